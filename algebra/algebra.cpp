@@ -1,0 +1,1 @@
+// Commutative algebra: shared definitions of the subsystem.

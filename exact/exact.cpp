@@ -1,0 +1,1 @@
+// Exact arithmetic library: shared definitions.

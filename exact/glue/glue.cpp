@@ -1,0 +1,1 @@
+// Glue between interpreter values and the exact arithmetic library.

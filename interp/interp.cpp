@@ -1,0 +1,1 @@
+// Interpreter core: shared definitions.

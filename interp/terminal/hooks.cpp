@@ -1,0 +1,1 @@
+// The terminal program's front-end hooks.

@@ -1,0 +1,1 @@
+// Editor widgets: shared definitions.

@@ -221,3 +221,59 @@ int FFmat_echelon(FFmat *X, int *piv, FFmat *A, FFmat *B)
     for (int c = 0; c < B->ncols; c++) echelon_back_substitute(X, B, pivots, c);
     return flags;
 }
+
+/* --- kernels ------------------------------------------------------------------------ */
+
+FFmat *FFmat_transpose(const FFmat *W)
+{
+    FFmat *T = FFmat_new(W->ncols, W->nrows);
+    if (T == nullptr) return nullptr;
+    for (int i = 0; i < W->nrows; i++)
+        for (int j = 0; j < W->ncols; j++) T->rows[j][i] = W->rows[i][j];
+    return T;
+}
+
+/* Eliminates column k with pivot row l, whose entries k+1.. become x_k in terms of
+ * the later unknowns (scaled by -1/pivot); other rows get that substitution. */
+static void kernel_eliminate(FFmat *W, int l, int k)
+{
+    const uint32_t p = FF_current.p, n = W->ncols;
+    row_scale(W->rows[l], p - FFdiv(1, W->rows[l][k]), k + 1, n);
+    for (int r = 0; r < W->nrows; r++) {
+        uint32_t d = W->rows[r][k];
+        if (r == l || d == 0) continue;
+        W->rows[r][k] = 0;
+        row_addmul(W->rows[r], W->rows[l], d, k + 1, n);
+    }
+}
+
+FFmat *FFmat_kernel(FFmat *W)
+{
+    const int m = W->nrows, n = W->ncols;
+    const uint32_t p = FF_current.p;
+    std::vector<int> used(m, 0), pivot_row(n, -1);
+    int free_count = 0;
+    uint32_t counter = 0;
+    for (int k = 0; k < n; k++) {
+        for (int r = 0; r < m; r++) W->rows[r][k] %= p;
+        int l = 0;
+        while (l < m && (used[l] || W->rows[l][k] == 0)) l++;
+        if (l == m) { free_count++; continue; }
+        kernel_eliminate(W, l, k);
+        used[l] = 1;
+        pivot_row[k] = l;
+        if (++counter == FF_current.maxaccum) {
+            for (int r = 0; r < m; r++) row_trim(W->rows[r], k + 1, n);
+            counter = 0;
+        }
+    }
+    FFmat *K = free_count == 0 ? nullptr : FFmat_new(free_count, n);
+    if (K == nullptr) return nullptr;
+    for (int l = 0, v = 0; l < n; l++) {
+        if (pivot_row[l] >= 0) continue;
+        for (int j = 0; j < n; j++)
+            K->rows[v][j] = j == l ? 1 : pivot_row[j] < 0 ? 0 : W->rows[pivot_row[j]][l] % p;
+        v++;
+    }
+    return K;
+}

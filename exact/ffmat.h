@@ -22,6 +22,9 @@ FFmat *FFmat_new(int nrows, int ncols);
 FFmat *FFmat_identity(int n);
 void FFmat_free(FFmat *W);
 
+/* A new transposed matrix, or null when memory runs out. */
+FFmat *FFmat_transpose(const FFmat *W);
+
 /* --- products -------------------------------------------------------------------- */
 /* P := A B mod p. P has A's rows and B's columns and is distinct from A and B.
  * Error 14 (P unchanged) when the shapes do not fit. Entries of A and B must be
@@ -46,3 +49,7 @@ enum {
  * modulo p, the marker X[0][c] = p and nothing else. Returns the FFMAT_PIVOT_*
  * flags; error 14 and 0, nothing changed, when the shapes do not fit. */
 int FFmat_echelon(FFmat *X, int *piv, FFmat *A, FFmat *B);
+
+/* Rows: a basis of {v : W v = 0 mod p}, one row of W's column count per free column
+ * of W, or null when the kernel is trivial (or memory runs out). Destroys W. */
+FFmat *FFmat_kernel(FFmat *W);

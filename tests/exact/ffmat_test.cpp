@@ -1,6 +1,7 @@
 // Tests of word matrices over the current prime field.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "exact/errors.h"
@@ -183,6 +184,40 @@ TEST(FFmat_echelon, solutions_satisfy_the_system)
                 for (int c = 0; c < 3; c++) ASSERT_EQ(P->rows[i][c], B->rows[i][c]) << i << "," << c;
             FFmat_free(A); FFmat_free(X0); FFmat_free(B); FFmat_free(A2); FFmat_free(B2);
             FFmat_free(X); FFmat_free(P);
+        }
+    }
+}
+
+/* W K^T = 0 and rank + kernel dimension = columns, for random matrices of low rank
+ * (W = P Q with an inner dimension r). */
+TEST(FFmat_kernel, kernel_vectors_are_annihilated)
+{
+    for (uint32_t p : {2u, 7u, 46337u}) {
+        selected_field F(p);
+        lcg g{p + 7};
+        for (auto [m, r, n] : {std::tuple{5, 2, 7}, {8, 8, 8}, {3, 3, 12}, {10, 4, 10}}) {
+            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << m << " x " << n << ", inner " << r);
+            FFmat *P = random_words(g, m, r), *Q = random_words(g, r, n), *W = FFmat_new(m, n);
+            FFmat_mul(W, P, Q);
+            FFmat *rank_copy = copy_words(W), *K = FFmat_kernel(copy_words(W));
+            /* the rank by elimination: the pivots that FFmat_echelon finds */
+            FFmat *zero = FFmat_new(m, 1), *X = FFmat_new(n, 1);
+            for (int i = 0; i < m; i++) zero->rows[i][0] = 0;
+            std::vector<int> piv(n, 0);
+            FFmat_echelon(X, piv.data(), rank_copy, zero);
+            int rank = 0;
+            for (int f : piv) rank += f;
+            int dim = K == nullptr ? 0 : K->nrows;
+            EXPECT_EQ(rank + dim, n);
+            if (K != nullptr) {
+                FFmat *KT = FFmat_transpose(K), *WK = FFmat_new(m, dim);
+                FFmat_mul(WK, W, KT);
+                for (int i = 0; i < m; i++)
+                    for (int j = 0; j < dim; j++) EXPECT_EQ(WK->rows[i][j], 0u);
+                FFmat_free(KT); FFmat_free(WK);
+            }
+            FFmat_free(P); FFmat_free(Q); FFmat_free(W); FFmat_free(rank_copy); FFmat_free(K);
+            FFmat_free(zero); FFmat_free(X);
         }
     }
 }

@@ -1,0 +1,314 @@
+// Exact linear algebra on the interpreter's matrices: entries taken as numbers into
+// the library's matrices, the library's answers turned back into values.
+#include "exact/glue/linalg_glue.h"
+
+#include <vector>
+
+#include "algebra/bignum.h"
+#include "exact/ff.h"
+#include "exact/ffmat.h"
+#include "exact/primes.h"
+#include "exact/qmat.h"
+#include "exact/zmat.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+
+/* --- reading matrices ---------------------------------------------------------------- */
+
+/* The entries of row i (from 1), or null when the row is not a list. */
+static olist *row_entries(olist *M, int i)
+{
+    object *row = olist_get(M, i);
+    if (row == nullptr || (row->type != OBJ_LIST && row->type != OBJ_MAT)) return nullptr;
+    return (olist *)row->value;
+}
+
+/* Columns of M, read from the first row; -1 when a row is not a list or is shorter. */
+static int matrix_columns(olist *M)
+{
+    if (M->count == 0) return 0;
+    olist *first = row_entries(M, 1);
+    if (first == nullptr) return -1;
+    for (int i = 2; i <= M->count; i++) {
+        olist *row = row_entries(M, i);
+        if (row == nullptr || row->count < first->count) return -1;
+    }
+    return first->count;
+}
+
+static object *entry(olist *M, int i, int j) { return olist_get(row_entries(M, i + 1), j + 1); }
+
+int matrix_zmod_modulus(olist *M)
+{
+    const int c = matrix_columns(M);
+    int modulus = 0;
+    for (int i = 0; i < M->count && c > 0; i++)
+        for (int j = 0; j < c; j++) {
+            object *e = entry(M, i, j);
+            if (e == nullptr || e->type != OBJ_ZMOD) return 0;
+            int p = ((zpvalue *)e->value)->p;
+            if (modulus != 0 && p != modulus) return 0;
+            modulus = p;
+        }
+    return modulus;
+}
+
+int matrix_to_FFmat(FFmat **W, olist *M, int p)
+{
+    const int c = matrix_columns(M);
+    *W = c > 0 ? FFmat_new(M->count, c) : nullptr;
+    if (*W == nullptr) return 0;
+    for (int i = 0; i < M->count; i++)
+        for (int j = 0; j < c; j++) {
+            int v = object_take_short(object_ref(entry(M, i, j)));
+            if (math_error != nullptr) { FFmat_free(*W); *W = nullptr; return 0; }
+            (*W)->rows[i][j] = (uint32_t)(((long)v % p + p) % p);
+        }
+    return 1;
+}
+
+int matrix_to_QQmat(QQmat **Q, olist *M)
+{
+    const int c = matrix_columns(M);
+    *Q = c < 0 ? nullptr : QQmat_new(M->count, c);
+    if (*Q == nullptr) return -1;
+    for (int i = 0; i < M->count; i++)
+        for (int j = 0; j < c; j++) {
+            mpq_ptr q = object_take_as_rat(object_ref(entry(M, i, j)));
+            if (q == nullptr) { QQmat_free(*Q); *Q = nullptr; return -1; }
+            mpq_swap((*Q)->rows[i][j], q);
+            bigrat_free(q);
+        }
+    return M->count;
+}
+
+/* --- making values --------------------------------------------------------------------- */
+
+static object *list_of(olist *items) { return object_new_list(items); }
+
+olist *FFmat_to_matrix(int p, const FFmat *W)
+{
+    olist *rows = olist_new(W->nrows);
+    for (int i = 0; i < W->nrows; i++) {
+        olist *row = olist_new(W->ncols);
+        for (int j = 0; j < W->ncols; j++) olist_put(row, j + 1, object_new_zmod(zpvalue_new((int)W->rows[i][j], p)));
+        olist_put(rows, i + 1, list_of(row));
+    }
+    return rows;
+}
+
+/* Rows 0..k-1 of Z as LISTs of INT values. */
+static olist *zmat_rows_to_lists(const zmat *Z, int k)
+{
+    olist *rows = olist_new(k);
+    for (int i = 0; i < k; i++) {
+        olist *row = olist_new(Z->ncols);
+        for (int j = 0; j < Z->ncols; j++) olist_put(row, j + 1, object_new_bigint(bigint_copy(Z->rows[i][j])));
+        olist_put(rows, i + 1, list_of(row));
+    }
+    return rows;
+}
+
+/* Column c of X as a LIST of RAT values. */
+static object *solution_list(const QQmat *X, int c)
+{
+    olist *items = olist_new(X->nrows);
+    for (int i = 0; i < X->nrows; i++) olist_put(items, i + 1, object_new_rat(bigrat_copy(X->rows[i][c])));
+    return list_of(items);
+}
+
+static void raise(const char *code, const char *detail)
+{
+    math_error_set(error_by_name(code));
+    if (detail != nullptr) {
+        node_free(err_detail);
+        err_detail = node_string(detail);
+    }
+}
+
+/* 1 when the library can make a field of p elements. */
+static int is_field_prime(long p) { return p >= 2 && p <= SMALLPRIME_MAX && isprime_small((uint32_t)p); }
+
+/* --- kernels ----------------------------------------------------------------------------- */
+
+static olist *lin_ker_mod_p(olist *M, int p)
+{
+    FFmat *W = nullptr;
+    if (!is_field_prime(p)) { raise("BAD_CHAR", nullptr); return olist_new(0); }
+    if (!matrix_to_FFmat(&W, M, p)) return olist_new(0);
+    FF field = FFctor((uint32_t)p);
+    FFselect(field);
+    FFmat *K = FFmat_kernel(W);
+    FFdtor(field);
+    FFmat_free(W);
+    if (K == nullptr) return olist_new(0);
+    olist *basis = FFmat_to_matrix(p, K);
+    FFmat_free(K);
+    return basis;
+}
+
+/* The transpose of M times the lcm of its denominators, as integers. */
+static zmat *scaled_transpose(const QQmat *Q)
+{
+    mpz_t d, t;
+    mpz_init_set_ui(d, 1);
+    mpz_init(t);
+    for (int i = 0; i < Q->nrows; i++)
+        for (int j = 0; j < Q->ncols; j++) mpz_lcm(d, d, mpq_denref(Q->rows[i][j]));
+    zmat *T = zmat_new(Q->ncols, Q->nrows);
+    for (int i = 0; T != nullptr && i < Q->nrows; i++)
+        for (int j = 0; j < Q->ncols; j++) {
+            mpz_divexact(t, d, mpq_denref(Q->rows[i][j]));
+            mpz_mul(T->rows[j][i], t, mpq_numref(Q->rows[i][j]));
+        }
+    mpz_clears(d, t, NULL);
+    return T;
+}
+
+olist *matrix_lin_ker(olist *M)
+{
+    int p = matrix_zmod_modulus(M);
+    if (p != 0) return lin_ker_mod_p(M, p);
+    QQmat *Q = nullptr;
+    if (matrix_to_QQmat(&Q, M) < 0) return olist_new(0);
+    zmat *T = scaled_transpose(Q), *U = nullptr;
+    QQmat_free(Q);
+    int k = T == nullptr ? -1 : zmat_left_kernel(&U, T);
+    olist *basis = k < 0 ? olist_new(0) : zmat_rows_to_lists(U, k);
+    zmat_free(T);
+    zmat_free(U);
+    return basis;
+}
+
+/* --- solutions and inverses ------------------------------------------------------------ */
+
+/* B := the right-hand sides of L as columns; result 0 (BAD_ARGS pending) when one is
+ * not a list of r rational entries. */
+static int right_hand_sides(QQmat *B, olist *L)
+{
+    for (int j = 0; j < L->count; j++) {
+        olist *b = object_take_as_olist(object_ref(olist_get(L, j + 1)));
+        int ok = b != nullptr && b->count == B->nrows;
+        for (int i = 0; ok && i < B->nrows; i++) {
+            mpq_ptr q = object_take_as_rat(object_ref(olist_get(b, i + 1)));
+            ok = q != nullptr;
+            if (ok) { mpq_swap(B->rows[i][j], q); bigrat_free(q); }
+        }
+        olist_free(b);
+        if (!ok) { raise("BAD_ARGS", nullptr); return 0; }
+    }
+    return 1;
+}
+
+olist *matrix_lin_sol(olist *M, olist *L)
+{
+    if (L->count == 0) return olist_new(0);
+    QQmat *A = nullptr, *B = QQmat_new(M->count, L->count), *X = nullptr;
+    olist *result = nullptr;
+    if (!right_hand_sides(B, L)) goto done;
+    if (matrix_to_QQmat(&A, M) < 0) { raise("BAD_ARGS", nullptr); goto done; }
+    X = QQmat_new(A->ncols, L->count);
+    if (QQmat_solve_multimodular(X, A, B) < 0) { raise("TOO_BIG", "(prime list exhausted)"); goto done; }
+    result = olist_new(L->count);
+    for (int j = 0; j < L->count; j++)
+        olist_put(result, j + 1, QQmat_column_unsolvable(X, j) || X->nrows == 0
+                                     ? list_of(olist_new(0)) : solution_list(X, j));
+done:
+    QQmat_free(A);
+    QQmat_free(B);
+    QQmat_free(X);
+    return result != nullptr ? result : olist_new(0);
+}
+
+olist *matrix_inverse_QQ(olist *M)
+{
+    QQmat *A = nullptr;
+    if (matrix_to_QQmat(&A, M) < 0) return nullptr;
+    const int n = A->nrows;
+    QQmat *I = QQmat_new(n, n), *X = QQmat_new(n, n);
+    for (int i = 0; i < n; i++) mpq_set_ui(I->rows[i][i], 1, 1);
+    int rank = QQmat_solve_multimodular(X, A, I);
+    olist *inverse = nullptr;
+    if (rank < 0) raise("TOO_BIG", "(prime list exhausted)");
+    else if (rank < n) raise("CANNOT_INV", "(det = 0)");
+    else {
+        inverse = olist_of_olists(n, n);
+        for (int i = 0; i < n; i++) {
+            olist *row = row_entries(inverse, i + 1);
+            for (int j = 0; j < n; j++) olist_put(row, j + 1, object_new_rat(bigrat_copy(X->rows[i][j])));
+        }
+    }
+    QQmat_free(A);
+    QQmat_free(I);
+    QQmat_free(X);
+    return inverse;
+}
+
+/* --- determinants ----------------------------------------------------------------------- */
+
+/* Z := the entries as integers (a ZMOD gives its residue); *modulus := the modulus of
+ * the ZMOD entries, 0 when there is none. Result 0 to decline: an entry that is not an
+ * integer, or ZMOD entries of two moduli. */
+static int det_entries(zmat *Z, olist *M, int *modulus)
+{
+    *modulus = 0;
+    for (int i = 0; i < Z->nrows; i++)
+        for (int j = 0; j < Z->ncols; j++) {
+            object *e = entry(M, i, j);
+            if (e != nullptr && e->type == OBJ_ZMOD) {
+                int p = ((zpvalue *)e->value)->p;
+                if (*modulus != 0 && p != *modulus) return 0;
+                *modulus = p;
+            }
+            mpz_ptr z = object_take_as_bigint(object_ref(e));
+            if (z == nullptr || math_error != nullptr) { bigint_free(z); return 0; }
+            mpz_swap(Z->rows[i][j], z);
+            bigint_free(z);
+        }
+    return 1;
+}
+
+/* det Z modulo the field prime p as a ZMOD value. */
+static object *det_mod_p(const zmat *Z, int p)
+{
+    FF field = FFctor((uint32_t)p);
+    FFselect(field);
+    FFmat *W = FFmat_new(Z->nrows, Z->ncols);
+    object *det = nullptr;
+    if (W != nullptr) {
+        zmat_reduce_mod_p(W, Z);
+        det = object_new_zmod(zpvalue_new((int)FFmat_det(W), p));
+    }
+    FFmat_free(W);
+    FFdtor(field);
+    return det;
+}
+
+object *matrix_det_exact(olist *M)
+{
+    const int n = M->count;
+    if (n == 0 || matrix_columns(M) != n) return nullptr;
+    zmat *Z = zmat_new(n, n);
+    int modulus = 0;
+    object *det = nullptr;
+    /* a modulus below 2 is no residue ring the library knows: decline */
+    if (Z != nullptr && det_entries(Z, M, &modulus) && (modulus == 0 || modulus >= 2)) {
+        if (modulus != 0 && is_field_prime(modulus)) {
+            det = det_mod_p(Z, modulus);
+        } else {
+            mpz_ptr d = bigint_new();
+            if (!zmat_det(d, Z)) {
+                bigint_free(d);
+            } else if (modulus == 0) {
+                det = object_new_bigint(d);
+            } else {
+                det = object_new_zmod(zpvalue_new((int)mpz_fdiv_ui(d, (unsigned long)modulus), modulus));
+                bigint_free(d);
+            }
+        }
+    }
+    zmat_free(Z);
+    return det;
+}

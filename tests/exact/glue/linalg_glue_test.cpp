@@ -1,0 +1,188 @@
+// Tests of the linear-algebra glue: kernels, solutions, inverses and determinants of
+// matrices of interpreter values.
+#include <gtest/gtest.h>
+
+#include <gmp.h>
+
+#include <string>
+#include <vector>
+
+#include "algebra/bignum.h"
+#include "exact/glue/linalg_glue.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+#include "interp/pool.h"
+#include "interp/strings.h"
+
+class linalg_glue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rum_init();
+        node_atoms_init();
+        math_error = nullptr;
+    }
+    void TearDown() override
+    {
+        for (olist *m : made) olist_free(m);
+    }
+
+    /* A value from text: "3", "-1/2", "4%7" (ZMOD 4 modulo 7), "s:abc" (a STRING). */
+    static object *value(const std::string &text)
+    {
+        if (text.rfind("s:", 0) == 0) return object_new_string(string_dup(text.c_str() + 2));
+        size_t percent = text.find('%');
+        if (percent != std::string::npos)
+            return object_new_zmod(zpvalue_new(std::stoi(text.substr(0, percent)), std::stoi(text.substr(percent + 1))));
+        if (text.find('/') != std::string::npos) {
+            mpq_ptr q = bigrat_new();
+            mpq_set_str(q, text.c_str(), 10);
+            mpq_canonicalize(q);
+            return object_new_rat(q);
+        }
+        return object_new_int(std::stoi(text));
+    }
+
+    /* Rows of values: the content of a MAT value (or a list of right-hand sides). */
+    olist *matrix(const std::vector<std::vector<std::string>> &rows)
+    {
+        olist *M = olist_new((int)rows.size());
+        for (size_t i = 0; i < rows.size(); i++) {
+            olist *row = olist_new((int)rows[i].size());
+            for (size_t j = 0; j < rows[i].size(); j++) olist_put(row, (int)j + 1, value(rows[i][j]));
+            olist_put(M, (int)i + 1, object_new_list(row));
+        }
+        made.push_back(M);
+        return M;
+    }
+
+    static std::string text(const object *v)
+    {
+        if (v == nullptr) return "null";
+        switch (v->type) {
+        case OBJ_INT:    return std::to_string((int)v->value);
+        case OBJ_BIGINT: { char *s = mpz_get_str(nullptr, 10, (mpz_ptr)v->value); std::string t(s); free(s); return t; }
+        case OBJ_RAT:    { char *s = mpq_get_str(nullptr, 10, (mpq_ptr)v->value); std::string t(s); free(s); return t; }
+        case OBJ_ZMOD:   return std::to_string(((zpvalue *)v->value)->value) + "%" + std::to_string(((zpvalue *)v->value)->p);
+        case OBJ_LIST:   return text((olist *)v->value);
+        default:         return "?";
+        }
+    }
+
+    static std::string text(const olist *list)
+    {
+        if (list == nullptr) return "null";
+        std::string t = "[";
+        for (int i = 1; i <= list->count; i++) t += (i > 1 ? ", " : "") + text(olist_get(list, i));
+        return t + "]";
+    }
+
+    /* The text of a result list, which is then freed. */
+    static std::string take_text(olist *list)
+    {
+        std::string t = text(list);
+        olist_free(list);
+        return t;
+    }
+
+    std::vector<olist *> made;
+};
+
+TEST_F(linalg_glue, kernels)
+{
+    struct kernel_case { const char *name; std::vector<std::vector<std::string>> m; const char *basis; };
+    const kernel_case cases[] = {
+        {"rational rank 1",  {{"1", "2"}, {"2", "4"}},         "[[-2, 1]]"},
+        {"identity",         {{"1", "0"}, {"0", "1"}},         "[]"},
+        {"one row",          {{"2", "3"}},                     "[[3, -2]]"},
+        {"fractions",        {{"1/2", "1/3"}},                 "[[-2, 3]]"},
+        {"modulo 7",         {{"1%7", "2%7"}, {"2%7", "4%7"}}, "[[5%7, 1%7]]"},
+        {"modulo 7, full",   {{"1%7", "2%7"}, {"3%7", "4%7"}}, "[]"},
+        {"modulo 5, wide",   {{"1%5", "2%5", "3%5"}},          "[[3%5, 1%5, 0%5], [2%5, 0%5, 1%5]]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(take_text(matrix_lin_ker(matrix(c.m))), c.basis);
+    }
+}
+
+TEST_F(linalg_glue, kernel_of_bad_entries_and_bad_moduli_is_empty)
+{
+    EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1", "s:x"}}))), "[]");
+    math_error = nullptr;
+    EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1%4", "2%4"}}))), "[]");
+    math_error = nullptr;
+    EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1%46349", "2%46349"}}))), "[]");
+}
+
+TEST_F(linalg_glue, solutions)
+{
+    struct solve_case { const char *name; std::vector<std::vector<std::string>> m, rhs; const char *solutions; };
+    const solve_case cases[] = {
+        {"3x3",          {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "10"}}, {{"1", "1", "1"}}, "[[-1, 1, 0]]"},
+        {"no solution",  {{"1", "1"}, {"1", "1"}}, {{"1", "2"}},               "[[]]"},
+        {"free part",    {{"1", "1"}, {"1", "1"}}, {{"2", "2"}},               "[[2, 0]]"},
+        {"first prime",  {{"15461", "1"}},         {{"1"}},                    "[[1/15461, 0]]"},
+        {"two sides",    {{"2", "0"}, {"0", "1/3"}}, {{"1", "1"}, {"0", "1/2"}}, "[[1/2, 3], [0, 3/2]]"},
+        {"zmod entries", {{"3%7"}},                {{"1"}},                    "[[1/3]]"},
+        {"no sides",     {{"1"}},                  {},                         "[]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(take_text(matrix_lin_sol(matrix(c.m), matrix(c.rhs))), c.solutions);
+    }
+}
+
+TEST_F(linalg_glue, solutions_refuse_bad_arguments)
+{
+    EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}, {"1", "1"}}), matrix({{"1"}}))), "[]");
+    math_error = nullptr;
+    EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "s:x"}}), matrix({{"1"}}))), "[]");
+    math_error = nullptr;
+    EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}}), matrix({{"s:y"}}))), "[]");
+}
+
+TEST_F(linalg_glue, inverses)
+{
+    olist *hilbert = matrix({{"1", "1/2", "1/3"}, {"1/2", "1/3", "1/4"}, {"1/3", "1/4", "1/5"}});
+    EXPECT_EQ(take_text(matrix_inverse_QQ(hilbert)), "[[9, -36, 30], [-36, 192, -180], [30, -180, 180]]");
+    EXPECT_EQ(take_text(matrix_inverse_QQ(matrix({{"2"}}))), "[[1/2]]");
+
+    node_free(err_detail);
+    err_detail = nullptr;
+    EXPECT_EQ(matrix_inverse_QQ(matrix({{"1", "1"}, {"1", "1"}})), nullptr);
+    ASSERT_NE(err_detail, nullptr);
+    EXPECT_STREQ(err_detail->count > 0 ? err_detail->children[0]->text : err_detail->text, "(det = 0)");
+    node_free(err_detail);
+    err_detail = nullptr;
+}
+
+TEST_F(linalg_glue, determinants)
+{
+    struct det_case { const char *name; std::vector<std::vector<std::string>> m; const char *det; };
+    const det_case cases[] = {
+        {"integers",       {{"2", "0"}, {"0", "3"}},                 "6"},
+        {"modulo 5",       {{"2%5", "0%5"}, {"0%5", "3%5"}},         "1%5"},
+        {"modulo 6",       {{"2%6", "0%6"}, {"0%6", "3%6"}},         "0%6"},
+        {"mixed",          {{"2%5", "1"}, {"0", "3%5"}},             "1%5"},
+        {"4x4",            {{"3", "1", "4", "1"}, {"5", "9", "2", "6"},
+                            {"5", "3", "5", "8"}, {"9", "7", "9", "3"}}, "98"},
+        {"prime too big",  {{"2%46349", "0%46349"}, {"0%46349", "46348%46349"}}, "46347%46349"},
+        {"two moduli",     {{"2%5", "0%7"}, {"0%5", "3%5"}},         "null"},
+        {"rational entry", {{"1/2", "0"}, {"0", "1"}},               "null"},
+        {"string entry",   {{"s:x", "0"}, {"0", "1"}},               "null"},
+        {"not square",     {{"1", "2"}},                             "null"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        olist *M = matrix(c.m);
+        std::string before = text(M);
+        object *det = matrix_det_exact(M);
+        EXPECT_EQ(text(det), c.det);
+        object_release(det);
+        math_error = nullptr;
+        EXPECT_EQ(text(M), before); /* the entries stay the caller's */
+    }
+}

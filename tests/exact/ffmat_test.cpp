@@ -199,7 +199,7 @@ TEST(FFmat_kernel, kernel_vectors_are_annihilated)
             SCOPED_TRACE(testing::Message() << "p = " << p << ", " << m << " x " << n << ", inner " << r);
             FFmat *P = random_words(g, m, r), *Q = random_words(g, r, n), *W = FFmat_new(m, n);
             FFmat_mul(W, P, Q);
-            FFmat *rank_copy = copy_words(W), *K = FFmat_kernel(copy_words(W));
+            FFmat *rank_copy = copy_words(W), *work = copy_words(W), *K = FFmat_kernel(work);
             /* the rank by elimination: the pivots that FFmat_echelon finds */
             FFmat *zero = FFmat_new(m, 1), *X = FFmat_new(n, 1);
             for (int i = 0; i < m; i++) zero->rows[i][0] = 0;
@@ -216,7 +216,7 @@ TEST(FFmat_kernel, kernel_vectors_are_annihilated)
                     for (int j = 0; j < dim; j++) EXPECT_EQ(WK->rows[i][j], 0u);
                 FFmat_free(KT); FFmat_free(WK);
             }
-            FFmat_free(P); FFmat_free(Q); FFmat_free(W); FFmat_free(rank_copy); FFmat_free(K);
+            FFmat_free(P); FFmat_free(Q); FFmat_free(W); FFmat_free(rank_copy); FFmat_free(work); FFmat_free(K);
             FFmat_free(zero); FFmat_free(X);
         }
     }

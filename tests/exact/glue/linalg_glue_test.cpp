@@ -22,11 +22,23 @@ protected:
     {
         rum_init();
         node_atoms_init();
-        math_error = nullptr;
+        clear_error();
     }
     void TearDown() override
     {
         for (olist *m : made) olist_free(m);
+        clear_error();
+    }
+
+    /* The pending error's code text ("" when none); the error is released. */
+    static std::string clear_error()
+    {
+        object *error = math_error_take();
+        std::string code = error == nullptr ? "" : "error";
+        object_release(error);
+        node_free(err_detail);
+        err_detail = nullptr;
+        return code;
     }
 
     /* A value from text: "3", "-1/2", "4%7" (ZMOD 4 modulo 7), "s:abc" (a STRING). */
@@ -105,16 +117,18 @@ TEST_F(linalg_glue, kernels)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(take_text(matrix_lin_ker(matrix(c.m))), c.basis);
+        EXPECT_EQ(clear_error(), "");
     }
 }
 
-TEST_F(linalg_glue, kernel_of_bad_entries_and_bad_moduli_is_empty)
+TEST_F(linalg_glue, kernel_of_bad_entries_and_bad_moduli_is_empty_with_an_error)
 {
     EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1", "s:x"}}))), "[]");
-    math_error = nullptr;
+    EXPECT_EQ(clear_error(), "error");
     EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1%4", "2%4"}}))), "[]");
-    math_error = nullptr;
+    EXPECT_EQ(clear_error(), "error");
     EXPECT_EQ(take_text(matrix_lin_ker(matrix({{"1%46349", "2%46349"}}))), "[]");
+    EXPECT_EQ(clear_error(), "error");
 }
 
 TEST_F(linalg_glue, solutions)
@@ -132,16 +146,18 @@ TEST_F(linalg_glue, solutions)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(take_text(matrix_lin_sol(matrix(c.m), matrix(c.rhs))), c.solutions);
+        EXPECT_EQ(clear_error(), "");
     }
 }
 
-TEST_F(linalg_glue, solutions_refuse_bad_arguments)
+TEST_F(linalg_glue, solutions_refuse_bad_arguments_with_an_error)
 {
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}, {"1", "1"}}), matrix({{"1"}}))), "[]");
-    math_error = nullptr;
+    EXPECT_EQ(clear_error(), "error");
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "s:x"}}), matrix({{"1"}}))), "[]");
-    math_error = nullptr;
+    EXPECT_EQ(clear_error(), "error");
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}}), matrix({{"s:y"}}))), "[]");
+    EXPECT_EQ(clear_error(), "error");
 }
 
 TEST_F(linalg_glue, inverses)
@@ -153,6 +169,7 @@ TEST_F(linalg_glue, inverses)
     node_free(err_detail);
     err_detail = nullptr;
     EXPECT_EQ(matrix_inverse_QQ(matrix({{"1", "1"}, {"1", "1"}})), nullptr);
+    EXPECT_NE(math_error, nullptr);
     ASSERT_NE(err_detail, nullptr);
     EXPECT_STREQ(err_detail->count > 0 ? err_detail->children[0]->text : err_detail->text, "(det = 0)");
     node_free(err_detail);
@@ -182,7 +199,7 @@ TEST_F(linalg_glue, determinants)
         object *det = matrix_det_exact(M);
         EXPECT_EQ(text(det), c.det);
         object_release(det);
-        math_error = nullptr;
+        clear_error();
         EXPECT_EQ(text(M), before); /* the entries stay the caller's */
     }
 }

@@ -1,0 +1,54 @@
+// Big integers, big rationals and residue pairs: the payloads of INT (big), RAT and ZMOD values.
+#pragma once
+
+#include <gmp.h>
+
+struct node;
+
+/* A big integer (LONG_INT) is a pointer to a GNU MP integer record from the pool; a big
+ * rational (LONG_RAT) a pointer to a GNU MP rational record. They are also the
+ * coefficient words of the rings Z and Q. A function that "releases" its argument
+ * consumes it: the caller must not use it again. */
+
+/* --- big integers --------------------------------------------------------------- */
+mpz_ptr  bigint_new(void);                  /* 0 */
+void     bigint_free(mpz_ptr z);            /* null is ignored */
+mpz_ptr  bigint_copy(mpz_srcptr z);
+mpz_ptr  bigint_from_int(long n);
+mpz_ptr  bigint_from_bigrat(mpq_ptr q);     /* numerator of q; releases q */
+long     bigint_to_int(mpz_ptr z);          /* mpz_get_si; releases z */
+int      bigint_fits_int(mpz_srcptr z);     /* 1 when in -2147483648 .. 2147483647 */
+int      bigint_greater(mpz_srcptr a, mpz_srcptr b);
+node    *bigint_to_node(mpz_srcptr z);      /* " LONG_INT"(digits) */
+
+/* --- big rationals (always canonical: positive denominator, lowest terms) ------- */
+mpq_ptr  bigrat_new(void);                  /* 0/1 */
+void     bigrat_free(mpq_ptr q);            /* null is ignored */
+mpq_ptr  bigrat_copy(mpq_srcptr q);
+mpq_ptr  bigrat_from_int(long n);
+mpq_ptr  bigrat_from_bigint(mpz_ptr z);     /* z/1; releases z */
+mpq_ptr  bigrat_new_from_mpz(mpz_srcptr z); /* z/1; z kept */
+mpq_ptr  bigrat_from_two(mpz_srcptr num, mpz_srcptr den);  /* den != 0; canonicalised */
+int      bigrat_is_integer(mpq_srcptr q);
+int      bigrat_greater(mpq_srcptr a, mpq_srcptr b);
+node    *bigrat_to_node(mpq_srcptr q);      /* " LONG_RAT"(numerator, denominator) */
+
+/* --- residue pairs (ZMOD payloads) ------------------------------------------------
+ * A reduced pair has 0 <= value < p. */
+struct zpvalue {
+    int p;       /* the modulus */
+    int value;   /* the residue */
+};
+zpvalue *zpvalue_new(int value, int p);           /* not reduced */
+zpvalue *zpvalue_new_reduced(long a, int p);      /* value := a mod p, non-negative */
+zpvalue *zpvalue_copy(const zpvalue *pair);
+zpvalue *zpvalue_copy2(const zpvalue *pair);
+void     zpvalue_free(zpvalue *pair);             /* null is ignored */
+int      zpvalue_symmetric(const zpvalue *pair);  /* value - p when value > p/2 */
+node    *zpvalue_to_node(const zpvalue *pair);    /* " ZPVALUE"(symmetric, p) */
+
+/* --- machine floating point (DOUBLE payloads) ------------------------------------ */
+double  *double_new(double d);
+double  *double_copy(const double *d);
+void     double_free(double *d);                  /* null is ignored */
+node    *coeff_float_node(const double *d);       /* " FLOAT"("%f" text) */

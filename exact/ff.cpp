@@ -1,0 +1,143 @@
+// Prime fields: construction with log and exp tables, selection, and the element
+// operations that are not inlined in the header.
+#include "exact/ff.h"
+
+#include <cstdlib>
+
+#include "exact/errors.h"
+#include "exact/primes.h"
+
+FFstruct FF_current;
+
+/* Distinct prime factors of p-1 found by the last FFprimroot, ended by 1;
+ * p-1 < 46341 has at most 6 of them. */
+static uint32_t primroot_factors[8];
+
+static void list_prime_factors(uint32_t n)
+{
+    int count = 0;
+    for (uint32_t q = 2; q != 0 && (uint64_t)q * q <= n; q = nextprime_small(q)) {
+        if (n % q != 0) continue;
+        primroot_factors[count++] = q;
+        do n /= q; while (n % q == 0);
+    }
+    if (n > 1) primroot_factors[count++] = n;
+    primroot_factors[count] = 1;
+}
+
+uint32_t FFprimroot(uint32_t p)
+{
+    if (p == 2) return 1;
+    if (p > SMALLPRIME_MAX || !isprime_small(p)) return 0;
+    list_prime_factors(p - 1);
+    for (uint32_t g = 2;; g++) {
+        int is_root = 1;
+        for (int i = 0; primroot_factors[i] != 1 && is_root; i++)
+            if (powmod_small(g, (p - 1) / primroot_factors[i], p) == 1) is_root = 0;
+        if (is_root) return g;
+    }
+}
+
+/* Fills both tables from the primitive root g, using g^h = -1 with h = (p-1)/2. */
+static void fill_tables(FF F)
+{
+    uint32_t p = F->p, g = FFprimroot(p), h = (p - 1) / 2, c = 1;
+    for (uint32_t i = 0; i < h; i++) {
+        F->log_table[c] = i;
+        F->log_table[p - c] = h + i;
+        F->exp_table[i] = c;
+        F->exp_table[h + i] = p - c;
+        F->exp_table[2 * h + i] = c;
+        F->exp_table[3 * h + i] = p - c;
+        c = (uint32_t)((uint64_t)c * g % p);
+    }
+}
+
+FF FFctor(uint32_t p)
+{
+    if (p > SMALLPRIME_MAX || !isprime_small(p)) {
+        report_error(ERR_FF_BAD_PRIME);
+        return nullptr;
+    }
+    FF F = (FF)calloc(1, sizeof *F);
+    if (F == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    F->p = p;
+    F->maxaccum = (UINT32_MAX / p / p) >> 1;
+    F->reduce = ((UINT32_MAX / p) >> 1) * p;
+    if (p == 2) return F;
+    F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
+    F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
+    if (F->log_table == nullptr || F->exp_table == nullptr) {
+        FFdtor(F);
+        report_error(ERR_NO_MEMORY);
+        return nullptr;
+    }
+    fill_tables(F);
+    return F;
+}
+
+void FFdtor(FF F)
+{
+    if (F == nullptr) return;
+    free(F->log_table);
+    free(F->exp_table);
+    free(F);
+}
+
+void FFselect(FF F) { FF_current = *F; }
+
+uint32_t FFchar(FF F) { return F->p; }
+
+FFelem FFdiv_euclid(FFelem a, FFelem b, uint32_t m)
+{
+    /* magnitudes of the cofactors of b; their signs alternate */
+    uint64_t r0 = m, r1 = b, u0 = 0, u1 = 1;
+    while (r1 > 1) {
+        uint64_t q = r0 / r1;
+        r0 -= q * r1;
+        u0 += q * u1;
+        if (r0 == 0) break;
+        q = r1 / r0;
+        r1 -= q * r0;
+        u1 += q * u0;
+    }
+    if (r1 == 1) return (FFelem)(a * (u1 % m) % m);
+    return (FFelem)(a * ((m - u0 % m) % m) % m);
+}
+
+FFelem FFdiv(FFelem a, FFelem b)
+{
+    if (b == 0) { report_error(ERR_DIV_BY_ZERO); return 0; }
+    if (a == 0) return 0;
+    uint32_t p = FF_current.p;
+    if (FF_current.log_table != nullptr)
+        return FF_current.exp_table[FF_current.log_table[a] + (p - 1) - FF_current.log_table[b]];
+    if (p == 2) return 1;
+    return FFdiv_euclid(a, b, p);
+}
+
+FFelem FFpow(FFelem a, int e)
+{
+    uint64_t n = (uint64_t)(e < 0 ? -(int64_t)e : e);
+    if (e < 0) a = FFdiv(1, a);
+    if (n == 0) return 1;
+    if (a <= 1 || n == 1) return a;
+    uint32_t p = FF_current.p;
+    if (FF_current.log_table != nullptr)
+        return FF_current.exp_table[(n % (p - 1)) * FF_current.log_table[a] % (p - 1)];
+    FFelem result = 1;
+    for (; n > 0; n >>= 1) {
+        if (n & 1) result = FFmul(result, a);
+        a = FFmul(a, a);
+    }
+    return result;
+}
+
+int FFfrom_mpq(FFelem *out, const mpq_t q)
+{
+    uint32_t p = FF_current.p;
+    FFelem d = (FFelem)mpz_fdiv_ui(mpq_denref(q), p);
+    if (d == 0) return 0;
+    *out = FFdiv((FFelem)mpz_fdiv_ui(mpq_numref(q), p), d);
+    return 1;
+}

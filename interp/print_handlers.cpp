@@ -322,8 +322,9 @@ static void print_mat(device *dev, const node *n)
         print_text(dev, "Mat()");
         return;
     }
-    if (!is_op(rows, print_atoms.list)) {
-        print_parenthesised(dev, rows, true);   /* Mat(M): a matrix built from an expression */
+    if (!is_op(rows, print_atoms.list)) {   /* Mat(M) as written: rows from an expression */
+        print_text(dev, "Mat");
+        print_parenthesised(dev, rows, true);
         return;
     }
     print_text(dev, "Mat([");

@@ -17,36 +17,36 @@ static print_handler print_handlers[1024];
 
 /* --- the table ------------------------------------------------------------------------- */
 
-static int builtin_atom(const char *name)
+/* The id of a builtin atom, or the not-found id 0 while it is not registered. */
+static int atom_by_name(const char *name)
 {
-    int id = op_map_lookup(PKG_BUILTIN, name);
-    return op_package(id) == PKG_BUILTIN ? id : 0;
+    return op_map_lookup(PKG_BUILTIN, name);
 }
 
 static void print_find_atoms(void)
 {
     print_atom_ids &a = print_atoms;
-    a.nbs = builtin_atom(" NBS");
-    a.list = builtin_atom(" LIST");
-    a.string = builtin_atom(" STRING");
-    a.truth = builtin_atom("TRUE");
-    a.null = builtin_atom("Null");
-    a.skip = builtin_atom(" SKIP");
-    a.dots = builtin_atom(" DOTS");
-    a.builtin = builtin_atom(" BUILTIN");
-    a.ret = builtin_atom("Return");
-    a.short_int = builtin_atom(" SHORT_INT");
-    a.long_int = builtin_atom(" LONG_INT");
-    a.short_double = builtin_atom(" SHORT_DOUBLE");
-    a.short_rat = builtin_atom(" SHORT_RAT");
-    a.long_rat = builtin_atom(" LONG_RAT");
-    a.zp = builtin_atom(" ZP");
-    a.monomial = builtin_atom(" MONOMIAL");
-    a.term = builtin_atom(" TERM");
-    a.poly = builtin_atom(" POLY");
-    a.eee = builtin_atom("EEE");
-    a.num = builtin_atom(" NUM");
-    a.flag = builtin_atom(" FLAG");
+    a.nbs = atom_by_name(" NBS");
+    a.list = atom_by_name(" LIST");
+    a.string = atom_by_name(" STRING");
+    a.truth = atom_by_name("TRUE");
+    a.null = atom_by_name("Null");
+    a.skip = atom_by_name(" SKIP");
+    a.dots = atom_by_name(" DOTS");
+    a.builtin = atom_by_name(" BUILTIN");
+    a.ret = atom_by_name("Return");
+    a.short_int = atom_by_name(" SHORT_INT");
+    a.long_int = atom_by_name(" LONG_INT");
+    a.short_double = atom_by_name(" SHORT_DOUBLE");
+    a.short_rat = atom_by_name(" SHORT_RAT");
+    a.long_rat = atom_by_name(" LONG_RAT");
+    a.zp = atom_by_name(" ZP");
+    a.monomial = atom_by_name(" MONOMIAL");
+    a.term = atom_by_name(" TERM");
+    a.poly = atom_by_name(" POLY");
+    a.eee = atom_by_name("EEE");
+    a.num = atom_by_name(" NUM");
+    a.flag = atom_by_name(" FLAG");
 }
 
 void print_init_table(void)
@@ -56,7 +56,7 @@ void print_init_table(void)
     int count = 0;
     const print_entry *entries = print_handler_entries(&count);
     for (int i = 0; i < count; i++) {
-        int id = entries[i].name ? builtin_atom(entries[i].name) : *entries[i].id;
+        int id = entries[i].name ? atom_by_name(entries[i].name) : *entries[i].id;
         if (id > 0 && id < 1024) print_handlers[id] = entries[i].handler;
     }
 }

@@ -263,6 +263,7 @@ TEST_F(Printer, matrices_one_row_a_line)
     EXPECT_EQ(show(sample_matrix()), "Mat([\n  [1, 2],\n  [3, 4]\n])");
     EXPECT_EQ(show(mk("Mat", {list()})), "Mat([])");
     EXPECT_EQ(show(mk("Mat")), "Mat()");
+    EXPECT_EQ(show(mk("Mat", {var("M")})), "Mat(M)");
     /* the same with Indentation on: rows stay whole, two blanks in from the column */
     print_set_indentation(1);
     EXPECT_EQ(show(list({sample_matrix()})), "[\n  Mat([\n    [1, 2],\n    [3, 4]\n  ])]");

@@ -189,6 +189,10 @@ static void print_ratfun(device *dev, const node *n)
 
 void print_indet(device *dev, const node *n)
 {
+    if (is_op(n, atom_nbs)) {   /* a bare name stands for itself */
+        print_text(dev, text_of(n));
+        return;
+    }
     print_text(dev, text_of(child(n, 0)));
     if (n->count <= 1) return;
     print_text(dev, "[");

@@ -10,6 +10,7 @@
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/pool.h"
+#include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
 
@@ -40,6 +41,7 @@ int interp_init(void)
     dev_multi_add(dev_out, dev_log);
     dev_multi_add(dev_log, cur_output);
     alias_tables_init();
+    print_init_table();
     return 0;
 }
 

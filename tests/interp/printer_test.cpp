@@ -4,12 +4,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "algebra/bignum.h"
+#include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
+#include "interp/named_list.h"
 #include "interp/node.h"
+#include "interp/olist.h"
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/printer.h"
+#include "interp/strings.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ const char *const atom_names[] = {
     "Return", "Null", " DOTS", " ERROR", " TERROR", "Tagged", "TAGGED", "INT", "EEE", " PAIR",
     " MEM_STAT", " POLY_RING", " ZMod", " DEFINE_AND_USE", " RING_MODIFIERS", "DegLex",
     " ALL", "Source", "Comp", " RecordComp", " CHANGE_SIGN", "IsLE", "NewLine", " DASHES",
+    "NULL", "RAT", "STRING",
 };
 
 struct Printer : ::testing::Test {
@@ -57,6 +63,14 @@ struct Printer : ::testing::Test {
     {
         print_tree_indented(dev, n, 0);
         node_free(n);
+        return taken();
+    }
+
+    /* Prints a value as the top level does, releases it and returns the text. */
+    std::string show_value(object *obj)
+    {
+        object_print(obj, dev);
+        object_release(obj);
         return taken();
     }
 
@@ -247,6 +261,9 @@ TEST_F(Printer, indentation_breaks_sequences)
     EXPECT_EQ(show(sample_record()), "Record[\n  A = \"x\",\n  B = 1]");
     EXPECT_EQ(show(list()), "[ ]");
     EXPECT_EQ(indent_column, 0);
+    /* the indeterminates of a polynomial leave the column alone */
+    node *poly = mk(" POLY", {monomial(num("1"), {power("x", "2")}), monomial(num("1"), {})});
+    EXPECT_EQ(show(list({poly, num("2")})), "[\n  x^2 + 1,\n  2]");
     /* a " NOINDENT" child prints on one line and the option comes back on */
     EXPECT_EQ(show(list({node_noindent(list({num("1"), num("2")}))})), "[\n  [1, 2]]");
     EXPECT_TRUE(print_indentation_on());
@@ -515,6 +532,54 @@ TEST_F(Printer, parse_error_line)
     std::string long_name(400, 'd');
     EXPECT_EQ(show(mk(" TERROR", {lit("parse error"), lit("1"), lit(long_name.c_str())})),
               "ERROR: parse error in line 1 of device " + long_name);
+}
+
+/* --- values as the user sees them -------------------------------------------------------------------------- */
+
+object *string_value(const char *text) { return object_new_string(string_dup(text)); }
+
+object *list_value(std::initializer_list<object *> items)
+{
+    olist *list = olist_new((int)items.size());
+    int i = 1;
+    for (object *item : items) olist_put(list, i++, item);
+    return object_new_list(list);
+}
+
+TEST_F(Printer, values_of_the_first_transcript)
+{
+    named_list fields = env_new();
+    record_set_field_take(&fields, "B", object_new_int(1));
+    record_set_field_take(&fields, "A", string_value("x"));
+    object *list = list_value({object_new_int(1), string_value("a"), object_new_bool(1), list_value({}),
+                               object_new_record(fields)});
+    EXPECT_EQ(show_value(list), "[1, \"a\", TRUE, [ ], Record[A = \"x\", B = 1]]");
+    EXPECT_EQ(show_value(string_value("top")), "top");
+    olist *rows = olist_new(2);
+    olist_put(rows, 1, list_value({object_new_int(1), object_new_int(2)}));
+    olist_put(rows, 2, list_value({object_new_int(3), object_new_int(4)}));
+    EXPECT_EQ(show_value(object_new_mat(rows)), "Mat([\n  [1, 2],\n  [3, 4]\n])");
+    EXPECT_EQ(show_value(object_new_zmod(zpvalue_new(5, 7))), "-2 % 7");
+}
+
+TEST_F(Printer, number_values_and_types)
+{
+    mpz_ptr big = bigint_new();
+    mpz_set_str(big, "-123456789012345678901234567890", 10);
+    EXPECT_EQ(show_value(object_new_bigint(big)), "-123456789012345678901234567890");
+    mpz_t numerator, denominator;
+    mpz_init_set_si(numerator, 6);
+    mpz_init_set_si(denominator, -8);
+    EXPECT_EQ(show_value(object_new_rat(bigrat_from_two(numerator, denominator))), "-3/4");
+    mpz_clears(numerator, denominator, nullptr);
+    EXPECT_EQ(show_value(object_new_double(double_new(1.5))), "1.500000");
+    EXPECT_EQ(show_value(object_new_type(OBJ_DOUBLE, nullptr)), "DOUBLE");
+    EXPECT_EQ(show_value(object_new_type(OBJ_RAT, nullptr)), "RAT");
+    EXPECT_EQ(show_value(object_new_type(OBJ_TAGGED, "x")), "TAGGED(\"x\")");
+    object *tagged = object_new(OBJ_INT, "x", nullptr);
+    object_set_value(tagged, 3);
+    EXPECT_EQ(show_value(tagged), "Tagged(3, \"x\")");
+    EXPECT_EQ(show_value(object_new_error(string_dup("Division by zero"))), "ERROR: Division by zero");
 }
 
 /* --- the rest of the fixed forms ---------------------------------------------------------------------------- */

@@ -94,3 +94,8 @@ void  ring_release(ring *r);    /* null is ignored */
 int   ring_coeffs_are_field(const ring *r);
 int   ring_is_poly_ring(const ring *r);
 int   int_is_prime(int n);
+
+/* --- printing ------------------------------------------------------------------------ */
+node *ring_to_tree(const ring *r);           /* null for null */
+node *coeff_ring_to_tree(int char_code);     /* "Z", "Q", Z/(p) as " ZMod"(p), ... */
+node *poly_ring_to_tree(const ring *r);      /* " POLY_RING"(indeterminates, coefficients) */

@@ -5,12 +5,13 @@
 #include "interp/object.h"
 #include "algebra/ring.h"
 #include "algebra/bignum.h"
+#include "interp/opmap.h"
 
 struct node;
 struct device;
 struct olist;
 struct named_list_entry;
-struct option_panel;
+struct panel;
 struct ufun;
 struct module_rec;
 struct term;
@@ -40,7 +41,7 @@ object *object_new_cterm(node *n);
 object *object_new_device(device *dev);
 object *object_new_function(ufun *f);
 object *object_new_ring(ring *r);
-object *object_new_panel(option_panel *p);
+object *object_new_panel(panel *p);
 object *object_new_poly(poly *p, ring *r);
 object *object_new_coeff(coeff c, ring *r);
 object *object_new_ratfun(ratfun *f, ring *r);
@@ -59,6 +60,9 @@ object *object_new_type(int type, const char *tag_name);
 object *object_new_integer(long long n);
 
 /* --- takers ------------------------------------------------------------------------ */
+/* The payload by the taker rule, whatever the type (r: the ring to copy in, or null for
+ * the object's own). The typed takers below check the type first. */
+intptr_t          object_take_payload(object *obj, ring *r);
 coeff             object2coeff(object *obj);
 object           *object_coeff_to_poly(object *obj, ring *r);
 poly             *object_take_poly(object *obj, ring *r);
@@ -76,7 +80,7 @@ device           *object_take_device(object *obj);
 ufun             *object_take_function(object *obj);
 module_rec       *object_take_module(object *obj);
 ring             *object_take_ring(object *obj);
-option_panel     *object_take_panel(object *obj);
+panel            *object_take_panel(object *obj);
 int               object_take_indet(object *obj);
 intptr_t          object_take_word(object *obj);
 int               object_take_bool(object *obj);
@@ -102,5 +106,8 @@ device           *object_take_as_device(object *obj);
 object *error_cannot_cast(const char *code, int from, const char *text, int to);
 
 /* --- printing trees ------------------------------------------------------------------ */
+/* The id of a builtin atom by its name (the not-found id 0 before registration). */
+inline int builtin_atom(const char *name) { return op_map_lookup(PKG_BUILTIN, name); }
+
 node *object_to_node(const object *obj);            /* null for null */
 node *objtype2cterm(int type, const char *tag_name);

@@ -73,7 +73,9 @@ void object_constants_init(void);
  * with nothing registered leaks its payload rather than touching it, and prints as NULL. */
 struct object_payload_ops {
     void     (*free)(intptr_t value, struct ring *r);      /* release one holder's payload */
-    intptr_t (*copy)(intptr_t value, struct ring *r);      /* new payload (or count +1) */
+    intptr_t (*copy)(intptr_t value, struct ring *r);      /* duplicate (or count +1) */
+    intptr_t (*share)(intptr_t value);                     /* counted payloads: count +1;
+                                                              null: takers copy instead */
     node    *(*to_node)(const object *obj);                /* printing tree of the value */
 };
 void object_register_payload(objtype type, const object_payload_ops *ops);

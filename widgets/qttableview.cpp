@@ -318,6 +318,7 @@ void QtTableView::setTableFlags(uint f)
     if (wasAutoUpdate) {
         setAutoUpdate(true);
         updateScrollBars(0);
+        updateFrameSize();   // the frame missed any scroll bar switched while updates were off
         if (isVisible() && (newBits & repaintMask))
             repaint(0, 0, width(), height(), true);
     }
@@ -364,6 +365,7 @@ void QtTableView::clearTableFlags(uint f)
     if (wasAutoUpdate) {
         setAutoUpdate(true);
         updateScrollBars(0);
+        updateFrameSize();   // the frame missed any scroll bar switched while updates were off
         if (isVisible() && (cleared & repaintMask))
             repaint(0, 0, width(), height(), true);
     }

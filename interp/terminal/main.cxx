@@ -1,2 +1,25 @@
-// The terminal program's entry (a stand-in until the front end is built).
-int main() { return 0; }
+// The terminal program: start up, source the start-up file, read and evaluate statements until quit.
+#include "interp/device.h"
+#include "interp/frontend.h"
+#include "interp/startup.h"
+
+static const char startup_text[] = "<< VemraPackagePath()+'/vemra/init.vem';";
+
+/* No arguments are read and no prompt is printed: the program reads standard input. */
+int main()
+{
+    int status = fe_init();
+    if (status != 0) return status;
+    device *terminal = cur_input;   /* "stdin": sourcing moves cur_input elsewhere */
+    status = interp_source_string(startup_text);
+    if (status != 0 && status != SOURCE_INTERRUPTED) return status;
+    /* The end of standard input yields the end-of-input statement, which sets the quit
+       flag: the loop has no other exit. */
+    while (!fe_quit_requested()) {
+        interrupt_report_pending();
+        interrupt_flag = 0;
+        eval_toplevel(dev_read_statement(terminal));
+    }
+    fe_bye();
+    return 0;
+}

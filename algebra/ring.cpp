@@ -1,0 +1,119 @@
+// Ring records: creation, reference counting, release and the field test.
+#include "algebra/ring.h"
+
+#include "interp/convert.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/pool.h"
+#include "interp/strings.h"
+
+ring *cur_ring = nullptr;
+
+// TODO(rings): indeterminate tables, orderings, weights and the coefficient families
+// complete the record; until then the operation slots stay empty and callers that need
+// coefficient arithmetic report that the ring cannot compute yet.
+ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
+               indet_table *indets, ordmat *ordering, int ord_code, int module_order)
+{
+    ring *r = rum_new<ring>();
+    *r = ring{};
+    r->kind = kind;
+    r->refcount = 1;
+    r->locked = 0;
+    r->env = env_new();
+    r->char_code = char_code;
+    r->half_char = char_code / 2;
+    r->coeff_ring = kind == 1 ? r : coeff_ring;
+    r->name = string_dup(name);
+    r->nvars = 0;
+    r->indets = indets;
+    r->ordering = ordering;
+    r->ord_code = (int16_t)ord_code;
+    r->elim_start = -1;
+    r->elim_end = -1;
+    r->module_order = (int16_t)module_order;
+    r->level = r->nvars / 2;
+    return r;
+}
+
+void ring_free(ring *r)
+{
+    if (!r) return;
+    string_free(r->name);
+    env_free(r->env);
+    rum_delete(r);
+}
+
+ring *ring_ref(ring *r)
+{
+    if (r) r->refcount++;
+    return r;
+}
+
+/* A ring leaves the ring environment when its last holder goes. The entry holds a
+ * counted RING value, so normally it is gone already; an entry of that name that holds
+ * another ring (defined later under the same name) must stay, or a ring still in use
+ * would be freed. The entry's RING value no longer counts, so it is not released again. */
+static void ring_env_forget(ring *r)
+{
+    object **slot = r->name ? env_find_slot(ring_env, r->name) : nullptr;
+    if (!slot || (*slot)->type != OBJ_RING || (ring *)(*slot)->value != r) return;
+    *slot = object_ref(null_object);
+    env_remove(&ring_env, r->name);
+}
+
+void ring_release(ring *r)
+{
+    if (!r || --r->refcount > 0) return;
+    ring_env_forget(r);
+    ring_free(r);
+}
+
+int ring_is_poly_ring(const ring *r) { return r && (r->kind == 2 || r->kind == 3); }
+
+int int_is_prime(int n)
+{
+    if (n < 2) return 0;
+    if (n < 4) return 1;
+    if (n % 2 == 0 || n % 3 == 0) return 0;
+    if (n <= 24) return 1;
+    for (long d = 5, step = 2; d * d <= n; d += step, step = 6 - step)
+        if (n % d == 0) return 0;
+    return 1;
+}
+
+int ring_coeffs_are_field(const ring *r)
+{
+    int code = r->char_code;
+    if (code == CHAR_Z || code == CHAR_SHORT_INT) return 0;
+    if (code >= 2) return int_is_prime(code);
+    return 1;
+}
+
+/* --- printing --------------------------------------------------------------------------- */
+
+node *coeff_ring_to_tree(int char_code)
+{
+    if (char_code >= 2) return node_op1(builtin_atom(" ZMod"), node_int(char_code));
+    switch (char_code) {
+    case CHAR_Z:            return node_literal("Z");
+    case CHAR_Q:            return node_literal("Q");
+    case CHAR_SHORT_INT:    return node_literal("ShZ");
+    case CHAR_SHORT_RAT:    return node_literal("ShQ");
+    case CHAR_SHORT_DOUBLE: return node_literal("ShD");
+    default:                return node_literal("?");
+    }
+}
+
+// TODO(rings): the first child is the indeterminate table's " INDET_INFO" node.
+node *poly_ring_to_tree(const ring *r)
+{
+    return node_op2(builtin_atom(" POLY_RING"), node_op(builtin_atom(" INDET_INFO")),
+                    coeff_ring_to_tree(r->char_code));
+}
+
+node *ring_to_tree(const ring *r)
+{
+    if (!r) return nullptr;
+    return r->kind == 1 ? coeff_ring_to_tree(r->char_code) : poly_ring_to_tree(r);
+}

@@ -1,0 +1,484 @@
+// Conversions between value types: object_cast and the object_take_as_ family.
+#include <climits>
+#include <cstdlib>
+
+#include "interp/convert.h"
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/olist.h"
+#include "interp/strings.h"
+
+/* Every conversion consumes its argument on every path. Sources of another type are
+ * read and their parts copied into the new payload, so the other holders of a shared
+ * argument keep their value; a payload of the target type itself goes by the taker
+ * rule (moved when the conversion held the only reference). */
+
+/* --- failures ----------------------------------------------------------------------- */
+
+/* CANNOT_CAST with the detail "<from> to <to>"; releases the argument. */
+static void fail_generic(object *obj, int to)
+{
+    math_error_set(error_cannot_cast("CANNOT_CAST", obj ? obj->type : OBJ_NULL, " to ", to));
+    object_release(obj);
+}
+
+/* CANNOT_CAST with the detail "to <to><reason>"; releases the argument. */
+static void fail_reason(object *obj, int to, const char *reason)
+{
+    object *error = error_by_name("CANNOT_CAST");
+    err_set_detailf("to %s%s", object_type_name(to), reason);
+    math_error_set(error);
+    object_release(obj);
+}
+
+static void fail_code(object *obj, const char *code)
+{
+    math_error_set(error_by_name(code));
+    object_release(obj);
+}
+
+// TODO(polynomials): each caller is a conversion that needs polynomials, vectors, vector
+// lists, module records or rational functions; it answers an INTERNAL error until then.
+static void fail_missing(object *obj, int to)
+{
+    object *error = error_internal("");
+    err_set_detailf("[%s to %s: not available yet]",
+                    object_type_name(obj ? obj->type : OBJ_NULL), object_type_name(to));
+    math_error_set(error);
+    object_release(obj);
+}
+
+/* --- coefficients through the ring's operations -------------------------------------- */
+
+static int ring_has_coeffs(const ring *r) { return r && r->ops.init && r->ops.from_mpz; }
+
+static coeff coeff_of_mpz(mpz_srcptr z, ring *r)
+{
+    coeff c;
+    r->ops.init(&c);
+    r->ops.from_mpz(&c, z, r);
+    return c;
+}
+
+static coeff coeff_of_mpq(mpq_srcptr q, ring *r)
+{
+    coeff num = coeff_of_mpz(mpq_numref(q), r), den = coeff_of_mpz(mpq_denref(q), r), c;
+    r->ops.init(&c);
+    r->ops.div(&c, num, den, r);
+    r->ops.clear(&num);
+    r->ops.clear(&den);
+    return c;
+}
+
+/* A coefficient of a machine-word family is the number itself; of Z and Q a big number. */
+static int coeff_fits_int(coeff c, const ring *r)
+{
+    if (r->char_code == CHAR_Z) return bigint_fits_int((mpz_ptr)c);
+    if (r->char_code == CHAR_Q)
+        return bigrat_is_integer((mpq_ptr)c) && bigint_fits_int(mpq_numref((mpq_ptr)c));
+    return r->char_code >= 2 || r->char_code == CHAR_SHORT_INT;
+}
+
+static long coeff_int_value(coeff c, const ring *r)
+{
+    if (r->char_code == CHAR_Z) return mpz_get_si((mpz_ptr)c);
+    if (r->char_code == CHAR_Q) return mpz_get_si(mpq_numref((mpq_ptr)c));
+    return (long)c;
+}
+
+/* --- INT (machine) ------------------------------------------------------------------- */
+
+int object_take_short(object *obj)
+{
+    long n = 0;
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_INT:
+        return (int)object_take_word(obj);
+    case OBJ_BIGINT:
+        if (!bigint_fits_int((mpz_ptr)obj->value)) break;
+        n = mpz_get_si((mpz_ptr)obj->value);
+        object_release(obj);
+        return (int)n;
+    case OBJ_RAT: {
+        mpq_ptr q = (mpq_ptr)obj->value;
+        if (!bigrat_is_integer(q) || !bigint_fits_int(mpq_numref(q))) {
+            fail_reason(obj, OBJ_INT, "");
+            return 0;
+        }
+        n = mpz_get_si(mpq_numref(q));
+        object_release(obj);
+        return (int)n;
+    }
+    case OBJ_ZMOD:
+        n = ((zpvalue *)obj->value)->value;
+        object_release(obj);
+        return (int)n;
+    case OBJ_COEFF:
+        if (!obj->ring || !coeff_fits_int(obj->value, obj->ring)) break;
+        n = coeff_int_value(obj->value, obj->ring);
+        object_release(obj);
+        return (int)n;
+    case OBJ_POLY:
+        fail_missing(obj, OBJ_INT);
+        return 0;
+    default:
+        fail_generic(obj, OBJ_INT);
+        return 0;
+    }
+    fail_reason(obj, OBJ_INT, " (integer too big)");
+    return 0;
+}
+
+/* --- INT (big) ------------------------------------------------------------------------ */
+
+static mpz_ptr bigint_of_coeff(const object *obj)
+{
+    coeff c = obj->value;
+    switch (obj->ring ? obj->ring->char_code : CHAR_SHORT_RAT) {
+    case CHAR_Z:         return bigint_copy((mpz_ptr)c);
+    case CHAR_Q:         return bigrat_is_integer((mpq_ptr)c) ? bigint_copy(mpq_numref((mpq_ptr)c)) : nullptr;
+    case CHAR_SHORT_INT: return bigint_from_int((long)c);
+    default:             return nullptr;
+    }
+}
+
+mpz_ptr object_take_as_bigint(object *obj)
+{
+    mpz_ptr z = nullptr;
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_BIGINT:
+        return (mpz_ptr)object_take_payload(obj, nullptr);
+    case OBJ_INT:
+        z = bigint_from_int((int)obj->value);
+        break;
+    case OBJ_RAT:
+        if (!bigrat_is_integer((mpq_ptr)obj->value)) {
+            fail_reason(obj, OBJ_BIGINT, "");
+            return nullptr;
+        }
+        z = bigint_copy(mpq_numref((mpq_ptr)obj->value));
+        break;
+    case OBJ_ZMOD:
+        z = bigint_from_int(((zpvalue *)obj->value)->value);
+        break;
+    case OBJ_COEFF:
+        z = bigint_of_coeff(obj);
+        if (!z) {
+            fail_generic(obj, OBJ_BIGINT);
+            return nullptr;
+        }
+        break;
+    case OBJ_POLY:
+        fail_missing(obj, OBJ_BIGINT);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_BIGINT);
+        return nullptr;
+    }
+    object_release(obj);
+    return z;
+}
+
+/* --- RAT ---------------------------------------------------------------------------------- */
+
+mpq_ptr object_take_as_rat(object *obj)
+{
+    mpq_ptr q = nullptr;
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_RAT:
+        return (mpq_ptr)object_take_payload(obj, nullptr);
+    case OBJ_INT:
+        q = bigrat_from_int((int)obj->value);
+        break;
+    case OBJ_BIGINT:
+        q = bigrat_new_from_mpz((mpz_ptr)obj->value);
+        break;
+    case OBJ_ZMOD:
+        q = bigrat_from_int(zpvalue_symmetric((zpvalue *)obj->value));
+        break;
+    case OBJ_POLY:
+        fail_missing(obj, OBJ_RAT);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_RAT);
+        return nullptr;
+    }
+    object_release(obj);
+    return q;
+}
+
+/* --- COEFF ---------------------------------------------------------------------------------- */
+
+coeff object_take_as_coeff(object *obj, ring *r)
+{
+    int type = obj ? obj->type : OBJ_NULL;
+    if (type == OBJ_COEFF) return object2coeff(obj);
+    if (type != OBJ_INT && type != OBJ_BIGINT && type != OBJ_RAT && type != OBJ_POLY) {
+        fail_generic(obj, OBJ_COEFF);
+        return 0;
+    }
+    if (type == OBJ_POLY || !ring_has_coeffs(r)) {
+        fail_missing(obj, OBJ_COEFF);
+        return 0;
+    }
+    coeff c;
+    if (type == OBJ_INT) {
+        r->ops.init(&c);
+        r->ops.from_ratio(&c, (int)obj->value, 1, r);
+    } else if (type == OBJ_BIGINT) {
+        c = coeff_of_mpz((mpz_ptr)obj->value, r);
+    } else {
+        c = coeff_of_mpq((mpq_ptr)obj->value, r);
+    }
+    object_release(obj);
+    return c;
+}
+
+/* --- STRING, DEVICE -------------------------------------------------------------------------- */
+
+/* The text written so far to an output-string device; "" for any other device. */
+static char *device_text(device *dev)
+{
+    int kind = dev->kind < 0 ? -dev->kind : dev->kind;
+    if (kind != DEV_OSTRING || !dev->state) return string_dup("");
+    strbuf *buffer = (strbuf *)dev->state;
+    strbuf_terminate(buffer);
+    return string_dup(buffer->text);
+}
+
+char *object_take_as_string(object *obj)
+{
+    int type = obj ? obj->type : OBJ_NULL;
+    if (type == OBJ_STRING) return object_take_string(obj);
+    if (type != OBJ_DEVICE) {
+        fail_generic(obj, OBJ_STRING);
+        return nullptr;
+    }
+    char *text = device_text((device *)obj->value);
+    object_release(obj);
+    return text;
+}
+
+device *object_take_as_device(object *obj)
+{
+    if (obj && obj->type == OBJ_DEVICE) return object_take_device(obj);
+    fail_generic(obj, OBJ_DEVICE);
+    return nullptr;
+}
+
+/* --- LIST, MAT ------------------------------------------------------------------------------- */
+
+olist *object_take_as_olist(object *obj)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_NULL:
+        if (!obj) break;
+        object_release(obj);
+        return olist_new(0);
+    case OBJ_LIST:
+    case OBJ_MAT:
+        return (olist *)object_take_payload(obj, nullptr);
+    case OBJ_VECTOR:
+    case OBJ_VLIST:
+        fail_missing(obj, OBJ_LIST);
+        return nullptr;
+    default:
+        break;
+    }
+    fail_generic(obj, OBJ_LIST);
+    return nullptr;
+}
+
+/* 1 when the list is not empty and its entries are LISTs of one common length; -1 when
+ * it holds a VECTOR (whose length needs the vector code); else 0. */
+static int rows_are_rectangular(const olist *list)
+{
+    if (list->count == 0) return 0;
+    int width = -1;
+    for (int i = 1; i <= list->count; i++) {
+        const object *row = olist_get(list, i);
+        if (row->type == OBJ_VECTOR) return -1;
+        if (row->type != OBJ_LIST) return 0;
+        int n = ((const olist *)row->value)->count;
+        if (width >= 0 && n != width) return 0;
+        width = n;
+    }
+    return 1;
+}
+
+olist *object_take_as_mat(object *obj)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_MAT:
+        return (olist *)object_take_payload(obj, nullptr);
+    case OBJ_LIST:
+        switch (rows_are_rectangular((const olist *)obj->value)) {
+        case 1:  return (olist *)object_take_payload(obj, nullptr);
+        case 0:  fail_code(obj, "MAT_RECT"); return nullptr;
+        default: fail_missing(obj, OBJ_MAT); return nullptr;
+        }
+    case OBJ_VECTOR:
+    case OBJ_VLIST:
+    case OBJ_IDEAL:
+    case OBJ_MODULE:
+        fail_missing(obj, OBJ_MAT);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_MAT);
+        return nullptr;
+    }
+}
+
+/* --- ring-dependent targets -------------------------------------------------------------------- */
+
+poly *object_take_as_poly(object *obj, ring *r)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_COEFF: case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT:
+    case OBJ_VECTOR: case OBJ_RAT: case OBJ_ZMOD:
+        fail_missing(obj, OBJ_POLY);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_POLY);
+        return nullptr;
+    }
+}
+
+ratfun *object_take_as_ratfun(object *obj, ring *r)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD:
+        fail_missing(obj, OBJ_RATFUN);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_RATFUN);
+        return nullptr;
+    }
+}
+
+mvec *object_take_as_vector(object *obj, ring *r)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_VECTOR:
+        return (mvec *)object_take_payload(obj, r);
+    case OBJ_LIST:
+        if (((const olist *)obj->value)->count == 0) {
+            fail_code(obj, "EMPTY_VECTOR");
+            return nullptr;
+        }
+        fail_missing(obj, OBJ_VECTOR);
+        return nullptr;
+    case OBJ_MAT:
+        if (((const olist *)obj->value)->count != 1) {
+            fail_reason(obj, OBJ_VECTOR, " (matrix has more than one row)");
+            return nullptr;
+        }
+        fail_missing(obj, OBJ_VECTOR);
+        return nullptr;
+    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT:
+        fail_missing(obj, OBJ_VECTOR);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_VECTOR);
+        return nullptr;
+    }
+}
+
+vlist *object_take_as_vlist(object *obj, ring *r)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_VLIST:
+        return (vlist *)object_take_payload(obj, r);
+    case OBJ_LIST:
+        fail_missing(obj, OBJ_VLIST);
+        return nullptr;
+    default:
+        fail_generic(obj, OBJ_VLIST);
+        return nullptr;
+    }
+}
+
+/* An ERROR argument is passed on as the pending error itself. */
+static module_rec *take_as_module_rec(object *obj, ring *r, int to)
+{
+    switch (obj ? obj->type : OBJ_NULL) {
+    case OBJ_ERROR:
+        math_error_set(obj);
+        return nullptr;
+    case OBJ_IDEAL:
+        return object_take_module(obj);
+    case OBJ_MODULE:
+        if (to == OBJ_MODULE) return object_take_module(obj);
+        fail_missing(obj, to);   // TODO(polynomials): rank 1 check, empty generators
+        return nullptr;
+    case OBJ_VLIST: case OBJ_LIST: case OBJ_MAT: case OBJ_POLY: case OBJ_BIGINT:
+    case OBJ_VECTOR:
+        fail_missing(obj, to);
+        return nullptr;
+    default:
+        fail_generic(obj, to);
+        return nullptr;
+    }
+}
+
+module_rec *object_take_as_ideal(object *obj, ring *r)  { return take_as_module_rec(obj, r, OBJ_IDEAL); }
+module_rec *object_take_as_module(object *obj, ring *r) { return take_as_module_rec(obj, r, OBJ_MODULE); }
+
+/* --- object_cast --------------------------------------------------------------------------------- */
+
+/* The payload of each target type, from any source (the conversion consumes it). */
+typedef intptr_t (*cast_fn)(object *obj, ring *r);
+
+static intptr_t cast_coeff(object *o, ring *r)  { return object_take_as_coeff(o, r); }
+static intptr_t cast_poly(object *o, ring *r)   { return (intptr_t)object_take_as_poly(o, r); }
+static intptr_t cast_short(object *o, ring *)   { return object_take_short(o); }
+static intptr_t cast_vector(object *o, ring *r) { return (intptr_t)object_take_as_vector(o, r); }
+static intptr_t cast_vlist(object *o, ring *r)  { return (intptr_t)object_take_as_vlist(o, r); }
+static intptr_t cast_string(object *o, ring *)  { return (intptr_t)object_take_as_string(o); }
+static intptr_t cast_ideal(object *o, ring *r)  { return (intptr_t)object_take_as_ideal(o, r); }
+static intptr_t cast_module(object *o, ring *r) { return (intptr_t)object_take_as_module(o, r); }
+static intptr_t cast_list(object *o, ring *)    { return (intptr_t)object_take_as_olist(o); }
+static intptr_t cast_mat(object *o, ring *)     { return (intptr_t)object_take_as_mat(o); }
+static intptr_t cast_ratfun(object *o, ring *r) { return (intptr_t)object_take_as_ratfun(o, r); }
+static intptr_t cast_bigint(object *o, ring *)  { return (intptr_t)object_take_as_bigint(o); }
+static intptr_t cast_rat(object *o, ring *)     { return (intptr_t)object_take_as_rat(o); }
+static intptr_t cast_device(object *o, ring *)  { return (intptr_t)object_take_as_device(o); }
+
+static const struct { int target; cast_fn convert; } cast_table[] = {
+    {OBJ_COEFF,  cast_coeff},
+    {OBJ_POLY,   cast_poly},
+    {OBJ_INT,    cast_short},
+    {OBJ_VECTOR, cast_vector},
+    {OBJ_VLIST,  cast_vlist},
+    {OBJ_STRING, cast_string},
+    {OBJ_IDEAL,  cast_ideal},
+    {OBJ_MODULE, cast_module},
+    {OBJ_LIST,   cast_list},
+    {OBJ_MAT,    cast_mat},
+    {OBJ_RATFUN, cast_ratfun},
+    {OBJ_BIGINT, cast_bigint},
+    {OBJ_RAT,    cast_rat},
+    {OBJ_DEVICE, cast_device},
+};
+
+static cast_fn cast_for(int target)
+{
+    for (const auto &entry : cast_table)
+        if (entry.target == target) return entry.convert;
+    return nullptr;
+}
+
+object *object_cast(object *obj, int target, ring *r)
+{
+    if (obj && obj->type == target) return obj;
+    cast_fn convert = cast_for(target);
+    if (!convert) {
+        fail_generic(obj, target);
+        return math_error_take();
+    }
+    intptr_t payload = convert(obj, r);
+    if (math_error) return math_error_take();
+    object *result = object_new(target, nullptr, r);
+    object_set_value(result, payload);
+    return result;
+}

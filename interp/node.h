@@ -1,0 +1,94 @@
+// Syntax-tree nodes, the core atoms, node lists and the doubly linked pointer list.
+#pragma once
+#include "interp/opmap.h"
+
+/*
+ * A node owns its text, its child array and, recursively, every child: a tree is
+ * never shared (store a copy with node_copy).  Whoever receives a node from a
+ * constructor owns it and frees it with node_free.
+ * Invariant: text is set exactly when op is atom_nbs (a literal: a name, the digits
+ * of a number, the characters of a string, a message), and a literal has no children.
+ */
+struct node {
+    int    op;        /* operator id (package << 10 | index) */
+    char  *text;      /* owned string, literals only; null otherwise */
+    int    count;     /* number of children */
+    node **children;  /* owned array of count owned children; null when count is 0 */
+};
+
+enum { NODE_POOL_CHILDREN = 200 };   /* child arrays up to this size come from the pool */
+
+/* --- core atoms: ids of the first names of the builtin package ---------------------- */
+extern int atom_nbs;       /* " NBS": literal node */
+extern int atom_list;      /* " LIST": list of the children */
+extern int atom_noindent;  /* " NOINDENT": one child printed without indentation */
+extern int atom_bind;      /* " BIND": name and value */
+extern int atom_string;    /* " STRING": string constant, one literal child */
+extern int atom_false;     /* "FALSE" */
+extern int atom_true;      /* "TRUE" */
+extern int atom_help;      /* the help command (no name in the language) */
+extern int atom_ideal;     /* the node of an IDEAL value (no name in the language) */
+
+void node_atoms_init(void);     /* once; makes the operator maps first */
+
+/* The NewLine and DASHES nodes, made by node_constants_init at start-up (the atoms
+   are registered with the builtins).  Null until then. */
+extern node *newline_node;
+extern node *dashes_node;
+
+/* --- constructors (each returns a new node owned by the caller) ------------------- */
+node *node_alloc(void);
+/* op == atom_nbs: text is copied, no children.  Otherwise text is ignored and, when
+   children is given, a new array of count entries takes over the child nodes (the
+   caller's array stays the caller's). */
+node *node_new(int op, int count, node **children, const char *text);
+node *node_literal(const char *text);                 /* atom_nbs with text */
+node *node_int(int n);                                /* literal "%d" */
+node *node_string(const char *s);                     /* " STRING"(literal s) */
+node *node_bool(int b);
+node *node_bind(const char *name, node *value);       /* takes value */
+node *node_noindent(node *n);                         /* takes n */
+node *node_fun_appl(const char *name, int count, node **args);  /* takes the args */
+node *node_fun_appl_op(int index, int count, node **args);
+node *node_op(int op);                                /* a childless node of op */
+node *node_op1(int op, node *child);                  /* takes child */
+node *node_op2(int op, node *first, node *second);    /* takes both */
+
+/* --- operations ---------------------------------------------------------------------- */
+node *node_copy(const node *n);   /* deep; null for null */
+void  node_free(node *n);         /* recursive; null is ignored */
+
+/* --- doubly linked list of untyped pointers (owns its cells, never the data) ---------- */
+struct dlist_cell {
+    dlist_cell *prev;
+    dlist_cell *next;
+    void       *data;   /* borrowed */
+};
+
+struct dlist {
+    dlist_cell *head;   /* first cell, null when empty */
+    dlist_cell *tail;   /* last cell, null when empty */
+    int         count;
+};
+
+dlist *dlist_new(void);
+void   dlist_free(dlist *list);                     /* cells and header, never the data */
+dlist *dlist_push_front(dlist *list, void *data);
+dlist *dlist_push_back(dlist *list, void *data);
+void  *dlist_pop_front(dlist *list);                /* null on an empty list */
+void  *dlist_pop_back(dlist *list);
+dlist *dlist_concat(dlist *a, dlist *b);            /* use only the result */
+
+/* --- node lists: dlists of nodes, handed on when consumed ------------------------------ */
+dlist *node_list_new(void);
+dlist *node_list_new1(node *n);
+dlist *node_list_append(dlist *list, node *n);
+node  *node_from_list(dlist *list, int op);     /* first element = first child; frees list */
+node  *node_from_list2(dlist *list, int op);    /* last element = first child; frees list */
+void   node_stack_push(dlist **handle, const node *n);  /* pushes a copy at the front */
+void   node_stack_pop(dlist *list);                     /* frees the front node */
+
+/* --- alias tables ---------------------------------------------------------------------- */
+extern name_map     alias_names;                  /* alias names, made at start-up */
+extern std::intptr_t alias_targets[OP_MAP_SIZE];    /* one word per alias index */
+void alias_tables_init(void);

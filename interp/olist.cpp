@@ -1,0 +1,229 @@
+// Object lists: counted arrays of value references behind LIST and MAT values.
+#include "interp/olist.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/node.h"
+#include "interp/pool.h"
+
+/* Bytes of a list block of n slots. */
+static size_t olist_bytes(int n) { return sizeof(olist) + (size_t)n * sizeof(object *); }
+
+/* Blocks up to the largest pool class come from the pool, larger ones from the heap; a
+ * block may be released under a smaller size than it was taken with (the pool allows it). */
+static olist *olist_block(int n)
+{
+    size_t bytes = olist_bytes(n);
+    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+}
+
+static void olist_block_free(olist *list)
+{
+    size_t bytes = olist_bytes(list->count);
+    if (bytes <= RUM_MAX_CLASS + 1) rum_free(bytes, list);
+    else free(list);
+}
+
+/* Larger lists than this cannot be addressed by a signed 32-bit count in one block. */
+enum { OLIST_MAX = 536870910 };
+
+olist *olist_new(int n)
+{
+    if ((unsigned)n + 3u > (unsigned)OLIST_MAX) {
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
+    olist *list = olist_block(n);
+    if (!list) {
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
+    list->count = list->capacity = n;
+    for (int i = 0; i < n; i++) list->items[i] = nullptr;
+    return list;
+}
+
+void olist_free(olist *list)
+{
+    if (!list) return;
+    for (int i = 0; i < list->count; i++) object_release(list->items[i]);
+    olist_block_free(list);
+}
+
+olist *olist_copy(const olist *list)
+{
+    olist *copy = olist_new(list->count);
+    for (int i = 0; i < list->count; i++) copy->items[i] = object_ref(list->items[i]);
+    return copy;
+}
+
+olist *olist_fill(int n, object *obj)
+{
+    olist *list = olist_new(n);
+    for (int i = 0; list && i < n; i++) list->items[i] = object_ref(obj);
+    return list;
+}
+
+olist *olist_of_olists(int n, int m)
+{
+    olist *list = olist_new(n);
+    for (int i = 0; list && i < n; i++) list->items[i] = object_new_list(olist_new(m));
+    return list;
+}
+
+olist *matrix_new_filled(int rows, int cols, object *obj)
+{
+    olist *list = olist_new(rows);
+    for (int i = 0; list && i < rows; i++) list->items[i] = object_new_list(olist_fill(cols, obj));
+    return list;
+}
+
+/* --- changes ------------------------------------------------------------------------ */
+
+/* Grows by a fixed step: lists grow one element at a time in loops, and a fixed step
+ * keeps the block size predictable for the pool classes. */
+enum { OLIST_GROW_STEP = 20 };
+
+/* Every pool block is a heap block of at least its class size, so a pool block may be
+ * reallocated on the heap; the block is later released under its count. */
+olist *olist_grow(olist *list, int k)
+{
+    olist *moved = (olist *)mem_realloc(list, olist_bytes(list->count),
+                                        olist_bytes(list->capacity + k), "olist");
+    moved->capacity += k;
+    return moved;
+}
+
+olist *olist_append(olist *list, object *obj)
+{
+    if (list->count == list->capacity) list = olist_grow(list, OLIST_GROW_STEP);
+    list->items[list->count++] = obj;
+    return list;
+}
+
+void olist_remove(olist *list, int i)
+{
+    if (!list) return;
+    if (i <= 0) { math_error_set(error_by_name("INDEX_NEG")); return; }
+    if (i > list->count) { math_error_set(error_by_name("INDEX_TOO_BIG")); return; }
+    object_release(list->items[i - 1]);
+    for (int j = i; j < list->count; j++) list->items[j - 1] = list->items[j];
+    list->count--;
+}
+
+olist *olist_tail(const olist *list)
+{
+    int n = list->count > 0 ? list->count - 1 : 0;
+    olist *tail = olist_new(n);
+    for (int i = 0; i < n; i++) tail->items[i] = object_ref(list->items[i + 1]);
+    return tail;
+}
+
+olist *olist_concat(olist *first, olist *second)
+{
+    olist *both = olist_new(first->count + second->count);
+    if (!both) {
+        olist_free(first);
+        olist_free(second);
+        return nullptr;
+    }
+    int k = 0;
+    for (int i = 0; i < first->count; i++) both->items[k++] = first->items[i];
+    for (int i = 0; i < second->count; i++) both->items[k++] = second->items[i];
+    first->count = second->count = 0;   /* the references moved */
+    olist_free(first);
+    olist_free(second);
+    return both;
+}
+
+olist *olist_to_lists(const olist *list)
+{
+    olist *lists = olist_new(list->count);
+    for (int i = 0; i < list->count; i++)
+        lists->items[i] = object_cast(object_ref(list->items[i]), OBJ_LIST, nullptr);
+    return lists;
+}
+
+/* --- cartesian product ------------------------------------------------------------- */
+
+static const olist *member(const olist *lists, int a)
+{
+    return (const olist *)olist_get(lists, a)->value;
+}
+
+/* Position a of every tuple: list a repeats each element `inner` times (the product of
+ * the later lists' counts), the first list varying slowest. */
+static void olist_cartesian_fill(olist *tuples, const olist *lists, int a, long inner)
+{
+    const olist *from = member(lists, a);
+    for (int t = 0; t < tuples->count; t++) {
+        olist *tuple = (olist *)olist_get(tuples, t + 1)->value;
+        object *item = from->items[(t / inner) % from->count];
+        olist_put(tuple, a, object_ref(item));
+    }
+}
+
+olist *olist_cartesian(const olist *lists)
+{
+    int k = lists->count;
+    for (int a = 1; a <= k; a++)
+        if (olist_get(lists, a)->type != OBJ_LIST) {
+            math_error_set(error_expected(OBJ_LIST, olist_get(lists, a)->type));
+            return nullptr;
+        }
+    long size = 1;
+    for (int a = 1; a <= k; a++) {
+        long next = member(lists, a)->count;
+        if (size != 0 && INT_MAX / size < next) {
+            math_error_set(error_by_name("TOO_BIG"));
+            return nullptr;
+        }
+        size *= next;
+    }
+    if (size == 0 || k == 0) return olist_new(0);
+    olist *tuples = olist_of_olists((int)size, k);
+    if (!tuples) return nullptr;
+    long inner = size;
+    for (int a = 1; a <= k; a++) {
+        inner /= member(lists, a)->count;
+        olist_cartesian_fill(tuples, lists, a, inner);
+    }
+    return tuples;
+}
+
+/* --- printing ---------------------------------------------------------------------- */
+
+node *olist_to_node(const olist *list)
+{
+    int n = list->count;
+    size_t bytes = (size_t)n * sizeof(node *);
+    node **children = n ? (node **)(bytes <= 801 ? rum_malloc(bytes) : malloc(bytes)) : nullptr;
+    for (int i = 0; i < n; i++) children[i] = object_to_node(list->items[i]);
+    node *tree = node_new(atom_list, n, children, nullptr);
+    if (children) {
+        if (bytes <= 801) rum_free(bytes, children);
+        else free(children);
+    }
+    return tree;
+}
+
+node *olist_to_node_free(olist *list)
+{
+    node *tree = olist_to_node(list);
+    olist_free(list);
+    return tree;
+}
+
+/* --- node lists ---------------------------------------------------------------------- */
+
+olist *olist_from_node_list(dlist *nodes)
+{
+    olist *list = olist_new(0);
+    while (nodes->count > 0) list = olist_append(list, object_new_cterm((node *)dlist_pop_front(nodes)));
+    dlist_free(nodes);
+    return list;
+}

@@ -1,0 +1,53 @@
+// Memory pool: stacks of free blocks per exact byte size, and the guarded heap wrappers.
+#pragma once
+#include <cstddef>
+
+/*
+ * The pool serves the many small records of the interpreter (values, nodes, power
+ * products, terms, short strings) from one stack of idle blocks per byte size 0..800.
+ * Blocks carry no header: every release names the size the block was taken with (or a
+ * smaller one).  Every pooled block is a plain heap block of at least its class size, so
+ * a block may move between the pool and the heap in both directions (mem_realloc may
+ * grow a pool block; a heap block of >= s bytes may be released into class s).
+ *
+ * A size whose class is not configured, any size above 800, and any size above
+ * RUM_MAX_ROUTED go straight to the heap.
+ */
+enum {
+    RUM_MAX_CLASS     = 800,    /* largest size that can have a class */
+    RUM_MAX_ROUTED    = 10000,  /* sizes up to this one have a route flag */
+    RUM_MAX_CAPACITY  = 10000,  /* no class stack holds more slots */
+    RUM_REFILL_BLOCKS = 1000,   /* a refill brings the stack up to at most this many blocks */
+};
+
+/* Route flags of a size: which direction bypasses the class. */
+enum {
+    RUM_TAKE_FROM_HEAP   = 1,   /* a take of this size is served by the heap */
+    RUM_RELEASE_TO_HEAP  = 2,   /* a release of this size goes to the heap */
+    RUM_UNCONFIGURED     = 3,   /* both: the size has no class */
+};
+
+/* --- the pool ----------------------------------------------------------------- */
+void  rum_init(void);                       /* once per process; later calls do nothing */
+void  rum_prealloc(size_t size, int count); /* configure or enlarge the class of size */
+void *rum_malloc(size_t size);
+void  rum_free(size_t size, void *block);   /* null blocks are ignored */
+void  rum_free_class(size_t size);          /* back to unconfigured, blocks freed */
+void  rum_print_stats(void);
+
+/* --- queries (tests and diagnostics) -------------------------------------------- */
+int rum_class_blocks(size_t size);    /* idle blocks on the stack of the class, 0 if none */
+int rum_class_capacity(size_t size);  /* slots of the class stack, 0 when unconfigured */
+int rum_route_flag(size_t size);      /* the route flag, RUM_UNCONFIGURED beyond the table */
+
+/* --- guarded heap wrappers: a null result of the system allocator aborts ----- */
+void *mem_malloc(size_t size);
+void *mem_calloc(size_t count, size_t size, const char *type_tag);
+void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *type_tag);
+void *mem_xrealloc(void *block, size_t old_size, size_t new_size);
+void  mem_free(void *block);
+void  gmp_set_memory_functions_xalloc(void);
+
+/* Typed helpers for fixed-size pool records. */
+template <class T> inline T *rum_new(void) { return static_cast<T *>(rum_malloc(sizeof(T))); }
+template <class T> inline void rum_delete(T *record) { rum_free(sizeof(T), record); }

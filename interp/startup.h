@@ -1,0 +1,15 @@
+// Start-up, top level and shutdown: the entry points through which a front end runs the interpreter.
+#pragma once
+
+struct device;
+struct node;
+
+enum { SOURCE_INTERRUPTED = 1000 };   /* status of a source loop stopped by an interruption */
+
+int  interp_early_init(void);                 /* pool, core atoms, operator maps, option atoms */
+int  interp_init(void);                       /* everything else; status, 0 on success */
+int  eval_toplevel(node *statement);          /* takes the statement; prints its value */
+int  eval_sourced(node *statement);           /* takes the statement; prints only errors */
+int  interp_source_device(device *d);         /* every statement of d, then closes it */
+int  interp_source_string(const char *text);  /* sources a text through an input string */
+void interp_shutdown(void);

@@ -1,0 +1,98 @@
+// Stand-in for the top level until it exists: starts up, sources nothing, ends at end of input.
+//
+// The real start-up and read-evaluate-print loop replace this file: once interp/toplevel.h
+// exists it compiles to nothing, and it should then be deleted.
+#if !__has_include("interp/toplevel.h")
+
+#include "interp/device.h"
+#include "interp/frontend.h"
+#include "interp/node.h"
+#include "interp/opmap.h"
+#include "interp/panel.h"
+#include "interp/pool.h"
+#include "interp/startup.h"
+#include "interp/strings.h"
+
+int interp_early_init(void)
+{
+    rum_init();
+    panel_atoms_init();
+    return 0;
+}
+
+static int standin_atom(const char *name, int arity)
+{
+    int id = op_map_lookup(PKG_BUILTIN, name);
+    return id != not_found_id ? id : op_map_add(PKG_BUILTIN, name, arity);
+}
+
+int interp_init(void)
+{
+    panels_init();
+    standin_atom(" EOF", 0);
+    standin_atom(" QUIT", 0);
+    newline_node = node_op(standin_atom("NewLine", 0));
+    dashes_node = node_op(standin_atom(" DASHES", -1));
+    interp_clear_quit();
+    panel_registry_init();
+    dev_out = dev_new_multi("out");
+    dev_log = dev_new_multi("log");
+    dev_multi_add(dev_out, dev_log);
+    dev_multi_add(dev_log, cur_output);
+    alias_tables_init();
+    return 0;
+}
+
+static bool is_quit(const node *statement)
+{
+    return statement && (statement->op == op_map_lookup(PKG_BUILTIN, " EOF") ||
+                         statement->op == op_map_lookup(PKG_BUILTIN, " QUIT"));
+}
+
+/* The quit commands end with the QUITTING error, whose message is not printed: only
+   the new line and the rule remain of it. */
+int eval_toplevel(node *statement)
+{
+    if (is_quit(statement)) {
+        interp_request_quit();
+        dev_print_node(newline_node, dev_out);
+        dev_rule(dev_out);
+    }
+    node_free(statement);
+    return 0;
+}
+
+int eval_sourced(node *statement)
+{
+    if (is_quit(statement)) interp_request_quit();
+    node_free(statement);
+    return 0;
+}
+
+int interp_source_device(device *d)
+{
+    int status = 0;
+    while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
+        node *statement = dev_read_statement(d);
+        if (!statement) break;
+        if (statement->op == op_map_lookup(PKG_BUILTIN, " EOF")) {
+            node_free(statement);
+            break;
+        }
+        status = eval_sourced(statement);
+    }
+    dev_close(d);
+    return status;
+}
+
+int interp_source_string(const char *text)
+{
+    device *d = dev_new_istring("", string_dup(text), PROTO_VEMRAL);
+    int status = interp_source_device(d);
+    dev_release(d);
+    return status;
+}
+
+void interp_shutdown(void) {}
+
+#endif

@@ -1,0 +1,104 @@
+// Tests of the memory pool: size classes, refills, the caps and the heap route.
+#include "interp/pool.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+/* Each test uses a size of its own: classes are process-wide. */
+
+TEST(pool, second_init_changes_nothing)
+{
+    rum_init();
+    rum_prealloc(44, 200);
+    int blocks = rum_class_blocks(44);
+    rum_init();
+    EXPECT_EQ(rum_class_blocks(44), blocks);
+    EXPECT_EQ(rum_class_capacity(44), 200);
+}
+
+TEST(pool, sizes_above_800_use_the_heap)
+{
+    rum_init();
+    rum_prealloc(900, 10);
+    EXPECT_EQ(rum_class_capacity(900), 0);
+    EXPECT_EQ(rum_route_flag(900), RUM_UNCONFIGURED);
+    void *block = rum_malloc(900);
+    ASSERT_NE(block, nullptr);
+    rum_free(900, block);
+    EXPECT_EQ(rum_route_flag(20000), RUM_UNCONFIGURED);
+    rum_free(20000, rum_malloc(20000));
+}
+
+TEST(pool, large_class_refills_at_its_last_block)
+{
+    rum_init();
+    rum_prealloc(52, 6000);
+    EXPECT_EQ(rum_class_blocks(52), 999);
+    std::vector<void *> taken;
+    for (int i = 0; i < 998; i++) taken.push_back(rum_malloc(52));
+    EXPECT_EQ(rum_class_blocks(52), 1);
+    taken.push_back(rum_malloc(52));     /* refills 999 (1000 on the stack), hands one out */
+    EXPECT_EQ(rum_class_blocks(52), 999);
+    for (void *block : taken) rum_free(52, block);
+    EXPECT_EQ(rum_class_blocks(52), 999 + 999);
+}
+
+TEST(pool, small_class_fills_up_and_releases_to_the_heap)
+{
+    rum_init();
+    rum_prealloc(56, 500);
+    EXPECT_EQ(rum_class_blocks(56), 499);
+    std::vector<void *> taken;
+    for (int i = 0; i < 498; i++) taken.push_back(rum_malloc(56));
+    taken.push_back(rum_malloc(56));     /* refill of 499 fills all 500 slots, then one out */
+    EXPECT_EQ(rum_class_blocks(56), 499);
+    EXPECT_EQ(rum_route_flag(56), 0);
+    rum_free(56, taken.back());          /* onto the stack: now full */
+    taken.pop_back();
+    EXPECT_EQ(rum_class_blocks(56), 500);
+    EXPECT_EQ(rum_route_flag(56), RUM_RELEASE_TO_HEAP);
+    rum_free(56, taken.back());          /* full: to the heap */
+    taken.pop_back();
+    EXPECT_EQ(rum_class_blocks(56), 500);
+    void *again = rum_malloc(56);        /* one take makes room again */
+    rum_free(56, again);
+    EXPECT_EQ(rum_class_blocks(56), 500);
+    for (void *block : taken) rum_free(56, block);
+}
+
+TEST(pool, configurations_add_up_to_the_cap)
+{
+    rum_init();
+    rum_prealloc(60, 6000);
+    rum_prealloc(60, 2000);
+    EXPECT_EQ(rum_class_capacity(60), 8000);
+    EXPECT_EQ(rum_class_blocks(60), 999);     /* no blocks added */
+    rum_prealloc(60, 6000);
+    EXPECT_EQ(rum_class_capacity(60), RUM_MAX_CAPACITY);
+}
+
+TEST(pool, unconfigured_size_uses_the_heap_both_ways)
+{
+    rum_init();
+    EXPECT_EQ(rum_route_flag(7), RUM_UNCONFIGURED);
+    void *block = rum_malloc(7);
+    rum_free(7, block);
+    EXPECT_EQ(rum_class_blocks(7), 0);
+}
+
+TEST(pool, one_slot_class_falls_back_to_the_heap)
+{
+    rum_init();
+    rum_prealloc(64, 1);
+    EXPECT_EQ(rum_class_blocks(64), 0);
+    void *a = rum_malloc(64);
+    rum_free(64, a);                     /* fills the one slot */
+    EXPECT_EQ(rum_class_blocks(64), 1);
+    void *b = rum_malloc(64);
+    void *c = rum_malloc(64);            /* the stack is empty: served by the heap */
+    ASSERT_NE(c, nullptr);
+    rum_free(64, b);
+    rum_free(64, c);
+    rum_free_class(64);
+    EXPECT_EQ(rum_route_flag(64), RUM_UNCONFIGURED);
+}

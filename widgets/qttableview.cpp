@@ -16,6 +16,7 @@ public:
     {
         if (name)
             setObjectName(QString::fromLatin1(name));
+        setAutoFillBackground(true);   // Qt 6 children are transparent unless they fill
     }
 
 protected:

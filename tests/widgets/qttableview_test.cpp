@@ -53,6 +53,17 @@ protected:
     }
 };
 
+// Waits until Qt has no more paint events queued for the view (none came for 20 ms).
+static void settle(GridView &view)
+{
+    for (int tries = 0; tries < 50; tries++) {
+        size_t seen = view.paintRects.size();
+        QTest::qWait(20);
+        if (view.paintRects.size() == seen)
+            break;
+    }
+}
+
 // A shown, exposed grid of fixed cells with no frame and nothing left to paint.
 static void showGrid(GridView &view, int rows, int cols, int cellSize, int w, int h)
 {
@@ -63,7 +74,7 @@ static void showGrid(GridView &view, int rows, int cols, int cellSize, int w, in
     view.resize(w, h);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(20);
+    settle(view);
     view.painted.clear();
     view.paintRects.clear();
 }
@@ -92,6 +103,8 @@ private slots:
     void repaintCallsOnlyTheTouchedCells();
     void repaintExtentsAndRefusals();
     void emptyTablePaintsBackground();
+    void setNumRowsRepaintsWhenTheLastRowMoves();
+    void cutRowsAreNotPainted();
     void clipCellPaintingKeepsMarksInTheCell();
 };
 
@@ -495,7 +508,7 @@ void QtTableViewTest::repaintCallsOnlyTheTouchedCells()
         showGrid(view, 10, 10, 10, 100, 100);
         if (clipping)
             view.setTableFlags(QtTableView::TfClipCellPainting);
-        QCoreApplication::processEvents();
+        settle(view);
         view.painted.clear();
         view.repaint(15, 15, 10, 10, false);
         QCOMPARE(view.paintRects.back(), QRect(15, 15, 10, 10));
@@ -538,11 +551,9 @@ void QtTableViewTest::repaintExtentsAndRefusals()
     // A single cell, cut to the view.
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCoreApplication::processEvents();
-    view.painted.clear();
     view.setNumRows(20);
     view.setYOffset(5);
-    QTest::qWait(50);
+    settle(view);
     view.painted.clear();
     view.updateCell(0, 3, false);
     QCOMPARE(view.paintRects.back(), QRect(30, 0, 10, 5));
@@ -564,6 +575,34 @@ void QtTableViewTest::emptyTablePaintsBackground()
     QImage image = view.grab().toImage();
     QVERIFY(view.painted.empty());
     QCOMPARE(QColor(image.pixel(30, 20)), QColor(Qt::blue));
+}
+
+void QtTableViewTest::setNumRowsRepaintsWhenTheLastRowMoves()
+{
+    GridView view;
+    showGrid(view, 10, 2, 10, 50, 100);
+    view.setNumRows(10);
+    view.setNumRows(20);                        // the last visible row stays 9
+    QVERIFY(view.paintRects.empty());
+    view.setNumRows(5);
+    QCOMPARE(int(view.paintRects.size()), 1);
+    QCOMPARE(view.paintRects.back(), QRect(0, 0, 50, 100));
+    QCOMPARE(int(view.painted.size()), 10);
+}
+
+void QtTableViewTest::cutRowsAreNotPainted()
+{
+    for (bool cut : {false, true}) {
+        GridView view;
+        showGrid(view, 10, 1, 10, 20, 25);
+        if (cut)
+            view.setTableFlags(QtTableView::TfCutCellsVer);
+        settle(view);
+        view.painted.clear();
+        view.repaint(true);
+        QCOMPARE(int(view.painted.size()), cut ? 2 : 3);
+        QCOMPARE(view.lastRowVisible(), cut ? 1 : 2);
+    }
 }
 
 void QtTableViewTest::clipCellPaintingKeepsMarksInTheCell()

@@ -1,5 +1,7 @@
 // Tests of devices: strings, files, closed devices, unsupported operations, multiplexers, CTerm.
 #include "interp/device.h"
+#include "interp/error.h"
+#include "interp/object.h"
 #include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/opmap.h"
@@ -113,6 +115,11 @@ TEST_F(devices, multiplexer_stops_at_the_first_failing_member)
     EXPECT_STREQ(dev_ostring_text(last), "");
     dev_multi_remove(multi, refusing);
     EXPECT_EQ(refusing->refcount, 1);
+    EXPECT_EQ(math_error, nullptr);
+    dev_multi_remove(multi, refusing);                 /* no longer a member */
+    ASSERT_NE(math_error, nullptr);
+    EXPECT_EQ(math_error->type, OBJ_ERROR);
+    object_release(math_error_take());
     EXPECT_EQ(dev_write_char('!', multi), DEV_OK);
     EXPECT_STREQ(dev_ostring_text(first), "hello!");
     EXPECT_STREQ(dev_ostring_text(last), "!");

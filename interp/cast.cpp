@@ -239,11 +239,8 @@ coeff object_take_as_coeff(object *obj, ring *r)
 /* The text written so far to an output-string device; "" for any other device. */
 static char *device_text(device *dev)
 {
-    int kind = dev->kind < 0 ? -dev->kind : dev->kind;
-    if (kind != DEV_OSTRING || !dev->state) return string_dup("");
-    strbuf *buffer = (strbuf *)dev->state;
-    strbuf_terminate(buffer);
-    return string_dup(buffer->text);
+    if (dev_kind(dev) != DEV_OSTRING) return string_dup("");
+    return string_dup(dev_ostring_text(dev));
 }
 
 char *object_take_as_string(object *obj)

@@ -33,7 +33,9 @@ enum { OLIST_MAX = 536870910 };
 
 olist *olist_new(int n)
 {
-    if ((unsigned)n + 3u > (unsigned)OLIST_MAX) {
+    /* n < 0 is tested on its own: -1..-3 would pass the unsigned test and make a block
+     * too small for its header */
+    if (n < 0 || n > OLIST_MAX - 3) {
         math_error_set(error_by_name("TOO_BIG"));
         return nullptr;
     }
@@ -184,7 +186,7 @@ olist *olist_cartesian(const olist *lists)
         }
         size *= next;
     }
-    if (size == 0 || k == 0) return olist_new(0);
+    if (size == 0) return olist_new(0);
     olist *tuples = olist_of_olists((int)size, k);
     if (!tuples) return nullptr;
     long inner = size;

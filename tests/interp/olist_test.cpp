@@ -1,6 +1,8 @@
 // Tests of object lists: growth, bounds, copies, concatenation and cartesian products.
 #include "value_fixture.h"
 
+#include <climits>
+
 using OlistTest = Values;
 
 static std::string ints(const olist *list)
@@ -60,8 +62,10 @@ TEST_F(OlistTest, impossible_sizes_are_too_big)
 {
     EXPECT_EQ(olist_new(536870908), nullptr);
     EXPECT_EQ(take_pending_error().code, "TOO_BIG");
-    EXPECT_EQ(olist_new(-4), nullptr);
-    EXPECT_EQ(take_pending_error().code, "TOO_BIG");
+    for (int n : {-1, -3, -4, INT_MIN}) {
+        EXPECT_EQ(olist_new(n), nullptr) << n;
+        EXPECT_EQ(take_pending_error().code, "TOO_BIG");
+    }
 }
 
 TEST_F(OlistTest, remove_checks_bounds_and_keeps_order)
@@ -151,4 +155,33 @@ TEST_F(OlistTest, matrices_of_fresh_rows)
     olist *empty_rows = olist_of_olists(2, 1);
     EXPECT_EQ(((olist *)olist_get(empty_rows, 2)->value)->count, 1);
     olist_free(empty_rows);
+}
+
+TEST_F(OlistTest, weights_are_read_from_integer_lists)
+{
+    ring *r = ring_new("W", 2, 0, ring_q, nullptr, nullptr, 1, 1);
+    r->nvars = 3;   /* the indeterminates themselves do not matter here */
+    olist *two = int_list({1, 2});
+    EXPECT_EQ(weights_from_list(two, r), nullptr);
+    pending_error e = take_pending_error();
+    EXPECT_EQ(e.code, "BAD_PARAMS_NUM");
+    EXPECT_EQ(e.detail, ": wanted a list of 3 weights but found 2.");
+
+    olist *with_zero = int_list({1, 0, 2});
+    EXPECT_EQ(weights_positive_from_list(with_zero, r), nullptr);
+    EXPECT_EQ(take_pending_error().code, "BAD_WEIGHTS");
+    int *weights = weights_from_list(with_zero, r);   /* any integers outside row 1 */
+    ASSERT_NE(weights, nullptr);
+    EXPECT_EQ(weights[-1], 3);
+    EXPECT_EQ(weights[0], 3);
+    EXPECT_EQ(weights[2], 0);
+    EXPECT_EQ(olist_get(with_zero, 1)->refcount, 1);   /* the list keeps its elements */
+    rum_free(5 * sizeof(int), weights - 1);
+
+    olist *text = olist_new(3);
+    for (int i = 1; i <= 3; i++) olist_put(text, i, make_string("1"));
+    EXPECT_EQ(weights_from_list(text, r), nullptr);
+    EXPECT_EQ(take_pending_error().code, "CANNOT_CAST");
+    for (olist *l : {two, with_zero, text}) olist_free(l);
+    ring_release(r);
 }

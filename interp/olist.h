@@ -40,7 +40,9 @@ olist  *olist_tail(const olist *list);            /* elements 2..count, shared *
 olist  *olist_concat(olist *first, olist *second);  /* consumes both containers */
 olist  *olist_cartesian(const olist *lists);      /* TOO_BIG when the product is too large */
 
-/* --- queries and element-wise operations ------------------------------------------------ */
+/* --- queries and element-wise operations ------------------------------------------------
+ * TODO(operators): built on the operators on values (equality, length, size, sum,
+ * difference, product, negation); declared only until those exist. */
 int     olist_is_rectangular(const olist *list);
 int     olist_contains(const olist *list, const object *obj);
 int     olist_equal(const olist *a, const olist *b);
@@ -55,8 +57,15 @@ long    olist_size_sum(const olist *list);
 node   *olist_to_node(const olist *list);      /* " LIST" of the elements' trees */
 node   *olist_to_node_free(olist *list);
 
-/* --- lists and the vector world (each consumes its input unless said) -------------------- */
+/* --- lists and the vector world (each consumes its input unless said) --------------------
+ * TODO(polynomials): all but olist_from_node_list are built with the vector code; until
+ * then they are declared only. */
+struct shift_list;
 olist      *olist_from_node_list(dlist *nodes);
+olist      *olist_from_int_vector(int *vector);
+olist      *olist_from_shift_list(const shift_list *shifts, ring *r);
+olist      *olist_indet_group(const char *group, ring *r);   /* null: no such group */
+olist      *rows_from_module_gens(const vlist *gens, ring *r); /* gens not consumed */
 olist      *olist_from_vector(const mvec *v, ring *r);
 olist      *olist_from_vlist(const vlist *l, ring *r);
 olist      *olist_from_vlist_polys(const vlist *l, ring *r);

@@ -197,6 +197,24 @@ olist *olist_cartesian(const olist *lists)
     return tuples;
 }
 
+/* --- queries -------------------------------------------------------------------------- */
+
+// TODO(polynomials): a VECTOR row counts with its number of components; until vectors
+// exist a list holding one is not rectangular.
+int olist_is_rectangular(const olist *list)
+{
+    if (list->count == 0) return 0;
+    int width = -1;
+    for (int i = 1; i <= list->count; i++) {
+        const object *row = olist_get(list, i);
+        if (row->type != OBJ_LIST) return 0;
+        int n = ((const olist *)row->value)->count;
+        if (width >= 0 && n != width) return 0;
+        width = n;
+    }
+    return 1;
+}
+
 /* --- printing ---------------------------------------------------------------------- */
 
 node *olist_to_node(const olist *list)

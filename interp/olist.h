@@ -32,6 +32,9 @@ olist  *matrix_new_filled(int rows, int cols, object *obj);
 static inline object *olist_get(const olist *list, int i) { return list->items[i - 1]; }
 static inline void    olist_put(olist *list, int i, object *obj) { list->items[i - 1] = obj; }
 
+/* 1 when the list is not empty and its entries are LISTs (or VECTORs) of one length. */
+int     olist_is_rectangular(const olist *list);
+
 /* --- changes (the list may move: use the result) --------------------------------------- */
 olist  *olist_append(olist *list, object *obj);   /* takes the reference; grows by 20 */
 olist  *olist_grow(olist *list, int k);
@@ -43,7 +46,6 @@ olist  *olist_cartesian(const olist *lists);      /* TOO_BIG when the product is
 /* --- queries and element-wise operations ------------------------------------------------
  * TODO(operators): built on the operators on values (equality, length, size, sum,
  * difference, product, negation); declared only until those exist. */
-int     olist_is_rectangular(const olist *list);
 int     olist_contains(const olist *list, const object *obj);
 int     olist_equal(const olist *a, const olist *b);
 olist  *olist_to_lists(const olist *list);

@@ -593,6 +593,20 @@ TEST_F(Printer, fixed_texts)
     EXPECT_EQ(show(mk(" DOTS")), "...");
 }
 
+TEST_F(Printer, long_names_are_written_whole)
+{
+    std::string name(300, 'N');
+    EXPECT_EQ(show(var((name + "#12").c_str())), name);
+}
+
+TEST_F(Printer, atoms_without_handler_print_as_calls)
+{
+    int catch_atom = op_map_lookup(PKG_BUILTIN, " CATCH");
+    if (catch_atom == not_found_id) catch_atom = op_map_add(PKG_BUILTIN, " CATCH", -1);
+    node *children[] = {var("X"), var("E")};
+    EXPECT_EQ(show(node_new(catch_atom, 2, children, nullptr)), " CATCH(X, E)");
+}
+
 TEST_F(Printer, eee_trees)
 {
     EXPECT_EQ(show(mk("EEE")), "0");

@@ -18,6 +18,7 @@ private slots:
     void loadsAccumulateAcrossFiles();
     void failedLoadsKeepTheTable();
     void fileWithoutReadPermission();
+    void readFailureBeforeTheEnd();
     void stateAndFlagNames();
     void completions_data();
     void completions();
@@ -86,6 +87,22 @@ void WordCompletionsTest::fileWithoutReadPermission()
     WordCompletions table;
     QCOMPARE(table.loadFile(path), int(WordFileNotReadable));
     QVERIFY(table.words().isEmpty());
+}
+
+// A file whose reads fail although it claims to have content: the loopback device's link speed
+// in sysfs (the kernel refuses the read). Skipped where the machine has no such file.
+void WordCompletionsTest::readFailureBeforeTheEnd()
+{
+    const QString path = "/sys/class/net/lo/speed";
+    QFile probe(path);
+    char byte;
+    if (!probe.open(QIODevice::ReadOnly) || probe.atEnd() || probe.read(&byte, 1) != -1)
+        QSKIP("no file here whose read fails before its end");
+    QString words = writeFile("kept.txt", "kept\n");
+    WordCompletions table;
+    QCOMPARE(table.loadFile(words), int(WordFileLoaded));
+    QCOMPARE(table.loadFile(path), int(WordFileCorrupted));
+    QCOMPARE(table.words(), QStringList({"kept"}));
 }
 
 void WordCompletionsTest::stateAndFlagNames()

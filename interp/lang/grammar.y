@@ -144,7 +144,7 @@
 %type <s> pkg_call_head digits
 %type <a> mat_head
 
-%destructor { node_free($$); } <n>
+%destructor { parser_tree_free($$); } <n>
 %destructor { parser_list_free($$); } <l>
 %destructor { string_free($$); } <s>
 %destructor { string_free($$.text); } <a>
@@ -154,14 +154,16 @@
 %%
 
 /* A complete command returns at once: the generated parser would otherwise read one more
-   token to see the end, which belongs to the next command. */
+   token to see the end, which belongs to the next command.  A tree nested deeper than the
+   stack allows (left-recursive chains grow trees without growing the stack) ends like a
+   stack overflow, so that no later recursion over it can exhaust the machine stack. */
 command
-    : unit ';'                      { parse_result = $1; $$ = NULL; YYACCEPT; }
-    | END_OF_INPUT                  { parse_result = pn0(PA_EOF); $$ = NULL; YYACCEPT; }
-    | use_stmt ';'                  { parse_result = $1; $$ = NULL; YYACCEPT; }
-    | alias_in ';'                  { parse_result = $1; $$ = NULL; YYACCEPT; }
-    | alias_cmd ';'                 { parse_result = $1; $$ = NULL; YYACCEPT; }
-    | help_cmd ';'                  { parse_result = $1; $$ = NULL; YYACCEPT; }
+    : unit ';'                      { $$ = NULL; if (!parser_accept($1)) YYNOMEM; YYACCEPT; }
+    | END_OF_INPUT                  { $$ = NULL; parser_accept(pn0(PA_EOF)); YYACCEPT; }
+    | use_stmt ';'                  { $$ = NULL; if (!parser_accept($1)) YYNOMEM; YYACCEPT; }
+    | alias_in ';'                  { $$ = NULL; if (!parser_accept($1)) YYNOMEM; YYACCEPT; }
+    | alias_cmd ';'                 { $$ = NULL; if (!parser_accept($1)) YYNOMEM; YYACCEPT; }
+    | help_cmd ';'                  { $$ = NULL; if (!parser_accept($1)) YYNOMEM; YYACCEPT; }
     ;
 
 alias_body

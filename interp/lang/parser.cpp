@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interp/device.h"
 #include "interp/lang/scanner.h"
@@ -189,8 +191,52 @@ node *pn_mat(parser_atom mat, node *list)
 void parser_list_free(dlist *list)
 {
     while (list->count > 0)
-        node_free((node *)dlist_pop_front(list));
+        parser_tree_free((node *)dlist_pop_front(list));
     dlist_free(list);
+}
+
+/* --- deep trees ------------------------------------------------------------------------------- */
+
+void parser_tree_free(node *tree)
+{
+    std::vector<node *> pending;
+    if (tree != NULL)
+        pending.push_back(tree);
+    while (!pending.empty()) {
+        node *n = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < n->count && n->op != atom_nbs; i++) {
+            if (n->children[i] != NULL)
+                pending.push_back(n->children[i]);
+            n->children[i] = NULL;  /* node_free skips empty slots */
+        }
+        node_free(n);
+    }
+}
+
+static int tree_depth(const node *tree)
+{
+    std::vector<std::pair<const node *, int>> pending = {{tree, 1}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        auto [n, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (int i = 0; i < n->count && n->op != atom_nbs; i++)
+            if (n->children[i] != NULL)
+                pending.push_back({n->children[i], depth + 1});
+    }
+    return deepest;
+}
+
+int parser_accept(node *tree)
+{
+    if (tree_depth(tree) > PARSER_MAX_DEPTH) {
+        parser_tree_free(tree);
+        return 0;
+    }
+    parse_result = tree;
+    return 1;
 }
 
 /* --- short definitions ---------------------------------------------------------------------- */
@@ -224,8 +270,8 @@ node *pn_short_def(node *call, node *body)
 {
     node *name, *args;
     if (!fun_appl_split(call, &name, &args)) {
-        node_free(call);
-        node_free(body);
+        parser_tree_free(call);
+        parser_tree_free(body);
         return NULL;
     }
     return pn5(PA_DEFINE, name, args, pn1(PA_RETURN, body), pn0(PA_TRUE), pn0(PA_NULL));

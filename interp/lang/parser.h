@@ -36,6 +36,16 @@ int fun_appl_split(node *call, node **name, node **args);
 
 /* --- for the grammar's actions ------------------------------------------------------- */
 
+/* The deepest tree a command may be (as deep as the parser stack may grow). */
+enum { PARSER_MAX_DEPTH = 10000 };
+
+/* Stores a complete command in parse_result and returns 1; a tree deeper than
+   PARSER_MAX_DEPTH is freed instead and 0 is returned. */
+int parser_accept(node *tree);
+
+/* node_free without recursion: trees of any depth. */
+void parser_tree_free(node *tree);
+
 /* The value of an ATOM_WORD or MAT_OPEN token: the word as written (owned) and the id of
    the builtin of that name. */
 struct parser_atom {
@@ -84,7 +94,7 @@ dlist *pn_prepend2(node *a, node *b, dlist *rest);
 node *pn_named_call(const char *function, node *a, node *b);
 node *pn_pkg_call(char *head, node *args); /* head "pkg.Name"; frees head */
 node *pn_function_ref(char *head);         /* "&" with a qualified head; frees head */
-node *pn_short_def(node *call, node *body);/* null (nothing freed but the inputs) if refused */
+node *pn_short_def(node *call, node *body);/* null, the inputs freed, when refused */
 node *pn_decimal(char *whole, char *fraction);
 node *pn_atom_word(parser_atom word);
 node *pn_mat(parser_atom mat, node *list);

@@ -188,6 +188,28 @@ TEST(parser, deep_nesting_overflows_the_stack)
     EXPECT_EQ(lang_next_command().rfind("EVAL(PARENTHESIS(PARENTHESIS(", 0), 0u);
 }
 
+/* Left-recursive chains grow the tree but not the stack: a tree too deep for later
+   recursion over it ends like a stack overflow. */
+TEST(parser, deep_chains_are_refused)
+{
+    static const char *const links[] = {"+1", "*x", " Or A", "[1]", ".F", " If A"};
+    for (const char *link : links) {
+        SCOPED_TRACE(link);
+        std::string chain = "X";
+        for (int i = 0; i < PARSER_MAX_DEPTH + 10; i++)
+            chain += link;
+        lang_input(chain + ";");
+        EXPECT_EQ(lang_next_command(), "TERROR(parser stack overflow, 1, test)");
+        EXPECT_EQ(lang_next_command(), "EOF");
+
+        chain = "X";
+        for (int i = 0; i < 1000; i++)
+            chain += link;
+        lang_input(chain + ";");
+        EXPECT_EQ(lang_next_command().find("TERROR"), std::string::npos);
+    }
+}
+
 TEST(parser, overlong_lexeme_ends_the_command_in_an_error)
 {
     scanner_limit_lexeme(8);

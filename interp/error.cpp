@@ -1,7 +1,10 @@
 // Error values: ERROR values made from an error code, and the pending error of plain functions.
 #include "interp/error.h"
 
+#include "interp/convert.h"
+#include "interp/named_list.h"
 #include "interp/node.h"
+#include "interp/object.h"
 #include "interp/opmap.h"
 #include "interp/strings.h"
 
@@ -46,9 +49,32 @@ node *node_error(const char *message)
 }
 
 /* --- making errors ---------------------------------------------------------------------- */
-/* TODO(values): the ERROR values need interp/object.h and interp/named_list.h. */
 
-object *error_by_name(const char *) { return nullptr; }
+/* The table's value of a code, or null: MEMORY.ERR may be missing (before start-up) or
+   replaced by the user with anything at all. */
+static object *error_table_lookup(const char *code)
+{
+    if (!memory_record) return nullptr;
+    object *table = env_get(memory_record, "ERR");
+    object *found = nullptr;
+    if (table && table->type == OBJ_RECORD)
+        found = env_get(reinterpret_cast<named_list>(table->value), code);
+    object_release(table);
+    if (found && found->type != OBJ_ERROR) {
+        object_release(found);
+        found = nullptr;
+    }
+    return found;
+}
+
+/* A value of the table comes back with its count raised by two, one for the caller: it
+   is shared by every raise of its code and is never freed while the table holds it. */
+object *error_by_name(const char *code)
+{
+    object *found = error_table_lookup(code);
+    if (found) return object_ref(found);
+    return object_new_error(string_dup(error_unknown_message));
+}
 
 object *error_with_detail(const char *code, const char *detail)
 {
@@ -64,11 +90,25 @@ object *error_internal(const char *text)
     return error;
 }
 
-object *error_expected(int, int) { return error_by_name("EXPECTED"); }
+object *error_expected(int expected_type, int found_type)
+{
+    object *error = error_by_name("EXPECTED");
+    err_set_detailf("%s but found %s", object_type_name(expected_type), object_type_name(found_type));
+    return error;
+}
 
-object *error_cannot_apply(const char *, int) { return error_by_name("CANNOT_APPLY"); }
+object *error_cannot_apply(const char *operation, int type)
+{
+    object *error = error_by_name("CANNOT_APPLY");
+    err_set_detailf("%s to %s", operation, object_type_name(type));
+    return error;
+}
 
-void math_error_set(object *error) { math_error = error; }
+void math_error_set(object *error)
+{
+    object_release(math_error);
+    math_error = error;
+}
 
 object *math_error_take(void)
 {

@@ -1,7 +1,6 @@
 // Operator maps, name maps and packages: every operator is one int, package << 10 | index.
 #include "interp/opmap.h"
 
-#include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/pool.h"
 #include "interp/strings.h"
@@ -136,9 +135,11 @@ static op_map *op_map_of(int package)
 int op_map_add_defined(int package, const char *name, int arity, node *body, const char *help)
 {
     op_map *map = op_map_of(package);
-    if (!map) return 0;
-    int index = name_map_add(&map->names, name);
-    if (index == not_found_id) return 0;        /* the caller reports the refusal */
+    int index = map ? name_map_add(&map->names, name) : not_found_id;
+    if (index == not_found_id) {               /* the caller reports the refusal */
+        node_free(body);
+        return 0;
+    }
     op_map_entry *entry = map->entries[index];
     entry->arity = arity;
     entry->body = body;

@@ -69,7 +69,8 @@ void op_map_init_all(void);                  /* once: the three fixed packages *
 int  op_map_package(const char *package);    /* index, 0 for the builtins, or -1 */
 int  op_map_init(const char *package);       /* index, creating the package; -1 when full */
 /* Entry index of a new entry (for the builtin package that is the id itself); 0 when
-   the package's name map is full, in which case nothing is stored. */
+   the package's name map is full, in which case nothing is stored (entry 0 is never
+   written) and the body, whose ownership passed, is freed. */
 int  op_map_add(int package, const char *name, int arity);
 int  op_map_add_defined(int package, const char *name, int arity, node *body, const char *help);
 int  op_map_redefine(int package, int id, int arity, node *body, const char *help);

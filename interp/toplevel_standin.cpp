@@ -4,8 +4,10 @@
 // exists it compiles to nothing, and it should then be deleted.
 #if !__has_include("interp/toplevel.h")
 
+#include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/frontend.h"
+#include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/opmap.h"
 #include "interp/panel.h"
@@ -34,11 +36,19 @@ int interp_init(void)
     newline_node = node_op(standin_atom("NewLine", 0));
     dashes_node = node_op(standin_atom(" DASHES", -1));
     interp_clear_quit();
+    object_constants_init();
+    memories_init();
     panel_registry_init();
     dev_out = dev_new_multi("out");
     dev_log = dev_new_multi("log");
     dev_multi_add(dev_out, dev_log);
     dev_multi_add(dev_log, cur_output);
+    record_set_field_take(&device_record, "STDOUT", object_new_device(dev_ref(cur_output)));
+    record_set_field_take(&device_record, "STDIN", object_new_device(dev_ref(cur_input)));
+    record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
+    record_set_field_take(&memory_record, "DEV", object_new_record(device_record));
+    record_set_field_take(&memory_record, "ERR", object_new_record(err_table));
+    record_set_field_take(&global_memory, "MEMORY", object_new_record(memory_record));
     alias_tables_init();
     return 0;
 }

@@ -16,6 +16,7 @@ public:
     {
         if (name)
             setObjectName(QString::fromLatin1(name));
+        setAutoFillBackground(true);   // Qt 6 children are transparent unless they fill
     }
 
 protected:
@@ -318,6 +319,7 @@ void QtTableView::setTableFlags(uint f)
     if (wasAutoUpdate) {
         setAutoUpdate(true);
         updateScrollBars(0);
+        updateFrameSize();   // the frame missed any scroll bar switched while updates were off
         if (isVisible() && (newBits & repaintMask))
             repaint(0, 0, width(), height(), true);
     }
@@ -364,6 +366,7 @@ void QtTableView::clearTableFlags(uint f)
     if (wasAutoUpdate) {
         setAutoUpdate(true);
         updateScrollBars(0);
+        updateFrameSize();   // the frame missed any scroll bar switched while updates were off
         if (isVisible() && (cleared & repaintMask))
             repaint(0, 0, width(), height(), true);
     }

@@ -70,6 +70,8 @@ public:
     int numCols() const { return nCols; }
     virtual void setNumCols(int cols);
 
+    // A derived class that overrides cellWidth(int) needs "using QtTableView::cellWidth;" to keep
+    // the fixed-size accessor cellWidth() visible; the same holds for cellHeight.
     virtual int cellWidth(int col);     // fixedCellWidth; derived classes override for variable widths
     virtual int cellHeight(int row);    // fixedCellHeight; likewise
     int cellWidth() const { return fixedCellWidth; }     // 0: variable widths

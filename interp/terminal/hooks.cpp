@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-static device *stderr_device = nullptr;   /* made and kept; nothing writes to it */
-static device *echo_device = nullptr;
+/* Made and kept; nothing writes to them.  Not static: a write-only static would be
+   optimised away, and the devices would look leaked. */
+device *stderr_device = nullptr;
+device *echo_device = nullptr;
 
 static FILE *dev_stream(device *d) { return static_cast<FILE *>(d->state); }
 

@@ -1,0 +1,379 @@
+// Factorisation over the current prime field: factor lists, squarefree
+// decomposition with p-th roots, and Berlekamp's algorithm.
+#include <cstdlib>
+#include <cstring>
+
+#include "exact/dupff.h"
+#include "exact/errors.h"
+
+/* ---------------------------------------------------------------------------------- */
+/* Factor lists                                                                         */
+
+DUPFFlist DUPFFlist_new(DUPFF poly, int mult)
+{
+    DUPFFlist node = (DUPFFlist)malloc(sizeof *node);
+    if (node == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    node->poly = poly;
+    node->mult = mult;
+    node->next = nullptr;
+    return node;
+}
+
+void DUPFFlist_free_node(DUPFFlist node)
+{
+    DUPFFfree(node->poly);
+    free(node);
+}
+
+void DUPFFlist_free(DUPFFlist list)
+{
+    /* iteratively: a list of thousands of linear factors must not exhaust the stack */
+    while (list != nullptr) {
+        DUPFFlist next = list->next;
+        DUPFFlist_free_node(list);
+        list = next;
+    }
+}
+
+int DUPFFlist_count_from(DUPFFlist list, int start)
+{
+    for (; list != nullptr; list = list->next) start++;
+    return start;
+}
+
+int DUPFFlist_length(DUPFFlist list) { return DUPFFlist_count_from(list, 0); }
+
+DUPFFlist DUPFFlist_append(DUPFFlist list, DUPFFlist tail)
+{
+    if (list == nullptr) return tail;
+    DUPFFlist last = list;
+    while (last->next != nullptr) last = last->next;
+    last->next = tail;
+    return list;
+}
+
+DUPFFlist DUPFFlist_merge(DUPFFlist a, DUPFFlist b)
+{
+    DUPFFlistStruct head;
+    DUPFFlist end = &head;
+    while (a != nullptr && b != nullptr) {
+        DUPFFlist *smaller = a->poly->deg < b->poly->deg ? &a : &b;
+        end->next = *smaller;
+        end = *smaller;
+        *smaller = (*smaller)->next;
+    }
+    end->next = a != nullptr ? a : b;
+    return head.next;
+}
+
+DUPFFlist DUPFFlist_sort(DUPFFlist list)
+{
+    int n = DUPFFlist_length(list);
+    if (n < 2) return list;
+    DUPFFlist cut = list;
+    for (int i = 1; i < (n + 1) / 2; i++) cut = cut->next;
+    DUPFFlist second = cut->next;
+    cut->next = nullptr;
+    return DUPFFlist_merge(DUPFFlist_sort(list), DUPFFlist_sort(second));
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Squarefree decomposition                                                             */
+
+/* Degree of f' : the highest i >= 1 with f_i non-zero and p not dividing i. */
+static int deriv_degree(DUPFF f)
+{
+    uint32_t p = FF_current.p;
+    for (int i = f->deg; i >= 1; i--)
+        if (f->coeffs[i] != 0 && i % p != 0) return i - 1;
+    return -1;
+}
+
+void DUPFFderiv(DUPFF dst, DUPFF f)
+{
+    int d = deriv_degree(f);
+    if (d < 0) { dst->deg = -1; return; }
+    if (dst->maxdeg < d) { report_error(ERR_DEST_TOO_SMALL); return; }
+    uint32_t p = FF_current.p;
+    for (int i = 1; i <= d + 1; i++) dst->coeffs[i - 1] = FFmul((FFelem)(i % p), f->coeffs[i]);
+    dst->deg = d;
+}
+
+/* gcd(f, f') into a new record. */
+static DUPFF gcd_with_derivative(DUPFF f)
+{
+    DUPFF d = DUPFFnew(f->deg), g = DUPFFcopy(f);
+    DUPFFderiv(d, f);
+    DUPFFgcd2(g, d);
+    DUPFFfree(d);
+    return g;
+}
+
+int DUPFFsquarefree_test(DUPFF f)
+{
+    if (f->deg == 0) return 1;
+    DUPFF g = gcd_with_derivative(f);
+    int squarefree = g->deg == 0;
+    DUPFFfree(g);
+    return squarefree;
+}
+
+/* f = f / g, the division exact. */
+static void divide_in_place(DUPFF f, DUPFF g)
+{
+    DUPFF q = DUPFFdiv(f, g);
+    DUPFFswap(f, q);
+    DUPFFfree(q);
+}
+
+/* c = c(x^(1/p)): c is a polynomial in x^p. */
+static void pth_root(DUPFF c)
+{
+    int p = (int)FF_current.p;
+    for (int k = 0; k * p <= c->deg; k++) c->coeffs[k] = c->coeffs[k * p];
+    c->deg /= p;
+}
+
+/* One pass over c: appends the parts of multiplicities i*e for i prime to p to
+ * *result and leaves in c the part whose multiplicities p divides. */
+static void sqfr_pass(DUPFF c, int e, DUPFFlist *result)
+{
+    DUPFF g = gcd_with_derivative(c);
+    DUPFF w = DUPFFdiv(c, g);
+    DUPFFswap(c, g);
+    DUPFFfree(g);
+    uint32_t p = FF_current.p;
+    for (int i = 1; w->deg > 0; i++) {
+        if (i % p != 0) {
+            DUPFF y = DUPFFgcd(w, c);
+            if (y->deg != w->deg) *result = DUPFFlist_append(*result, DUPFFlist_new(DUPFFdiv(w, y), i * e));
+            DUPFFswap(w, y);
+            DUPFFfree(y);
+        }
+        divide_in_place(c, w);
+    }
+    DUPFFfree(w);
+}
+
+DUPFFlist DUPFFsqfr_decomp(DUPFF f)
+{
+    DUPFFlist result = nullptr;
+    DUPFF c = DUPFFcopy(f);
+    for (int e = 1; c->deg > 0; e *= (int)FF_current.p) {
+        sqfr_pass(c, e, &result);
+        pth_root(c);
+    }
+    DUPFFfree(c);
+    return result;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Berlekamp matrix and null space                                                      */
+
+void DUPFFberlekamp_matrix(FFelem **out, DUPFF f)
+{
+    *out = nullptr;
+    int n = f->deg;
+    if (n < 1 || n > DUPFF_BERLEKAMP_MAXDEG) return;
+    FFelem *M = (FFelem *)calloc((size_t)n * n, sizeof(FFelem));
+    DUPFF x = DUPFFnew(1), r = DUPFFnew(2 * n), power = DUPFFnew(2 * n);
+    if (M == nullptr || x == nullptr || r == nullptr || power == nullptr) {
+        free(M);
+        M = nullptr;
+    } else {
+        uint32_t p = FF_current.p;
+        x->coeffs[0] = 0; x->coeffs[1] = 1; x->deg = 1;
+        DUPFFexpt3mod(r, x, (int)p, f);
+        power->coeffs[0] = 1; power->deg = 0;
+        for (int i = 1; i < n; i++) {
+            DUPFFmulmod(power, power, r, f);
+            for (int j = 0; j <= power->deg; j++) M[(size_t)j * n + i] = power->coeffs[j];
+            M[(size_t)i * n + i] = FFsub(M[(size_t)i * n + i], 1);
+        }
+    }
+    DUPFFfree(x);
+    DUPFFfree(r);
+    DUPFFfree(power);
+    *out = M;
+}
+
+/* Gauss-Jordan step on pivot (row pr, column j): the pivot row right of j becomes
+ * -row/pivot, and e times it is added, unreduced, to every other row with e in
+ * column j. */
+static void eliminate_column(FFelem *M, int nrows, int ncols, int pr, int j)
+{
+    uint32_t p = FF_current.p, minus_inv = p - FFdiv(1, M[(size_t)pr * ncols + j]);
+    FFelem *prow = M + (size_t)pr * ncols;
+    for (int k = j + 1; k < ncols; k++) prow[k] = FFmul(prow[k] % p, minus_inv);
+    for (int r = 0; r < nrows; r++) {
+        FFelem *row = M + (size_t)r * ncols;
+        uint32_t e = row[j];
+        if (r == pr || e == 0) continue;
+        row[j] = 0;
+        for (int k = j + 1; k < ncols; k++) row[k] += e * prow[k];
+    }
+}
+
+/* Brings every entry right of column j below reduce again. */
+static void reduce_right_of(FFelem *M, int nrows, int ncols, int j)
+{
+    uint32_t red = FF_current.reduce;
+    for (int r = 0; r < nrows; r++)
+        for (int k = j + 1; k < ncols; k++)
+            if (M[(size_t)r * ncols + k] >= red) M[(size_t)r * ncols + k] -= red;
+}
+
+/* The basis rows, one per free column, from the reduced matrix. */
+static FFelem *nullspace_basis(const FFelem *M, int ncols, const int *pivot_row, int c)
+{
+    FFelem *basis = (FFelem *)calloc((size_t)c * ncols, sizeof(FFelem));
+    if (basis == nullptr) return nullptr;
+    int b = 0;
+    for (int j = 0; j < ncols; j++) {
+        if (pivot_row[j] >= 0) continue;
+        FFelem *y = basis + (size_t)b++ * ncols;
+        y[j] = 1;
+        for (int k = 0; k < j; k++)
+            if (pivot_row[k] >= 0) y[k] = M[(size_t)pivot_row[k] * ncols + j];
+    }
+    return basis;
+}
+
+int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
+{
+    *out = nullptr;
+    int *pivot_row = (int *)malloc(((size_t)ncols + 1) * sizeof(int));
+    char *used = (char *)calloc((size_t)nrows + 1, 1);
+    if (pivot_row == nullptr || used == nullptr) {
+        free(pivot_row); free(used);
+        report_error(ERR_NO_MEMORY);
+        return -1;
+    }
+    uint32_t p = FF_current.p, steps = 0;
+    int free_columns = 0;
+    for (int j = 0; j < ncols; j++) {
+        pivot_row[j] = -1;
+        for (int r = 0; r < nrows; r++) M[(size_t)r * ncols + j] %= p;
+        for (int r = 0; r < nrows && pivot_row[j] < 0; r++)
+            if (!used[r] && M[(size_t)r * ncols + j] != 0) pivot_row[j] = r;
+        if (pivot_row[j] < 0) { free_columns++; continue; }
+        used[pivot_row[j]] = 1;
+        eliminate_column(M, nrows, ncols, pivot_row[j], j);
+        if (++steps == FF_current.maxaccum) { reduce_right_of(M, nrows, ncols, j); steps = 0; }
+    }
+    if (free_columns > 0) {
+        *out = nullspace_basis(M, ncols, pivot_row, free_columns);
+        if (*out == nullptr) { report_error(ERR_NO_MEMORY); free_columns = -1; }
+    }
+    free(pivot_row);
+    free(used);
+    return free_columns;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Berlekamp splitting                                                                  */
+
+/* A random non-constant element of the Berlekamp subalgebra (basis rows of n
+ * words, the first being 1), from the system's unseeded rand. */
+static void random_subalgebra_element(DUPFF v, const FFelem *basis, int rank, int n)
+{
+    uint32_t p = FF_current.p;
+    do {
+        memset(v->coeffs, 0, (size_t)n * sizeof(FFelem));
+        v->coeffs[0] = (FFelem)((unsigned)rand() % p);
+        for (int k = 1; k < rank; k++) {
+            FFelem e = (FFelem)((unsigned)rand() % p);
+            DUPFFrow_addmul(v->coeffs, basis + (size_t)k * n, 0, n - 1, e);
+        }
+        v->deg = n - 1;
+        while (v->deg >= 0 && v->coeffs[v->deg] == 0) v->deg--;
+    } while (v->deg <= 0);
+}
+
+/* The splitting candidate of g for the shift j: gcd((v+j)^((p-1)/2) - ... + 1, g)
+ * for odd p, gcd(v, g) for p = 2. Null when the shift tells nothing. */
+static DUPFF split_candidate(DUPFF v, DUPFF g, uint32_t j)
+{
+    uint32_t p = FF_current.p;
+    if (p == 2) return DUPFFgcd(v, g);
+    DUPFF h = DUPFFcopy(v);
+    if (h->deg < 0) { DUPFFfree(h); return nullptr; }
+    h->coeffs[0] = FFadd(h->coeffs[0], j);
+    DUPFFrem2(h, g);
+    DUPFF w = DUPFFnew(2 * g->deg);
+    DUPFFexpt3mod(w, h, (int)((p - 1) / 2), g);
+    DUPFFfree(h);
+    if (w->deg <= 0) { DUPFFfree(w); return nullptr; }
+    w->coeffs[0] = FFadd(w->coeffs[0], 1);
+    DUPFF gcd = DUPFFgcd(w, g);
+    DUPFFfree(w);
+    return gcd;
+}
+
+/* One pass of splits of the list's nodes by v shifted by j; factors split off are
+ * appended after the pass. Returns the new count. */
+static int split_pass(DUPFFlist list, DUPFF v, uint32_t j, int count, int rank)
+{
+    DUPFFlist found = nullptr;
+    for (DUPFFlist node = list; node != nullptr && count < rank; node = node->next) {
+        DUPFF g = node->poly, w = split_candidate(v, g, j);
+        if (w == nullptr) continue;
+        if (w->deg > 0 && w->deg < g->deg) {
+            DUPFF rem = DUPFFnew(w->deg - 1);
+            DUPFFdiv4(g, rem, g, w);
+            DUPFFfree(rem);
+            found = DUPFFlist_append(found, DUPFFlist_new(w, 1));
+            count++;
+        } else {
+            DUPFFfree(w);
+        }
+    }
+    DUPFFlist_append(list, found);
+    return count;
+}
+
+/* Splits f into its rank irreducible factors with the null space basis. */
+static DUPFFlist berlekamp_from_basis(DUPFF f, const FFelem *basis, int rank)
+{
+    int n = f->deg, count = 1;
+    uint32_t p = FF_current.p;
+    DUPFFlist list = DUPFFlist_new(DUPFFcopy(f), 1);
+    DUPFF v = DUPFFnew(n - 1);
+    while (count < rank) {
+        random_subalgebra_element(v, basis, rank, n);
+        for (uint32_t j = 0; j < p && j <= 3 && count < rank; j++) count = split_pass(list, v, j, count, rank);
+    }
+    DUPFFfree(v);
+    return list;
+}
+
+DUPFFlist DUPFFberlekamp_split(DUPFF f)
+{
+    if (f->deg == 1) return DUPFFlist_new(DUPFFcopy(f), 1);
+    FFelem *M, *basis;
+    DUPFFberlekamp_matrix(&M, f);
+    if (M == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }   /* too large, or no memory */
+    int rank = FFmat_nullspace(&basis, f->deg, f->deg, M);
+    free(M);
+    if (rank < 0) return nullptr;
+    DUPFFlist list = berlekamp_from_basis(f, basis, rank);
+    free(basis);
+    return list;
+}
+
+DUPFFlist DUPFFfactor(DUPFF f)
+{
+    DUPFFlist parts = DUPFFsqfr_decomp(f), result = nullptr;
+    for (DUPFFlist part = parts; part != nullptr; part = part->next) {
+        DUPFFlist factors = DUPFFberlekamp_split(part->poly);
+        if (factors == nullptr) {
+            DUPFFlist_free(result);
+            DUPFFlist_free(parts);
+            return nullptr;
+        }
+        for (DUPFFlist node = factors; node != nullptr; node = node->next) node->mult = part->mult;
+        result = DUPFFlist_append(result, factors);
+    }
+    DUPFFlist_free(parts);
+    return result;
+}

@@ -12,6 +12,7 @@
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/pool.h"
+#include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
 
@@ -50,6 +51,7 @@ int interp_init(void)
     record_set_field_take(&memory_record, "ERR", object_new_record(err_table));
     record_set_field_take(&global_memory, "MEMORY", object_new_record(memory_record));
     alias_tables_init();
+    print_init_table();
     return 0;
 }
 

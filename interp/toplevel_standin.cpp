@@ -13,6 +13,7 @@
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/pool.h"
+#include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
 
@@ -49,6 +50,7 @@ int interp_init(void)
     record_set_field_take(&device_record, "STDIN", object_new_device(dev_ref(cur_input)));
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
     alias_tables_init();
+    print_init_table();
     return 0;
 }
 

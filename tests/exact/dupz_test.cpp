@@ -202,12 +202,12 @@ TEST(DUPZdiophantine_QQ, bezout_cofactors)
     EXPECT_EQ(text_of(R), text_coeffs({"1"}));
     EXPECT_EQ(text_of(s), text_coeffs({"-1"}));
     EXPECT_EQ(text_of(t), text_coeffs({"1"}));
-    DUPZ tiny = DUPZnew(-1);
+    DUPZ tiny = DUPZnew(-1), quadratic = dupz_of({"1", "0", "1"});
     DUPZ Z = nullptr;
-    EXPECT_EQ(STDERR_OF(Z = DUPZdiophantine_QQ(tiny, t, f, dupz_of({"1", "0", "1"}))),
+    EXPECT_EQ(STDERR_OF(Z = DUPZdiophantine_QQ(tiny, t, f, quadratic)),
               "ERROR: maximum deg in destination polynomial too low\n");
     EXPECT_EQ(Z->deg, -1);
-    for (DUPZ x : {f, g, s, t, R, tiny, Z}) DUPZfree(x);
+    for (DUPZ x : {f, g, s, t, R, tiny, quadratic, Z}) DUPZfree(x);
 }
 
 TEST(DUPZsqfr_decomp, known_cases)

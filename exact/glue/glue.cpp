@@ -1,1 +1,0 @@
-// Glue between interpreter values and the exact arithmetic library.

@@ -1,0 +1,795 @@
+// Tests of the multi-line editor: text model, line breaking, editing, undo, input and painting.
+#include "widgets/qtmultilineedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include "tests/widgets/editor_test_helpers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+/* Opens the editor's inner state to the tests. */
+class Probe : public QtMultiLineEdit {
+public:
+    using QtMultiLineEdit::QtMultiLineEdit;
+    QStringList rowTexts() const
+    {
+        QStringList out;
+        for (const QtMultiLineEditRow &r : rows)
+            out << r.text;
+        return out;
+    }
+    QList<bool> rowEnds() const
+    {
+        QList<bool> out;
+        for (const QtMultiLineEditRow &r : rows)
+            out << r.endsParagraph;
+        return out;
+    }
+    QList<int> undoTypes() const
+    {
+        QList<int> out;
+        for (const auto &c : d->undoList)
+            out << c->type();
+        return out;
+    }
+    int redoCount() const { return int(d->redoList.size()); }
+    int extraMargin() const { return d->extraMargin; }
+    void setOwnDrag(bool on) { d->ownDragActive = on; }
+    QMenu *contextMenu() { return buildContextMenu(); }
+    QPoint pointOf(int line, int col)
+    {
+        int y = 0;
+        rowYPos(line, &y);
+        return QPoint(xAtColumn(col, line) + 1 - xOffset(), y + cellHeight() / 2);
+    }
+    using QtMultiLineEdit::recordUndo;
+    using QtMultiLineEdit::positionAt;
+};
+
+/* Qt delivers a drop only to the widget that accepted the drag's entry. */
+static void dropOn(QWidget *w, const QPoint &pos, Qt::DropAction action, const QMimeData *mime)
+{
+    QDragEnterEvent enter(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+class QtMultiLineEditTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void newEditorHasOneEmptyLine();
+    void insertWithNewline();
+    void wrapModes_data();
+    void wrapModes();
+    void widgetWidthWrapFollowsResize();
+    void wrapPolicyAndScrollBarFlag();
+    void offsetsRoundTrip_data();
+    void offsetsRoundTrip();
+    void echoModes();
+    void maxLinesTruncates();
+    void maxLength_data();
+    void maxLength();
+    void insertLineAndRemoveLine();
+    void keys_data();
+    void keys();
+    void textChangedOncePerEvent();
+    void undoRedoTyping();
+    void undoMergingAndGroups();
+    void redoAfterMergeIsDropped();
+    void undoDepthDropsWholeGroups();
+    void clearAppendSetTextHistory();
+    void undoOfDeleteAtWrappedRowEnd();
+    void clipboard();
+    void readOnlyKeys();
+    void mouseMarkingAndWords();
+    void dropFromOutside();
+    void dropMovesOwnText();
+    void contextMenuStates();
+    void sizeHints();
+    void paintsMarkAndCursor();
+};
+
+/* ---- text model and line breaking --------------------------------------------------- */
+
+void QtMultiLineEditTest::newEditorHasOneEmptyLine()
+{
+    Probe e;
+    QCOMPARE(e.numLines(), 1);
+    QCOMPARE(e.text(), QString());
+    QCOMPARE(e.length(), 0);
+    QCOMPARE(e.textLine(0), QString(""));
+    QVERIFY(!e.textLine(0).isNull());
+    QVERIFY(e.textLine(1).isNull());
+    QVERIFY(e.atBeginning());
+    QVERIFY(e.atEnd());
+}
+
+void QtMultiLineEditTest::insertWithNewline()
+{
+    Probe e;
+    e.insert("abc\n");
+    QCOMPARE(e.rowTexts(), QStringList({"abc", ""}));
+    QCOMPARE(e.rowEnds(), QList<bool>({true, true}));
+    QCOMPARE(e.text(), QString("abc\n"));
+    QCOMPARE(e.length(), 4);
+    QCOMPARE(cursorText(e), QString("1,0"));
+}
+
+/* Pixel width of the first n characters, measured one character at a time as breaking does. */
+static int charsWidth(const QString &s, int n)
+{
+    QFontMetrics fm(QApplication::font());
+    int w = 0;
+    for (int i = 0; i < n; i++)
+        w += fm.horizontalAdvance(s[i]);
+    return w;
+}
+
+void QtMultiLineEditTest::wrapModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+
+    const int col = QtMultiLineEdit::FixedColumnWidth, pix = QtMultiLineEdit::FixedPixelWidth;
+    const int ws = QtMultiLineEdit::AtWhiteSpace, any = QtMultiLineEdit::Anywhere;
+    const QString abc = "aaaa bbbb cccc";
+    QTest::newRow("columns at white space")
+        << col << ws << 10 << abc << QStringList({"aaaa bbbb ", "cccc"});
+    QTest::newRow("one long word stays whole")
+        << col << ws << 5 << "abcdefghijkl" << QStringList({"abcdefghijkl"});
+    QTest::newRow("long word after a space gets its own row")
+        << col << ws << 5 << "aa bbbbbbbbbb" << QStringList({"aa ", "bbbbbbbbbb"});
+    QTest::newRow("anywhere cuts at the column")
+        << col << any << 5 << "abcdefghijkl" << QStringList({"abcde", "fghij", "kl"});
+    QTest::newRow("paragraphs break separately")
+        << col << ws << 6 << "aaa bbb\nccc ddd" << QStringList({"aaa ", "bbb", "ccc ", "ddd"});
+    QTest::newRow("text ending in a newline")
+        << col << ws << 10 << abc + "\n" << QStringList({"aaaa bbbb ", "cccc", ""});
+    QTest::newRow("pixels at white space")
+        << pix << ws << charsWidth(abc, 11) << abc << QStringList({"aaaa bbbb ", "cccc"});
+    QTest::newRow("pixels anywhere leave room for the arrow")
+        << pix << any << charsWidth("aaaaa", 5) + 8 << "aaaaaaaaaaaa"
+        << QStringList({"aaaaa", "aaaaa", "aa"});
+    QTest::newRow("no wrap keeps lines")
+        << int(QtMultiLineEdit::NoWrap) << ws << 5 << abc + "\nx" << QStringList({abc, "x"});
+}
+
+void QtMultiLineEditTest::wrapModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, policy);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    Probe e;
+    e.setWrapPolicy(QtMultiLineEdit::WrapPolicy(policy));
+    e.setWrapColumnOrWidth(limit);
+    e.setWordWrap(QtMultiLineEdit::WordWrap(mode));
+    e.setText(text);
+    QCOMPARE(e.rowTexts(), rows);
+    QCOMPARE(e.text(), text);
+    QCOMPARE(e.numRows(), rows.size());
+    const bool arrow = policy == QtMultiLineEdit::Anywhere && mode != QtMultiLineEdit::NoWrap;
+    QCOMPARE(e.extraMargin(), arrow ? 8 : 0);
+    if (QTest::currentDataTag() == QByteArray("columns at white space")) {
+        QCOMPARE(e.rowEnds(), QList<bool>({false, true}));
+        QCOMPARE(e.positionToOffset(1, 2), 12);
+    }
+}
+
+void QtMultiLineEditTest::widgetWidthWrapFollowsResize()
+{
+    Probe e;
+    e.resize(300, 200);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    const QString words = "the quick brown fox jumps over the lazy dog and runs away again";
+    e.setText(words + "\n" + words);
+    QCOMPARE(e.text(), words + "\n" + words);
+    auto check = [&e] {
+        const QFontMetrics fm = e.fontMetrics();
+        const int room = e.contentsRect().width() - 2 * e.hMargin();
+        for (const QString &row : e.rowTexts())
+            QVERIFY2(fm.horizontalAdvance(row.trimmed()) < room, qPrintable(row));
+    };
+    check();
+    const int wide = e.numLines();
+    QVERIFY(wide > 2);
+    e.resize(150, 200);
+    check();
+    QVERIFY(e.numLines() > wide);
+    QCOMPARE(e.text(), words + "\n" + words);
+}
+
+void QtMultiLineEditTest::wrapPolicyAndScrollBarFlag()
+{
+    Probe e;
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    QVERIFY(e.testTableFlags(QtTableView::TfAutoHorScrollBar));
+    e.setWrapPolicy(QtMultiLineEdit::Anywhere);
+    QVERIFY(!e.testTableFlags(QtTableView::TfAutoHorScrollBar));
+    QCOMPARE(e.extraMargin(), 8);
+    e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);
+    QVERIFY(e.testTableFlags(QtTableView::TfAutoHorScrollBar));
+}
+
+void QtMultiLineEditTest::offsetsRoundTrip_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain lines") << int(QtMultiLineEdit::NoWrap) << "ab\n\ncd e\n";
+    QTest::newRow("wrapped rows") << int(QtMultiLineEdit::FixedColumnWidth)
+                                  << "aaaa bbbb cccc dddd\nx y z\n\nlast";
+}
+
+void QtMultiLineEditTest::offsetsRoundTrip()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    Probe e;
+    e.setWrapColumnOrWidth(5);
+    e.setWordWrap(QtMultiLineEdit::WordWrap(mode));
+    e.setText(text);
+    for (int offset = 0; offset <= e.length(); offset++) {
+        int line, col;
+        e.offsetToPosition(offset, &line, &col);
+        QCOMPARE(e.positionToOffset(line, col), offset);
+    }
+    int line, col;
+    e.offsetToPosition(e.length() + 1, &line, &col);
+    QCOMPARE(line, e.numLines());
+    QCOMPARE(col, 0);
+}
+
+void QtMultiLineEditTest::echoModes()
+{
+    Probe e;
+    e.setText("abc\nde");
+    e.setEchoMode(QtMultiLineEdit::Password);
+    QCOMPARE(e.displayedText(0), QString("***"));
+    QCOMPARE(e.displayedText(1), QString("**"));
+    QCOMPARE(e.text(), QString("abc\nde"));
+    QCOMPARE(e.maxLineWidth(), e.textWidth(QString("***")));
+    e.setEchoMode(QtMultiLineEdit::NoEcho);
+    QCOMPARE(e.displayedText(0), QString(""));
+    QCOMPARE(e.maxLineWidth(), e.textWidth(QString("")));
+    e.setEchoMode(QtMultiLineEdit::Normal);
+    QCOMPARE(e.displayedText(0), QString("abc"));
+}
+
+void QtMultiLineEditTest::maxLinesTruncates()
+{
+    Probe e;
+    e.setText("1\n2\n3\n4\n5");
+    e.setMaxLines(3);
+    QCOMPARE(e.text(), QString("1\n2\n3"));
+    QCOMPARE(e.numRows(), 3);
+    QCOMPARE(e.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    e.setMaxLines(0);
+    QCOMPARE(e.maxLines(), -1);
+    QCOMPARE(e.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    e.insertLine("4", -1);
+    QCOMPARE(e.text(), QString("1\n2\n3\n4"));
+}
+
+void QtMultiLineEditTest::maxLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("one character left") << "123456789" << "123456789a";
+    QTest::newRow("at the limit") << "1234567890" << "1234567890";
+    QTest::newRow("over the limit") << "12345678901" << "12345678901";
+}
+
+void QtMultiLineEditTest::maxLength()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    Probe e;
+    e.setText(text);
+    e.setMaxLength(10);
+    e.setCursorPosition(0, text.length());
+    e.insert("ab");
+    QCOMPARE(e.text(), result);
+    e.undo();
+    QCOMPARE(e.text(), text);
+}
+
+void QtMultiLineEditTest::insertLineAndRemoveLine()
+{
+    Probe e;
+    e.insertLine("first", -1);
+    QCOMPARE(e.numLines(), 1);
+    e.setText("a\nb\nc");
+    e.setCursorPosition(2, 1);
+    e.insertLine("new", 0);
+    QCOMPARE(e.text(), QString("new\na\nb\nc"));
+    QCOMPARE(cursorText(e), QString("2,1"));
+    e.insert("x");
+    QVERIFY(!e.undoTypes().isEmpty());
+    e.removeLine(1);
+    QCOMPARE(e.text(), QString("new\nbx\nc"));
+    QVERIFY(e.undoTypes().isEmpty());
+    e.removeLine(0);
+    e.removeLine(0);
+    e.removeLine(0);
+    QCOMPARE(e.numLines(), 1);
+    QCOMPARE(e.text(), QString());
+}
+
+/* ---- keys ---------------------------------------------------------------------------- */
+
+void QtMultiLineEditTest::keys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QTestEventList>("events");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("cursor");
+
+    auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        QTestEventList events;
+        for (const auto &k : list)
+            events.addKeyClick(k.first, k.second);
+        return events;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier,
+                                shift = Qt::ShiftModifier;
+    QTestEventList typed;
+    typed.addKeyClicks("hi");
+
+    QTest::newRow("typing inserts") << "" << 0 << 0 << false << typed << "hi" << "0,2";
+    QTest::newRow("backspace at the start does nothing")
+        << "abc" << 0 << 0 << false << keys({{Qt::Key_Backspace, none}}) << "abc" << "0,0";
+    QTest::newRow("backspace joins lines")
+        << "ab\ncd" << 1 << 0 << false << keys({{Qt::Key_Backspace, none}}) << "abcd" << "0,2";
+    QTest::newRow("delete at the end does nothing")
+        << "abc" << 0 << 3 << false << keys({{Qt::Key_Delete, none}}) << "abc" << "0,3";
+    QTest::newRow("delete joins lines")
+        << "ab\ncd" << 0 << 2 << false << keys({{Qt::Key_Delete, none}}) << "abcd" << "0,2";
+    QTest::newRow("return splits the line")
+        << "abcd" << 0 << 2 << false << keys({{Qt::Key_Return, none}}) << "ab\ncd" << "1,0";
+    QTest::newRow("tab inserts a tab")
+        << "ab" << 0 << 1 << false << keys({{Qt::Key_Tab, none}}) << "a\tb" << "0,2";
+    QTest::newRow("ctrl-k kills to the end of the row")
+        << "abcdef\nx" << 0 << 2 << false << keys({{Qt::Key_K, ctrl}}) << "ab\nx" << "0,2";
+    QTest::newRow("ctrl-k at the row end kills the line break")
+        << "ab\nx" << 0 << 2 << false << keys({{Qt::Key_K, ctrl}}) << "abx" << "0,2";
+    QTest::newRow("ctrl-a goes to the row start, it does not select")
+        << "ab\ncd" << 1 << 2 << false << keys({{Qt::Key_A, ctrl}, {Qt::Key_X, none}})
+        << "ab\nxcd" << "1,1";
+    QTest::newRow("ctrl with a letter is not inserted")
+        << "ab" << 0 << 0 << false << keys({{Qt::Key_Q, ctrl}}) << "ab" << "0,0";
+    QTest::newRow("ctrl-d deletes, ctrl-h backspaces")
+        << "abc" << 0 << 1 << false << keys({{Qt::Key_D, ctrl}, {Qt::Key_H, ctrl}})
+        << "c" << "0,0";
+    QTest::newRow("right at the end of the text stays")
+        << "ab" << 0 << 2 << false << keys({{Qt::Key_Right, none}}) << "ab" << "0,2";
+    QTest::newRow("right at a row end goes to the next row")
+        << "ab\ncd" << 0 << 2 << false << keys({{Qt::Key_Right, none}}) << "ab\ncd" << "1,0";
+    QTest::newRow("left at a row start goes to the previous row")
+        << "ab\ncd" << 1 << 0 << false << keys({{Qt::Key_Left, none}}) << "ab\ncd" << "0,2";
+    QTest::newRow("down through a short row keeps the column")
+        << "abcd\nab\nabcd" << 0 << 3 << false
+        << keys({{Qt::Key_Down, none}, {Qt::Key_Down, none}}) << "abcd\nab\nabcd" << "2,3";
+    QTest::newRow("up on the first row stays")
+        << "ab" << 0 << 1 << false << keys({{Qt::Key_Up, none}}) << "ab" << "0,1";
+    QTest::newRow("ctrl-right moves word by word")
+        << "one two three" << 0 << 0 << false
+        << keys({{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}}) << "one two three" << "0,8";
+    QTest::newRow("ctrl-left moves to the word start")
+        << "one two" << 0 << 7 << false << keys({{Qt::Key_Left, ctrl}}) << "one two" << "0,4";
+    QTest::newRow("ctrl-right at a row end goes to the next row")
+        << "ab  \n  cd" << 0 << 2 << false << keys({{Qt::Key_Right, ctrl}}) << "ab  \n  cd"
+        << "1,2";
+    QTest::newRow("ctrl-end goes to the end of the text")
+        << "ab\ncd" << 0 << 0 << false << keys({{Qt::Key_End, ctrl}}) << "ab\ncd" << "1,2";
+    QTest::newRow("home and end")
+        << "abcd" << 0 << 2 << false << keys({{Qt::Key_Home, none}, {Qt::Key_X, none},
+                                               {Qt::Key_End, none}, {Qt::Key_Y, none}})
+        << "xabcdy" << "0,6";
+    QTest::newRow("typing replaces a shift-marked region")
+        << "abcd" << 0 << 0 << false
+        << keys({{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_X, none}})
+        << "xcd" << "0,1";
+    QTest::newRow("overwrite replaces one character per insertion")
+        << "abcd" << 0 << 1 << true << keys({{Qt::Key_X, none}, {Qt::Key_Y, none}})
+        << "axyd" << "0,3";
+    QTest::newRow("overwrite at the row end inserts")
+        << "ab\ncd" << 0 << 2 << true << keys({{Qt::Key_X, none}}) << "abx\ncd" << "0,3";
+}
+
+void QtMultiLineEditTest::keys()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, col);
+    QFETCH(bool, overwrite);
+    QFETCH(QTestEventList, events);
+    QFETCH(QString, result);
+    QFETCH(QString, cursor);
+    Probe e;
+    e.setText(text);
+    e.setOverwriteMode(overwrite);
+    e.setCursorPosition(line, col);
+    events.simulate(&e);
+    QCOMPARE(e.text(), result);
+    QCOMPARE(cursorText(e), cursor);
+}
+
+void QtMultiLineEditTest::textChangedOncePerEvent()
+{
+    Probe e;
+    QSignalSpy changed(&e, &QtMultiLineEdit::textChanged);
+    QTest::keyClick(&e, Qt::Key_A);
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(&e, Qt::Key_Delete);            // at the end: nothing changes
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(&e, Qt::Key_Left);
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(changed.count(), 2);
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(changed.count(), 3);
+    e.setReadOnly(true);
+    QTest::keyClick(&e, Qt::Key_B);
+    QCOMPARE(changed.count(), 3);
+}
+
+/* ---- undo and redo ------------------------------------------------------------------- */
+
+void QtMultiLineEditTest::undoRedoTyping()
+{
+    Probe e;
+    QSignalSpy undoable(&e, &QtMultiLineEdit::undoAvailable);
+    QSignalSpy redoable(&e, &QtMultiLineEdit::redoAvailable);
+    QTest::keyClicks(&e, "hello");
+    QCOMPARE(e.undoTypes(), QList<int>({3}));
+    QCOMPARE(undoable.count(), 1);
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString());
+    QCOMPARE(undoable.last().at(0).toBool(), false);
+    QCOMPARE(redoable.last().at(0).toBool(), true);
+    QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString("hello"));
+    QCOMPARE(redoable.last().at(0).toBool(), false);
+    QCOMPARE(undoable.last().at(0).toBool(), true);
+    QCOMPARE(cursorText(e), QString("0,5"));
+}
+
+void QtMultiLineEditTest::undoMergingAndGroups()
+{
+    Probe e;
+    e.setText("abcdefg");
+    e.setCursorPosition(0, 7);
+    for (int i = 0; i < 5; i++)
+        QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(e.text(), QString("ab"));
+    QCOMPARE(e.undoTypes(), QList<int>({4}));
+    e.undo();
+    QCOMPARE(e.text(), QString("abcdefg"));
+
+    e.setText("abcdefg");
+    e.setCursorPosition(0, 0);
+    for (int i = 0; i < 5; i++)
+        QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.undoTypes(), QList<int>({4, 4, 4, 4, 4}));
+
+    e.setText("hello world");
+    e.setSelection(0, 6, 0, 11);
+    QTest::keyClick(&e, Qt::Key_X);
+    QCOMPARE(e.text(), QString("hello x"));
+    QCOMPARE(e.undoTypes().first(), 1);
+    QCOMPARE(e.undoTypes().last(), 2);
+    e.undo();
+    QCOMPARE(e.text(), QString("hello world"));
+    QCOMPARE(e.undoTypes(), QList<int>());
+
+    e.setText("one\ntwo");
+    e.setCursorPosition(0, 1);
+    QTest::keyClick(&e, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&e, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString("otwo"));
+    e.undo();
+    QCOMPARE(e.text(), QString("o\ntwo"));
+    e.undo();
+    QCOMPARE(e.text(), QString("one\ntwo"));
+}
+
+/* Redo after an edit that merged into the last undo command would replay at stale offsets. */
+void QtMultiLineEditTest::redoAfterMergeIsDropped()
+{
+    Probe e;
+    e.setText("XYZ");
+    e.setCursorPosition(0, 0);
+    QTest::keyClicks(&e, "ab");
+    e.setSelection(0, 3, 0, 4);
+    QCOMPARE(e.markedText(), QString("Y"));
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.text(), QString("abXZ"));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString("abXYZ"));
+    QVERIFY(e.redoCount() > 0);
+    QSignalSpy redoable(&e, &QtMultiLineEdit::redoAvailable);
+    e.setCursorPosition(0, 2);
+    QTest::keyClick(&e, Qt::Key_C);
+    QCOMPARE(e.undoTypes(), QList<int>({3}));
+    QCOMPARE(e.redoCount(), 0);
+    QCOMPARE(redoable.count(), 1);
+    QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString("abcXYZ"));
+}
+
+void QtMultiLineEditTest::undoDepthDropsWholeGroups()
+{
+    Probe e;
+    for (int i = 0; i < 257; i++)
+        e.insertAt(QString(QChar('a' + i % 26)), 0, 0);
+    QCOMPARE(e.undoTypes().size(), 256);
+    for (int i = 0; i < 256; i++)
+        e.undo();
+    QCOMPARE(e.text(), QString("a"));
+
+    Probe g;
+    g.setUndoDepth(3);
+    g.recordUndo(new QBeginCommand);
+    g.recordUndo(new QInsTextCmd(0, "a"));
+    g.recordUndo(new QEndCommand);
+    g.recordUndo(new QInsTextCmd(10, "b"));
+    QCOMPARE(g.undoTypes(), QList<int>({3}));
+}
+
+void QtMultiLineEditTest::clearAppendSetTextHistory()
+{
+    Probe e;
+    e.setText("some text");
+    QVERIFY(e.edited());
+    QVERIFY(e.undoTypes().isEmpty());
+    e.setUndoEnabled(false);
+    e.clear();
+    QCOMPARE(e.text(), QString());
+    e.setUndoEnabled(true);         // switching on keeps the list
+    e.setUndoEnabled(false);        // switching off empties it
+    e.clear();
+    e.undo();
+    QCOMPARE(e.text(), QString());
+    e.setUndoEnabled(true);
+    e.setText("keep me");
+    e.clear();
+    e.undo();
+    QCOMPARE(e.text(), QString("keep me"));
+    QTest::keyClick(&e, Qt::Key_X);
+    e.append("more");
+    QCOMPARE(e.text(), QString("keep mex\nmore"));   // undo left the cursor at the end
+    QVERIFY(e.undoTypes().isEmpty());
+    QCOMPARE(e.redoCount(), 0);
+}
+
+/* Delete at the end of a row that word wrap broke drops the break's white space; undoing
+ * must put it back at its own offset. */
+void QtMultiLineEditTest::undoOfDeleteAtWrappedRowEnd()
+{
+    Probe e;
+    e.setWrapColumnOrWidth(10);
+    e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);
+    e.setText("aaaa bbbb cccc");
+    e.setCursorPosition(0, 0);
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(cursorText(e), QString("0,10"));
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.text(), QString("aaaa bbbbcccc"));
+    QTest::keyClick(&e, Qt::Key_X);
+    QCOMPARE(e.text(), QString("aaaa bbbbxcccc"));
+    e.undo();
+    e.undo();
+    QCOMPARE(e.text(), QString("aaaa bbbb cccc"));
+}
+
+/* ---- clipboard, mouse and drag and drop ---------------------------------------------- */
+
+void QtMultiLineEditTest::clipboard()
+{
+    QClipboard *cb = QGuiApplication::clipboard();
+    Probe e;
+    e.setText("hello world");
+    e.setSelection(0, 0, 0, 5);
+    QTest::keyClick(&e, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(cb->text(), QString("hello"));
+    QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString(" world"));
+    e.setCursorPosition(0, 6);
+    cb->setText(QString("a\x01" "b\nc\td"));
+    QSignalSpy changed(&e, &QtMultiLineEdit::textChanged);
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e.text(), QString(" worlda b\nc\td"));
+    QCOMPARE(changed.count(), 1);
+    e.undo();
+    QCOMPARE(e.text(), QString(" world"));
+
+    cb->setText("untouched");
+    e.setEchoMode(QtMultiLineEdit::Password);
+    e.setSelection(0, 0, 0, 3);
+    QTest::keyClick(&e, Qt::Key_C, Qt::ControlModifier);
+    e.copy();
+    QCOMPARE(cb->text(), QString("untouched"));
+    e.cut();
+    QCOMPARE(e.text(), QString("rld"));
+    QCOMPARE(cb->text(), QString("untouched"));
+}
+
+void QtMultiLineEditTest::readOnlyKeys()
+{
+    Probe e;
+    QStringList lines;
+    for (int i = 0; i < 60; i++)
+        lines << QString::number(i);
+    e.setText(lines.join('\n'));
+    e.resize(200, e.cellHeight() * 10 + 4);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setReadOnly(true);
+    e.setCursorPosition(0, 0);
+    QTest::keyClick(&e, Qt::Key_Down);
+    QCOMPARE(e.topCell(), 1);
+    QCOMPARE(cursorText(e), QString("0,0"));
+    QTest::keyClick(&e, Qt::Key_Up);
+    QCOMPARE(e.topCell(), 0);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&e, &typed);
+    QVERIFY(!typed.isAccepted());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(&e, &tab);
+    QCOMPARE(e.text(), lines.join('\n'));
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(cursorText(e), QString("59,2"));
+    QVERIFY(e.topCell() > 40);
+}
+
+void QtMultiLineEditTest::mouseMarkingAndWords()
+{
+    Probe e;
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setText("alpha beta gamma");
+    QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 6));
+    QCOMPARE(cursorText(e), QString("0,6"));
+    QVERIFY(!e.hasMarkedText());
+
+    QTest::mousePress(&e, Qt::LeftButton, {}, e.pointOf(0, 0));
+    QTest::mouseMove(&e, e.pointOf(0, 5));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, e.pointOf(0, 5));
+    QCOMPARE(e.markedText(), QString("alpha"));
+
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ShiftModifier, e.pointOf(0, 10));
+    QCOMPARE(e.markedText(), QString("alpha beta"));
+
+    QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 13));
+    QVERIFY(!e.hasMarkedText());
+    QTest::mouseDClick(&e, Qt::LeftButton, {}, e.pointOf(0, 13));
+    QCOMPARE(e.markedText(), QString("gamma"));
+
+    e.setSelection(0, 0, 0, 5);     // a click in the mark without a drag places the cursor
+    QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 2));
+    QVERIFY(!e.hasMarkedText());
+    QCOMPARE(cursorText(e), QString("0,2"));
+}
+
+void QtMultiLineEditTest::dropFromOutside()
+{
+    Probe e;
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setText("hello world");
+    QMimeData mime;
+    mime.setText("X\r\nY");
+    QSignalSpy changed(&e, &QtMultiLineEdit::textChanged);
+    dropOn(&e, e.pointOf(0, 5), Qt::CopyAction, &mime);
+    QCOMPARE(e.text(), QString("helloX\nY world"));
+    QCOMPARE(e.markedText(), QString("X\nY"));
+    QCOMPARE(changed.count(), 1);
+}
+
+void QtMultiLineEditTest::dropMovesOwnText()
+{
+    Probe e;
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setText("one two three");
+    e.setSelection(0, 0, 0, 4);
+    e.setOwnDrag(true);
+    QMimeData mime;
+    mime.setText(e.markedText());
+    dropOn(&e, e.pointOf(0, 2), Qt::MoveAction, &mime);
+    QCOMPARE(e.text(), QString("one two three"));
+    dropOn(&e, e.pointOf(0, 13), Qt::MoveAction, &mime);
+    e.setOwnDrag(false);
+    QCOMPARE(e.text(), QString("two threeone "));
+    QCOMPARE(e.markedText(), QString("one "));
+    e.undo();
+    QCOMPARE(e.text(), QString("one two three"));
+}
+
+void QtMultiLineEditTest::contextMenuStates()
+{
+    auto enabled = [](QMenu *m) {
+        QStringList on;
+        for (QAction *a : m->actions())
+            if (!a->isSeparator() && a->isEnabled())
+                on << a->text();
+        delete m;
+        return on;
+    };
+    Probe e;
+    QCOMPARE(enabled(e.contextMenu()), QStringList());
+    QTest::keyClicks(&e, "abc");
+    e.selectAll();
+    QCOMPARE(enabled(e.contextMenu()), QStringList({"Undo", "Cut", "Copy", "Clear"}));
+    auto *mime = new QMimeData;
+    mime->setHtml("<b>x</b>");
+    mime->setText("x");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    e.deselect();
+    QCOMPARE(enabled(e.contextMenu()),
+             QStringList({"Undo", "Paste", "Paste special...", "Clear", "Select All"}));
+    e.setReadOnly(true);
+    QCOMPARE(enabled(e.contextMenu()), QStringList({"Undo", "Select All"}));
+}
+
+/* ---- geometry and painting ----------------------------------------------------------- */
+
+void QtMultiLineEditTest::sizeHints()
+{
+    Probe e;
+    const QFontMetrics fm = e.fontMetrics();
+    const int frame = e.frameWidth();
+    QCOMPARE(e.sizeHint(), QSize(35 * fm.horizontalAdvance('x'),
+                                 fm.lineSpacing() * 5 + fm.height() + 2 * frame));
+    e.setMaxLines(3);
+    QCOMPARE(e.sizeHint().height(), fm.lineSpacing() * 2 + fm.height() + 2 * frame);
+    e.setFixedVisibleLines(4);
+    QCOMPARE(e.height(), fm.lineSpacing() * 4 + 2 * frame);
+}
+
+/* The mark reaches 2 pixels left of column 0 and 3 pixels right of the row's end. */
+void QtMultiLineEditTest::paintsMarkAndCursor()
+{
+    Probe e;
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setHMargin(10);
+    e.setText("abc");
+    e.selectAll();
+    const QImage image = e.grab().toImage();
+    const QColor highlight = e.palette().color(QPalette::Highlight);
+    const QColor base = e.palette().color(QPalette::Base);
+    const int frame = e.frameWidth();
+    const int y = frame + e.cellHeight() / 2;
+    const int left = frame + (e.pointOf(0, 0).x() - 1) - 2;
+    const int right = frame + (e.pointOf(0, 3).x() - 1) + 3 - 1;
+    QCOMPARE(image.pixelColor(left, y), highlight);
+    QCOMPARE(image.pixelColor(left - 1, y), base);
+    QCOMPARE(image.pixelColor(right, y), highlight);
+    QCOMPARE(image.pixelColor(right + 1, y), base);
+}
+
+QTEST_MAIN(QtMultiLineEditTest)
+#include "qtmultilineedit_test.moc"

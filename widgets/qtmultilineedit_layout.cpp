@@ -1,0 +1,641 @@
+// Multi-line editor: the text model, measuring with tabs, line breaking and layout settings.
+#include "widgets/qtmultilineedit.h"
+#include "widgets/qtmultilineedit_p.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+
+static int defaultTabStopChars = 8;
+
+/* 8 x 8 arrow drawn at the end of rows that word wrap broke anywhere */
+static const char *const wrapArrowXpm[] = {
+    "     8     8        2            1",
+    ". c None",
+    "# c #000000",
+    "........",
+    "..####..",
+    "..#####.",
+    ".....##.",
+    ".#..###.",
+    ".#####..",
+    ".####...",
+    ".#####..",
+};
+
+/* ---- reading the text ------------------------------------------------------------- */
+
+QString QtMultiLineEdit::text() const
+{
+    QString all;
+    for (size_t i = 0; i < rows.size(); i++) {
+        all += rows[i].text;
+        if (rows[i].endsParagraph && i + 1 < rows.size())
+            all += QLatin1Char('\n');
+    }
+    return all;
+}
+
+QString QtMultiLineEdit::textLine(int line) const
+{
+    if (line < 0 || line >= numLines())
+        return QString();
+    const QString &s = rows[line].text;
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+int QtMultiLineEdit::numLines() const
+{
+    return int(rows.size());
+}
+
+int QtMultiLineEdit::length() const
+{
+    int n = 0;
+    for (const QtMultiLineEditRow &r : rows)
+        n += r.text.length() + (r.endsParagraph ? 1 : 0);
+    return n - 1;
+}
+
+int QtMultiLineEdit::maxLineWidth() const
+{
+    return d->maxLineWidth;
+}
+
+QString QtMultiLineEdit::displayedText(int line) const
+{
+    if (line < 0 || line >= numLines())
+        return QString();
+    switch (d->echoMode) {
+    case NoEcho:
+        return QString(QLatin1String(""));
+    case Password:
+        return QString(rows[line].text.length(), QLatin1Char('*'));
+    default:
+        return textLine(line);
+    }
+}
+
+int QtMultiLineEdit::positionToOffset(int line, int col) const
+{
+    line = std::clamp(line, 0, numLines() - 1);
+    col = std::clamp(col, 0, int(rows[line].text.length()));
+    int offset = col;
+    for (int i = 0; i < line; i++)
+        offset += rows[i].text.length() + (rows[i].endsParagraph ? 1 : 0);
+    return offset;
+}
+
+/* An offset past the end gives (numLines(), 0), one line past the last, which the
+ * cursor operations clamp. */
+void QtMultiLineEdit::offsetToPosition(int offset, int *line, int *col) const
+{
+    if (offset <= 0) {
+        *line = *col = 0;
+        return;
+    }
+    int rest = offset;
+    for (int i = 0; i < numLines(); i++) {
+        int len = rows[i].text.length();
+        if (len >= rest) {
+            *line = i;
+            *col = rest;
+            return;
+        }
+        rest -= len + (rows[i].endsParagraph ? 1 : 0);
+    }
+    if (!rows.back().endsParagraph) {
+        *line = numLines() - 1;
+        *col = rows.back().text.length();
+    } else {
+        *line = numLines();
+        *col = 0;
+    }
+}
+
+/* ---- measuring -------------------------------------------------------------------- */
+
+void QtMultiLineEdit::setDefaultTabStop(int chars)
+{
+    defaultTabStopChars = chars;
+}
+
+int QtMultiLineEdit::defaultTabStop()
+{
+    return defaultTabStopChars;
+}
+
+/* Never 0: every tab computation divides by it. */
+int QtMultiLineEdit::tabStopPixels(const QFontMetrics &fm) const
+{
+    int x = fm.horizontalAdvance(QLatin1Char('x'));
+    if (x == 0)
+        x = fm.maxWidth();
+    return std::max(1, x * defaultTabStopChars);
+}
+
+/* Tabs advance to the next multiple of the tab width, (w / tw + 1) * tw, here as in
+ * line breaking, cursor columns and painting. */
+int QtMultiLineEdit::tabbedWidth(const QFontMetrics &fm, const QString &s, int start, int count,
+                                 int alignment) const
+{
+    if (s.isEmpty())
+        return 0;
+    const int len = s.length();
+    const bool left = mleLeftAligned(alignment);
+    const int end = count >= len - start ? len : start + count;
+    int w = -fm.leftBearing(start < len ? s[start] : QChar());
+    int tw = 0;
+    int i = start;
+    while (i < end) {
+        if (left && s[i] == QLatin1Char('\t')) {
+            if (!tw)
+                tw = tabStopPixels(fm);
+            w = (w / tw + 1) * tw;
+            i++;
+            continue;
+        }
+        int j = i;
+        while (j < end && !(left && s[j] == QLatin1Char('\t')))
+            j++;
+        w += fm.horizontalAdvance(s.mid(i, j - i));
+        i = j;
+    }
+    return w;
+}
+
+int QtMultiLineEdit::textWidth(const QString &s) const
+{
+    int w = s.isNull() ? 0 : tabbedWidth(fontMetrics(), s, 0, s.length(), d->alignment);
+    return w + 2 * d->hMargin + d->extraMargin;
+}
+
+int QtMultiLineEdit::textWidth(int line) const
+{
+    if (line < 0 || line >= numLines())
+        return 0;
+    if (d->echoMode == Password)
+        return textWidth(displayedText(line));
+    return rows[line].width;
+}
+
+/* The column for a pixel x relative to the start of the text area of width width. */
+int QtMultiLineEdit::columnInText(const QString &s, const QFontMetrics &fm, int x, int width,
+                                  int alignment) const
+{
+    if (s.isEmpty())
+        return 0;
+    x = std::min(x, width);
+    if (x <= 0)
+        return 0;
+    const bool left = mleLeftAligned(alignment);
+    int pos = -fm.leftBearing(s[0]);
+    if (mleCentred(alignment))
+        pos = (width - tabbedWidth(fm, s, 0, s.length(), alignment)) / 2;
+    else if (mleRightAligned(alignment))
+        pos = width - tabbedWidth(fm, s, 0, s.length(), alignment);
+    const int tw = tabStopPixels(fm);
+    int i = 0, beforeTab = 0, lastWidth = 0;
+    bool lastWasTab = false;
+    while (i < s.length() && pos < x) {
+        if (left && s[i] == QLatin1Char('\t')) {
+            beforeTab = pos;
+            pos = (pos / tw + 1) * tw;
+            lastWasTab = true;
+        } else {
+            lastWidth = fm.horizontalAdvance(s[i]);
+            pos += lastWidth;
+            lastWasTab = false;
+        }
+        i++;
+    }
+    if (pos <= x)
+        return i;
+    if (i == 0)
+        return 0;
+    if (pos > width)
+        return i - 1;
+    if (lastWasTab)
+        return x - beforeTab >= (pos - beforeTab) / 2 ? i : i - 1;
+    return pos - x <= lastWidth / 2 ? i : i - 1;
+}
+
+int QtMultiLineEdit::xAtColumn(int col, int line) const
+{
+    if (line < 0 || line >= numLines())
+        return d->hMargin;
+    const QString s = displayedText(line);
+    int x = tabbedWidth(fontMetrics(), s, 0, std::min(col, int(s.length())), d->alignment) - 1;
+    const int room = cellWidth() - 2 * d->hMargin - rows[line].width;
+    if (mleCentred(d->alignment))
+        x += room / 2;
+    else if (mleRightAligned(d->alignment))
+        x += room;
+    return x + d->hMargin;
+}
+
+/* The position after the last character of a broken row is the start of the next row. */
+int QtMultiLineEdit::columnAtX(int x, int line) const
+{
+    const QString s = displayedText(line);
+    if (s.isNull())
+        return 0;
+    int col = columnInText(s, fontMetrics(), x - d->hMargin,
+                           cellWidth() - 2 * d->hMargin - d->extraMargin, d->alignment);
+    const QtMultiLineEditRow &r = rows[line];
+    if (!r.endsParagraph && col == r.text.length() && col >= 1)
+        col--;
+    return col;
+}
+
+void QtMultiLineEdit::setContentWidth(int w)
+{
+    if (w == d->maxLineWidth)
+        return;
+    const bool wasOn = autoUpdate();
+    setAutoUpdate(false);
+    d->maxLineWidth = w;
+    setCellWidth(d->wordWrap == WidgetWidth ? w : std::max(w, contentsRect().width()));
+    setAutoUpdate(wasOn);
+    if (wasOn && d->wordWrap != WidgetWidth)
+        update();
+}
+
+void QtMultiLineEdit::updateContentWidth()
+{
+    int w = 0;
+    switch (d->echoMode) {
+    case NoEcho:
+        w = textWidth(QString(QLatin1String("")));
+        break;
+    case Password: {
+        int longest = 0;
+        for (const QtMultiLineEditRow &r : rows)
+            longest = std::max(longest, int(r.text.length()));
+        w = textWidth(QString(longest, QLatin1Char('*')));
+        break;
+    }
+    default:
+        for (const QtMultiLineEditRow &r : rows)
+            w = std::max(w, r.width);
+    }
+    setContentWidth(w);
+}
+
+/* ---- line breaking ---------------------------------------------------------------- */
+
+int QtMultiLineEdit::charWidth(QChar c, const QFontMetrics &fm)
+{
+    const ushort code = c.unicode();
+    if (code < 1 || code > 127)
+        return fm.horizontalAdvance(c);
+    if (!d->charWidthCache[code])
+        d->charWidthCache[code] = qint16(fm.horizontalAdvance(c));
+    return d->charWidthCache[code];
+}
+
+/* The pixel room for a row's text when wrapping at the widget's width. */
+int QtMultiLineEdit::wrapLimitWidth() const
+{
+    return contentsRect().width() - 2 * d->hMargin - d->extraMargin;
+}
+
+int QtMultiLineEdit::closeRowWidth(const QString &s, int start, int lineWidth,
+                                   const QFontMetrics &fm) const
+{
+    return lineWidth - fm.leftBearing(s[start]) + 2 * d->hMargin + d->extraMargin;
+}
+
+/*
+ * Cuts one row, which holds the whole text of a paragraph (it may still contain newlines),
+ * into display rows.  removed is the number of rows merged into it before, used only to move
+ * the rows below on the screen.  The cursor and the anchor follow their characters.
+ */
+void QtMultiLineEdit::breakLine(int line, int removed)
+{
+    int topY = 0;
+    const bool hadTop = rowYPos(line, &topY);
+    const QFontMetrics fm = fontMetrics();
+    const QString s = rows[line].text;
+    const int len = s.length();
+    const bool left = mleLeftAligned(d->alignment);
+    int tw = 0;
+    int i = 0, start = 0, l = line, w = 0, count = 0;
+    int lastBreak = -1, lineWidth = 0, lastBreakWidth = 0;
+
+    auto follow = [&](int &posLine, int &posCol, int end) {
+        if (posLine > l)
+            posLine++;
+        else if (posLine == line && start <= posCol && posCol <= end) {
+            posLine = l;
+            posCol -= start;
+        }
+    };
+
+    while (i < len) {
+        bool doBreak = false;
+        const QChar c = s[i];
+        if (left && c == QLatin1Char('\t')) {
+            if (!tw)
+                tw = tabStopPixels(fm);
+            lineWidth = (lineWidth / tw + 1) * tw;
+        } else if (c != QLatin1Char('\n')) {
+            lineWidth += charWidth(c, fm);
+        }
+        if (d->wordWrap != NoWrap && lastBreak >= start && c != QLatin1Char('\n')) {
+            bool limit = false;
+            switch (d->wordWrap) {
+            case WidgetWidth:
+                limit = lineWidth >= wrapLimitWidth();
+                break;
+            case FixedColumnWidth:
+                limit = d->wrapColumnOrWidth >= 0 && i - start >= d->wrapColumnOrWidth;
+                break;
+            case FixedPixelWidth:
+                limit = d->wrapColumnOrWidth >= 0
+                        && lineWidth > d->wrapColumnOrWidth - d->extraMargin;
+                break;
+            default:
+                break;
+            }
+            if (limit) {
+                if (lastBreak > start) {
+                    i = lastBreak;
+                    lineWidth = lastBreakWidth;
+                } else {
+                    i = std::max(start, i - 1);
+                }
+                doBreak = true;
+            }
+        }
+        if (doBreak || s[i] == QLatin1Char('\n')) {
+            QtMultiLineEditRow &row = rows[l];
+            row.text = s.mid(start, i - start + (doBreak ? 1 : 0));
+            row.width = closeRowWidth(s, start, lineWidth, fm);
+            w = std::max(w, row.width);
+            const int end = doBreak ? i + 1 : i;
+            follow(cursorLine, cursorCol, end);
+            follow(anchorLine, anchorCol, end);
+            start = i + 1;
+            lastBreak = start;
+            lineWidth = 0;
+            const bool formerEnd = row.endsParagraph;
+            row.endsParagraph = !doBreak;
+            QtMultiLineEditRow next;
+            next.endsParagraph = formerEnd;
+            rows.insert(rows.begin() + l + 1, next);
+            count++;
+            l++;
+        }
+        if (s[i].isSpace() || d->wrapPolicy == Anywhere) {
+            lastBreak = i;
+            lastBreakWidth = lineWidth;
+        }
+        if (lastBreak <= start)
+            lastBreakWidth = lineWidth;
+        i++;
+    }
+
+    if (start < len) {
+        rows[l].text = s.mid(start);
+        rows[l].width = closeRowWidth(s, start, lineWidth, fm);
+    }
+    if (cursorLine == line && cursorCol >= start) {
+        cursorLine = l;
+        cursorCol -= start;
+    }
+    if (anchorLine == line && anchorCol >= start) {
+        anchorLine = l;
+        anchorCol -= start;
+    }
+    w = std::max(w, rows[l].width);
+    setContentWidth(std::max(d->maxLineWidth, w));
+    const bool wasOn = autoUpdate();
+    setAutoUpdate(false);
+    truncateToMaxLines();
+    setAutoUpdate(wasOn);
+
+    if (wasOn && hadTop)
+        scrollRowsBelow(topY, count, removed);
+    for (int r = line; r <= line + count && r < numLines(); r++)
+        repaintRow(r);
+}
+
+/*
+ * After a paragraph that started at topY grew from removed + 1 to count + 1 rows, the rows
+ * below it move on the screen with one scroll instead of being repainted.
+ */
+void QtMultiLineEdit::scrollRowsBelow(int topY, int count, int removed)
+{
+    const int ch = cellHeight();
+    const int y = topY + (count + 1) * ch;
+    const int shift = (count - removed) * ch;
+    const QRect cr = contentsRect();
+    if (shift == 0 || y < cr.top() || y > cr.bottom())
+        return;
+    int bottom = cr.bottom() + 1;
+    int maxY = 0;
+    if (d->maxLines >= 0 && rowYPos(d->maxLines - 1, &maxY)) {
+        maxY += ch;
+        if (maxY > y && maxY < bottom)
+            bottom = maxY;
+    }
+    // The rows below start at y - shift before the move and at y after it.
+    const int from = std::min(y, y - shift);
+    if (from < bottom)
+        scroll(0, shift, QRect(cr.left(), from, cr.width(), bottom - from));
+}
+
+void QtMultiLineEdit::reflowParagraph(int line, int removed)
+{
+    if (d->wordWrap != NoWrap) {
+        while (line < numLines() - 1 && !rows[line].endsParagraph) {
+            const int oldLength = rows[line].text.length();
+            if (cursorLine > line && --cursorLine == line)
+                cursorCol += oldLength;
+            if (anchorLine > line && --anchorLine == line)
+                anchorCol += oldLength;
+            rows[line].text += rows[line + 1].text;
+            rows[line].endsParagraph = rows[line + 1].endsParagraph;
+            rows.erase(rows.begin() + line + 1);
+            removed++;
+        }
+    }
+    breakLine(line, removed);
+}
+
+void QtMultiLineEdit::reflowAll()
+{
+    if (d->wordWrap == NoWrap)
+        return;
+    d->maxLineWidth = 0;
+    int line = 0;
+    while (line < numLines()) {
+        const QtMultiLineEditRow &r = rows[line];
+        if (r.endsParagraph && r.width < wrapLimitWidth()) {
+            setContentWidth(std::max(d->maxLineWidth, r.width));
+            line++;
+            continue;
+        }
+        reflowParagraph(line, 0);
+        while (line < numLines() && !rows[line].endsParagraph)
+            line++;
+        line++;
+    }
+}
+
+/* Returns the number of rows removed. */
+int QtMultiLineEdit::truncateToMaxLines()
+{
+    int removed = 0;
+    while (d->maxLines >= 0 && numLines() > std::max(1, d->maxLines)) {
+        const int gone = numLines() - 1;
+        rows[gone - 1].endsParagraph = true;
+        rows.pop_back();
+        removed++;
+        const int lastLength = rows[gone - 1].text.length();
+        if (anchorLine >= gone) {
+            anchorLine = gone - 1;
+            anchorCol = std::min(anchorCol, lastLength);
+        }
+        if (dragLine >= gone) {
+            dragLine = gone - 1;
+            dragCol = std::min(dragCol, lastLength);
+        }
+        if (cursorLine >= gone) {
+            cursorLine = gone - 1;
+            cursorCol = lastLength;
+        }
+    }
+    setNumRows(numLines());
+    return removed;
+}
+
+/* ---- layout settings -------------------------------------------------------------- */
+
+QtMultiLineEdit::WordWrap QtMultiLineEdit::wordWrap() const { return d->wordWrap; }
+int QtMultiLineEdit::wrapColumnOrWidth() const { return d->wrapColumnOrWidth; }
+QtMultiLineEdit::WrapPolicy QtMultiLineEdit::wrapPolicy() const { return d->wrapPolicy; }
+int QtMultiLineEdit::maxLines() const { return d->maxLines; }
+int QtMultiLineEdit::maxLength() const { return d->maxLength; }
+int QtMultiLineEdit::maxLineLength() const { return d->maxLineLength; }
+QtMultiLineEdit::EchoMode QtMultiLineEdit::echoMode() const { return d->echoMode; }
+int QtMultiLineEdit::hMargin() const { return d->hMargin; }
+int QtMultiLineEdit::alignment() const { return d->alignment; }
+void *QtMultiLineEdit::userPointer() const { return d->userPointer; }
+
+void QtMultiLineEdit::setWordWrap(WordWrap mode)
+{
+    if (mode == d->wordWrap)
+        return;
+    d->wordWrap = mode;
+    if (d->wrapPolicy == Anywhere) {
+        d->wrapArrow = QPixmap(wrapArrowXpm);
+        d->extraMargin = 8;
+        if (mode == WidgetWidth)
+            clearTableFlags(TfAutoHorScrollBar);
+        else
+            setTableFlags(TfAutoHorScrollBar);
+    } else {
+        d->extraMargin = 0;
+        setTableFlags(TfAutoHorScrollBar);
+    }
+    const QString all = text();
+    if (!all.isEmpty())
+        setText(all);
+}
+
+void QtMultiLineEdit::setWrapColumnOrWidth(int value)
+{
+    if (value == d->wrapColumnOrWidth)
+        return;
+    d->wrapColumnOrWidth = value;
+    if (d->wordWrap != NoWrap)
+        setText(text());
+}
+
+void QtMultiLineEdit::setWrapPolicy(WrapPolicy policy)
+{
+    if (policy == d->wrapPolicy)
+        return;
+    d->wrapPolicy = policy;
+    if (d->wordWrap != NoWrap) {
+        const WordWrap mode = d->wordWrap;
+        d->wordWrap = NoWrap;
+        setWordWrap(mode);
+    }
+}
+
+void QtMultiLineEdit::setSizePolicyForMaxLines()
+{
+    if (d->maxLines >= 1 && d->maxLines <= 6)
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void QtMultiLineEdit::setMaxLines(int n)
+{
+    d->maxLines = n == 0 ? -1 : n;
+    setSizePolicyForMaxLines();
+    if (truncateToMaxLines() > 0) {
+        updateContentWidth();
+        update();
+    }
+}
+
+void QtMultiLineEdit::setMaxLength(int n)
+{
+    d->maxLength = n;
+}
+
+/* Cuts the rows to n characters when the limit tightens; rows are not re-broken and later
+ * insertions are not limited. */
+void QtMultiLineEdit::setMaxLineLength(int n)
+{
+    const int former = d->maxLineLength;
+    d->maxLineLength = n;
+    if (n < 0 || (former >= 0 && former <= n))
+        return;
+    for (QtMultiLineEditRow &r : rows) {
+        if (r.text.length() > n) {
+            r.text.truncate(n);
+            r.width = textWidth(r.text);
+        }
+    }
+    cursorCol = std::min(cursorCol, n);
+    anchorCol = std::min(anchorCol, n);
+    dragCol = std::min(dragCol, n);
+    update();
+    updateContentWidth();
+}
+
+void QtMultiLineEdit::setEchoMode(EchoMode mode)
+{
+    if (mode == d->echoMode)
+        return;
+    d->echoMode = mode;
+    updateContentWidth();
+    update();
+}
+
+void QtMultiLineEdit::setHMargin(int margin)
+{
+    if (margin == d->hMargin)
+        return;
+    d->hMargin = margin;
+    updateContentWidth();
+    update();
+}
+
+void QtMultiLineEdit::setAlignment(int flags)
+{
+    if (flags == d->alignment)
+        return;
+    d->alignment = flags;
+    update();
+}
+
+void QtMultiLineEdit::setUserPointer(void *pointer)
+{
+    d->userPointer = pointer;
+}

@@ -1,0 +1,24 @@
+// Helpers shared by the multi-line editor's source files: alignment tests and warnings.
+#pragma once
+
+#include <QtGlobal>
+
+/* Alignments are compared as flags: only the horizontal part decides how rows are laid out. */
+inline bool mleLeftAligned(int alignment)
+{
+    return (alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+}
+inline bool mleCentred(int alignment) { return (alignment & Qt::AlignHCenter) != 0; }
+inline bool mleRightAligned(int alignment)
+{
+    return !mleCentred(alignment) && (alignment & Qt::AlignRight) != 0;
+}
+
+/* An internal check that warns in Qt's assertion form and lets the operation go on.
+ * expr is the condition's text as the warning shows it. */
+inline bool mleCheck(bool ok, const char *expr, int line)
+{
+    if (!ok)
+        qWarning("ASSERT: \"%s\" in %s (%d)", expr, "qtmultilineedit", line);
+    return ok;
+}

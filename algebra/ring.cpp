@@ -8,6 +8,9 @@
 #include "interp/strings.h"
 
 ring *cur_ring = nullptr;
+ring *ring_z   = nullptr;
+ring *ring_q   = nullptr;
+ring *ring_shz = nullptr;
 
 // TODO(rings): indeterminate tables, orderings, weights and the coefficient families
 // complete the record; until then the operation slots stay empty and callers that need
@@ -116,4 +119,24 @@ node *ring_to_tree(const ring *r)
 {
     if (!r) return nullptr;
     return r->kind == 1 ? coeff_ring_to_tree(r->char_code) : poly_ring_to_tree(r);
+}
+
+/* --- the start-up rings -------------------------------------------------------------------- */
+
+/* ENV holds a RING value of the ring, a reference of its own; the global keeps the
+ * creator's reference, so the start-up rings are never freed. */
+static void ring_env_register(ring *r)
+{
+    record_set_field_take(&ring_env, r->name, object_new_ring(ring_ref(r)));
+}
+
+void rings_init(void)
+{
+    if (ring_z) return;
+    ring_z = ring_new("Z", 1, CHAR_Z, nullptr, nullptr, nullptr, 0, 1);
+    ring_q = ring_new("Q", 1, CHAR_Q, nullptr, nullptr, nullptr, 0, 1);
+    ring_shz = ring_new("ShZ", 1, CHAR_SHORT_INT, nullptr, nullptr, nullptr, 0, 1);
+    ring_env_register(ring_z);
+    ring_env_register(ring_q);
+    cur_ring = ring_z;
 }

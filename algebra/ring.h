@@ -77,8 +77,15 @@ struct ring {
     int                half_char;     /* char_code / 2 */
 };
 
-/* --- the current ring ------------------------------------------------------------ */
+/* --- the current ring and the start-up rings ------------------------------------------ */
 extern ring *cur_ring;    /* borrowed by everyone; the top level keeps it alive */
+extern ring *ring_z;      /* "Z", code 1, in ENV; lives to the end of the process */
+extern ring *ring_q;      /* "Q", code 0, in ENV */
+extern ring *ring_shz;    /* "ShZ", code -1, kept but not in ENV */
+
+/* Makes the start-up rings, registers Z and Q in the ring environment and makes Z the
+ * current ring (after memories_init; once only). */
+void rings_init(void);
 
 /* --- creation and release ---------------------------------------------------------
  * ring_new returns a ring with count 1; indets and ordering are taken over, the name is

@@ -239,11 +239,8 @@ coeff object_take_as_coeff(object *obj, ring *r)
 /* The text written so far to an output-string device; "" for any other device. */
 static char *device_text(device *dev)
 {
-    int kind = dev->kind < 0 ? -dev->kind : dev->kind;
-    if (kind != DEV_OSTRING || !dev->state) return string_dup("");
-    strbuf *buffer = (strbuf *)dev->state;
-    strbuf_terminate(buffer);
-    return string_dup(buffer->text);
+    if (dev_kind(dev) != DEV_OSTRING) return string_dup("");
+    return string_dup(dev_ostring_text(dev));
 }
 
 char *object_take_as_string(object *obj)
@@ -289,21 +286,11 @@ olist *object_take_as_olist(object *obj)
     return nullptr;
 }
 
-/* 1 when the list is not empty and its entries are LISTs of one common length; -1 when
- * it holds a VECTOR (whose length needs the vector code); else 0. */
-static int rows_are_rectangular(const olist *list)
+static int holds_vector(const olist *list)
 {
-    if (list->count == 0) return 0;
-    int width = -1;
-    for (int i = 1; i <= list->count; i++) {
-        const object *row = olist_get(list, i);
-        if (row->type == OBJ_VECTOR) return -1;
-        if (row->type != OBJ_LIST) return 0;
-        int n = ((const olist *)row->value)->count;
-        if (width >= 0 && n != width) return 0;
-        width = n;
-    }
-    return 1;
+    for (int i = 1; i <= list->count; i++)
+        if (olist_get(list, i)->type == OBJ_VECTOR) return 1;
+    return 0;
 }
 
 olist *object_take_as_mat(object *obj)
@@ -312,11 +299,15 @@ olist *object_take_as_mat(object *obj)
     case OBJ_MAT:
         return (olist *)object_take_payload(obj, nullptr);
     case OBJ_LIST:
-        switch (rows_are_rectangular((const olist *)obj->value)) {
-        case 1:  return (olist *)object_take_payload(obj, nullptr);
-        case 0:  fail_code(obj, "MAT_RECT"); return nullptr;
-        default: fail_missing(obj, OBJ_MAT); return nullptr;
+        if (holds_vector((const olist *)obj->value)) {
+            fail_missing(obj, OBJ_MAT);   /* rows of vectors need the vector code */
+            return nullptr;
         }
+        if (!olist_is_rectangular((const olist *)obj->value)) {
+            fail_code(obj, "MAT_RECT");
+            return nullptr;
+        }
+        return (olist *)object_take_payload(obj, nullptr);
     case OBJ_VECTOR:
     case OBJ_VLIST:
     case OBJ_IDEAL:

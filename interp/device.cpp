@@ -3,7 +3,9 @@
 
 #include "interp/error.h"
 #include "interp/frontend.h"
+#include "interp/convert.h"
 #include "interp/node.h"
+#include "interp/olist.h"
 #include "interp/opmap.h"
 #include "interp/pool.h"
 #include "interp/strings.h"
@@ -95,9 +97,7 @@ device *dev_new_ostring(const char *name, int protocol)
 device *dev_new_multi(const char *name)
 {
     device *d = dev_new(name, DEV_MULTIPLE, PROTO_MULTI);
-    dev_members *members = rum_new<dev_members>();
-    *members = dev_members{nullptr, 0, 0};
-    d->state = members;
+    d->state = olist_new(0);
     return d;
 }
 
@@ -126,13 +126,6 @@ void dev_release(device *d)
     if (d && --d->refcount <= 0) dev_free(d);
 }
 
-static void dev_members_free(dev_members *members)
-{
-    for (int i = 0; i < members->count; i++) dev_release(members->items[i]);
-    mem_free(members->items);
-    rum_delete(members);
-}
-
 void dev_free(device *d)
 {
     if (!d) return;
@@ -146,37 +139,33 @@ void dev_free(device *d)
     case DEV_OSTRING:  strbuf_free(static_cast<strbuf *>(d->state)); break;
     case DEV_IWINDOW:  fe_destroy_input_window(d); break;
     case DEV_OWINDOW:  fe_destroy_output_window(d); break;
-    case DEV_MULTIPLE: dev_members_free(static_cast<dev_members *>(d->state)); break;
+    case DEV_MULTIPLE: olist_free(static_cast<olist *>(d->state)); break;
     default:           break;   /* streams are closed by dev_close only */
     }
     string_free(d->name);
     rum_delete(d);
 }
 
-void dev_multi_add(device *multi, device *d)
+static olist *dev_members(const device *multi) { return static_cast<olist *>(multi->state); }
+
+static device *dev_member(const olist *members, int i)
 {
-    dev_members *members = static_cast<dev_members *>(multi->state);
-    if (members->count == members->capacity) {
-        int capacity = members->capacity ? 2 * members->capacity : 4;
-        members->items = static_cast<device **>(mem_realloc(members->items,
-            sizeof(device *) * members->capacity, sizeof(device *) * capacity, "olist"));
-        members->capacity = capacity;
-    }
-    members->items[members->count++] = dev_ref(d);
+    return reinterpret_cast<device *>(olist_get(members, i)->value);
 }
 
+void dev_multi_add(device *multi, device *d)
+{
+    multi->state = olist_append(dev_members(multi), object_new_device(dev_ref(d)));
+}
+
+/* The last member with the device's serial; position 0 (INDEX_NEG) when there is none. */
 void dev_multi_remove(device *multi, device *d)
 {
-    dev_members *members = static_cast<dev_members *>(multi->state);
-    for (int i = members->count - 1; i >= 0; i--) {
-        if (members->items[i]->serial != d->serial) continue;
-        device *member = members->items[i];
-        for (int j = i; j + 1 < members->count; j++) members->items[j] = members->items[j + 1];
-        members->count--;
-        dev_release(member);
-        return;
-    }
-    math_error_set(error_by_name("INDEX_NEG"));
+    olist *members = dev_members(multi);
+    int found = 0;
+    for (int i = members->count; i >= 1 && !found; i--)
+        if (dev_member(members, i)->serial == d->serial) found = i;
+    olist_remove(members, found);
 }
 
 /* --- multiplexers ------------------------------------------------------------------------ */
@@ -185,9 +174,9 @@ void dev_multi_remove(device *multi, device *d)
 template <class Operation>
 static int dev_each_member(device *multi, Operation operation)
 {
-    dev_members *members = static_cast<dev_members *>(multi->state);
-    for (int i = 0; i < members->count; i++) {
-        int status = operation(members->items[i]);
+    const olist *members = dev_members(multi);
+    for (int i = 1; i <= members->count; i++) {
+        int status = operation(dev_member(members, i));
         if (status != DEV_OK) return status;
     }
     return DEV_OK;

@@ -48,7 +48,8 @@ struct device {
     int   kind;      /* device_kind, negated once closed */
     int   protocol;  /* device_protocol */
     void *state;     /* by kind: FILE* (files), dev_istring* , strbuf* (output
-                        strings), dev_members* (multiplexers), front-end handle (windows) */
+                        strings), olist* of DEVICE values (multiplexers: the members
+                        in the order they were added), front-end handle (windows) */
     int   line;      /* 1 at creation; +1 for every newline read */
 };
 
@@ -56,13 +57,6 @@ struct device {
 struct dev_istring {
     char *text;      /* owned */
     int   position;  /* index of the next character to read */
-};
-
-/* Members of a multiplexer, in the order they were added; each holds a reference. */
-struct dev_members {
-    device **items;     /* owned heap array */
-    int      count;
-    int      capacity;
 };
 
 /* --- process-wide devices ----------------------------------------------------------- */

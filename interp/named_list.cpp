@@ -251,8 +251,16 @@ node *record_to_tree(named_list list)
 
 /* --- the memories ------------------------------------------------------------------------ */
 
+/* The system records are RECORD values that own their lists; the globals borrow them.
+ * A list's head entry never changes, so the borrowed pointers stay valid. */
+static void memory_link(named_list *into, const char *name, named_list list)
+{
+    record_set_field_take(into, name, object_new_record(list));
+}
+
 void memories_init(void)
 {
+    if (global_memory) return;
     local_memory   = env_new();
     memory_record  = env_new();
     global_memory  = env_new();
@@ -260,4 +268,10 @@ void memories_init(void)
     package_record = env_new();
     err_table      = env_new();
     ring_env       = env_new();
+    memory_link(&memory_record, "DEV", device_record);
+    memory_link(&memory_record, "ENV", ring_env);
+    memory_link(&memory_record, "PKG", package_record);
+    memory_link(&memory_record, "ERR", err_table);
+    env_set(&memory_record, "ComputationStack", null_object);
+    memory_link(&global_memory, "MEMORY", memory_record);
 }

@@ -55,7 +55,10 @@ long   record_size(named_list list);
 int    record_equal(named_list a, named_list b);
 
 /* --- the memories of the running interpreter ------------------------------------------
- * Made empty by memories_init at start-up (the top level fills them). */
+ * memories_init (after object_constants_init) makes the lists empty and links them as
+ * RECORD fields: MEMORY in global_memory; DEV, ENV, PKG, ERR and ComputationStack (Null)
+ * in MEMORY. The RECORD values own the lists; these globals borrow them. The start-up
+ * fills the device record and the rings, the package library the error table. */
 extern named_list local_memory;    /* the current local memory */
 extern named_list global_memory;   /* holds "MEMORY" */
 extern named_list memory_record;   /* MEMORY: DEV, ENV, PKG, ERR, ComputationStack */

@@ -211,7 +211,9 @@ void object_free(object *obj)
 {
     if (!obj) return;
     if (obj->refcount != 0) {
-        fe_internal_error(node_literal("attempt to free a referenced object"));
+        node *message = node_literal("attempt to free a referenced object");
+        fe_internal_error(message);
+        node_free(message);
         return;
     }
     string_free(obj->tag);

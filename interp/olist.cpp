@@ -33,7 +33,9 @@ enum { OLIST_MAX = 536870910 };
 
 olist *olist_new(int n)
 {
-    if ((unsigned)n + 3u > (unsigned)OLIST_MAX) {
+    /* n < 0 is tested on its own: -1..-3 would pass the unsigned test and make a block
+     * too small for its header */
+    if (n < 0 || n > OLIST_MAX - 3) {
         math_error_set(error_by_name("TOO_BIG"));
         return nullptr;
     }
@@ -184,7 +186,7 @@ olist *olist_cartesian(const olist *lists)
         }
         size *= next;
     }
-    if (size == 0 || k == 0) return olist_new(0);
+    if (size == 0) return olist_new(0);
     olist *tuples = olist_of_olists((int)size, k);
     if (!tuples) return nullptr;
     long inner = size;
@@ -193,6 +195,24 @@ olist *olist_cartesian(const olist *lists)
         olist_cartesian_fill(tuples, lists, a, inner);
     }
     return tuples;
+}
+
+/* --- queries -------------------------------------------------------------------------- */
+
+// TODO(polynomials): a VECTOR row counts with its number of components; until vectors
+// exist a list holding one is not rectangular.
+int olist_is_rectangular(const olist *list)
+{
+    if (list->count == 0) return 0;
+    int width = -1;
+    for (int i = 1; i <= list->count; i++) {
+        const object *row = olist_get(list, i);
+        if (row->type != OBJ_LIST) return 0;
+        int n = ((const olist *)row->value)->count;
+        if (width >= 0 && n != width) return 0;
+        width = n;
+    }
+    return 1;
 }
 
 /* --- printing ---------------------------------------------------------------------- */

@@ -32,6 +32,9 @@ olist  *matrix_new_filled(int rows, int cols, object *obj);
 static inline object *olist_get(const olist *list, int i) { return list->items[i - 1]; }
 static inline void    olist_put(olist *list, int i, object *obj) { list->items[i - 1] = obj; }
 
+/* 1 when the list is not empty and its entries are LISTs (or VECTORs) of one length. */
+int     olist_is_rectangular(const olist *list);
+
 /* --- changes (the list may move: use the result) --------------------------------------- */
 olist  *olist_append(olist *list, object *obj);   /* takes the reference; grows by 20 */
 olist  *olist_grow(olist *list, int k);
@@ -40,8 +43,9 @@ olist  *olist_tail(const olist *list);            /* elements 2..count, shared *
 olist  *olist_concat(olist *first, olist *second);  /* consumes both containers */
 olist  *olist_cartesian(const olist *lists);      /* TOO_BIG when the product is too large */
 
-/* --- queries and element-wise operations ------------------------------------------------ */
-int     olist_is_rectangular(const olist *list);
+/* --- queries and element-wise operations ------------------------------------------------
+ * TODO(operators): built on the operators on values (equality, length, size, sum,
+ * difference, product, negation); declared only until those exist. */
 int     olist_contains(const olist *list, const object *obj);
 int     olist_equal(const olist *a, const olist *b);
 olist  *olist_to_lists(const olist *list);
@@ -55,8 +59,15 @@ long    olist_size_sum(const olist *list);
 node   *olist_to_node(const olist *list);      /* " LIST" of the elements' trees */
 node   *olist_to_node_free(olist *list);
 
-/* --- lists and the vector world (each consumes its input unless said) -------------------- */
+/* --- lists and the vector world (each consumes its input unless said) --------------------
+ * TODO(polynomials): all but olist_from_node_list are built with the vector code; until
+ * then they are declared only. */
+struct shift_list;
 olist      *olist_from_node_list(dlist *nodes);
+olist      *olist_from_int_vector(int *vector);
+olist      *olist_from_shift_list(const shift_list *shifts, ring *r);
+olist      *olist_indet_group(const char *group, ring *r);   /* null: no such group */
+olist      *rows_from_module_gens(const vlist *gens, ring *r); /* gens not consumed */
 olist      *olist_from_vector(const mvec *v, ring *r);
 olist      *olist_from_vlist(const vlist *l, ring *r);
 olist      *olist_from_vlist_polys(const vlist *l, ring *r);

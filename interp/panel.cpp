@@ -1,7 +1,10 @@
 // Option panels: the interpreter's switches, small named tables of flags, numbers and enumerations.
 #include "interp/panel.h"
 
+#include "interp/convert.h"
+#include "interp/named_list.h"
 #include "interp/node.h"
+#include "interp/object.h"
 #include "interp/opmap.h"
 #include "interp/pool.h"
 #include "interp/strings.h"
@@ -98,42 +101,37 @@ int panel_find_option(const panel *p, const char *name)
 
 /* --- the registry ------------------------------------------------------------------------ */
 
-/* Kept sorted by name, as the language lists it.
-   TODO(values): move into a named list holding PANEL values once named_list.h exists. */
-struct panel_registration {
-    char  *name;   /* owned */
-    panel *p;      /* borrowed: panels live for the whole run */
-};
-static panel_registration registry[8];
-static int registry_count = 0;
+named_list panel_registry = nullptr;
+
+static panel *panel_of_entry(const named_list_entry *entry)
+{
+    const object *value = *entry->slot;
+    return value && value->type == OBJ_PANEL ? reinterpret_cast<panel *>(value->value) : nullptr;
+}
 
 void panel_register(const char *name, panel *p)
 {
-    int at = 0;
-    while (at < registry_count && std::strcmp(registry[at].name, name) < 0) at++;
-    if (at < registry_count && std::strcmp(registry[at].name, name) == 0) {
-        registry[at].p = p;
-        return;
-    }
-    if (registry_count == static_cast<int>(sizeof registry / sizeof registry[0])) return;
-    for (int i = registry_count; i > at; i--) registry[i] = registry[i - 1];
-    registry[at] = panel_registration{string_dup(name), p};
-    registry_count++;
+    if (!panel_registry) panel_registry = env_new();
+    record_set_field_take(&panel_registry, name, object_new_panel(p));
 }
 
 panel *panel_find(const char *name)
 {
-    for (int i = 0; i < registry_count; i++)
-        if (std::strcmp(registry[i].name, name) == 0) return registry[i].p;
-    return nullptr;
+    if (!panel_registry) return nullptr;
+    const named_list_entry *entry = env_find(panel_registry, name);
+    return entry ? panel_of_entry(entry) : nullptr;
 }
 
+/* The registry keeps its names sorted, so an option in two panels is found in the one
+   whose name sorts first. */
 int option_find(const char *name, panel **found)
 {
-    for (int i = 0; i < registry_count; i++) {
-        int index = panel_find_option(registry[i].p, name);
+    for (const named_list_entry *entry = panel_registry ? panel_registry->next : nullptr; entry;
+         entry = entry->next) {
+        panel *p = panel_of_entry(entry);
+        int index = p ? panel_find_option(p, name) : 0;
         if (index) {
-            *found = registry[i].p;
+            *found = p;
             return index;
         }
     }

@@ -58,6 +58,10 @@ int    panel_find_option(const panel *p, const char *name);     /* index, 0 when
 inline bool option_on(const panel *p, int option) { return p && p->options[option].value == 1; }
 
 /* --- the registry the language sees ----------------------------------------------------------- */
+/* A named list of PANEL values by name: "GENERAL" and "GROEBNER" (not "Internal Flags"). */
+struct named_list_entry;
+extern named_list_entry *panel_registry;
+
 void   panel_register(const char *name, panel *p);
 panel *panel_find(const char *name);                          /* null when not registered */
 int    option_find(const char *name, panel **found);           /* index, 0 when none */

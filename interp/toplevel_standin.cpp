@@ -5,6 +5,7 @@
 #if !__has_include("interp/toplevel.h")
 
 #include "interp/convert.h"
+#include "algebra/ring.h"
 #include "interp/device.h"
 #include "interp/frontend.h"
 #include "interp/named_list.h"
@@ -12,6 +13,7 @@
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/pool.h"
+#include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
 
@@ -37,7 +39,8 @@ int interp_init(void)
     dashes_node = node_op(standin_atom(" DASHES", -1));
     interp_clear_quit();
     object_constants_init();
-    memories_init();
+    memories_init();   /* links DEV, ENV, PKG, ERR into MEMORY and MEMORY into the global memory */
+    rings_init();
     panel_registry_init();
     dev_out = dev_new_multi("out");
     dev_log = dev_new_multi("log");
@@ -46,10 +49,8 @@ int interp_init(void)
     record_set_field_take(&device_record, "STDOUT", object_new_device(dev_ref(cur_output)));
     record_set_field_take(&device_record, "STDIN", object_new_device(dev_ref(cur_input)));
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
-    record_set_field_take(&memory_record, "DEV", object_new_record(device_record));
-    record_set_field_take(&memory_record, "ERR", object_new_record(err_table));
-    record_set_field_take(&global_memory, "MEMORY", object_new_record(memory_record));
     alias_tables_init();
+    print_init_table();
     return 0;
 }
 

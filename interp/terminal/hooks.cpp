@@ -3,6 +3,7 @@
 #include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/panel.h"
+#include "interp/printer.h"
 #include "interp/startup.h"
 
 #include <csignal>
@@ -197,7 +198,7 @@ void fe_print_power(device *d, const node *power)
 {
     const char *exponent = power->children[1]->text;
     if (std::strcmp(exponent, "0") == 0) return;
-    dev_print_node(power->children[0], d);   /* the printer's indeterminate form */
+    print_indet(d, power->children[0]);   /* inside a printout: no flush, no new column */
     if (std::strcmp(exponent, "1") == 0) return;
     dev_write_string("^", d);
     dev_write_string(exponent, d);

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include "tests/widgets/editor_test_helpers.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,13 +58,6 @@ static void dropOn(QWidget *w, const QPoint &pos, Qt::DropAction action, const Q
     QApplication::sendEvent(w, &enter);
     QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &drop);
-}
-
-static QString cursorText(QtMultiLineEdit &e)
-{
-    int line, col;
-    e.getCursorPosition(&line, &col);
-    return QString("%1,%2").arg(line).arg(col);
 }
 
 class QtMultiLineEditTest : public QObject {

@@ -1,0 +1,306 @@
+// Parser support: the command entry, syntax errors and the tree builders of the grammar.
+#include "interp/lang/parser.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interp/device.h"
+#include "interp/lang/scanner.h"
+#include "interp/opmap.h"
+#include "interp/strings.h"
+#include "grammar.tab.h"
+
+node *parse_result = NULL;
+
+/* --- atoms ------------------------------------------------------------------------------ */
+
+/* ORDER PARSER_ATOMS */
+static const char *const atom_names[] = {
+    " NBS", " LIST", " STRING", " BIND", "TRUE", "FALSE", " EOF", " QUIT", " COMMANDS",
+    " PACKAGE", " EXPORT", " ALIASES", " ALIAS_CMD", " ALIAS_IN", "ALIAS", " PKG_ID",
+    " USING", "Source", " TIME", " CATCH", "Return", "DESTROY", " DELETE_VARS", "CLEAR",
+    "DESCRIBE", " EVAL", " ASSIGN", "Function", " USE", " DEFINE_AND_USE", " DEFINE_RING",
+    "Print", "PrintLn", " PRINTON", " PRINTON_AND_CR", "Panel", " SET", " IF", "Cond",
+    " WHILE", " REPEAT", " FOR", " FOREACH", " DEFINE", "Null", " SKIP", " BREAK", "OR",
+    "AND", "NOT", " COCOLON", "IsEQ", "IsLT", "IsGT", "IsLE", "IsGE", "Untagged",
+    " SUM", " SUBTRACT", " RANGE", " MULT", "Fraction", " CARTESIAN", " CHANGE_SIGN",
+    " POW", " ZPMK", " PARENTHESIS", "Mat", " FUN_APPL", " DOTS", "Record", " ALL", "Var",
+    "Comp", " RecordComp", " INDET", " POLY_RING", " INDET_INFO", " ZMod",
+    " RING_MODIFIERS", " INDET_DECL", " TERROR",
+    "",
+};
+static_assert(sizeof atom_names / sizeof atom_names[0] == PA_COUNT, "ORDER PARSER_ATOMS");
+
+/* Ids are looked up on first use: the builtins are registered after the parser exists,
+   and an id never changes once given. */
+static int atom_ids[PA_COUNT];
+
+const char *parser_atom_name(parser_atom_index atom)
+{
+    return atom_names[atom];
+}
+
+int parser_atom_id(parser_atom_index atom)
+{
+    if (atom == PA_HELP)
+        return atom_help;   /* registered by node_atoms_init, without a name */
+    if (atom_ids[atom] == 0)
+        atom_ids[atom] = op_map_lookup(0, atom_names[atom]);
+    return atom_ids[atom];
+}
+
+/* --- node builders ------------------------------------------------------------------------ */
+
+static node *pn_children(parser_atom_index atom, int count, node **children)
+{
+    return node_new(parser_atom_id(atom), count, count > 0 ? children : NULL, NULL);
+}
+
+node *pn0(parser_atom_index atom)
+{
+    return pn_children(atom, 0, NULL);
+}
+
+node *pn1(parser_atom_index atom, node *a)
+{
+    node *children[] = {a};
+    return pn_children(atom, 1, children);
+}
+
+node *pn2(parser_atom_index atom, node *a, node *b)
+{
+    node *children[] = {a, b};
+    return pn_children(atom, 2, children);
+}
+
+node *pn3(parser_atom_index atom, node *a, node *b, node *c)
+{
+    node *children[] = {a, b, c};
+    return pn_children(atom, 3, children);
+}
+
+node *pn4(parser_atom_index atom, node *a, node *b, node *c, node *d)
+{
+    node *children[] = {a, b, c, d};
+    return pn_children(atom, 4, children);
+}
+
+node *pn5(parser_atom_index atom, node *a, node *b, node *c, node *d, node *e)
+{
+    node *children[] = {a, b, c, d, e};
+    return pn_children(atom, 5, children);
+}
+
+node *pn_list(parser_atom_index atom, dlist *children)
+{
+    return node_from_list(children, parser_atom_id(atom));
+}
+
+node *pn_lit_copy(const char *text)
+{
+    return node_new(parser_atom_id(PA_NBS), 0, NULL, text);
+}
+
+node *pn_lit(char *text)
+{
+    node *n = pn_lit_copy(text);
+    string_free(text);
+    return n;
+}
+
+node *pn_string_lit(const char *text)
+{
+    return pn1(PA_STRING, pn_lit_copy(text));
+}
+
+node *pn_block(dlist *statements)
+{
+    if (statements->count == 1) {
+        node *only = (node *)dlist_pop_front(statements);
+        dlist_free(statements);
+        return only;
+    }
+    return pn_list(PA_COMMANDS, statements);
+}
+
+dlist *pn_prepend1(node *a, dlist *rest)
+{
+    return dlist_push_front(rest, a);
+}
+
+dlist *pn_prepend2(node *a, node *b, dlist *rest)
+{
+    return dlist_push_front(dlist_push_front(rest, b), a);
+}
+
+/* A call of a function by its language name, as the grammar writes IsIn and ":". */
+node *pn_named_call(const char *function, node *a, node *b)
+{
+    return pn2(PA_FUN_APPL, pn_lit_copy(function), pn2(PA_LIST, a, b));
+}
+
+/* Splits "pkg.Name" at its first dot into two literals. */
+static void split_head(const char *head, node **package, node **name)
+{
+    const char *dot = strchr(head, '.');
+    std::string part(head, dot ? (size_t)(dot - head) : strlen(head));
+    *package = pn_lit_copy(part.c_str());
+    *name = pn_lit_copy(dot ? dot + 1 : "");
+}
+
+node *pn_pkg_call(char *head, node *args)
+{
+    node *package, *name;
+    split_head(head, &package, &name);
+    string_free(head);
+    return pn3(PA_FUN_APPL, package, name, args);
+}
+
+node *pn_function_ref(char *head)
+{
+    node *package, *name;
+    split_head(head, &package, &name);
+    string_free(head);
+    return pn2(PA_FUNCTION, pn1(PA_STRING, package), pn1(PA_STRING, name));
+}
+
+node *pn_decimal(char *whole, char *fraction)
+{
+    std::string digits = std::string(whole) + fraction;
+    std::string scale = "1" + std::string(strlen(fraction), '0');
+    string_free(whole);
+    string_free(fraction);
+    return pn2(PA_FRACTION, pn_lit_copy(digits.c_str()), pn_lit_copy(scale.c_str()));
+}
+
+node *pn_atom_word(parser_atom word)
+{
+    string_free(word.text);
+    return node_new(word.id, 0, NULL, NULL);
+}
+
+node *pn_mat(parser_atom mat, node *list)
+{
+    string_free(mat.text);
+    node *children[] = {list};
+    return node_new(mat.id, 1, children, NULL);
+}
+
+void parser_list_free(dlist *list)
+{
+    while (list->count > 0)
+        parser_tree_free((node *)dlist_pop_front(list));
+    dlist_free(list);
+}
+
+/* --- deep trees ------------------------------------------------------------------------------- */
+
+void parser_tree_free(node *tree)
+{
+    std::vector<node *> pending;
+    if (tree != NULL)
+        pending.push_back(tree);
+    while (!pending.empty()) {
+        node *n = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < n->count && n->op != atom_nbs; i++) {
+            if (n->children[i] != NULL)
+                pending.push_back(n->children[i]);
+            n->children[i] = NULL;  /* node_free skips empty slots */
+        }
+        node_free(n);
+    }
+}
+
+static int tree_depth(const node *tree)
+{
+    std::vector<std::pair<const node *, int>> pending = {{tree, 1}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        auto [n, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (int i = 0; i < n->count && n->op != atom_nbs; i++)
+            if (n->children[i] != NULL)
+                pending.push_back({n->children[i], depth + 1});
+    }
+    return deepest;
+}
+
+int parser_accept(node *tree)
+{
+    if (tree_depth(tree) > PARSER_MAX_DEPTH) {
+        parser_tree_free(tree);
+        return 0;
+    }
+    parse_result = tree;
+    return 1;
+}
+
+/* --- short definitions ---------------------------------------------------------------------- */
+
+/* Detaches child i: the parent keeps an empty slot, which node_free skips. */
+static node *node_take_child(node *parent, int i)
+{
+    node *child = parent->children[i];
+    parent->children[i] = NULL;
+    return child;
+}
+
+int fun_appl_split(node *call, node **name, node **args)
+{
+    if (call->count != 2 || call->children[1]->op != parser_atom_id(PA_LIST))
+        return 0;
+    *name = node_take_child(call, 0);
+    *args = node_take_child(call, 1);
+    for (int i = 0; i < (*args)->count; i++) {
+        node *param = (*args)->children[i];
+        if (param->op == parser_atom_id(PA_VAR) && param->count == 1) {
+            (*args)->children[i] = node_take_child(param, 0);
+            node_free(param);
+        }
+    }
+    node_free(call);
+    return 1;
+}
+
+node *pn_short_def(node *call, node *body)
+{
+    node *name, *args;
+    if (!fun_appl_split(call, &name, &args)) {
+        parser_tree_free(call);
+        parser_tree_free(body);
+        return NULL;
+    }
+    return pn5(PA_DEFINE, name, args, pn1(PA_RETURN, body), pn0(PA_TRUE), pn0(PA_NULL));
+}
+
+/* --- trees, errors and the entry ------------------------------------------------------------- */
+
+node *node_fold_comp(node *base, dlist *indices)
+{
+    while (indices->count > 0)
+        base = pn2(PA_COMP, base, (node *)dlist_pop_front(indices));
+    dlist_free(indices);
+    return base;
+}
+
+void parse_error_node(const char *message)
+{
+    int line = cur_input ? cur_input->line : 0;
+    const char *name = cur_input && cur_input->name ? cur_input->name : "";
+    parse_result = pn3(PA_TERROR, pn_lit_copy(message), node_int(line), pn_lit_copy(name));
+}
+
+/* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */
+void yyerror(const char *message)
+{
+    if (scanner_take_overflow())
+        parse_error_node("scanner input buffer overflow");
+    else if (strcmp(message, "memory exhausted") == 0)
+        parse_error_node("parser stack overflow");
+    else
+        parse_error_node("parse error");
+}

@@ -1,0 +1,26 @@
+// Scanner of the language: turns the characters of the current input device into tokens.
+#pragma once
+
+#include <cstddef>
+
+/* The next token for the parser (its value, if any, in yylval).  Reads the current input
+   device one character at a time and never looks more than the longest token pattern
+   beyond a lexeme, so after the ";" that ends a command nothing of the next command has
+   been read.  End of input (or a 0x01 byte) is the token END_OF_INPUT, every time it is
+   asked for; 0 is never returned. */
+int yylex(void);
+
+/* Forgets characters put back, an unfinished comment, string or help line: the state of
+   a fresh start.  For a caller that abandons an input device midway. */
+void scanner_reset(void);
+
+/* True once after a lexeme outgrew the scanner's buffer; the scanner then returned a
+   token that no rule accepts, so that the command ends in a parse error. */
+bool scanner_take_overflow(void);
+
+/* The longest lexeme (string constant, help line, name, digits) the scanner keeps. */
+enum { SCANNER_MAX_LEXEME = 1 << 24 };
+
+/* Lowers the lexeme limit (tests reach the overflow without 16 MB of input); 0 restores
+   SCANNER_MAX_LEXEME. */
+void scanner_limit_lexeme(size_t max);

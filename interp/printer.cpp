@@ -1,0 +1,256 @@
+// The printer engine: handler dispatch, the Indentation layout and the error printouts.
+#include "interp/printer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/node.h"
+#include "interp/opmap.h"
+#include "interp/panel.h"
+
+int indent_column = 0;
+print_atom_ids print_atoms;
+
+static print_handler print_handlers[1024];
+
+/* --- the table ------------------------------------------------------------------------- */
+
+/* The id of a builtin atom, or the not-found id 0 while it is not registered. */
+static int atom_by_name(const char *name)
+{
+    return op_map_lookup(PKG_BUILTIN, name);
+}
+
+static void print_find_atoms(void)
+{
+    print_atom_ids &a = print_atoms;
+    a.nbs = atom_by_name(" NBS");
+    a.list = atom_by_name(" LIST");
+    a.string = atom_by_name(" STRING");
+    a.truth = atom_by_name("TRUE");
+    a.null = atom_by_name("Null");
+    a.skip = atom_by_name(" SKIP");
+    a.dots = atom_by_name(" DOTS");
+    a.builtin = atom_by_name(" BUILTIN");
+    a.ret = atom_by_name("Return");
+    a.short_int = atom_by_name(" SHORT_INT");
+    a.long_int = atom_by_name(" LONG_INT");
+    a.short_double = atom_by_name(" SHORT_DOUBLE");
+    a.short_rat = atom_by_name(" SHORT_RAT");
+    a.long_rat = atom_by_name(" LONG_RAT");
+    a.zp = atom_by_name(" ZP");
+    a.monomial = atom_by_name(" MONOMIAL");
+    a.term = atom_by_name(" TERM");
+    a.poly = atom_by_name(" POLY");
+    a.eee = atom_by_name("EEE");
+    a.num = atom_by_name(" NUM");
+    a.flag = atom_by_name(" FLAG");
+}
+
+void print_init_table(void)
+{
+    for (print_handler &slot : print_handlers) slot = print_call_default;
+    print_find_atoms();
+    int count = 0;
+    const print_entry *entries = print_handler_entries(&count);
+    for (int i = 0; i < count; i++) {
+        int id = entries[i].name ? atom_by_name(entries[i].name) : *entries[i].id;
+        if (id > 0 && id < 1024) print_handlers[id] = entries[i].handler;
+    }
+}
+
+/* --- printing trees ---------------------------------------------------------------------- */
+
+void print_tree(device *dev, const node *n)
+{
+    if (!n) {
+        dev_write_string("", dev);
+        return;
+    }
+    if (op_package(n->op) == PKG_BUILTIN && print_handlers[n->op])
+        print_handlers[n->op](dev, n);
+    else
+        print_call_default(dev, n);
+}
+
+void print_call_default(device *dev, const node *n)
+{
+    int package = op_package(n->op);
+    if (package != PKG_BUILTIN && package != PKG_VEMLIB && package != PKG_USER) {
+        const char *name = name_map_name(package_names, package);
+        print_text(dev, name ? name : "");
+        print_text(dev, ".");
+    }
+    print_text(dev, op_name(n->op));
+    if (n->count == 0) return;
+    print_text(dev, "(");
+    for (int i = 0; i < n->count; i++) {
+        if (i > 0) print_text(dev, ", ");
+        print_tree_noindent(dev, n->children[i]);
+    }
+    print_text(dev, ")");
+}
+
+void print_tree_noindent(device *dev, const node *n)
+{
+    if (!print_indentation_on()) {
+        print_tree(dev, n);
+        return;
+    }
+    print_set_indentation(0);
+    print_tree(dev, n);
+    print_set_indentation(1);
+}
+
+int print_tree_indented(device *dev, const node *n, int column)
+{
+    if (!n) return 1;
+    if (print_indentation_on()) indent_column = column;
+    if (n->op == print_atoms.string && n->count > 0 && n->children[0]->text)
+        print_text(dev, n->children[0]->text);
+    else
+        print_tree(dev, n);
+    dev_flush(dev);
+    return 0;
+}
+
+/* --- layout operations ------------------------------------------------------------------------ */
+
+void print_text(device *dev, const char *text)
+{
+    dev_write_string(text, dev);
+}
+
+/* Blanks go out in pieces of the buffer's size, so a deep indentation is written in full
+ * rather than cut at the buffer's end. */
+void print_spaces(device *dev, int count)
+{
+    static const char blanks[] = "                                                  "
+                                 "                                                  "
+                                 "                                                  "
+                                 "                                                  ";
+    const int piece = (int)sizeof(blanks) - 1;
+    while (count > 0) {
+        int now = count < piece ? count : piece;
+        dev_write_string(blanks + piece - now, dev);
+        count -= now;
+    }
+}
+
+void newline_indent(device *dev)
+{
+    if (!print_indentation_on()) return;
+    print_text(dev, "\n");
+    print_spaces(dev, indent_column);
+}
+
+void space_unless_indenting(device *dev)
+{
+    if (!print_indentation_on()) print_text(dev, " ");
+}
+
+void keyword_sep(device *dev, const char *word)
+{
+    space_unless_indenting(dev);
+    print_text(dev, word);
+}
+
+/* Every caller passes step 2, and the way back is always 2: the two stay in pair. */
+void print_block(device *dev, const node *n, int step)
+{
+    if (print_indentation_on()) indent_column += step;
+    newline_indent(dev);
+    print_tree(dev, n);
+    if (print_indentation_on()) indent_column -= 2;
+    newline_indent(dev);
+}
+
+static const node *child(const node *n, int i)
+{
+    return i < n->count ? n->children[i] : nullptr;
+}
+
+void print_infix(device *dev, const node *n, const char *text)
+{
+    print_tree(dev, child(n, 0));
+    print_text(dev, text);
+    print_tree(dev, child(n, 1));
+}
+
+void print_prefix(device *dev, const node *n, const char *text)
+{
+    print_text(dev, text);
+    print_tree(dev, child(n, 0));
+}
+
+void print_joined(device *dev, const node *n, const char *text)
+{
+    for (int i = 0; i < n->count; i++) {
+        if (i > 0) print_text(dev, text);
+        print_tree(dev, n->children[i]);
+    }
+}
+
+void print_sequence(device *dev, const node *n, const char *open, const char *close)
+{
+    print_text(dev, open);
+    int on = print_indentation_on();
+    if (on) indent_column += 2;
+    for (int i = 0; i < n->count; i++) {
+        if (i > 0) {
+            print_text(dev, ",");
+            space_unless_indenting(dev);
+        }
+        newline_indent(dev);
+        print_tree(dev, n->children[i]);
+    }
+    if (on) indent_column -= 2;
+    print_text(dev, close);
+}
+
+/* --- the Indentation option ---------------------------------------------------------------------- */
+
+int print_indentation_on(void)
+{
+    return option_on(panel_general, opt_indentation);
+}
+
+void print_set_indentation(int value)
+{
+    if (panel_general) panel_set_option(panel_general, opt_indentation, value);
+}
+
+/* --- the error printouts --------------------------------------------------------------------------- */
+
+static const char *literal_text(const node *n)
+{
+    return n && n->text ? n->text : "";
+}
+
+void print_error_object(device *dev, const node *n)
+{
+    const char *message = literal_text(child(n, 0));
+    if (strcmp(message, "Quitting...") == 0) return;
+    print_text(dev, "ERROR: ");
+    print_text(dev, message);
+    if (err_detail) {
+        print_text(dev, " ");
+        print_tree_indented(dev, err_detail, (int)strlen(message));
+    }
+    if (!option_on(panel_general, opt_no_error_context) && err_statement) {
+        print_text(dev, "\nCONTEXT: ");
+        print_tree_indented(dev, err_statement, 13);
+    }
+}
+
+void print_terror(device *dev, const node *n)
+{
+    print_text(dev, "ERROR: ");
+    print_text(dev, literal_text(child(n, 0)));
+    print_text(dev, " in line ");
+    print_text(dev, literal_text(child(n, 1)));
+    print_text(dev, " of device ");
+    print_text(dev, literal_text(child(n, 2)));
+}

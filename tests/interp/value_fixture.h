@@ -1,0 +1,105 @@
+// Test set-up shared by the value-model tests: atoms, shared values, memories, error table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "algebra/ring.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/olist.h"
+#include "interp/pool.h"
+#include "interp/strings.h"
+
+/* Error codes the value model raises; each test ERROR's message is its own code, so a
+ * test can tell which code came back. */
+static const char *const value_error_codes[] = {
+    "CANNOT_CAST", "INTERNAL", "EXPECTED", "TOO_BIG", "INDEX_NEG", "INDEX_TOO_BIG",
+    "MAT_RECT", "EMPTY_VECTOR", "EXPECTED_INDET", "OLIST_SIZE", "BAD_PARAMS_NUM",
+    "BAD_WEIGHTS", "RING_DEP",
+};
+
+/* Atoms that the printing trees use; registered here when the builtins are absent. */
+static const char *const value_atoms[] = {
+    " BREAK", "Null", "NULL", "TAGGED", "Tagged", " COCOLON", "Record", " LONG_INT",
+    " LONG_RAT", " ZPVALUE", " FLOAT", " ERROR", "INT", "LIST", "STRING", " DOUBLE", "Mat",
+    " ZMod",
+};
+
+inline void values_init_once(void)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    rum_init();
+    node_atoms_init();
+    for (const char *atom : value_atoms)
+        if (op_map_lookup(PKG_BUILTIN, atom) == not_found_id) op_map_add(PKG_BUILTIN, atom, -1);
+    object_constants_init();
+    memories_init();
+    rings_init();
+    for (const char *code : value_error_codes)
+        record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+}
+
+class Values : public ::testing::Test {
+protected:
+    void SetUp() override { values_init_once(); }
+    void TearDown() override
+    {
+        object_release(math_error_take());
+        err_set_detail(nullptr);
+    }
+};
+
+/* The pending error's message (its code in these tests) and detail; clears both. */
+struct pending_error {
+    std::string code, detail;
+};
+inline pending_error take_pending_error(void)
+{
+    pending_error e;
+    object *error = math_error_take();
+    if (error && error->type == OBJ_ERROR) e.code = (const char *)error->value;
+    if (err_detail && err_detail->text) e.detail = err_detail->text;
+    object_release(error);
+    err_set_detail(nullptr);
+    return e;
+}
+
+/* The ERROR value's message and the detail; releases the value and clears the detail. */
+inline pending_error error_of(object *value)
+{
+    math_error_set(value && value->type == OBJ_ERROR ? value : nullptr);
+    if (!value || value->type != OBJ_ERROR) object_release(value);
+    return take_pending_error();
+}
+
+inline object *make_bigint(const char *digits)
+{
+    mpz_ptr z = bigint_new();
+    mpz_set_str(z, digits, 10);
+    return object_new_bigint(z);
+}
+
+inline object *make_rat(long num, long den)
+{
+    mpq_ptr q = bigrat_new();
+    mpq_set_si(q, num, den);
+    mpq_canonicalize(q);
+    return object_new_rat(q);
+}
+
+inline object *make_list(std::initializer_list<object *> items)
+{
+    olist *list = olist_new((int)items.size());
+    int i = 1;
+    for (object *item : items) olist_put(list, i++, item);
+    return object_new_list(list);
+}
+
+inline object *make_string(const char *text) { return object_new_string(string_dup(text)); }

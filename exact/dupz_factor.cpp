@@ -1,0 +1,151 @@
+// Univariate factorisation over Z: the result record, the driver, small roots and
+// the factorisation of one squarefree part.
+#include "exact/dupz_factor.h"
+
+#include <cstdlib>
+
+/* ---------------------------------------------------------------------------------- */
+/* The result record                                                                    */
+
+DUPZfactors DUPZfactors_new(void)
+{
+    DUPZfactors r = (DUPZfactors)malloc(sizeof *r);
+    if (r == nullptr) return nullptr;
+    mpz_init_set_ui(r->content, 1);
+    r->factors = nullptr;
+    r->mult = 1;
+    r->reversed = 0;
+    return r;
+}
+
+void DUPZfactors_free(DUPZfactors r)
+{
+    if (r == nullptr) return;
+    mpz_clear(r->content);
+    DUPZlist_free(r->factors);
+    free(r);
+}
+
+void DUPZfactors_set_multiplicity(DUPZfactors r, int m) { r->mult = m; }
+void DUPZfactors_set_reversed(DUPZfactors r, int flag) { r->reversed = flag; }
+void DUPZfactors_mul_content(DUPZfactors r, const mpz_t c) { mpz_mul(r->content, r->content, c); }
+
+void DUPZfactors_negate_content(DUPZfactors r)
+{
+    if (r->mult & 1) mpz_neg(r->content, r->content);
+}
+
+void DUPZfactors_add(DUPZfactors r, DUPZ h)
+{
+    DUPZ copy = DUPZcopy(h);
+    if (r->reversed) DUPZreverse(copy);
+    if (mpz_sgn(copy->coeffs[copy->deg]) < 0) {
+        DUPZnegate(copy);
+        DUPZfactors_negate_content(r);
+    }
+    r->factors = DUPZlist_append(r->factors, DUPZlist_new(copy, r->mult));
+}
+
+int DUPZfactors_count(DUPZfactors r)
+{
+    int count = 0;
+    for (DUPZlist n = r->factors; n != nullptr; n = n->next) count += n->mult;
+    return count;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Small roots                                                                          */
+
+void DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
+{
+    mpz_t value;
+    mpz_init(value);
+    DUPZ linear = DUPZnew(1), rem = DUPZnew(0);
+    for (long i = -10; i <= 10 && g->deg > 0; i++) {
+        DUPZeval_small(value, g, i);
+        if (mpz_sgn(value) != 0) continue;
+        mpz_set_si(linear->coeffs[0], -i);
+        mpz_set_ui(linear->coeffs[1], 1);
+        linear->deg = 1;
+        DUPZfactors_add(result, linear);
+        DUPZdiv4(g, rem, g, linear);
+    }
+    DUPZfree(linear);
+    DUPZfree(rem);
+    mpz_clear(value);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* One squarefree part                                                                  */
+
+/* Roots removed down to a constant: its sign belongs to the content. 1 when g was
+ * constant. */
+static int constant_left(DUPZfactors result, DUPZ g)
+{
+    if (g->deg > 0) return 0;
+    if (mpz_sgn(g->coeffs[0]) < 0) DUPZfactors_negate_content(result);
+    return 1;
+}
+
+/* Lifts and recombines g, which the modular phase could not prove irreducible. */
+static void lift_and_recombine(DUPZfactor_state st)
+{
+    st->bounds = DUPZbounds_new(st->f, st->d);
+    DUPZfactor_precision(st);
+    if (!DUPZfactor_build_tree(st)) return;
+    DUPZhensel_lift(st);
+}
+
+int DUPZfactor_squarefree(DUPZfactors result, DUPZ s)
+{
+    DUPZfactors_set_reversed(result, 0);
+    if (s->deg == 1) { DUPZfactors_add(result, s); return 1; }
+    DUPZ g = DUPZcopy(s);
+    DUPZfactor_small_roots(result, g);
+    if (constant_left(result, g)) { DUPZfree(g); return 1; }
+    DUPZreverse(g);                       /* the roots 1/i of s */
+    DUPZfactors_set_reversed(result, 1);
+    DUPZfactor_small_roots(result, g);
+    if (constant_left(result, g)) { DUPZfree(g); DUPZfactors_set_reversed(result, 0); return 1; }
+    /* keep the orientation with the smaller leading coefficient: lower precision */
+    if (mpz_sizeinbase(g->coeffs[g->deg], 2) > mpz_sizeinbase(g->coeffs[0], 2)) {
+        DUPZfactors_set_reversed(result, 0);
+        DUPZreverse(g);
+    }
+    DUPZfactor_state st = DUPZfactor_state_new(g, result);
+    if (DUPZfactor_modular_phase(st)) DUPZfactors_add(result, st->f);
+    else if (!st->failed) lift_and_recombine(st);
+    int ok = !st->failed;
+    DUPZfactor_state_free(st);
+    DUPZfactors_set_reversed(result, 0);
+    return ok;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The driver                                                                           */
+
+DUPZfactors DUPZfactor(DUPZ f)
+{
+    DUPZfactors result = DUPZfactors_new();
+    if (result == nullptr) return nullptr;
+    if (f->deg < 0) { mpz_set_ui(result->content, 0); return result; }
+    if (f->deg == 0) { mpz_set(result->content, f->coeffs[0]); return result; }
+    mpz_t c;
+    mpz_init(c);
+    DUPZcontent(c, f);
+    if (mpz_sgn(f->coeffs[f->deg]) < 0) mpz_neg(c, c);
+    DUPZfactors_mul_content(result, c);
+    DUPZ g = DUPZcopy(f);
+    DUPZdiv_mpz(g, c);
+    mpz_clear(c);
+    DUPZlist parts = DUPZsqfr_decomp(g);
+    int ok = parts != nullptr;
+    for (DUPZlist part = parts; ok && part != nullptr; part = part->next) {
+        DUPZfactors_set_multiplicity(result, part->mult);
+        ok = DUPZfactor_squarefree(result, part->poly);
+    }
+    DUPZlist_free(parts);
+    DUPZfree(g);
+    if (!ok) { DUPZfactors_free(result); result = nullptr; }
+    return result;
+}

@@ -1,0 +1,412 @@
+// Univariate factorisation over Z: recombination of the lifted factors, subsets by
+// size with cheap tests (degree, trace, constant term, value, coefficient bounds)
+// before any trial division.
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "exact/bigint.h"
+#include "exact/dupz_factor.h"
+
+struct DUPZrecombStruct {
+    DUPZfactor_state st;   /* borrowed; its f shrinks as factors are found */
+    int n;                 /* lifted factors */
+    int n_rem;             /* lifted factors not used by an accepted factor */
+    int n_start;           /* deg f at the start: the size of the degree set */
+    DUPZ *lifted;          /* owned array of borrowed tree leaves */
+    int *state;            /* per factor: 0 available, 2 chosen or taken, 1 used up */
+    mpz_t M;               /* modulus of the lifted factors */
+    int all_sizes;         /* 1: sizes up to n_rem - 1, always the subset itself */
+    int real_test;         /* 1: the floating-point trace test */
+    double tolerance;      /* of the trace test */
+    double *weights;       /* per factor */
+    double *prefix;        /* weight sums along the current subset, prefix[0] = 0 */
+    int x0;                /* evaluation point in -10..-1, 1..10 */
+    double log_bound_x0;   /* log of a bound on |x0 - root| */
+    mpz_t f_x0, f_1, f_m1; /* f at x0, 1 and -1 */
+    mpz_t *values;         /* per factor: its value at x0 */
+    mpz_t N, D;            /* reconstruction bounds */
+    DUPZ cand, quot, rem;  /* owned, capacity deg f */
+    int subset_deg;        /* degree of the current subset */
+    double log_const;      /* log |constant / lc| of the candidate */
+    int k;                 /* size of the subsets searched */
+    int *chosen;           /* the subset's indexes, k used */
+    int *side;             /* the indexes of the side tested */
+    int side_count, side_deg, complement;
+    int *memo_index;       /* per position: the index whose constant product is memoised */
+    mpz_t *memo_prod;      /* per position: product of the chosen constant terms mod M */
+    mpz_t num, den, t1, t2;/* scratch */
+};
+
+static mpz_t *lc_of(DUPZrecomb rs) { return &rs->st->f->coeffs[rs->st->f->deg]; }
+
+/* num/den := x mod M reconstructed; 1 on success. */
+static int reconstruct(DUPZrecomb rs, const mpz_t x)
+{
+    return ratrecon(rs->num, rs->den, rs->D, x, rs->M) == 0;
+}
+
+static int den_divides_lc(DUPZrecomb rs) { return mpz_divisible_p(*lc_of(rs), rs->den); }
+
+static double log_num_over_den(DUPZrecomb rs) { return ZZlog(rs->num) - ZZlog(rs->den); }
+
+/* ---------------------------------------------------------------------------------- */
+/* Set-up                                                                               */
+
+void DUPZrecomb_bounds(DUPZrecomb rs)
+{
+    double log_lc = ZZlog(*lc_of(rs));
+    if (ZZlog(rs->M) > 2 * log_lc + std::log(2.0)) mpz_abs(rs->D, *lc_of(rs));
+    else {
+        mpz_set_ui(rs->D, 0);
+        mpz_setbit(rs->D, mpz_sizeinbase(rs->M, 4) - 1);
+    }
+    mpz_fdiv_q(rs->N, rs->M, rs->D);
+    mpz_fdiv_q_2exp(rs->N, rs->N, 1);
+}
+
+void DUPZrecomb_weights(DUPZrecomb rs)
+{
+    size_t bits = mpz_sizeinbase(rs->M, 2), s = bits > 63 ? bits - 63 : 0;
+    mpz_fdiv_q_2exp(rs->t2, rs->M, 1);
+    mpz_tdiv_q_2exp(rs->t1, rs->M, s);
+    double m = mpz_get_d(rs->t1);
+    for (int i = 0; i < rs->n; i++) {
+        if (rs->state[i] != 0) continue;
+        DUPZ g = rs->lifted[i];
+        mpz_mul(rs->t1, g->coeffs[g->deg - 1], *lc_of(rs));
+        mpz_mod(rs->t1, rs->t1, rs->M);
+        if (mpz_cmp(rs->t1, rs->t2) > 0) mpz_sub(rs->t1, rs->t1, rs->M);
+        mpz_tdiv_q_2exp(rs->t1, rs->t1, s);
+        rs->weights[i] = mpz_get_d(rs->t1) / m;
+    }
+    rs->prefix[0] = 0;
+    double R = rs->st->bounds->root, log_lc = ZZlog(*lc_of(rs)), log_M = ZZlog(rs->M);
+    rs->tolerance = std::exp(R + log_lc - log_M) + std::ldexp(1.0, -51);
+    rs->real_test = std::log((double)rs->st->f->deg) + std::log(10.0) + R + log_lc <= log_M;
+}
+
+/* f at x0, 1, -1 and the bound at x0, for the current f and root bound. */
+static void recomb_values(DUPZrecomb rs)
+{
+    double R = rs->st->bounds->root;
+    rs->log_bound_x0 = R + std::log(std::exp(std::log((double)std::abs(rs->x0)) - R) + 1);
+    DUPZeval_small(rs->f_x0, rs->st->f, rs->x0);
+    DUPZeval_small(rs->f_1, rs->st->f, 1);
+    DUPZeval_small(rs->f_m1, rs->st->f, -1);
+}
+
+DUPZrecomb DUPZrecomb_new(DUPZfactor_state st)
+{
+    DUPZrecomb rs = (DUPZrecomb)calloc(1, sizeof *rs);
+    int n = DUPFFlist_length(st->list), deg = st->f->deg;
+    rs->st = st;
+    rs->n = rs->n_rem = n;
+    rs->n_start = deg;
+    rs->lifted = (DUPZ *)malloc((size_t)n * sizeof(DUPZ));
+    DUPZhensel_leaves(rs->lifted, st->tree, 0);
+    rs->state = (int *)calloc((size_t)n, sizeof(int));
+    rs->weights = (double *)calloc((size_t)n, sizeof(double));
+    rs->prefix = (double *)calloc((size_t)n + 1, sizeof(double));
+    rs->chosen = (int *)calloc((size_t)n, sizeof(int));
+    rs->side = (int *)calloc((size_t)n, sizeof(int));
+    rs->memo_index = (int *)malloc((size_t)n * sizeof(int));
+    rs->values = (mpz_t *)malloc((size_t)n * sizeof(mpz_t));
+    rs->memo_prod = (mpz_t *)malloc((size_t)n * sizeof(mpz_t));
+    mpz_inits(rs->M, rs->f_x0, rs->f_1, rs->f_m1, rs->N, rs->D, rs->num, rs->den, rs->t1, rs->t2, NULL);
+    mpz_set(rs->M, st->modulus);
+    DUPZrecomb_weights(rs);
+    int r = rand() % 20;
+    rs->x0 = r - 10 != 0 ? r - 10 : 10;
+    recomb_values(rs);
+    for (int i = 0; i < n; i++) {
+        mpz_init(rs->values[i]);
+        mpz_init(rs->memo_prod[i]);
+        DUPZeval_small(rs->values[i], rs->lifted[i], rs->x0);
+        rs->memo_index[i] = -1;
+    }
+    DUPZrecomb_bounds(rs);
+    rs->cand = DUPZnew(deg);
+    rs->quot = DUPZnew(deg);
+    rs->rem = DUPZnew(deg);
+    return rs;
+}
+
+void DUPZrecomb_free(DUPZrecomb rs)
+{
+    for (int i = 0; i < rs->n; i++) {
+        mpz_clear(rs->values[i]);
+        mpz_clear(rs->memo_prod[i]);
+    }
+    mpz_clears(rs->M, rs->f_x0, rs->f_1, rs->f_m1, rs->N, rs->D, rs->num, rs->den, rs->t1, rs->t2, NULL);
+    for (DUPZ x : {rs->cand, rs->quot, rs->rem}) DUPZfree(x);
+    free(rs->values);
+    free(rs->memo_prod);
+    free(rs->memo_index);
+    free(rs->side);
+    free(rs->chosen);
+    free(rs->prefix);
+    free(rs->weights);
+    free(rs->state);
+    free(rs->lifted);
+    free(rs);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The tests of a complete subset                                                       */
+
+/* The side to test: the subset, or its complement when that is the smaller. */
+static void choose_side(DUPZrecomb rs)
+{
+    int deg = rs->st->f->deg;
+    rs->complement = !rs->all_sizes && rs->subset_deg > deg / 2;
+    rs->side_count = 0;
+    if (!rs->complement) {
+        for (int i = 0; i < rs->k; i++) rs->side[rs->side_count++] = rs->chosen[i];
+        rs->side_deg = rs->subset_deg;
+    } else {
+        for (int i = 0; i < rs->n; i++)
+            if (rs->state[i] == 0) rs->side[rs->side_count++] = i;
+        rs->side_deg = deg - rs->subset_deg;
+    }
+}
+
+static int trace_passes_real(DUPZrecomb rs)
+{
+    double x = rs->prefix[rs->k], c = std::round(x);
+    return std::fabs(x - c) < rs->tolerance * rs->subset_deg;
+}
+
+int DUPZrecomb_test_trace(DUPZrecomb rs)
+{
+    mpz_set_ui(rs->t1, 0);
+    for (int i = 0; i < rs->side_count; i++) {
+        DUPZ g = rs->lifted[rs->side[i]];
+        mpz_add(rs->t1, rs->t1, g->coeffs[g->deg - 1]);
+    }
+    mpz_mod(rs->t1, rs->t1, rs->M);
+    if (!reconstruct(rs, rs->t1)) return 0;
+    if (mpz_sgn(rs->num) == 0) return 1;
+    return log_num_over_den(rs) <= std::log((double)rs->side_deg) + rs->st->bounds->root + 0.001 &&
+           den_divides_lc(rs);
+}
+
+/* Product of the subset's constant terms mod M through the memo of prefixes. */
+static void subset_constant(DUPZrecomb rs, mpz_t out)
+{
+    for (int i = 0; i < rs->k; i++) {
+        if (rs->memo_index[i] == rs->chosen[i]) continue;
+        const mpz_t &c = rs->lifted[rs->chosen[i]]->coeffs[0];
+        if (i == 0) mpz_mod(rs->memo_prod[0], c, rs->M);
+        else {
+            mpz_mul(rs->memo_prod[i], rs->memo_prod[i - 1], c);
+            mpz_mod(rs->memo_prod[i], rs->memo_prod[i], rs->M);
+        }
+        rs->memo_index[i] = rs->chosen[i];
+        if (i + 1 < rs->n) rs->memo_index[i + 1] = -1;
+    }
+    mpz_set(out, rs->memo_prod[rs->k - 1]);
+}
+
+int DUPZrecomb_test_constant(DUPZrecomb rs)
+{
+    if (!rs->complement) subset_constant(rs, rs->t1);
+    else {
+        mpz_set_ui(rs->t1, 1);
+        for (int i = 0; i < rs->side_count; i++) {
+            mpz_mul(rs->t1, rs->t1, rs->lifted[rs->side[i]]->coeffs[0]);
+            mpz_mod(rs->t1, rs->t1, rs->M);
+        }
+    }
+    if (!reconstruct(rs, rs->t1)) return 0;
+    if (mpz_sgn(rs->num) == 0 || !mpz_divisible_p(rs->st->f->coeffs[0], rs->num) || !den_divides_lc(rs)) return 0;
+    rs->log_const = log_num_over_den(rs);
+    return 1;
+}
+
+int DUPZrecomb_test_value(DUPZrecomb rs)
+{
+    if (rs->side_deg * rs->log_bound_x0 + 0.001 > ZZlog(rs->N) - ZZlog(rs->D)) return 1;   /* cannot decide */
+    mpz_set_ui(rs->t1, 1);
+    for (int i = 0; i < rs->side_count; i++) {
+        mpz_mul(rs->t1, rs->t1, rs->values[rs->side[i]]);
+        mpz_mod(rs->t1, rs->t1, rs->M);
+    }
+    if (!reconstruct(rs, rs->t1) || mpz_sgn(rs->num) == 0) return 0;
+    return mpz_divisible_p(rs->f_x0, rs->num) && den_divides_lc(rs);
+}
+
+/* The candidate: the product of the side's factors with coefficients mod M. */
+static void side_product(DUPZrecomb rs)
+{
+    DUPZassign(rs->cand, rs->lifted[rs->side[0]]);
+    for (int i = 1; i < rs->side_count; i++) {
+        DUPZmul3(rs->rem, rs->cand, rs->lifted[rs->side[i]]);
+        DUPZmod_mpz(rs->rem, rs->M);
+        DUPZswap(rs->cand, rs->rem);
+    }
+}
+
+int DUPZrecomb_test_coefficients(DUPZrecomb rs)
+{
+    side_product(rs);
+    DUPZ c = rs->cand, dens = rs->quot;       /* the quotient's room holds the denominators */
+    int a = rs->side_deg;
+    double R = rs->st->bounds->root, Rr = rs->st->bounds->root_rev;
+    double G = 0.001, F = a * Rr + rs->log_const + 0.001;
+    mpz_t &L = rs->t2;
+    mpz_set_ui(L, 1);
+    for (int j = a - 1; j >= 0; j--) {
+        double step = std::log((double)(j + 1)) - std::log((double)(a - j));
+        G += step + R;
+        F += step - Rr;
+        if (mpz_sgn(c->coeffs[j]) == 0) continue;
+        if (!reconstruct(rs, c->coeffs[j]) || !den_divides_lc(rs)) return 0;
+        double size = log_num_over_den(rs);
+        if (size > G || size > F) return 0;
+        mpz_set(c->coeffs[j], rs->num);
+        mpz_set(dens->coeffs[j], rs->den);
+        mpz_lcm(L, L, rs->den);
+    }
+    for (int j = 0; j < a; j++) {
+        if (mpz_sgn(c->coeffs[j]) == 0) continue;
+        mpz_divexact(rs->t1, L, dens->coeffs[j]);
+        mpz_mul(c->coeffs[j], c->coeffs[j], rs->t1);
+    }
+    mpz_set(c->coeffs[a], L);
+    return 1;
+}
+
+int DUPZrecomb_test_division(DUPZrecomb rs)
+{
+    DUPZeval_small(rs->t1, rs->cand, 1);
+    if (mpz_sgn(rs->t1) == 0 || !mpz_divisible_p(rs->f_1, rs->t1)) return 0;
+    DUPZeval_small(rs->t1, rs->cand, -1);
+    if (mpz_sgn(rs->t1) == 0 || !mpz_divisible_p(rs->f_m1, rs->t1)) return 0;
+    DUPZdiv4(rs->quot, rs->rem, rs->st->f, rs->cand);
+    if (rs->rem->deg >= 0) return 0;
+    if (rs->complement) DUPZswap(rs->cand, rs->quot);   /* the candidate is the subset's factor */
+    return 1;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Accepting a factor                                                                   */
+
+/* Keeps the factors of one prime's list that divide f mod p and intersects the
+ * degree set; 1 when that proves f irreducible. */
+static int refilter_prime(DUPZfactor_state st, int j)
+{
+    FFselect(st->fields[j]);
+    DUPFF image = DUPZ_to_DUPFF(st->f);
+    DUPFFlist kept = nullptr, node = st->lists[j];
+    while (node != nullptr) {
+        DUPFFlist next = node->next;
+        node->next = nullptr;
+        DUPFF r = DUPFFrem(image, node->poly);
+        if (r->deg < 0) kept = DUPFFlist_append(kept, node);
+        else DUPFFlist_free_node(node);
+        DUPFFfree(r);
+        node = next;
+    }
+    DUPFFfree(image);
+    st->lists[j] = kept;
+    if (j == st->prime_index) st->list = kept;
+    return DUPZfactor_degree_set(st->degset, kept);
+}
+
+void DUPZrecomb_accept(DUPZrecomb rs)
+{
+    DUPZfactor_state st = rs->st;
+    DUPZfactors_add(st->result, rs->cand);
+    DUPZswap(st->f, rs->quot);
+    rs->n_rem -= rs->k;
+    for (int i = st->f->deg + 1; i <= rs->n_start; i++) st->degset[i] = 0;
+    int irreducible = 0;
+    for (int j = 0; j < st->nprimes && !irreducible; j++) irreducible = refilter_prime(st, j);
+    FFselect(st->fields[st->prime_index]);
+    if (irreducible) {
+        DUPZfactors_add(st->result, st->f);
+        for (int i = 0; i < rs->n; i++) rs->state[i] = 1;
+        rs->n_rem = 0;
+        st->f->deg = 0;
+        return;
+    }
+    if (st->d > st->f->deg / 2) st->d = st->f->deg / 2;
+    while (st->d > 0 && !st->degset[st->d]) st->d--;
+    DUPZbounds_update(st->bounds, st->f, st->d);
+    DUPZfactor_precision(st);
+    recomb_values(rs);
+    DUPZrecomb_bounds(rs);
+    DUPZrecomb_weights(rs);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The search                                                                           */
+
+/* All tests of the complete subset, cheapest first; accepts it when they pass. */
+static int test_subset(DUPZrecomb rs)
+{
+    if (!rs->st->degset[rs->subset_deg]) return 0;
+    choose_side(rs);
+    if (rs->real_test ? !trace_passes_real(rs) : !DUPZrecomb_test_trace(rs)) return 0;
+    if (!DUPZrecomb_test_constant(rs) || !DUPZrecomb_test_value(rs) ||
+        !DUPZrecomb_test_coefficients(rs) || !DUPZrecomb_test_division(rs))
+        return 0;
+    DUPZrecomb_accept(rs);
+    return 1;
+}
+
+int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
+{
+    int k = rs->k;
+    for (;;) {
+        if (avail < k - depth) return 0;
+        if (depth == k) return test_subset(rs);
+        while (start < rs->n && rs->state[start] != 0) start++;
+        if (start >= rs->n) return 0;
+        int deg = rs->lifted[start]->deg;
+        rs->chosen[depth] = start;
+        rs->state[start] = 2;
+        rs->subset_deg += deg;
+        rs->prefix[depth + 1] = rs->prefix[depth] + rs->weights[start];
+        int found = DUPZrecomb_search(rs, avail - 1, depth + 1, start + 1);
+        rs->subset_deg -= deg;
+        if (!found) {
+            rs->state[start] = 0;
+            /* a subset of half the factors and its complement are the same test */
+            if (depth == 0 && !rs->all_sizes && rs->n_rem == 2 * k) return 0;
+            start++;
+            avail--;
+            continue;
+        }
+        if (depth > 0) return 1;
+        if (rs->n_rem <= k || (!rs->all_sizes && rs->n_rem < 2 * k)) return 1;
+        start++;
+        avail -= k;
+    }
+}
+
+/* Which sizes to search: up to half when the precision allows reconstructing the
+ * larger side too, else every size with the subset itself. Returns the largest. */
+static int choose_sizes(DUPZrecomb rs)
+{
+    DUPZfactor_state st = rs->st;
+    int precise = ZZlog(rs->M) > 2 * ZZlog(*lc_of(rs)) + st->bounds->B_min + 0.7;
+    rs->all_sizes = !precise;
+    return precise ? rs->n_rem / 2 : rs->n_rem - 1;
+}
+
+void DUPZrecomb_run(DUPZrecomb rs)
+{
+    int n_max = choose_sizes(rs);
+    for (int k = 1; k < rs->n_rem && k <= n_max; k++) {
+        rs->k = k;
+        rs->memo_index[k - 1] = -1;
+        DUPZrecomb_search(rs, rs->n_rem, 0, 0);
+        n_max = choose_sizes(rs);
+    }
+    if (rs->st->f->deg > 0) {
+        DUPZfactors_add(rs->st->result, rs->st->f);
+        rs->st->f->deg = 0;
+    }
+}

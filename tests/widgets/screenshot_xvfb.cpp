@@ -1,0 +1,82 @@
+// Shows an editor and a table view in a real X window (run under xvfb-run) and saves a screenshot.
+#include "widgets/qtmultilineedit.h"
+#include "widgets/qttableview.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+/* A grid that numbers its cells. */
+class NumberGrid : public QtTableView {
+public:
+    NumberGrid()
+    {
+        setNumRows(30);
+        setNumCols(8);
+        setCellWidth(48);
+        setCellHeight(20);
+        setTableFlags(TfAutoVerScrollBar | TfAutoHorScrollBar | TfClipCellPainting);
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    }
+
+protected:
+    void paintCell(QPainter *p, int row, int col) override
+    {
+        const QRect cell(0, 0, cellWidth(), cellHeight());
+        p->fillRect(cell, (row + col) % 2 ? QColor(230, 236, 250) : Qt::white);
+        p->drawText(cell, Qt::AlignCenter, QString("%1,%2").arg(row).arg(col));
+    }
+};
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editorAndTableInARealWindow();
+};
+
+void ScreenshotTest::editorAndTableInARealWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *editor = new QtMultiLineEdit;
+    editor->setWordWrap(QtMultiLineEdit::WidgetWidth);
+    editor->setText("Use R ::= Q[x,y,z];\nI := Ideal(x^2 - y, y^2 - z);\nGBasis(I);\n"
+                    "-- a long line that word wrap breaks at the width of the widget, "
+                    "so that it takes more than one row\n\tindented by a tab");
+    editor->setSelection(1, 0, 1, 5);
+    auto *grid = new NumberGrid;
+    grid->setMinimumSize(260, 200);
+    layout->addWidget(editor);
+    layout->addWidget(grid);
+    window.resize(640, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    editor->setFocus();
+    QTest::qWait(200);
+
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    const QImage image = shot.toImage();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("VEMRA_ARTIFACTS", QDir::currentPath());
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath("widgets_screenshot.png");
+    QVERIFY(shot.save(file));
+    qInfo("screenshot saved as %s", qPrintable(file));
+
+    // The mark is painted in the highlight colour inside the editor's part of the window.
+    const QColor highlight = editor->palette().color(QPalette::Highlight);
+    const QRect area(editor->mapTo(&window, QPoint(0, 0)), editor->size());
+    bool found = false;
+    for (int y = area.top(); y <= area.bottom() && !found; y++)
+        for (int x = area.left(); x <= area.right() && !found; x++)
+            found = image.pixelColor(x, y) == highlight;
+    QVERIFY(found);
+}
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_xvfb.moc"

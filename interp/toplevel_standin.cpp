@@ -4,6 +4,7 @@
 // exists it compiles to nothing, and it should then be deleted.
 #if !__has_include("interp/toplevel.h")
 
+#include "interp/builtins.h"
 #include "interp/convert.h"
 #include "algebra/ring.h"
 #include "interp/device.h"
@@ -33,8 +34,7 @@ static int standin_atom(const char *name, int arity)
 int interp_init(void)
 {
     panels_init();
-    standin_atom(" EOF", 0);
-    standin_atom(" QUIT", 0);
+    builtins_init();
     newline_node = node_op(standin_atom("NewLine", 0));
     dashes_node = node_op(standin_atom(" DASHES", -1));
     interp_clear_quit();

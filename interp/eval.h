@@ -1,0 +1,46 @@
+// The evaluator: statements, expressions, conditions, variables and assignment.
+#pragma once
+
+struct node;
+struct object;
+struct ring;
+struct named_list_entry;
+
+/*
+ * Every function that returns an object returns a new reference owned by the caller:
+ * an ERROR value on failure, the shared Null value when a statement has no value, the
+ * break marker or the return marker while leaving a loop or a function.
+ * Plain-valued functions (eval_int, eval_condition, ...) leave their failure pending in
+ * math_error (see error.h).
+ */
+
+/* --- statements ---------------------------------------------------------------------- */
+object *eval_statement(node *statement);
+object *eval_statement_in_ring(node *statement, ring *r);   /* cur_ring := r meanwhile */
+object *eval_timed(node *statement);                         /* under the option Timer */
+
+/* --- expressions --------------------------------------------------------------------- */
+object *eval_expr(node *n, ring *r);            /* counts user-call nesting (TOO_DEEP) */
+object *eval_expr_dispatch(node *n, ring *r);   /* the dispatch alone */
+object *eval_expr_catch(node *n, ring *r);      /* with the pending-error rules */
+int     eval_int(node *n, ring *r);             /* machine int; 0 with math_error set */
+/* 1 or 0 (another non-zero value for a non-BOOL result); 0 with math_error on failure. */
+int     eval_condition(node *n, ring *r);
+int     eval_indet_arg(node *n, ring *r);       /* indeterminate index, -1 on failure */
+char   *eval_var_name(node *n, ring *r);        /* new copy; null with math_error */
+/* The value of the only argument, or a LIST of all of them when there are none or several. */
+object *eval_single_or_list(node *call, ring *r);
+int     node_parse_int(const node *literal);
+
+/* --- variables and assignment ------------------------------------------------------------ */
+/* The slot of the variable a Var node names; null (math_error set when there is an error)
+   when it does not exist; with create, a missing variable is added to the local memory. */
+named_list_entry *env_lookup_var(node *var, int create, ring *r);
+/* Stores value (the reference passes) into the target: the Null value, the value itself
+   when it is an ERROR, or the error of the assignment. */
+object *eval_assign(node *target, object *value, ring *r);
+
+/* --- user functions ------------------------------------------------------------------- */
+object *eval_user_call(node *call, ring *r);   /* ids of 3072 and more */
+
+extern int eval_depth;   /* nesting of user-function calls under evaluation */

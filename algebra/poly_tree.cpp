@@ -2,12 +2,14 @@
 #include "algebra/poly.h"
 
 #include "algebra/coeff.h"
+#include "algebra/indets.h"
 #include "algebra/pp.h"
-#include "algebra/ring_order.h"
 #include "interp/convert.h"
 #include "interp/device.h"
+#include "interp/eval.h"
 #include "interp/node.h"
 #include "interp/olist.h"
+#include "interp/pool.h"
 
 /* --- terms ---------------------------------------------------------------------------- */
 
@@ -19,10 +21,35 @@ node *term_to_node(const term *t, ring *r)
     return node_op2(id, coefficient, pp_to_tree(t->pp, r));
 }
 
+/* The flat index of an " INDET"(name, subscripts...) node in r; -1 when r has none. */
+static int indet_index_of_node(const node *indet, ring *r)
+{
+    int *subs = ivec_new(indet->count - 1);
+    for (int k = 1; k < indet->count; k++) subs[k] = node_parse_int(indet->children[k]);
+    int index = indet_lookup(r->indets, indet->children[0]->text, indet->count > 1 ? subs : nullptr);
+    ivec_free(subs);
+    return index;
+}
+
+/* The power product of a " TERM" node of " POW"(indeterminate, exponent) children;
+ * indeterminates that r does not know are left out. */
+static int *pp_of_term_node(const node *n, ring *r)
+{
+    int *pp = pp_new(r->nvars);
+    for (int k = 0; k < n->count; k++) {
+        const node *power = n->children[k];
+        int i = indet_index_of_node(power->children[0], r);
+        if (i < 0) continue;
+        pp[i + 1] += node_parse_int(power->children[1]) * r->weights[i + 1];
+    }
+    for (int i = 1; i <= r->nvars; i++) pp[0] += pp[i];
+    return pp;
+}
+
 term *term_from_node(const node *n, ring *r)
 {
     coeff c = coeff_from_literal(n->children[0], r);
-    int *pp = n->count >= 2 ? pp_from_indet_exps(n->children[1], r) : pp_new(r->nvars);
+    int *pp = n->count >= 2 ? pp_of_term_node(n->children[1], r) : pp_new(r->nvars);
     return term_new(c, pp);
 }
 

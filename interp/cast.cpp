@@ -412,8 +412,8 @@ poly *object_take_as_poly(object *obj, ring *r)
         fail_code(obj, "RING_DEP");
         return nullptr;
     }
-    if ((type == OBJ_COEFF && obj->ring && obj->ring->char_code != r->char_code) ||
-        (type != OBJ_VECTOR && !ring_has_coeffs(r))) {
+    if (type != OBJ_VECTOR &&
+        (!ring_has_coeffs(r) || (type == OBJ_COEFF && obj->ring && obj->ring->char_code != r->char_code))) {
         fail_generic(obj, OBJ_POLY);
         return nullptr;
     }

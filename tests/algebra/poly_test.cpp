@@ -107,9 +107,10 @@ TEST_F(Polys, powers)
 TEST_F(Polys, exponent_bounds)
 {
     scoped_ring r(test_ring(CHAR_Q, "x"));
-    poly *p = mk(r, {{1, {1 << 30}}});
+    poly *p = mk(r, {{1, {(1 << 30) - 1}}});
     EXPECT_TRUE(poly_product_fits(p, p));
-    EXPECT_FALSE(poly_power_fits(p, 2 + 1));
+    EXPECT_TRUE(poly_power_fits(p, 2));
+    EXPECT_FALSE(poly_power_fits(p, 3));
     poly *q = mk(r, {{1, {(1 << 30) + 1}}});
     EXPECT_FALSE(poly_product_fits(p, q));
     poly_free(p, r);
@@ -131,8 +132,8 @@ TEST_F(Polys, product_laws_on_random_polynomials)
         }
         return poly_drop_zero_coeffs(p, r);
     };
-    for (int code : {CHAR_Q, 7}) {
-        for (int order : {ORD_LEX, ORD_DEGLEX, ORD_DEGREVLEX, ORD_XEL}) {
+    for (int code : {(int)CHAR_Q, 7}) {
+        for (int order : {(int)ORD_LEX, (int)ORD_DEGLEX, (int)ORD_DEGREVLEX, (int)ORD_XEL}) {
             scoped_ring r(test_ring(code, "xyzt", order));
             for (int round = 0; round < 20; round++) {
                 poly *a = random_poly(r), *b = random_poly(r), *c = random_poly(r);

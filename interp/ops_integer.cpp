@@ -14,7 +14,7 @@ static int machine_int_arg(object *x)
     return object_take_short(object_ref(x));
 }
 
-static object *expected(const char *what) { return ops_fail_detail("EXPECTED", what); }
+static object *expected(const char *what) { return error_with_detail("EXPECTED", what); }
 
 /* The argument as a new big integer, or null with the conversion's error pending. */
 static mpz_ptr bigint_arg(object *x)

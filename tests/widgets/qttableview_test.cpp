@@ -106,6 +106,7 @@ private slots:
     void setNumRowsRepaintsWhenTheLastRowMoves();
     void cutRowsAreNotPainted();
     void clipCellPaintingKeepsMarksInTheCell();
+    void updateTableSizeFollowsNewCellSizes();
 };
 
 void QtTableViewTest::maxOffsetsFollowFlags()
@@ -626,6 +627,33 @@ void QtTableViewTest::clipCellPaintingKeepsMarksInTheCell()
         QCOMPARE(QColor(image.pixel(15, 5)), outside);
         QCOMPARE(QColor(image.pixel(25, 25)), outside);
     }
+}
+
+/* Cell sizes changed behind the table's back: the same offset falls into other cells, and the
+ * scroll bar's range follows the new total. */
+void QtTableViewTest::updateTableSizeFollowsNewCellSizes()
+{
+    GridView view;
+    view.heights = std::vector<int>(20, 10);
+    view.setNumRows(20);
+    view.setNumCols(1);
+    view.setCellWidth(50);
+    view.resize(60, 100);
+    view.setTableFlags(QtTableView::TfVerScrollBar);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setYOffset(25);
+    QCOMPARE(view.topCell(), 2);
+    QCOMPARE(view.topCellOffset(), 5);
+    QTRY_COMPARE(view.verticalScrollBar()->maximum(), 200 - view.viewHeight());
+
+    view.heights = std::vector<int>(20, 20);
+    view.updateTableSize();
+    QCOMPARE(view.yOffset(), 25);
+    QCOMPARE(view.topCell(), 1);
+    QCOMPARE(view.topCellOffset(), 5);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 400 - view.viewHeight());
+    QCOMPARE(view.verticalScrollBar()->value(), 25);
 }
 
 QTEST_MAIN(QtTableViewTest)

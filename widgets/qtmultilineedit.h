@@ -192,8 +192,6 @@ public:
     virtual void end(bool mark = false);
 
     void insertChar(QChar c);
-    bool getMarkedRegion(int *line1, int *col1, int *line2, int *col2) const
-    { return markedRange(line1, col1, line2, col2); }
     void wordLeft(bool mark = false);
     void wordRight(bool mark = false);
 

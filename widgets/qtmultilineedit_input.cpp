@@ -499,6 +499,14 @@ void QtMultiLineEdit::runContextMenu(const QPoint &globalPos)
 
 /* ---- clipboard ------------------------------------------------------------------------------- */
 
+/* An operation called from outside an event reports its change itself; inside one, the event
+ * handler reports it once at its end. */
+void QtMultiLineEdit::emitTextChangedIfDirty()
+{
+    if (textDirty && !d->handlingEvent)
+        emit textChanged();
+}
+
 void QtMultiLineEdit::copy() const
 {
     const QString t = markedText();
@@ -520,8 +528,7 @@ void QtMultiLineEdit::cut()
     if (d->echoMode == Normal)
         copy();
     del();
-    if (textDirty && !d->handlingEvent)
-        emit textChanged();
+    emitTextChangedIfDirty();
 }
 
 void QtMultiLineEdit::paste()
@@ -556,8 +563,7 @@ void QtMultiLineEdit::pasteFrom(const QByteArray &subtype, int clipboardMode)
         desiredX = 0;
         ensureCursorVisible();
     }
-    if (textDirty && !d->handlingEvent)
-        emit textChanged();
+    emitTextChangedIfDirty();
     recordUndo(new QEndCommand);
 }
 
@@ -635,8 +641,7 @@ void QtMultiLineEdit::startDrag()
             if (!d->handlingEvent)
                 textDirty = false;
             del();
-            if (textDirty && !d->handlingEvent)
-                emit textChanged();
+            emitTextChangedIfDirty();
         }
     }
     d->ownDragActive = false;

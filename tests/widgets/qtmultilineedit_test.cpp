@@ -713,6 +713,14 @@ void QtMultiLineEditTest::clipboard()
     e.cut();
     QCOMPARE(e.text(), QString("rld"));
     QCOMPARE(cb->text(), QString("untouched"));
+
+    // The middle button pastes a selection only where the platform keeps one apart from the
+    // clipboard (the X11 test shows that side); here it pastes nothing.
+    if (!cb->supportsSelection()) {
+        QVERIFY(showEditor(e));
+        QTest::mouseClick(&e, Qt::MiddleButton, {}, e.pointOf(0, 3));
+        QCOMPARE(e.text(), QString("rld"));
+    }
 }
 
 void QtMultiLineEditTest::readOnlyKeys()

@@ -22,7 +22,7 @@ static object *bad_params(const object *) { return ops_fail("BAD_PARAMS"); }
 
 static object *cannot_invert(const object *a)
 {
-    return ops_fail_detail("CANNOT_INV", object_type_name(a->type));
+    return error_with_detail("CANNOT_INV", object_type_name(a->type));
 }
 
 object *ops_negate(object *a)
@@ -36,6 +36,7 @@ object *ops_negate(object *a)
 object *ops_power(object *base, int n)
 {
     if (n < 0) return ops_fail("BAD_PARAMS");
+    if (base->type == OBJ_RING && !ops_type(OBJ_RING)) return ops_unavailable("power", OBJ_RING);
     object *error = nullptr;
     const ops_type_hooks *hooks = hooks_or_error(base, UNARY_POWER, &error, bad_params);
     if (!hooks) return error;
@@ -79,5 +80,5 @@ object *object_zero(int type, ring *r)
     default:
         break;
     }
-    return ops_fail_detail("BAD_PARAMS", "in INTERNAL function object_zero");
+    return error_with_detail("BAD_PARAMS", "in INTERNAL function object_zero");
 }

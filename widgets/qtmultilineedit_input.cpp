@@ -319,7 +319,9 @@ void QtMultiLineEdit::mouseMoveEvent(QMouseEvent *e)
 void QtMultiLineEdit::mouseReleaseEvent(QMouseEvent *e)
 {
     stopAutoScroll();
-    if (d->dragTimer->isActive()) {     // a click in the mark that started no drag
+    // A click in the mark that started no drag places the cursor, also when a small move
+    // stopped the drag timer: the primed drag must not outlive the click.
+    if (d->dragTimer->isActive() || d->dragPrimed) {
         d->dragTimer->stop();
         d->dragPrimed = false;
         moveCursorToPoint(e->position().toPoint(), true);
@@ -418,13 +420,13 @@ void QtMultiLineEdit::scrollTimerTimeout()
     const bool mark = !d->dragPrimed;
     for (int i = 0; i < steps; i++) {
         if (p.y() < margin)
-            moveCursorUp(!mark);
+            moveCursorUp(mark, false);
         else if (p.y() > height() - margin)
-            moveCursorDown(!mark);
+            moveCursorDown(mark, false);
         else if (p.x() < margin)
-            moveCursorLeft(!mark, false);
+            moveCursorLeft(mark, false, false);
         else if (p.x() > width() - margin)
-            moveCursorRight(!mark, false);
+            moveCursorRight(mark, false, false);
         else {
             stopAutoScroll();
             break;

@@ -372,6 +372,11 @@ void QtMultiLineEditTest::insertLineAndRemoveLine()
     e.removeLine(0);
     QCOMPARE(e.numLines(), 1);
     QCOMPARE(e.text(), QString());
+
+    e.setText("kept");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ASSERT: \"r\" in qtmultilineedit \\(\\d+\\)$"));
+    e.removeLine(-1);
+    QCOMPARE(e.text(), QString("kept"));
 }
 
 /* ---- keys ---------------------------------------------------------------------------- */

@@ -111,5 +111,12 @@ const builtin_binding ring_builtins[] = {
     {"IsPosTo",         bi_is_pos_to},
     {"IsToPos",         bi_is_to_pos},
     {"VemraLimits",     bi_limits},
+    {"Indet",           bi_indet},
+    {" INDET",          bi_indet_ref},
+    {"IndetName",       bi_indet_name},
+    {"IndetInd",        bi_indet_ind},
+    {"IndetIndex",      bi_indet_index},
+    {"Map",             bi_map},
+    {"InElim",          bi_in_elim},
     {nullptr, nullptr},
 };

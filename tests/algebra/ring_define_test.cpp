@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "algebra/indets.h"
+#include "algebra/poly.h"
 #include "algebra/ordering.h"
 #include "algebra/ordering_value.h"
 #include "algebra/pp.h"
@@ -17,6 +18,7 @@
 #include "interp/named_list.h"
 #include "interp/olist.h"
 #include "interp/ring_env.h"
+#include "tests/algebra/algebra_fixture.h"
 #include "tests/interp/lang_fixture.h"
 
 /* The whole interpreter once per process; each ERROR's message is its own code. */
@@ -24,18 +26,7 @@ class RingDefine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool started = false;
-        if (!started) {
-            fe_init();
-            for (const char *code :
-                 {"ALREADY_DEF_INDET", "BAD_BASERING", "BAD_CHAR", "BAD_PARAMS", "BAD_PARAMS_NUM",
-                  "BAD_RANGE", "BAD_RING", "BAD_WEIGHTS", "CANNOT_RED_CURR_RING", "EXPECTED_INDET",
-                  "LARGE_ORD_MAT_ENTRY", "NON_POLY_RING", "ORD_MAT_SINGULAR", "RING_ILLEGAL_MODIFIER",
-                  "RING_NO_INDETS", "TOO_MANY_INDETS", "UNDEF_INDET", "UNDEF_RING", "UNKN_RING_ANN",
-                  "WRONG_LEVEL"})
-                record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
-            started = true;
-        }
+        algebra_init_once();
         run("Use Z/(7)[t];");   /* a known current ring that no test redefines */
     }
     void TearDown() override
@@ -272,4 +263,50 @@ TEST_F(RingDefine, OrderingMatricesFromValues)
         ordmat_free(m);
         olist_free(rows);
     }
+}
+
+TEST_F(RingDefine, IndeterminatesByNumberNameAndGroup)
+{
+    ASSERT_EQ(run("Use R ::= Q[x[1..3], y];"), "");
+    auto index_of = [](object *v) {
+        int i = v->type == OBJ_POLY ? poly_indet_index((const poly *)v->value, cur_ring) : -1;
+        object_release(v);
+        return i;
+    };
+    auto error_of = [](object *v) {
+        std::string outcome = v->type == OBJ_ERROR ? (const char *)v->value : "no error";
+        if (err_detail && err_detail->text) outcome += std::string(": ") + err_detail->text;
+        object_release(v);
+        err_clear_context();
+        return outcome;
+    };
+    EXPECT_EQ(index_of(call("Indet", {"4"})), 3);
+    EXPECT_EQ(error_of(call("Indet", {"0"})), "UNDEF_INDET: #0");
+    EXPECT_EQ(error_of(call("Indet", {"5"})), "UNDEF_INDET: #5");
+    EXPECT_EQ(error_of(call("Indet", {"4294967297"})).rfind("CANNOT_CAST", 0), 0u);   /* never #1 */
+    object *index = call("IndetIndex", {"x[2]"});
+    EXPECT_EQ(index->value, 2);
+    object_release(index);
+    object *name = call("IndetName", {"x[2]"});
+    EXPECT_STREQ((const char *)name->value, "x");
+    object_release(name);
+    object *subs = call("IndetInd", {"x[3]"});
+    ASSERT_EQ(subs->type, OBJ_LIST);
+    EXPECT_EQ(((olist *)subs->value)->count, 1);
+    EXPECT_EQ(olist_get((olist *)subs->value, 1)->value, 3);
+    object_release(subs);
+    object *group = call("IndetName", {"x"});   /* a group is no indeterminate */
+    EXPECT_EQ(group->type, OBJ_ERROR);
+    object_release(group);
+    err_clear_context();
+    lang_input("x;");
+    parse_result = nullptr;
+    yyparse();
+    node *statement = parse_result;
+    parse_result = nullptr;
+    object *members = builtin_handlers[statement->children[0]->op](statement->children[0], cur_ring);
+    node_free(statement);
+    ASSERT_EQ(members->type, OBJ_LIST);
+    EXPECT_EQ(((olist *)members->value)->count, 3);
+    object_release(members);
 }

@@ -67,12 +67,6 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
 char   *param_name(const node *param);   /* new copy; "ARGV" for "..." */
 
 /* --- calls by name, packages and definitions ------------------------------------------------ */
-/* Replaces, in every qualified call of the tree, a package alias by its target package
-   (targets[i] is the text of the alias names[i]); null when all are defined, otherwise a
-   new copy of the first alias that is not. */
-char  *alias_check(node *tree, std::intptr_t *names, const std::intptr_t *targets);
-/* Stores the function of a " DEFINE" node in the package; null, or CANNOT_DEF. */
-object *define_function(int package, node *definition, ring *r);
 /* The package's index, sourcing its file first when it is not loaded; -1 with UNKN_PKG
    pending when that fails. */
 int    package_load(const char *package);

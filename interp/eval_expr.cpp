@@ -43,7 +43,6 @@ ATOM_ID(atom_is_lt, "IsLT")
 ATOM_ID(atom_is_gt, "IsGT")
 ATOM_ID(atom_is_le, "IsLE")
 ATOM_ID(atom_is_ge, "IsGE")
-ATOM_ID(atom_is_in, "IsIn")
 ATOM_ID(atom_defined, "Defined")
 ATOM_ID(atom_parenthesis, " PARENTHESIS")
 ATOM_ID(atom_record_comp, " RecordComp")
@@ -198,16 +197,6 @@ static int compare(node *first, node *second, ring *r, bool less, bool or_equal)
     return math_error ? 0 : truth;
 }
 
-static int cond_is_in(node *n, ring *r)
-{
-    object *a, *b;
-    if (!eval_operands(n->children[0], n->children[1], r, &a, &b)) return 0;
-    int truth = ops_is_in(a, b);
-    object_release(a);
-    object_release(b);
-    return math_error ? 0 : truth;
-}
-
 static int cond_defined(node *n, ring *r)
 {
     object *value = eval_expr(n->children[0], r);
@@ -239,7 +228,6 @@ int eval_condition(node *n, ring *r)
         if (op == atom_is_gt()) return compare(b, a, r, true, false);
         if (op == atom_is_le()) return compare(a, b, r, true, true);
         if (op == atom_is_ge()) return compare(b, a, r, true, true);
-        if (op == atom_is_in()) return cond_is_in(n, r);
     }
     if (op == atom_defined() && n->count == 1) return cond_defined(n, r);
     if (op == atom_parenthesis() && n->count == 1) return eval_condition(n->children[0], r);
@@ -303,8 +291,5 @@ const builtin_binding expression_builtins[] = {
     {" PKG_ID",       builtin_pkg_id},
     {"Help",          builtin_help},
     {" HELP",         builtin_help_form},
-    {"Source",        builtin_source},
-    {"VemraPackagePath", builtin_package_path},
-    {"Error",         builtin_error},
     {nullptr, nullptr},
 };

@@ -19,6 +19,3 @@ object *builtin_help_form(node *call, ring *r);   /* ? topic */
 object *builtin_print(node *call, ring *r);       /* Print, PrintLn and the forms with On */
 object *builtin_describe(node *call, ring *r);    /* DESCRIBE */
 object *builtin_eval(node *call, ring *r);        /* " EVAL": an expression statement */
-object *builtin_source(node *call, ring *r);      /* Source */
-object *builtin_package_path(node *call, ring *r);/* VemraPackagePath */
-object *builtin_error(node *call, ring *r);       /* Error */

@@ -109,14 +109,11 @@ object *builtin_print(node *call, ring *r)
 {
     bool on_device = call->op == builtin_id(" PRINTON") || call->op == builtin_id(" PRINTON_AND_CR");
     bool line = call->op == builtin_id("PrintLn") || call->op == builtin_id(" PRINTON_AND_CR");
+    device *target = nullptr;
+    if (!on_device) target = dev_ref(dev_out);
+    else if (call->count < 2) return error_by_name("BAD_PARAMS_NUM");
+    else if (object *error = print_target(call, r, &target)) return error;
     printed_flag = 1;
-    device *target = dev_ref(dev_out);
-    if (on_device) {
-        dev_release(target);
-        target = nullptr;
-        if (call->count < 2) return error_by_name("BAD_PARAMS_NUM");
-        if (object *error = print_target(call, r, &target)) return error;
-    }
     object *result = print_items(on_device ? call->children[1] : call, 0, target, r);
     if (line) dev_print_node(newline_node, target);
     printed_flag = target == dev_out;

@@ -3,6 +3,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/definitions.h"
 #include "interp/error.h"
 #include "interp/eval.h"
 #include "interp/eval_handlers.h"
@@ -11,62 +12,10 @@
 #include "interp/opmap.h"
 #include "interp/strings.h"
 
-/* No name is ever added: inside a definition no alias is defined. */
-static name_map no_aliases = nullptr;
-
-static bool is_qualified_call(const node *n)
+object *builtin_define(node *call, ring *)
 {
-    return n->op == builtin_id(" FUN_APPL") && n->count == 3 && n->children[0]->text;
-}
-
-char *alias_check(node *tree, std::intptr_t *names, const std::intptr_t *targets)
-{
-    if (is_qualified_call(tree) && tree->children[0]->text[0] != '$') {
-        node *package = tree->children[0];
-        int index = names ? name_map_find(names, package->text) : -1;
-        const char *target = index >= 0 ? (const char *)targets[index] : nullptr;
-        if (!target) return string_dup(package->text);
-        string_free(package->text);
-        package->text = string_dup(target);
-    }
-    for (int i = 0; i < tree->count; i++)
-        if (char *alias = alias_check(tree->children[i], names, targets)) return alias;
-    return nullptr;
-}
-
-/* --- definitions ------------------------------------------------------------------------------- */
-
-static const char *help_text(const node *help)
-{
-    if (help->count < 1) return nullptr;
-    return help->children[0]->text;
-}
-
-object *define_function(int package, node *definition, ring *)
-{
-    if (definition->count < 5 || !definition->children[0]->text) return error_by_name("CANNOT_DEF");
-    const char *name = definition->children[0]->text;
-    node *params = definition->children[1];
-    node *parts[3] = {node_copy(params), node_copy(definition->children[2]),
-                      node_copy(definition->children[3])};
-    node *handler = node_new(builtin_id(" HANDLER"), 3, parts, nullptr);
-    int arity = params->op == builtin_id(" DOTS") ? -1 : params->count;
-    const char *help = help_text(definition->children[4]);
-    int id = op_map_lookup(package, name);
-    int index = id == not_found_id
-                    ? op_map_add_defined(package, name, arity, handler, help)
-                    : op_map_redefine(package, id, arity, handler, help);
-    if (index == not_found_id) {
-        if (id != not_found_id) node_free(handler);
-        return error_by_name("CANNOT_DEF");
-    }
-    return nullptr;
-}
-
-object *builtin_define(node *call, ring *r)
-{
-    if (!no_aliases) no_aliases = name_map_new();
-    if (char *alias = alias_check(call, no_aliases, nullptr)) {
+    /* No alias is defined inside a definition: the table is empty. */
+    if (char *alias = alias_check(call, nullptr, nullptr)) {
         object *error = error_by_name("CANNOT_USE_ALIAS");
         err_set_detail(alias);
         string_free(alias);
@@ -74,7 +23,7 @@ object *builtin_define(node *call, ring *r)
         err_statement = node_copy(call);
         return error;
     }
-    object *error = define_function(PKG_USER, call, r);
+    object *error = define_function(PKG_USER, call);
     return error ? error : object_ref(null_object);
 }
 

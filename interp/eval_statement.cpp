@@ -4,6 +4,7 @@
 #include "algebra/ring.h"
 #include "interp/builtins.h"
 #include "interp/convert.h"
+#include "interp/definitions.h"
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/eval.h"

@@ -15,17 +15,14 @@
 #include "interp/opmap.h"
 #include "interp/panel.h"
 #include "interp/pool.h"
+#include "interp/random_state.h"
 #include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
 
-int             printed_flag = 0;
-dlist          *computation_stack = nullptr;
-int             call_depth = 0;
-gmp_randstate_t interp_random_state;
-int             interp_random_bits = 32;
-
-static bool random_ready = false;
+int    printed_flag = 0;
+dlist *computation_stack = nullptr;
+int    call_depth = 0;
 
 int interp_early_init(void)
 {
@@ -71,10 +68,7 @@ static void devices_init(void)
 
 int interp_init(void)
 {
-    interp_random_bits = 32;
-    gmp_randinit_default(interp_random_state);
-    gmp_randseed_ui(interp_random_state, 1);
-    random_ready = true;
+    interp_random_seed(1);
     mem_pools_init();
     panels_init();
     builtins_init();
@@ -95,8 +89,7 @@ int interp_init(void)
 
 void interp_shutdown(void)
 {
-    if (random_ready) gmp_randclear(interp_random_state);
-    random_ready = false;
+    interp_random_clear();
 }
 
 /* --- one statement ---------------------------------------------------------------------------- */

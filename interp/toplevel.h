@@ -1,6 +1,5 @@
-// The running interpreter's top-level state: output framing, the call depth, the random state.
+// The running interpreter's top-level state: output framing, the call depth, error codes.
 #pragma once
-#include <gmp.h>
 
 struct dlist;
 struct node;
@@ -22,10 +21,6 @@ extern dlist *computation_stack;
 
 /* Number of user-function bodies running; 0 at the top level. */
 extern int call_depth;
-
-/* The random state of the language's random numbers, seeded with 1 at start-up. */
-extern gmp_randstate_t interp_random_state;
-extern int             interp_random_bits;   /* 32 */
 
 /* Prints a result on OUT the way the top level does: the value (or the error with its
    context), a new line and the rule.  The QUITTING error prints only the new line and rule. */

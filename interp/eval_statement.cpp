@@ -87,13 +87,17 @@ object *eval_statement_in_ring(node *statement, ring *r)
 /* A Null result becomes the record of the time it took, tagged "Time". */
 object *eval_timed(node *statement)
 {
-    long wall = sys_time(nullptr), cpu = sys_cpu_time(nullptr);
+    long wall, cpu, wall_after, cpu_after;
+    sys_time(&wall);
+    sys_cpu_time(&cpu);
     object *result = eval_statement(statement);
     if (result != null_object) return result;
     object_release(result);
+    sys_time(&wall_after);
+    sys_cpu_time(&cpu_after);
     named_list fields = env_new();
-    record_set_field_take(&fields, "User", object_new_integer(sys_time_diff(sys_time(nullptr), wall)));
-    record_set_field_take(&fields, "Cpu", object_new_integer(sys_cpu_time(nullptr) - cpu));
+    record_set_field_take(&fields, "User", object_new_integer(sys_time_diff(wall_after, wall)));
+    record_set_field_take(&fields, "Cpu", object_new_integer(cpu_after - cpu));
     object *record = object_new_record(fields);
     record->tag = string_dup("Time");
     return record;

@@ -53,13 +53,6 @@ object *ops_fail(const char *code)
     return error_by_name(code);
 }
 
-object *ops_fail_detail(const char *code, const char *detail)
-{
-    object *error = error_by_name(code);
-    err_set_detail(detail);
-    return error;
-}
-
 /* ORDER OPS_BINARY: the code and the connecting text of each operation's type error. */
 static const struct { const char *code, *text, *unrelated_text; } type_errors[] = {
     /* OPS_ADD      */ {"BAD_PARAMS", "+", "+"},

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "algebra/bignum.h"
+#include "algebra/coeff_random.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/ops_internal.h"
-#include "interp/random.h"
 
 /* A machine int from an integer value; 0 with the conversion's error pending. */
 static int machine_int_arg(object *x)
@@ -14,7 +14,7 @@ static int machine_int_arg(object *x)
     return object_take_short(object_ref(x));
 }
 
-static object *expected(const char *what) { return ops_fail_detail("EXPECTED", what); }
+static object *expected(const char *what) { return error_with_detail("EXPECTED", what); }
 
 /* The argument as a new big integer, or null with the conversion's error pending. */
 static mpz_ptr bigint_arg(object *x)
@@ -96,14 +96,12 @@ object *ops_zmod_make(object *a, object *m)
     return object_new_zmod(zpvalue_new((int)residue, p));
 }
 
-/* Two draws of 32 bits: the second is the magnitude, bit 1 of the first the sign. The
- * argument's value plays no part. */
+/* The value of the argument plays no part: a fresh random integer, drawn as the
+ * coefficients of the ring Z are. */
 static object *random_integer(void)
 {
-    unsigned long sign = random_bits32();
     mpz_ptr z = bigint_new();
-    mpz_set_ui(z, random_bits32());
-    if (sign & 2u) mpz_neg(z, z);
+    coeff_random_bigint(z);
     return object_new_bigint(z);
 }
 

@@ -24,7 +24,6 @@ int ops_is_algebra_type(int type);
 
 /* --- errors (each returns a new ERROR reference) ----------------------------------------- */
 object *ops_fail(const char *code);                       /* without a detail */
-object *ops_fail_detail(const char *code, const char *detail);
 /* The operation's error for a pair of types that no rule accepts. */
 object *ops_type_error(ops_binary op, const object *a, const object *b);
 /* UNAVAILABLE for an algebra type whose arithmetic is not registered yet. */

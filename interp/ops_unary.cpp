@@ -22,7 +22,7 @@ static object *bad_params(const object *) { return ops_fail("BAD_PARAMS"); }
 
 static object *cannot_invert(const object *a)
 {
-    return ops_fail_detail("CANNOT_INV", object_type_name(a->type));
+    return error_with_detail("CANNOT_INV", object_type_name(a->type));
 }
 
 object *ops_negate(object *a)
@@ -79,5 +79,5 @@ object *object_zero(int type, ring *r)
     default:
         break;
     }
-    return ops_fail_detail("BAD_PARAMS", "in INTERNAL function object_zero");
+    return error_with_detail("BAD_PARAMS", "in INTERNAL function object_zero");
 }

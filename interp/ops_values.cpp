@@ -46,7 +46,7 @@ const ops_type_hooks ops_list_hooks = {
 
 /* --- MAT ------------------------------------------------------------------------------------ */
 
-static object *not_square(void) { return ops_fail_detail("EXPECTED", "a square matrix"); }
+static object *not_square(void) { return error_with_detail("EXPECTED", "a square matrix"); }
 static object *not_rectangular(void) { return ops_fail("MAT_RECT"); }
 
 static object *mat_multiply(object *a, object *b)

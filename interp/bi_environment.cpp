@@ -8,7 +8,7 @@
 #include "interp/node.h"
 #include "interp/object.h"
 #include "interp/paths.h"
-#include "interp/random.h"
+#include "interp/random_state.h"
 #include "interp/strings.h"
 #include "interp/timeutil.h"
 
@@ -95,6 +95,6 @@ object *bi_seed(node *call, ring *r)
 {
     int seed = eval_int(call->children[0], r);
     if (math_error) return math_error_take();
-    random_seed(static_cast<unsigned long>(seed));
+    interp_random_seed(static_cast<unsigned long>(seed));
     return object_ref(null_object);
 }

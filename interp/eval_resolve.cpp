@@ -12,7 +12,7 @@
 #include "interp/opmap.h"
 #include "interp/strings.h"
 
-object *builtin_define(node *call, ring *)
+object *builtin_define(node *call, ring *r)
 {
     /* No alias is defined inside a definition: the table is empty. */
     if (char *alias = alias_check(call, nullptr, nullptr)) {
@@ -23,7 +23,7 @@ object *builtin_define(node *call, ring *)
         err_statement = node_copy(call);
         return error;
     }
-    object *error = define_function(PKG_USER, call);
+    object *error = define_function(PKG_USER, call, r);
     return error ? error : object_ref(null_object);
 }
 

@@ -12,6 +12,26 @@
 #include "interp/strings.h"
 #include "interp/toplevel.h"
 
+/* Bodies replaced while a call was running, freed when the outermost call ends. */
+static dlist *retired_bodies = nullptr;
+
+void op_map_retire_body(node *body)
+{
+    if (!body) return;
+    if (call_depth == 0) {
+        node_free(body);
+        return;
+    }
+    if (!retired_bodies) retired_bodies = dlist_new();
+    dlist_push_back(retired_bodies, body);
+}
+
+static void free_retired_bodies(void)
+{
+    if (call_depth > 0 || !retired_bodies) return;
+    while (retired_bodies->count > 0) node_free((node *)dlist_pop_front(retired_bodies));
+}
+
 static bool is_dots(const node *n)
 {
     return n->op == builtin_id(" DOTS");
@@ -139,6 +159,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
     olist_free(args);
     env_free(memory);
     call_depth--;
+    free_retired_bodies();
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "interp/toplevel.h"
 #include "interp/ufun.h"
 
+#include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
 #include "interp/convert.h"
@@ -66,6 +67,12 @@ static void devices_init(void)
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
 }
 
+/* The algebra's own start-up: the pool class of its terms. */
+static void engine_init(void)
+{
+    poly_module_init();
+}
+
 int interp_init(void)
 {
     interp_random_seed(1);
@@ -83,6 +90,7 @@ int interp_init(void)
     call_depth = 0;
     panel_registry_init();
     devices_init();
+    engine_init();
     alias_tables_init();
     return 0;
 }

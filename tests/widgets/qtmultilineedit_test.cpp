@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPainter>
 #include <QAction>
@@ -45,6 +46,7 @@ public:
     int redoCount() const { return int(d->redoList.size()); }
     int extraMargin() const { return d->extraMargin; }
     void setOwnDrag(bool on) { d->ownDragActive = on; }
+    void setDragPrimed(bool on) { d->dragPrimed = on; }
     QMenu *contextMenu() { return buildContextMenu(); }
     QPoint pointOf(int line, int col)
     {
@@ -54,6 +56,7 @@ public:
     }
     using QtMultiLineEdit::recordUndo;
     using QtMultiLineEdit::positionAt;
+    using QtMultiLineEdit::startAutoScroll;
 
     /* The colour at the cursor's place in the first row, each time that row is painted: the
      * row is painted a second time into an image, which a test can read back. */
@@ -127,6 +130,8 @@ private slots:
     void resizingAShownEditorRemovesTheMark();
     void wrapArrowOnlyWhereBrokenAnywhere();
     void cursorNeedsFocusOrADrag();
+    void clickInTheMarkWithASmallMove();
+    void autoScrollKeepsTheDraggedMark();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -1133,6 +1138,60 @@ void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
     e->setReadOnly(true);
     QCOMPARE(e->grab().toImage().pixelColor(cursorPixel), base);
     QApplication::setCursorFlashTime(1000);
+}
+
+/* A small move stops the drag timer without starting a drag; the release must still place the
+ * cursor, and the next press and move mark text instead of dragging. */
+void QtMultiLineEditTest::clickInTheMarkWithASmallMove()
+{
+    Probe e;
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.setText("alpha beta gamma");
+    e.setSelection(0, 0, 0, 5);
+    const QPoint inMark = e.pointOf(0, 2);
+    QTest::mousePress(&e, Qt::LeftButton, {}, inMark);
+    QTest::mouseMove(&e, inMark + QPoint(1, 0));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, inMark + QPoint(1, 0));
+    QVERIFY(!e.hasMarkedText());
+    QCOMPARE(cursorText(e), QString("0,2"));
+
+    const QPoint start = e.pointOf(0, 6);
+    QTest::mousePress(&e, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&e, e.pointOf(0, 7));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, e.pointOf(0, 7));
+    QCOMPARE(e.markedText(), QString("b"));
+}
+
+/* While the marked text is dragged, scrolling at the border moves the cursor and leaves the
+ * mark alone: the drag deletes the marked text when it ends as a move elsewhere. */
+void QtMultiLineEditTest::autoScrollKeepsTheDraggedMark()
+{
+    struct Case { const char *name; bool dragging; const char *marked; };
+    const Case cases[] = {
+        {"dragging the mark", true,  "line 5"},
+        {"marking with the mouse", false, "line 4\nline 5"},
+    };
+    for (const Case &c : cases) {
+        Probe e;
+        QStringList lines;
+        for (int i = 0; i < 30; i++)
+            lines << QString("line %1").arg(i);
+        e.setText(lines.join('\n'));
+        e.resize(200, 5 * e.cellHeight());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.setSelection(5, 6, 5, 0);
+        e.setTopCell(5);
+        e.setDragPrimed(c.dragging);
+        QCursor::setPos(e.mapToGlobal(QPoint(50, c.dragging ? 4 : -4)));
+        e.startAutoScroll();                        // one step a tick at first
+        QVERIFY(QMetaObject::invokeMethod(&e, "scrollTimerTimeout"));
+        QVERIFY2(cursorText(e) == "4,0", c.name);
+        QVERIFY2(e.markedText() == c.marked, c.name);
+        e.setDragPrimed(false);
+    }
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

@@ -3,6 +3,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -127,7 +128,7 @@ static object *assign_record_field(object *record, node *target, const char *fie
 /* R.F := value, where R is evaluated unless it names a system record. */
 static object *assign_field_of(node *owner, const char *field, object *value, ring *r)
 {
-    if (owner->op == builtin_id("Var") && owner->count == 1 && owner->children[0]->text) {
+    if (owner->op == ATOM_ID("Var") && owner->count == 1 && owner->children[0]->text) {
         const char *name = owner->children[0]->text;
         if (std::strcmp(name, "ENV") == 0) return cannot_assign("MEMORY.ENV");
         if (named_list *list = system_record_by_name(name)) return store_field(list, field, value);
@@ -168,9 +169,9 @@ static object *assign_to(node *target, object *value, ring *r)
 {
     if (value->type == OBJ_RING) return error_by_name("CANNOT_ASSIGN_RINGS");
     if (is_record_of(value, memory_record)) return cannot_assign("MEMORY");
-    if (target->op == builtin_id("Var")) return assign_var(target, value, r);
-    if (target->op == builtin_id("Comp") && target->count == 2) return assign_entry(target, value, r);
-    if (target->op == builtin_id(" RecordComp") && target->count == 2)
+    if (target->op == ATOM_ID("Var")) return assign_var(target, value, r);
+    if (target->op == ATOM_ID("Comp") && target->count == 2) return assign_entry(target, value, r);
+    if (target->op == ATOM_ID(" RecordComp") && target->count == 2)
         return assign_field(target, value, r);
     node_free(err_statement);
     err_statement = node_copy(target);

@@ -3,6 +3,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -34,7 +35,7 @@ static void free_retired_bodies(void)
 
 static bool is_dots(const node *n)
 {
-    return n->op == builtin_id(" DOTS");
+    return n->op == ATOM_ID(" DOTS");
 }
 
 char *param_name(const node *param)
@@ -99,7 +100,7 @@ static void write_back_var_params(node *params, node *call, olist *args, named_l
     if (!args || is_dots(params)) return;
     for (int i = 0; i < params->count && i < call->count; i++) {
         node *param = params->children[i];
-        if (param->op != builtin_id("Var")) continue;
+        if (param->op != ATOM_ID("Var")) continue;
         char *name = param_name(param);
         object *value = env_get(memory, name);
         string_free(name);

@@ -7,6 +7,7 @@
 #include "algebra/bignum.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval_handlers.h"
@@ -20,33 +21,6 @@ int eval_depth = 0;
 
 enum { FIRST_DEFINED_ID = PKG_VEMLIB << OP_PACKAGE_SHIFT, MAX_EVAL_DEPTH = 1024 };
 
-static int id_of(int *cache, const char *name)
-{
-    if (*cache <= 0) *cache = builtin_id(name);
-    return *cache;
-}
-
-/* Ids of the atoms the evaluator tests for, looked up on first use (the names are
-   registered by builtins_init). */
-#define ATOM_ID(fn, name)                   \
-    int fn(void)                            \
-    {                                       \
-        static int id = 0;                  \
-        return id_of(&id, name);            \
-    }
-ATOM_ID(atom_var, "Var")
-ATOM_ID(atom_and, "AND")
-ATOM_ID(atom_or, "OR")
-ATOM_ID(atom_not, "NOT")
-ATOM_ID(atom_is_eq, "IsEQ")
-ATOM_ID(atom_is_lt, "IsLT")
-ATOM_ID(atom_is_gt, "IsGT")
-ATOM_ID(atom_is_le, "IsLE")
-ATOM_ID(atom_is_ge, "IsGE")
-ATOM_ID(atom_defined, "Defined")
-ATOM_ID(atom_parenthesis, " PARENTHESIS")
-ATOM_ID(atom_record_comp, " RecordComp")
-#undef ATOM_ID
 
 /* --- evaluation --------------------------------------------------------------------------------- */
 
@@ -210,28 +184,28 @@ int eval_condition(node *n, ring *r)
     int op = n->op;
     if (op == atom_true) return 1;
     if (op == atom_false) return 0;
-    if (n->count == 2 && (op == atom_and() || op == atom_or())) {
+    if (n->count == 2 && (op == ATOM_ID("AND") || op == ATOM_ID("OR"))) {
         int first = eval_condition(n->children[0], r);
         if (math_error) return 0;
-        if (op == atom_and() ? !first : first) return first;
+        if (op == ATOM_ID("AND") ? !first : first) return first;
         int second = eval_condition(n->children[1], r);
         return math_error ? 0 : second;
     }
-    if (op == atom_not() && n->count == 1) {
+    if (op == ATOM_ID("NOT") && n->count == 1) {
         int value = eval_condition(n->children[0], r);
         return math_error ? 0 : !value;
     }
     if (n->count == 2) {
         node *a = n->children[0], *b = n->children[1];
-        if (op == atom_is_eq()) return compare(a, b, r, false, false);
-        if (op == atom_is_lt()) return compare(a, b, r, true, false);
-        if (op == atom_is_gt()) return compare(b, a, r, true, false);
-        if (op == atom_is_le()) return compare(a, b, r, true, true);
-        if (op == atom_is_ge()) return compare(b, a, r, true, true);
+        if (op == ATOM_ID("IsEQ")) return compare(a, b, r, false, false);
+        if (op == ATOM_ID("IsLT")) return compare(a, b, r, true, false);
+        if (op == ATOM_ID("IsGT")) return compare(b, a, r, true, false);
+        if (op == ATOM_ID("IsLE")) return compare(a, b, r, true, true);
+        if (op == ATOM_ID("IsGE")) return compare(b, a, r, true, true);
     }
-    if (op == atom_defined() && n->count == 1) return cond_defined(n, r);
-    if (op == atom_parenthesis() && n->count == 1) return eval_condition(n->children[0], r);
-    if (op == atom_var()) return cond_eval_var(n, r);
+    if (op == ATOM_ID("Defined") && n->count == 1) return cond_defined(n, r);
+    if (op == ATOM_ID(" PARENTHESIS") && n->count == 1) return eval_condition(n->children[0], r);
+    if (op == ATOM_ID("Var")) return cond_eval_var(n, r);
     return truth_of(eval_expr(n, r), "CANNOT_CAST");
 }
 
@@ -239,7 +213,7 @@ int eval_condition(node *n, ring *r)
 
 char *eval_var_name(node *n, ring *r)
 {
-    if (!n || n->op != atom_var() || n->count < 1) {
+    if (!n || n->op != ATOM_ID("Var") || n->count < 1) {
         math_error_set(error_by_name("EXPECTED_VAR"));
         return nullptr;
     }

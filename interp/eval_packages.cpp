@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -97,7 +98,7 @@ object *builtin_call(node *call, ring *r)
         object_release(value);
         return error_by_name("CALL_BUILTIN");
     }
-    bool passes_on = call->count == 3 && call->children[2]->op == builtin_id(" DOTS");
+    bool passes_on = call->count == 3 && call->children[2]->op == ATOM_ID(" DOTS");
     olist *args = nullptr;
     if (!passes_on) {
         args = eval_args_from(call, 1, r);

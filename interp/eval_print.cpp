@@ -4,6 +4,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
@@ -44,7 +45,7 @@ static object *call_hook(int hook, object *value, ring *r)
 {
     char *name = name_make_unique("PP");
     env_set(&local_memory, name, value);
-    node *arg = node_op1(builtin_id("Var"), node_literal(name));
+    node *arg = node_op1(ATOM_ID("Var"), node_literal(name));
     node *call = node_new(hook, 1, &arg, nullptr);
     object *result = eval_expr_catch(call, r);
     node_free(call);
@@ -74,7 +75,7 @@ object *describe_with_hook(object *value, device *dev, ring *r)
 /* Prints the items on target; the first error (of an item or of a hook) stops. */
 static object *print_items(node *items, int from, device *target, ring *r)
 {
-    int newline = builtin_id("NewLine");
+    int newline = ATOM_ID("NewLine");
     for (int i = from; i < items->count; i++) {
         node *item = items->children[i];
         if (item->op == newline) {
@@ -107,8 +108,8 @@ static object *print_target(node *call, ring *r, device **target)
 
 object *builtin_print(node *call, ring *r)
 {
-    bool on_device = call->op == builtin_id(" PRINTON") || call->op == builtin_id(" PRINTON_AND_CR");
-    bool line = call->op == builtin_id("PrintLn") || call->op == builtin_id(" PRINTON_AND_CR");
+    bool on_device = call->op == ATOM_ID(" PRINTON") || call->op == ATOM_ID(" PRINTON_AND_CR");
+    bool line = call->op == ATOM_ID("PrintLn") || call->op == ATOM_ID(" PRINTON_AND_CR");
     device *target = nullptr;
     if (!on_device) target = dev_ref(dev_out);
     else if (call->count < 2) return error_by_name("BAD_PARAMS_NUM");

@@ -3,6 +3,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/definitions.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -42,7 +43,7 @@ int package_load(const char *package)
 {
     int index = op_map_package(package);
     if (index >= 0) return index;
-    node *source = node_op1(builtin_id("Source"), node_string(package));
+    node *source = node_op1(ATOM_ID("Source"), node_string(package));
     object *result = eval_expr(source, cur_ring);
     node_free(source);
     bool failed = result->type == OBJ_ERROR;
@@ -82,7 +83,7 @@ static int resolve_id(node *call)
 static void rewrite_call(node *call, int id)
 {
     node *args = call->children[call->count - 1];
-    if (args->op == builtin_id(" DOTS")) {
+    if (args->op == ATOM_ID(" DOTS")) {
         args = node_op1(atom_list, args);
         call->children[call->count - 1] = args;
     }
@@ -106,7 +107,7 @@ int fun_appl_resolve(node *call)
     if (id != not_found_id) {
         node *args = call->children[call->count - 1];
         op_map_entry *entry = op_map_entry_of(id);
-        bool any = !entry || entry->arity == -1 || args->op == builtin_id(" DOTS");
+        bool any = !entry || entry->arity == -1 || args->op == ATOM_ID(" DOTS");
         if (any || entry->arity == args->count) {
             rewrite_call(call, id);
             return 1;

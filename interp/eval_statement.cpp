@@ -3,6 +3,7 @@
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/definitions.h"
 #include "interp/device.h"
@@ -67,7 +68,7 @@ object *eval_statement(node *statement)
     node_free(err_statement);
     err_statement = node_copy(statement);
     err_set_detail(nullptr);
-    if (statement->op != builtin_id(" ALIAS_IN") && statement->op != builtin_id(" DEFINE")) {
+    if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check(statement, alias_names, alias_targets);
         if (alias) return undefined_alias(statement, alias);
     }
@@ -182,13 +183,13 @@ static object *builtin_repeat(node *call, ring *r)
    a record selection is not a variable and stays. */
 static void rename_var(node *n, const char *from, const char *to)
 {
-    if (n->op == builtin_id("Var") && n->count >= 1 && n->children[0]->text &&
+    if (n->op == ATOM_ID("Var") && n->count >= 1 && n->children[0]->text &&
         std::strcmp(n->children[0]->text, from) == 0) {
         string_free(n->children[0]->text);
         n->children[0]->text = string_dup(to);
         return;
     }
-    bool field_form = n->op == builtin_id(" RecordComp");
+    bool field_form = n->op == ATOM_ID(" RecordComp");
     for (int i = 0; i < n->count; i++)
         if (!(field_form && i == 1)) rename_var(n->children[i], from, to);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -85,7 +86,7 @@ object *builtin_help_form(node *call, ring *r)
 {
     const char *text = call->count > 0 && call->children[0]->text ? call->children[0]->text : "";
     node *parts[3] = {node_literal("$vemra/help"), node_literal("Man"), manual_args(text)};
-    node *manual = node_new(builtin_id(" FUN_APPL"), 3, parts, nullptr);
+    node *manual = node_new(ATOM_ID(" FUN_APPL"), 3, parts, nullptr);
     object *result = eval_expr(manual, r);
     node_free(manual);
     return result;

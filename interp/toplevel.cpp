@@ -5,6 +5,7 @@
 #include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 #include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
@@ -241,7 +242,7 @@ int interp_source_device(device *d)
     named_list caller_memory = local_memory;
     bool own_memory = call_depth > 0;   /* a text sourced by a function gets its own scope */
     if (own_memory) local_memory = env_new();
-    int eof = builtin_id(" EOF");
+    int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
         node *statement = dev_read_statement(d);

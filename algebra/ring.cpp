@@ -1,6 +1,11 @@
 // Ring records: creation, reference counting, release and the field test.
 #include "algebra/ring.h"
 
+#include "algebra/coeff.h"
+#include "algebra/indets.h"
+#include "algebra/ordering.h"
+#include "algebra/pp.h"
+
 #include "interp/convert.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
@@ -12,9 +17,13 @@ ring *ring_z   = nullptr;
 ring *ring_q   = nullptr;
 ring *ring_shz = nullptr;
 
-// TODO(rings): indeterminate tables, orderings, weights and the coefficient families
-// complete the record; until then the operation slots stay empty and callers that need
-// coefficient arithmetic report that the ring cannot compute yet.
+/* Power products of a ring of up to 100 indeterminates come from a size class that
+ * already holds blocks: polynomial arithmetic makes and drops them at every step. */
+static void ring_prealloc_pp(int nvars)
+{
+    if (nvars > 0 && nvars <= 100) rum_prealloc((size_t)(nvars + 2) * sizeof(int), 2000);
+}
+
 ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
                indet_table *indets, ordmat *ordering, int ord_code, int module_order)
 {
@@ -28,7 +37,7 @@ ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
     r->half_char = char_code / 2;
     r->coeff_ring = kind == 1 ? r : coeff_ring;
     r->name = string_dup(name);
-    r->nvars = 0;
+    r->nvars = (int16_t)indet_table_count(indets);
     r->indets = indets;
     r->ordering = ordering;
     r->ord_code = (int16_t)ord_code;
@@ -36,14 +45,43 @@ ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
     r->elim_end = -1;
     r->module_order = (int16_t)module_order;
     r->level = r->nvars / 2;
+    ring_prealloc_pp(r->nvars);
+    r->scratch = pp_new(r->nvars);
+    if (const coeff_ops *ops = coeff_ops_for_code(char_code)) r->ops = *ops;
     return r;
+}
+
+ring *ring_new_poly(int char_code, ring *coeff_ring, const char *const *names, int n,
+                    int ord_code)
+{
+    ring *r = ring_new(nullptr, 2, char_code, coeff_ring, indet_table_from_names(names, n),
+                       nullptr, 0, 1);
+    ring_set_ordering(r, nullptr, ord_code, -1, -1);
+    ring_set_weights(r, pp_new_const(n, 1));
+    return r;
+}
+
+void ring_set_weights(ring *r, int *weights)
+{
+    pp_free(r->weights);
+    ivec_array_free(r->weight_matrix);
+    r->weights = weights;
+    r->weight_matrix = ivec_array_new(1);
+    int *row = ivec_new(r->nvars);
+    for (int i = 1; i <= r->nvars; i++) row[i] = weights[i];
+    r->weight_matrix->rows[0] = row;
 }
 
 void ring_free(ring *r)
 {
     if (!r) return;
     string_free(r->name);
+    indet_table_free(r->indets);
+    ordmat_free(r->ordering);
     env_free(r->env);
+    ivec_array_free(r->weight_matrix);
+    pp_free(r->scratch);
+    pp_free(r->weights);
     rum_delete(r);
 }
 
@@ -108,10 +146,9 @@ node *coeff_ring_to_tree(int char_code)
     }
 }
 
-// TODO(rings): the first child is the indeterminate table's " INDET_INFO" node.
 node *poly_ring_to_tree(const ring *r)
 {
-    return node_op2(builtin_atom(" POLY_RING"), node_op(builtin_atom(" INDET_INFO")),
+    return node_op2(builtin_atom(" POLY_RING"), indet_table_node(r->indets),
                     coeff_ring_to_tree(r->char_code));
 }
 

@@ -97,6 +97,16 @@ void  ring_free(ring *r);
 ring *ring_ref(ring *r);        /* count +1; null stays null */
 void  ring_release(ring *r);    /* null is ignored */
 
+/* A polynomial ring made from code: n plain indeterminates named by names (copied),
+ * coefficients of the family char_code (coeff_ring: Z, Q or null for Z/(p)), every
+ * weight 1, module order ToPos and the ordering ord_code (ORD_LEX .. ORD_DEGREVLEX;
+ * see ring_set_ordering for the others). Count 1, no name. */
+ring *ring_new_poly(int char_code, ring *coeff_ring, const char *const *names, int n,
+                    int ord_code);
+/* Replaces the weights (a power product of nvars entries >= 1, taken over) and makes
+ * the weight matrix the one row of them. */
+void  ring_set_weights(ring *r, int *weights);
+
 /* --- queries ---------------------------------------------------------------------- */
 int   ring_coeffs_are_field(const ring *r);
 int   ring_is_poly_ring(const ring *r);
@@ -106,3 +116,14 @@ int   int_is_prime(int n);
 node *ring_to_tree(const ring *r);           /* null for null */
 node *coeff_ring_to_tree(int char_code);     /* "Z", "Q", Z/(p) as " ZMod"(p), ... */
 node *poly_ring_to_tree(const ring *r);      /* " POLY_RING"(indeterminates, coefficients) */
+
+/* --- power products of a ring ---------------------------------------------------------
+ * Stored entries carry the weights (see algebra/pp.h); these translate between them and
+ * true exponents. */
+int  *pp_unweight(const int *p, const ring *r);      /* true exponents, degree their sum */
+int  *pp_unweight_raw(const int *p, const ring *r);  /* true exponents, degree 0 */
+/* x_i^a (i 0-based): entry a * weight; null and TOO_BIG when that leaves the int range. */
+int  *pp_indet_power(int i, long long a, const ring *r);
+int   pp_first_indet(const int *p, const ring *r);   /* 1-based; nvars + 1 for 1 or null */
+int  *pp_div_by_indet(const int *p, int i);          /* i 0-based; null when x_i does not divide */
+node *pp_to_tree(const int *p, const ring *r);       /* " TERM"(" POW"(indet, exponent)...) */

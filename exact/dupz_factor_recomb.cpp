@@ -171,11 +171,16 @@ static void choose_side(DUPZrecomb rs)
     }
 }
 
-static int trace_passes_real(DUPZrecomb rs)
+/* The floating-point trace test on a weight sum x of a subset of degree deg. Every
+ * weight lies in [-1/2, 1/2], so x fits a long long; its conversion truncates inline,
+ * where std::round is a library call on the path every subset takes. */
+static int trace_near_integer(DUPZrecomb rs, double x, int deg)
 {
-    double x = rs->prefix[rs->k], c = std::round(x);
-    return std::fabs(x - c) < rs->tolerance * rs->subset_deg;
+    const double nearest = (double)(long long)(x < 0 ? x - 0.5 : x + 0.5);   /* half away from zero */
+    return std::fabs(x - nearest) < rs->tolerance * deg;
 }
+
+static int trace_passes_real(DUPZrecomb rs) { return trace_near_integer(rs, rs->prefix[rs->k], rs->subset_deg); }
 
 int DUPZrecomb_test_trace(DUPZrecomb rs)
 {
@@ -347,8 +352,11 @@ void DUPZrecomb_accept(DUPZrecomb rs)
 static int test_subset(DUPZrecomb rs)
 {
     if (!rs->st->degset[rs->subset_deg]) return 0;
+    /* the floating-point trace reads only the subset's prefix sum: most subsets end
+       here, before the side is listed, which costs a pass over all the factors */
+    if (rs->real_test && !trace_passes_real(rs)) return 0;
     choose_side(rs);
-    if (rs->real_test ? !trace_passes_real(rs) : !DUPZrecomb_test_trace(rs)) return 0;
+    if (!rs->real_test && !DUPZrecomb_test_trace(rs)) return 0;
     if (!DUPZrecomb_test_constant(rs) || !DUPZrecomb_test_value(rs) ||
         !DUPZrecomb_test_coefficients(rs) || !DUPZrecomb_test_division(rs))
         return 0;
@@ -356,9 +364,35 @@ static int test_subset(DUPZrecomb rs)
     return 1;
 }
 
+/* The last factor of subsets whose first k - 1 are chosen (k >= 2): the same subsets
+ * in the same order as the general search, but the degree and the floating-point trace
+ * are tried on the sums before any bookkeeping, since nearly every subset fails them
+ * and their number grows exponentially. */
+static int search_last(DUPZrecomb rs, int start)
+{
+    const int last = rs->k - 1;
+    const double base = rs->prefix[last];
+    for (int i = start; i < rs->n; i++) {
+        if (rs->state[i] != 0) continue;
+        const int deg = rs->lifted[i]->deg, subset_deg = rs->subset_deg + deg;
+        if (!rs->st->degset[subset_deg]) continue;
+        if (rs->real_test && !trace_near_integer(rs, base + rs->weights[i], subset_deg)) continue;
+        rs->chosen[last] = i;
+        rs->state[i] = 2;
+        rs->subset_deg = subset_deg;
+        rs->prefix[last + 1] = base + rs->weights[i];
+        const int found = test_subset(rs);
+        rs->subset_deg -= deg;
+        if (found) return 1;
+        rs->state[i] = 0;
+    }
+    return 0;
+}
+
 int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
 {
     int k = rs->k;
+    if (depth > 0 && depth == k - 1) return search_last(rs, start);
     for (;;) {
         if (avail < k - depth) return 0;
         if (depth == k) return test_subset(rs);

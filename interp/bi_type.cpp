@@ -10,6 +10,7 @@
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/opmap.h"
+#include "interp/ops.h"
 #include "interp/promote.h"
 #include "interp/strings.h"
 
@@ -170,13 +171,14 @@ static object *test_value(node *call, ring *r, value_test test)
     if (value->type == OBJ_ERROR) return value;
     int holds = test(value);
     object_release(value);
-    return object_new_bool(holds);
+    return math_error ? math_error_take() : object_new_bool(holds != 0);
 }
 
 static int has_no_ring(const object *value) { return object_find_ring(value) == nullptr; }
 static int one_ring(const object *value)    { return object_rings_agree(value) != 0; }
 
 static object *bi_is_ring_indep(node *call, ring *r) { return test_value(call, r, has_no_ring); }
+static object *bi_is_zero(node *call, ring *r)       { return test_value(call, r, object_is_zero); }
 
 static object *bi_no_more_than_one_ring(node *call, ring *r)
 {
@@ -231,6 +233,7 @@ const builtin_binding type_builtins[] = {
     {"Tagged",            bi_tagged},
     {"Untagged",          bi_untagged},
     {"IsRingIndep",       bi_is_ring_indep},
+    {"IsZero",            bi_is_zero},
     {"NoMoreThanOneRing", bi_no_more_than_one_ring},
     {nullptr,             nullptr},
 };

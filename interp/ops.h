@@ -2,6 +2,7 @@
 #pragma once
 
 struct object;
+struct ring;
 
 /*
  * Operands are borrowed: the operations read them and never change them (except
@@ -15,12 +16,17 @@ object *ops_add(object *a, object *b);
 object *ops_subtract(object *a, object *b);
 object *ops_multiply(object *a, object *b);
 object *ops_divide(object *a, object *b);
-object *ops_div(object *a, object *b);       /* integer-style quotient (Div) */
-object *ops_mod(object *a, object *b);       /* remainder (Mod) */
+object *ops_div(object *a, object *b);       /* Euclidean quotient for integers (Div) */
+object *ops_mod(object *a, object *b);       /* Euclidean remainder for integers (Mod) */
 object *ops_power(object *base, int n);      /* n >= 0 */
 void    ops_inverse(object **slot);          /* the slot's value replaced by its inverse,
                                                 or by the ERROR */
 object *ops_negate(object *a);
+
+/* 1 when the value is zero; 0 with BAD_PARAMS pending for a type without a zero test. */
+int     object_is_zero(const object *a);
+/* A new zero of the type (COEFF, POLY, RATFUN in the ring; both INTs); an ERROR else. */
+object *object_zero(int type, ring *r);
 
 /* --- equality and order ------------------------------------------------------------------ */
 int ops_equal(object *a, object *b);   /* 1 when equal */
@@ -40,3 +46,44 @@ object   *ops_concat(object *a, object *b);     /* texts joined, or both as list
 object   *ops_component(object *x, int i);      /* entry i, 1 <= i <= ops_len(x) */
 int       ops_len(object *x);
 long long ops_size(object *x);                  /* storage measure; may exceed an INT */
+
+/* --- numbers and residues (new values or ERRORs; arguments borrowed) ----------------------- */
+object *ops_factorial(object *n);            /* n! for a non-negative integer */
+object *ops_isqrt(object *n);                /* floor of the square root */
+object *ops_iroot(object *n, object *k);     /* k-th root truncated toward zero */
+object *ops_zmod_make(object *a, object *m); /* the residue of an integer a modulo m */
+object *ops_randomized(object *x);           /* a random INT, random coefficients */
+
+/* --- matrices of values ---------------------------------------------------------------------- */
+object *ops_det(object *m);                  /* determinant of a square MAT */
+object *ops_adjoint(object *m);              /* adjoint MAT of a square MAT */
+object *ops_minors(object *m, int k);        /* LIST of all k x k minors */
+
+/* --- hooks for the algebra's types ----------------------------------------------------------
+ * The arithmetic of values that live in a polynomial ring (POLY, RATFUN, VECTOR, IDEAL,
+ * MODULE, RING) is registered by the algebra at start-up.  A null slot, or a type with
+ * nothing registered, answers UNAVAILABLE with the operation as detail.  Both operands of
+ * a binary slot have the registered type and the same ring; `scale` multiplies a value of
+ * the type by a POLY (VECTOR, IDEAL, MODULE); `quotient` divides (POLY, RATFUN, MODULE,
+ * and RING by an IDEAL); `div` and `mod` are the division with remainder. */
+struct ops_type_hooks {
+    object *(*add)(object *a, object *b) = nullptr;
+    object *(*subtract)(object *a, object *b) = nullptr;
+    object *(*multiply)(object *a, object *b) = nullptr;
+    object *(*quotient)(object *a, object *b) = nullptr;
+    object *(*div)(object *a, object *b) = nullptr;
+    object *(*mod)(object *a, object *b) = nullptr;
+    object *(*negate)(object *a) = nullptr;
+    object *(*power)(object *a, int n) = nullptr;
+    object *(*inverse)(object *a) = nullptr;
+    object *(*scale)(object *a, object *poly) = nullptr;
+    int     (*is_zero)(const object *a) = nullptr;
+    int     (*equal)(object *a, object *b) = nullptr;    /* math_error on failure */
+    int     (*less)(object *a, object *b) = nullptr;     /* math_error on failure */
+    object *(*randomized)(object *a) = nullptr;
+    int       (*len)(const object *a) = nullptr;          /* math_error on failure */
+    long long (*size)(const object *a) = nullptr;         /* math_error on failure */
+    object   *(*component)(object *a, int i) = nullptr;   /* 1 <= i <= len (VECTOR) */
+};
+void ops_register_type(int type, const ops_type_hooks *hooks);
+const ops_type_hooks *ops_type(int type);     /* null when nothing is registered */

@@ -15,19 +15,17 @@ static olist *list_of(const object *obj) { return (olist *)obj->value; }
 
 static object *null_result(void) { return object_ref(null_object); }
 
-// TODO(polynomials): POLY, VECTOR, IDEAL, MODULE and RATFUN answer here until their
-// payloads can be measured and taken apart; an INTERNAL error, never a wrong number.
-static object *error_not_available(const char *operation, int type)
-{
-    object *error = error_internal("");
-    err_set_detailf("[%s of %s: not available yet]", operation, object_type_name(type));
-    return error;
-}
-
+/* The types whose length, size and components the algebra supplies through the hooks
+ * it registers; until it has, they answer UNAVAILABLE, never a wrong number. */
 static int awaits_algebra(int type)
 {
     return type == OBJ_POLY || type == OBJ_VECTOR || type == OBJ_IDEAL ||
            type == OBJ_MODULE || type == OBJ_RATFUN;
+}
+
+static const ops_type_hooks *algebra_hooks(int type)
+{
+    return awaits_algebra(type) ? ops_type(type) : nullptr;
 }
 
 /* --- heads, tails, appending and removing ------------------------------------------ */
@@ -101,7 +99,10 @@ static object *zmod_component(const zpvalue *pair, int i)
  * caller gets an error rather than a read outside the value. */
 object *ops_component(object *x, int i)
 {
-    if (x->type == OBJ_VECTOR) return error_not_available("Comp", x->type);
+    if (x->type == OBJ_VECTOR) {
+        const ops_type_hooks *hooks = algebra_hooks(x->type);
+        if (!hooks || !hooks->component) return error_with_detail("UNAVAILABLE", "Comp");
+    }
     int len = ops_len(x);
     if (math_error) {
         object_release(math_error_take());
@@ -116,6 +117,7 @@ object *ops_component(object *x, int i)
     case OBJ_MAT:    return object_ref(olist_get(list_of(x), i));
     case OBJ_RAT:    return rat_component((mpq_srcptr)x->value, i);
     case OBJ_ZMOD:   return zmod_component((const zpvalue *)x->value, i);
+    case OBJ_VECTOR: return algebra_hooks(x->type)->component(x, i);
     default:         return error_by_name("BAD_PARAMS");
     }
 }
@@ -141,7 +143,9 @@ int ops_len(object *x)
     default:
         break;
     }
-    if (awaits_algebra(x->type)) math_error_set(error_not_available("Len", x->type));
+    const ops_type_hooks *hooks = algebra_hooks(x->type);
+    if (hooks && hooks->len) return hooks->len(x);
+    if (awaits_algebra(x->type)) math_error_set(error_with_detail("UNAVAILABLE", "Len"));
     else math_error_set(error_cannot_apply("Len", x->type));
     return -1;
 }
@@ -174,7 +178,9 @@ long long ops_size(object *x)
     default:
         break;
     }
-    if (awaits_algebra(x->type)) math_error_set(error_not_available("Size", x->type));
+    const ops_type_hooks *hooks = algebra_hooks(x->type);
+    if (hooks && hooks->size) return hooks->size(x);
+    if (awaits_algebra(x->type)) math_error_set(error_with_detail("UNAVAILABLE", "Size"));
     else math_error_set(error_cannot_apply("Size", x->type));
     return 0;
 }
@@ -188,23 +194,9 @@ static long long size_of_entries(const olist *list)
 
 /* --- membership ------------------------------------------------------------------------ */
 
-/* An entry that cannot be compared with a is unequal to it: the search goes on. */
-static int list_contains(const olist *list, object *a)
-{
-    for (int i = 1; i <= list->count; i++) {
-        int equal = ops_equal(olist_get(list, i), a);
-        if (math_error) {
-            object_release(math_error_take());
-            continue;
-        }
-        if (equal) return 1;
-    }
-    return 0;
-}
-
 int ops_is_in(object *a, object *b)
 {
-    if (b->type == OBJ_LIST) return list_contains(list_of(b), a);
+    if (b->type == OBJ_LIST) return olist_contains(list_of(b), a);   /* unequal where incomparable */
     if (b->type == OBJ_STRING && a->type == OBJ_STRING)
         return strstr((const char *)b->value, (const char *)a->value) != nullptr;
     math_error_set(error_by_name("BAD_PARAMS"));

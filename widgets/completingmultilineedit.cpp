@@ -43,13 +43,18 @@ void CompletingMultiLineEdit::setAutoCompleting(bool on)
     autoCompleting = on;
 }
 
+/* Removing the proposal changes the text, which is reported at once: the key handler drops
+ * proposals itself, so this runs only for a mouse press or a call from outside. */
 void CompletingMultiLineEdit::leaveCompletionMode()
 {
     if (!inCompletionMode)
         return;
-    if (hasMarkedText())
+    const bool removing = hasMarkedText();
+    if (removing)
         del();
     inCompletionMode = false;
+    if (removing && !d->handlingEvent)
+        emit textChanged();
 }
 
 void CompletingMultiLineEdit::setSaveAvailable()

@@ -324,6 +324,7 @@ private:
     void finishPage(bool mark, bool wasOn, int oldLine);
     void moveByWord(int line, int col, bool mark);
     QString cutToMaxLength(const QString &text) const;
+    void markInsertedText(int endOffset);
     void deleteWithinRow(int line, int col1, int col2);
     void deleteAcrossRows(int line1, int col1, int line2, int col2);
     void deleteAtCursor();

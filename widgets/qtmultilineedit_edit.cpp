@@ -540,6 +540,7 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     line = std::clamp(line, 0, numLines() - 1);
     col = std::clamp(col, 0, int(rows[line].text.length()));
     const QString t = cutToMaxLength(text);
+    const int startOffset = positionToOffset(line, col);
 
     QtMultiLineEditRow &row = rows[line];
     row.text.insert(col, t);
@@ -572,10 +573,12 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
         reflowParagraph(line, 0);
     }
     if (mark)
-        moveMarkEnd(cursorCol, cursorLine);
+        markInsertedText(startOffset + t.length());
     truncateToMaxLines();
-    textDirty = true;
-    d->edited = true;
+    if (!t.isEmpty()) {     // nothing let in (length limit, empty text): nothing to report
+        textDirty = true;
+        d->edited = true;
+    }
     if (autoUpdate()) {
         ensureCursorVisible();
         restartBlink();
@@ -588,13 +591,28 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     }
 }
 
+/*
+ * The mark ends where the inserted text ends, also when the cursor stood elsewhere: ending it
+ * at such a cursor would mark text that was never inserted, and the next key would delete it.
+ */
+void QtMultiLineEdit::markInsertedText(int endOffset)
+{
+    int line, col;
+    offsetToPosition(endOffset, &line, &col);
+    line = std::min(line, numLines() - 1);
+    col = std::min(col, int(rows[line].text.length()));
+    moveMarkEnd(col, line);
+}
+
 void QtMultiLineEdit::insertAt(const QString &text, int line, int col, bool mark)
 {
     if (!d->undoEnabled) {
         insertAtRaw(text, line, col, mark);
         return;
     }
-    recordUndo(new QInsTextCmd(positionToOffset(line, col), cutToMaxLength(text)));
+    const QString t = cutToMaxLength(text);
+    if (!t.isEmpty())       // an insertion of nothing is no step to undo
+        recordUndo(new QInsTextCmd(positionToOffset(line, col), t));
     d->undoEnabled = false;
     insertAtRaw(text, line, col, mark);
     d->undoEnabled = true;
@@ -645,6 +663,8 @@ void QtMultiLineEdit::insertLine(const QString &text, int line)
             QtMultiLineEditRow r;
             r.text = QString(QLatin1String(""));
             rows.push_back(r);
+            textDirty = true;       // a new line, even when the text put on it is empty
+            d->edited = true;
         }
         insertAt(text, numLines() - 1, 0, false);
     }

@@ -30,14 +30,21 @@ bool QInsTextCmd::merge(QtMultiLineEditCommand *other)
 
 /* ---- recording ----------------------------------------------------------------------- */
 
-/* Drops the oldest command, or the whole compound edit it begins. */
+/*
+ * Drops the oldest command, or the whole compound edit it begins.  A compound edit that is
+ * still being recorded (its end not yet in the list) stays: dropping its begin would leave an
+ * end without a begin, and undo would then run past the edit.
+ */
 static void dropOldestGroup(QtMultiLineEditCommandList &list)
 {
+    size_t count = 0;
     int level = 0;
     do {
-        level += list.front()->terminator();
-        list.pop_front();
-    } while (level > 0 && !list.empty());
+        level += list[count++]->terminator();
+    } while (level > 0 && count < list.size());
+    if (level > 0)
+        return;
+    list.erase(list.begin(), list.begin() + count);
 }
 
 /*

@@ -227,6 +227,11 @@ olist *matrix_inverse_QQ(olist *M)
     QQmat *A = nullptr;
     if (matrix_to_QQmat(&A, M) < 0) return nullptr;
     const int n = A->nrows;
+    if (A->ncols != n) {   /* the callers check this; a wrong shape is no exhausted prime list */
+        QQmat_free(A);
+        raise("EXPECTED", "a square matrix");
+        return nullptr;
+    }
     QQmat *I = QQmat_new(n, n), *X = QQmat_new(n, n);
     for (int i = 0; i < n; i++) mpq_set_ui(I->rows[i][i], 1, 1);
     int rank = QQmat_solve_multimodular(X, A, I);

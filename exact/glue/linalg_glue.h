@@ -25,11 +25,20 @@ olist *matrix_lin_ker(olist *M);
 olist *matrix_lin_sol(olist *M, olist *L);
 /* The rows (LISTs of RAT values) of the inverse of a square matrix of rationals; null
  * with CANNOT_INV pending (detail "(det = 0)") when it is singular, with the taker's
- * error pending when an entry is not a rational, TOO_BIG when the primes run out. */
+ * error pending when an entry is not a rational, EXPECTED (detail "a square matrix")
+ * for another shape, TOO_BIG when the primes run out.
+ * How the matrix inverse (M^(-1) of a MAT) uses it: when every entry is an INT of
+ * either form or a RAT, pass the MAT's rows (borrowed, left unchanged) and wrap a
+ * non-null result with object_new_mat; on null, the pending error (math_error_take)
+ * is the answer, with err_detail already set. Other entry types go the general way. */
 olist *matrix_inverse_QQ(olist *M);
 /* det M as a new INT (GNU MP form), or a ZMOD value when entries are ZMOD of one
- * modulus; null to decline (an entry that is not an integer, two moduli, primes run
- * out), leaving the caller's general method to answer. */
+ * modulus (computed modulo that prime, or as the integer determinant reduced modulo a
+ * composite or large modulus); null to decline: an entry that is not an integer, two
+ * moduli, a matrix that is empty or not square, the primes run out.
+ * How Det uses it: pass the rows of a square MAT (borrowed, left unchanged); a
+ * non-null result is the answer. On null, release and clear any pending error (an
+ * entry taker may have left one) and compute the determinant the general way. */
 object *matrix_det_exact(olist *M);
 
 /* --- conversions ------------------------------------------------------------------- */

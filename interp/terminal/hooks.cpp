@@ -165,9 +165,10 @@ int fe_close_output_file(device *d)
     return 0;
 }
 
+/* A closed device has nothing more to give, whatever its position was. */
 int fe_device_at_end(device *d)
 {
-    if (!d) return 1;
+    if (!d || dev_is_closed(d)) return 1;
     switch (dev_kind(d)) {
     case DEV_IFILE:
         return !dev_stream(d) || std::feof(dev_stream(d));

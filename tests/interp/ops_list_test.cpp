@@ -167,11 +167,16 @@ TEST_F(OpsList, components_and_lengths_by_type)
         object *v = c.make();
         EXPECT_EQ(ops_len(v), c.len);
         EXPECT_EQ(math_error, nullptr);
-        if (c.first) EXPECT_EQ(take_shown(ops_component(v, 1)), c.first);
-        if (c.second) EXPECT_EQ(take_shown(ops_component(v, 2)), c.second);
+        if (c.first) {
+            EXPECT_EQ(take_shown(ops_component(v, 1)), c.first);
+            EXPECT_EQ(take_shown(ops_component(v, 2)), c.second);
+        }
         /* numbers have a length but no components */
-        if (!c.first) EXPECT_EQ(error_of(ops_component(v, 1)).code, "BAD_PARAMS");
-        else EXPECT_EQ(error_of(ops_component(v, c.len + 1)).code, "INDEX_TOO_BIG");
+        if (!c.first) {
+            EXPECT_EQ(error_of(ops_component(v, 1)).code, "BAD_PARAMS");
+        } else {
+            EXPECT_EQ(error_of(ops_component(v, c.len + 1)).code, "INDEX_TOO_BIG");
+        }
         EXPECT_EQ(error_of(ops_component(v, 0)).code.empty(), false);
         object_release(v);
     }

@@ -160,9 +160,14 @@ void CompletingMultiLineEditTest::mousePressDropsTheProposal()
     setUpEditor(e, {"MatConcat"});
     QTest::keyClicks(&e, "Mat");
     QCOMPARE(e.text(), QString("MatConcat"));
+    QSignalSpy changed(&e, &QtMultiLineEdit::textChanged);
     QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(e.text(), QString("Mat"));
     QCOMPARE(cursorText(e), QString("0,0"));
+    QCOMPARE(changed.count(), 1);       // the proposal's removal is a change of the text
+    QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(5, 5));
+    e.leaveCompletionMode();
+    QCOMPARE(changed.count(), 1);
 }
 
 void CompletingMultiLineEditTest::availabilitySignals()

@@ -7,6 +7,11 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QLineEdit>
+#include <QPainter>
+#include <QAction>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include "tests/widgets/editor_test_helpers.h"
 
 #include <QSignalSpy>
@@ -49,6 +54,24 @@ public:
     }
     using QtMultiLineEdit::recordUndo;
     using QtMultiLineEdit::positionAt;
+
+    /* The colour at the cursor's place in the first row, each time that row is painted: the
+     * row is painted a second time into an image, which a test can read back. */
+    QList<QColor> paintedCursorPixels;
+    void paintCell(QPainter *p, int row, int col) override
+    {
+        QtMultiLineEdit::paintCell(p, row, col);
+        if (row != 0)
+            return;
+        QImage image(cellWidth(), cellHeight(), QImage::Format_RGB32);
+        QPainter imagePainter(&image);
+        imagePainter.setFont(p->font());
+        QtMultiLineEdit::paintCell(&imagePainter, row, col);
+        imagePainter.end();
+        const QPoint at(xAtColumn(cursorCol, 0), cellHeight() / 2);
+        if (cellUpdateRect().contains(at))
+            paintedCursorPixels << image.pixelColor(at);
+    }
 };
 
 /* Qt delivers a drop only to the widget that accepted the drag's entry. */
@@ -96,6 +119,14 @@ private slots:
     void contextMenuStates();
     void sizeHints();
     void paintsMarkAndCursor();
+    void publishedInterface();
+    void fontChangeRemeasures();
+    void editingKeysBeatShortcuts();
+    void cursorOnWrappedRowsAndShortPages();
+    void insertAtMarksTheInsertedText();
+    void resizingAShownEditorRemovesTheMark();
+    void wrapArrowOnlyWhereBrokenAnywhere();
+    void cursorNeedsFocusOrADrag();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -449,6 +480,20 @@ void QtMultiLineEditTest::textChangedOncePerEvent()
     e.setReadOnly(true);
     QTest::keyClick(&e, Qt::Key_B);
     QCOMPARE(changed.count(), 3);
+
+    // A key that the length limit keeps out changes nothing, so nothing is reported.
+    Probe full;
+    full.setMaxLength(0);
+    QSignalSpy fullChanged(&full, &QtMultiLineEdit::textChanged);
+    QSignalSpy undoable(&full, &QtMultiLineEdit::undoAvailable);
+    QTest::keyClick(&full, Qt::Key_A);
+    QCOMPARE(full.text(), QString());
+    QCOMPARE(fullChanged.count(), 0);
+    QVERIFY(!full.edited());
+    QCOMPARE(undoable.count(), 0);
+    full.insertLine("", -1);        // a new empty line is a change all the same
+    QCOMPARE(full.text(), QString("\n"));
+    QVERIFY(full.edited());
 }
 
 /* ---- undo and redo ------------------------------------------------------------------- */
@@ -552,6 +597,25 @@ void QtMultiLineEditTest::undoDepthDropsWholeGroups()
     g.recordUndo(new QEndCommand);
     g.recordUndo(new QInsTextCmd(10, "b"));
     QCOMPARE(g.undoTypes(), QList<int>({3}));
+
+    // A compound edit still being recorded is never cut in half, however small the depth.
+    Probe h;
+    h.setText("hello world");
+    h.setUndoDepth(2);
+    h.setSelection(0, 0, 0, 5);
+    QTest::keyClick(&h, Qt::Key_X);
+    QCOMPARE(h.text(), QString("x world"));
+    QCOMPARE(h.undoTypes(), QList<int>({1, 1, 4, 2, 3, 2}));
+    h.undo();
+    QCOMPARE(h.text(), QString("hello world"));
+    h.redo();
+    QCOMPARE(h.text(), QString("x world"));
+    QTest::keyClick(&h, Qt::Key_Delete);        // the next recording drops the whole group
+    QCOMPARE(h.text(), QString("xworld"));
+    QCOMPARE(h.undoTypes(), QList<int>({4}));
+    h.undo();
+    h.undo();
+    QCOMPARE(h.text(), QString("x world"));
 }
 
 void QtMultiLineEditTest::clearAppendSetTextHistory()
@@ -580,15 +644,21 @@ void QtMultiLineEditTest::clearAppendSetTextHistory()
     QCOMPARE(e.redoCount(), 0);
 }
 
+/* "aaaa bbbb cccc" broken at column 10 into "aaaa bbbb " and "cccc", the cursor at the start. */
+static void setWrappedWords(Probe &e)
+{
+    e.setWrapColumnOrWidth(10);
+    e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);
+    e.setText("aaaa bbbb cccc");
+    e.setCursorPosition(0, 0);
+}
+
 /* Delete at the end of a row that word wrap broke drops the break's white space; undoing
  * must put it back at its own offset. */
 void QtMultiLineEditTest::undoOfDeleteAtWrappedRowEnd()
 {
     Probe e;
-    e.setWrapColumnOrWidth(10);
-    e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);
-    e.setText("aaaa bbbb cccc");
-    e.setCursorPosition(0, 0);
+    setWrappedWords(e);
     QTest::keyClick(&e, Qt::Key_End);
     QCOMPARE(cursorText(e), QString("0,10"));
     QTest::keyClick(&e, Qt::Key_Delete);
@@ -789,6 +859,280 @@ void QtMultiLineEditTest::paintsMarkAndCursor()
     QCOMPARE(image.pixelColor(left - 1, y), base);
     QCOMPARE(image.pixelColor(right, y), highlight);
     QCOMPARE(image.pixelColor(right + 1, y), base);
+}
+
+/* ---- the published interface ----------------------------------------------------------- */
+
+void QtMultiLineEditTest::publishedInterface()
+{
+    struct Property { const char *name, *type; bool writable, designable; };
+    const Property properties[] = {
+        {"numLines",          "int",                        false, true},
+        {"atBeginning",       "bool",                       false, true},
+        {"atEnd",             "bool",                       false, true},
+        {"maxLineWidth",      "int",                        false, true},
+        {"alignment",         "QFlags<Qt::AlignmentFlag>",  true,  true},
+        {"edited",            "bool",                       true,  false},
+        {"echoMode",          "QtMultiLineEdit::EchoMode",  true,  true},
+        {"maxLength",         "int",                        true,  true},
+        {"maxLines",          "int",                        true,  true},
+        {"hMargin",           "int",                        true,  true},
+        {"wordWrap",          "QtMultiLineEdit::WordWrap",  true,  true},
+        {"wrapColumnOrWidth", "int",                        true,  true},
+        {"wrapPolicy",        "QtMultiLineEdit::WrapPolicy", true,  true},
+        {"autoUpdate",        "bool",                       true,  false},
+        {"undoEnabled",       "bool",                       true,  true},
+        {"undoDepth",         "int",                        true,  true},
+        {"readOnly",          "bool",                       true,  true},
+        {"overWriteMode",     "bool",                       true,  true},
+        {"text",              "QString",                    true,  true},
+        {"length",            "int",                        false, true},
+    };
+    const QMetaObject *meta = &QtMultiLineEdit::staticMetaObject;
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 20);
+    for (int i = 0; i < 20; i++) {
+        const QMetaProperty p = meta->property(meta->propertyOffset() + i);
+        QCOMPARE(p.name(), properties[i].name);
+        QCOMPARE(p.typeName(), properties[i].type);
+        QCOMPARE(p.isWritable(), properties[i].writable);
+        QCOMPARE(p.isDesignable(), properties[i].designable);
+    }
+
+    const char *const enums[][5] = {
+        {"EchoMode", "Normal", "NoEcho", "Password", nullptr},
+        {"WordWrap", "NoWrap", "WidgetWidth", "FixedPixelWidth", "FixedColumnWidth"},
+        {"WrapPolicy", "AtWhiteSpace", "Anywhere", nullptr, nullptr},
+    };
+    QCOMPARE(meta->enumeratorCount() - meta->enumeratorOffset(), 3);
+    for (int i = 0; i < 3; i++) {
+        const QMetaEnum e = meta->enumerator(meta->enumeratorOffset() + i);
+        QCOMPARE(e.name(), enums[i][0]);
+        for (int value = 0; value < 4 && enums[i][value + 1]; value++)
+            QCOMPARE(e.keyToValue(enums[i][value + 1]), value);
+    }
+
+    QStringList signalList, slotList;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); i++) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Signal)
+            signalList << QString::fromLatin1(m.methodSignature());
+        else if (m.methodType() == QMetaMethod::Slot)
+            slotList << QString::fromLatin1(m.methodSignature());
+    }
+    QCOMPARE(signalList, QStringList({"textChanged()", "returnPressed()", "undoAvailable(bool)",
+                                      "redoAvailable(bool)", "copyAvailable(bool)"}));
+    QCOMPARE(slotList, QStringList({"setText(QString)", "setReadOnly(bool)", "setOverwriteMode(bool)",
+                                    "clear()", "append(QString)", "deselect()", "selectAll()",
+                                    "paste()", "pasteSubType(QByteArray)", "copyText()", "copy()",
+                                    "cut()", "insert(QString)", "undo()", "redo()",
+                                    "clipboardChanged()", "blinkTimerTimeout()",
+                                    "scrollTimerTimeout()", "dndTimeout()"}));
+
+    // Written and read through the property system, enumerations by their names.
+    Probe e;
+    QVERIFY(e.setProperty("wrapColumnOrWidth", 10));
+    QVERIFY(e.setProperty("wordWrap", "FixedColumnWidth"));
+    QVERIFY(e.setProperty("text", "aaaa bbbb cccc"));
+    QCOMPARE(e.property("numLines").toInt(), 2);
+    QCOMPARE(e.property("length").toInt(), 14);
+    QCOMPARE(e.property("wordWrap").toInt(), int(QtMultiLineEdit::FixedColumnWidth));
+    QCOMPARE(e.property("edited").toBool(), true);
+    QCOMPARE(e.property("atBeginning").toBool(), true);
+    QVERIFY(e.setProperty("echoMode", "Password"));
+    QCOMPARE(e.displayedText(1), QString("****"));
+    QVERIFY(e.setProperty("alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignRight))));
+    QCOMPARE(e.alignment(), int(Qt::AlignRight));
+    QVERIFY(e.setProperty("overWriteMode", true));
+    QVERIFY(e.isOverwriteMode());
+}
+
+/* ---- fonts, keys kept from shortcuts, cursor motion on wrapped rows ---------------------- */
+
+/* Every width, the cached character widths included, is measured again in the new font. */
+void QtMultiLineEditTest::fontChangeRemeasures()
+{
+    Probe e;
+    const QString abc = "aaaa bbbb cccc";
+    e.setWrapColumnOrWidth(charsWidth(abc, 11));
+    e.setWordWrap(QtMultiLineEdit::FixedPixelWidth);
+    e.setText(abc);
+    QCOMPARE(e.rowTexts(), QStringList({"aaaa bbbb ", "cccc"}));
+    QFont big = e.font();
+    big.setPixelSize(3 * QFontInfo(big).pixelSize());
+    e.setFont(big);
+    const QFontMetrics fm(big);
+    QCOMPARE(e.cellHeight(), fm.lineSpacing());
+    QCOMPARE(e.rowTexts(), QStringList({"aaaa ", "bbbb ", "cccc"}));
+    QCOMPARE(e.maxLineWidth(), std::max(e.textWidth(QString("aaaa ")), e.textWidth(QString("bbbb "))));
+    QVERIFY(e.maxLineWidth() > fm.horizontalAdvance("aaaa"));
+}
+
+/* The editing keys reach an editable editor even where the window has shortcuts for them. */
+void QtMultiLineEditTest::editingKeysBeatShortcuts()
+{
+    QWidget window;
+    auto *e = new Probe(&window);
+    e->resize(200, 100);
+    QAction home(&window), quit(&window);
+    home.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    quit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    window.addAction(&home);
+    window.addAction(&quit);
+    QSignalSpy homeFired(&home, &QAction::triggered);
+    QSignalSpy quitFired(&quit, &QAction::triggered);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    e->setText("ab\ncd");
+    e->setCursorPosition(1, 2);
+
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(homeFired.count(), 0);
+    QCOMPARE(cursorText(*e), QString("1,0"));
+    QTest::keyClick(e, Qt::Key_Q, Qt::ControlModifier);   // not an editing key
+    QCOMPARE(quitFired.count(), 1);
+    e->setReadOnly(true);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(homeFired.count(), 1);
+}
+
+void QtMultiLineEditTest::cursorOnWrappedRowsAndShortPages()
+{
+    Probe e;
+    setWrappedWords(e);
+    QTest::keyClick(&e, Qt::Key_End);               // after the broken row's last character
+    QCOMPARE(cursorText(e), QString("0,10"));
+    e.setCursorPosition(0, 8);
+    QTest::keyClick(&e, Qt::Key_Right);
+    QCOMPARE(cursorText(e), QString("0,9"));
+    QTest::keyClick(&e, Qt::Key_Right);             // column 10 is the start of the next row
+    QCOMPARE(cursorText(e), QString("1,0"));
+    QTest::keyClick(&e, Qt::Key_Left);
+    QCOMPARE(cursorText(e), QString("0,9"));
+
+    Probe p;
+    p.resize(200, 10 * p.cellHeight() + 2 * p.frameWidth());
+    p.setText("0\n1\n2\n3\n4");
+    p.setCursorPosition(1, 0);
+    QTest::keyClick(&p, Qt::Key_PageDown);          // a page's worth of rows, to the last
+    QCOMPARE(cursorText(p), QString("4,0"));
+    QCOMPARE(p.topCell(), 0);
+    QTest::keyClick(&p, Qt::Key_PageUp);
+    QCOMPARE(cursorText(p), QString("0,0"));
+}
+
+void QtMultiLineEditTest::insertAtMarksTheInsertedText()
+{
+    struct Case { const char *name; int cursorLine, cursorCol; const char *text, *cursor; };
+    const Case cases[] = {
+        {"at the cursor",        0, 2, "XY",     "0,4"},
+        {"before the cursor",    0, 5, "XY",     "0,4"},
+        {"with a line break",    0, 2, "X\nY",   "1,1"},
+    };
+    for (const Case &c : cases) {
+        Probe e;
+        e.setText("hello");
+        e.setCursorPosition(c.cursorLine, c.cursorCol);
+        e.insertAt(c.text, 0, 2, true);
+        QVERIFY2(e.markedText() == c.text, c.name);
+        QVERIFY2(cursorText(e) == c.cursor, c.name);
+        QTest::keyClick(&e, Qt::Key_Z);             // typing replaces just the inserted text
+        QVERIFY2(e.text() == "hezllo", c.name);
+    }
+}
+
+void QtMultiLineEditTest::resizingAShownEditorRemovesTheMark()
+{
+    Probe e;
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    e.resize(300, 100);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    const QString words = "the quick brown fox jumps over the lazy dog";
+    e.setText(words);
+    const int rowsWide = e.numLines();
+    e.selectAll();
+    QVERIFY(e.hasMarkedText());
+    e.resize(120, 100);
+    QVERIFY(!e.hasMarkedText());
+    QVERIFY(e.numLines() > rowsWide);
+    QCOMPARE(e.text(), words);
+}
+
+/* Pixels darker than mid-grey in a rectangle of the image. */
+static int darkPixels(const QImage &image, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); y++)
+        for (int x = r.left(); x <= r.right(); x++)
+            if (qGray(image.pixel(x, y)) < 100)
+                n++;
+    return n;
+}
+
+/* The arrow stands right of a row that word wrap broke with the policy Anywhere. */
+void QtMultiLineEditTest::wrapArrowOnlyWhereBrokenAnywhere()
+{
+    struct Case { const char *name; int policy; const char *text; int row; bool arrow; };
+    const Case cases[] = {
+        {"broken anywhere",         QtMultiLineEdit::Anywhere,     "abcdefghijkl",   0, true},
+        {"last row of a paragraph", QtMultiLineEdit::Anywhere,     "abcdefghijkl",   2, false},
+        {"broken at white space",   QtMultiLineEdit::AtWhiteSpace, "aaaa bbbb cccc", 0, false},
+    };
+    for (const Case &c : cases) {
+        Probe e;
+        e.resize(300, 100);
+        e.setWrapPolicy(QtMultiLineEdit::WrapPolicy(c.policy));
+        e.setWrapColumnOrWidth(c.policy == QtMultiLineEdit::Anywhere ? 5 : 10);
+        e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);
+        e.setText(c.text);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        const QImage image = e.grab().toImage();
+        const int end = e.frameWidth() + e.pointOf(c.row, e.textLine(c.row).length()).x() - 1;
+        const QRect strip(end + 2, e.frameWidth() + c.row * e.cellHeight(), e.hMargin() + 10, 8);
+        QVERIFY2((darkPixels(image, strip) > 0) == c.arrow, c.name);
+    }
+}
+
+void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
+{
+    QApplication::setCursorFlashTime(0);            // a steady cursor: no blinking in between
+    QWidget window;
+    auto *e = new Probe(&window);
+    e->setGeometry(0, 0, 200, 100);
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 110, 200, 30);
+    window.resize(200, 150);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QPoint cursorPixel(e->frameWidth() + e->hMargin() - 1, e->frameWidth() + e->cellHeight() / 2);
+    const QColor base = e->palette().color(QPalette::Base);
+    const QColor text = e->palette().color(QPalette::Text);
+    QCOMPARE(e->grab().toImage().pixelColor(cursorPixel), base);
+
+    QMimeData mime;                                 // a drag over the editor shows the drop point
+    mime.setText("x");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &enter);
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    e->paintedCursorPixels.clear();
+    QApplication::sendEvent(e, &move);
+    QVERIFY(e->paintedCursorPixels.contains(text));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(e, &leave);
+
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    QCOMPARE(e->grab().toImage().pixelColor(cursorPixel), text);
+    e->setReadOnly(true);
+    QCOMPARE(e->grab().toImage().pixelColor(cursorPixel), base);
+    QApplication::setCursorFlashTime(1000);
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

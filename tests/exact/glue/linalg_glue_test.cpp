@@ -203,3 +203,24 @@ TEST_F(linalg_glue, determinants)
         EXPECT_EQ(text(M), before); /* the entries stay the caller's */
     }
 }
+
+/* A matrix with no rows has no columns either (they are read from the first row). */
+TEST_F(linalg_glue, matrices_without_rows)
+{
+    EXPECT_EQ(take_text(matrix_lin_ker(matrix({}))), "[]");
+    EXPECT_EQ(clear_error(), "");
+    EXPECT_EQ(take_text(matrix_lin_sol(matrix({}), matrix({{}}))), "[[]]");
+    EXPECT_EQ(clear_error(), "");
+    EXPECT_EQ(take_text(matrix_inverse_QQ(matrix({}))), "[]");
+    EXPECT_EQ(clear_error(), "");
+    object *det = matrix_det_exact(matrix({}));
+    EXPECT_EQ(text(det), "null");
+    object_release(det);
+}
+
+/* The callers test for a square matrix; a wider one must still fail cleanly. */
+TEST_F(linalg_glue, inverse_of_a_non_square_matrix_is_refused)
+{
+    EXPECT_EQ(matrix_inverse_QQ(matrix({{"1", "2", "3"}, {"4", "5", "6"}})), nullptr);
+    EXPECT_EQ(clear_error(), "error");
+}

@@ -1,0 +1,413 @@
+// Matrices of values: products, powers, cofactor determinants, adjoints, inverses and minors.
+#include "interp/matrix.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "exact/glue/linalg_glue.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/olist.h"
+#include "interp/ops.h"
+#include "interp/pool.h"
+
+/* --- shape ------------------------------------------------------------------------------- */
+
+static const olist *row_of(const olist *m, int i) { return (const olist *)olist_get(m, i)->value; }
+static object *entry(const olist *m, int i, int j) { return olist_get(row_of(m, i), j); }
+
+int matrix_rows(const olist *m) { return m->count; }
+int matrix_cols(const olist *m) { return m->count ? row_of(m, 1)->count : 0; }
+
+int matrix_is_rectangular(const olist *m)
+{
+    for (int i = 1; i <= m->count; i++) {
+        const object *row = olist_get(m, i);
+        if (row->type != OBJ_LIST || ((const olist *)row->value)->count != matrix_cols(m)) return 0;
+    }
+    return 1;
+}
+
+int matrix_is_square(const olist *m)
+{
+    return m->count >= 1 && matrix_is_rectangular(m) && matrix_cols(m) == m->count;
+}
+
+int matrix_is_rational(const olist *m)
+{
+    for (int i = 1; i <= m->count; i++)
+        for (int j = 1; j <= row_of(m, i)->count; j++) {
+            int type = entry(m, i, j)->type;
+            if (type != OBJ_RAT && type != OBJ_INT && type != OBJ_BIGINT) return 0;
+        }
+    return 1;
+}
+
+/* --- building ---------------------------------------------------------------------------------- */
+
+/* n rows of m empty slots; null with math_error when too large. */
+static olist *matrix_blank(int n, int m)
+{
+    return olist_of_olists(n, m);
+}
+
+static void matrix_put(olist *m, int i, int j, object *value)
+{
+    olist_put((olist *)olist_get(m, i)->value, j, value);
+}
+
+olist *matrix_identity(int n)
+{
+    olist *m = matrix_blank(n, n);
+    if (!m) return nullptr;
+    for (int i = 1; i <= n; i++)
+        for (int j = 1; j <= n; j++) matrix_put(m, i, j, object_ref(i == j ? int_one : int_zero));
+    return m;
+}
+
+/* --- products and powers ----------------------------------------------------------------------- */
+
+/* Row i of a times column j of b; an ERROR value when an entry's arithmetic fails. The
+ * sum starts from the first product, so entries of any type that has a sum work. */
+static object *dot(const olist *a, int i, const olist *b, int j)
+{
+    int m = matrix_cols(a);
+    if (m == 0) return object_ref(int_zero);
+    object *sum = ops_multiply(entry(a, i, 1), entry(b, 1, j));
+    for (int k = 2; k <= m && sum->type != OBJ_ERROR; k++) {
+        object *term = ops_multiply(entry(a, i, k), entry(b, k, j));
+        if (term->type == OBJ_ERROR) {
+            object_release(sum);
+            return term;
+        }
+        object *next = ops_add(sum, term);
+        object_release(sum);
+        object_release(term);
+        sum = next;
+    }
+    return sum;
+}
+
+olist *matrix_mul(const olist *a, const olist *b)
+{
+    if (matrix_cols(a) != matrix_rows(b)) return nullptr;
+    int n = matrix_rows(a), p = matrix_cols(b);
+    olist *product = matrix_blank(n, p);
+    if (!product) return nullptr;
+    for (int i = 1; i <= n; i++)
+        for (int j = 1; j <= p; j++) {
+            object *s = dot(a, i, b, j);
+            if (s->type == OBJ_ERROR) {
+                olist_free(product);   /* the slots not yet filled are null */
+                math_error_set(s);
+                return nullptr;
+            }
+            matrix_put(product, i, j, s);
+        }
+    return product;
+}
+
+/* Square and multiply: the same matrix as k products from the identity, with about
+ * 2 log k products instead of k. */
+olist *matrix_power(const olist *m, int k)
+{
+    if (!matrix_is_square(m)) return nullptr;
+    olist *result = matrix_identity(m->count);
+    olist *base = olist_copy(m);
+    for (unsigned e = k > 0 ? (unsigned)k : 0; e && result; e >>= 1) {
+        if (e & 1u) {
+            olist *next = matrix_mul(result, base);
+            olist_free(result);
+            result = next;
+        }
+        if (e > 1 && result) {
+            olist *square = matrix_mul(base, base);
+            olist_free(base);
+            base = square;
+            if (!base) {
+                olist_free(result);
+                result = nullptr;
+            }
+        }
+    }
+    olist_free(base);
+    return result;
+}
+
+/* --- views of submatrices ------------------------------------------------------------------------
+ * A minor names the rows and columns of a submatrix by their numbers in the matrix, so the
+ * expansion never copies an entry. */
+struct minor {
+    const olist *matrix;   /* borrowed */
+    int          size;     /* number of rows and of columns of the view */
+    int         *rows;     /* owned: rows[1..size] */
+    int         *cols;     /* owned: cols[1..size] */
+};
+
+static int *index_new(int n)
+{
+    size_t bytes = (size_t)(n + 1) * sizeof(int);
+    return (int *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+}
+
+static void index_free(int *index, int n)
+{
+    size_t bytes = (size_t)(n + 1) * sizeof(int);
+    if (bytes <= RUM_MAX_CLASS) rum_free(bytes, index);
+    else free(index);
+}
+
+static minor *minor_new(const olist *m, int size)
+{
+    minor *view = (minor *)rum_malloc(sizeof(minor));
+    view->matrix = m;
+    view->size = size;
+    view->rows = index_new(size);
+    view->cols = index_new(size);
+    for (int i = 1; i <= size; i++) view->rows[i] = view->cols[i] = i;
+    return view;
+}
+
+static void minor_free(minor *view)
+{
+    index_free(view->rows, view->size);
+    index_free(view->cols, view->size);
+    rum_free(sizeof(minor), view);
+}
+
+/* The view without its row a and its column b. */
+static minor *minor_without(const minor *view, int a, int b)
+{
+    minor *smaller = minor_new(view->matrix, view->size - 1);
+    for (int i = 1, k = 1; i <= view->size; i++)
+        if (i != a) smaller->rows[k++] = view->rows[i];
+    for (int j = 1, k = 1; j <= view->size; j++)
+        if (j != b) smaller->cols[k++] = view->cols[j];
+    return smaller;
+}
+
+static object *minor_entry(const minor *view, int i, int j)
+{
+    return entry(view->matrix, view->rows[i], view->cols[j]);
+}
+
+/* A zero test that never fails: a value without one counts as not zero, and its product
+ * then reports what is wrong with it. */
+static int is_zero_entry(const object *a)
+{
+    int zero = object_is_zero(a);
+    if (math_error) object_release(math_error_take());
+    return zero;
+}
+
+static object *minor_det(const minor *view);
+
+/* The cofactor term of column i of the last row, times a: c * a with c the signed minor. */
+static object *cofactor_term(const minor *view, int i, object *a)
+{
+    minor *smaller = minor_without(view, view->size, i);
+    object *c = minor_det(smaller);
+    minor_free(smaller);
+    if (c->type != OBJ_ERROR && (view->size + i) % 2 != 0) {
+        object *negated = ops_negate(c);
+        object_release(c);
+        c = negated;
+    }
+    if (c->type == OBJ_ERROR) return c;
+    object *term = ops_multiply(c, a);
+    object_release(c);
+    return term;
+}
+
+/* Expansion along the view's last row; zero entries are skipped, but the first of them
+ * starts the sum, so that a zero row gives a zero of the entries' own type. */
+static object *minor_det(const minor *view)
+{
+    int n = view->size;
+    if (n == 1) return object_ref(minor_entry(view, 1, 1));
+    object *partial = nullptr;
+    for (int i = 1; i <= n; i++) {
+        object *a = minor_entry(view, n, i);
+        if (is_zero_entry(a)) {
+            if (!partial) partial = object_ref(a);
+            continue;
+        }
+        object *term = cofactor_term(view, i, a);
+        object *next = term;
+        if (partial && term->type != OBJ_ERROR) {
+            next = ops_add(partial, term);
+            object_release(term);
+        }
+        object_release(partial);
+        partial = next;
+        if (partial->type == OBJ_ERROR) break;
+    }
+    return partial;
+}
+
+object *matrix_det_cofactor(const olist *m)
+{
+    if (!matrix_is_square(m)) return nullptr;
+    minor *view = minor_new(m, m->count);
+    object *det = minor_det(view);
+    minor_free(view);
+    return det;
+}
+
+object *matrix_det(const olist *m)
+{
+    if (!matrix_is_square(m)) return nullptr;
+    object *det = matrix_det_exact(const_cast<olist *>(m));
+    if (det) return det;
+    if (math_error) object_release(math_error_take());
+    return matrix_det_cofactor(m);
+}
+
+/* --- adjoint and inverse ------------------------------------------------------------------------- */
+
+/* (-1)^(i+j) times the determinant of the matrix without row j and column i. */
+static object *adjoint_entry(const olist *m, minor *whole, int i, int j)
+{
+    minor *view = minor_without(whole, j, i);
+    object *det = minor_det(view);
+    minor_free(view);
+    if (det->type == OBJ_ERROR || (i + j) % 2 == 0) return det;
+    object *negated = ops_negate(det);
+    object_release(det);
+    return negated;
+}
+
+olist *matrix_adjoint(const olist *m)
+{
+    if (!matrix_is_square(m)) return nullptr;
+    int n = m->count;
+    olist *adj = matrix_blank(n, n);
+    if (!adj) return nullptr;
+    if (n == 1) {
+        matrix_put(adj, 1, 1, object_new_int(1));
+        return adj;
+    }
+    minor *whole = minor_new(m, n);
+    object *failure = nullptr;
+    for (int i = 1; i <= n; i++)
+        for (int j = 1; j <= n; j++) {
+            object *value = failure ? object_ref(int_zero) : adjoint_entry(m, whole, i, j);
+            if (value->type == OBJ_ERROR) {
+                failure = value;
+                value = object_ref(int_zero);
+            }
+            matrix_put(adj, i, j, value);
+        }
+    minor_free(whole);
+    if (!failure) return adj;
+    olist_free(adj);
+    math_error_set(failure);
+    return nullptr;
+}
+
+static olist *singular(void)
+{
+    object *error = error_by_name("CANNOT_INV");
+    err_set_detail("(det = 0)");
+    math_error_set(error);
+    return nullptr;
+}
+
+/* Whole rationals of the rows become INTs, as every arithmetic result does. */
+static olist *simplified(olist *m)
+{
+    for (int i = 1; m && i <= m->count; i++) {
+        olist *row = (olist *)olist_get(m, i)->value;
+        for (int j = 1; j <= row->count; j++) olist_put(row, j, object_simplify(olist_get(row, j)));
+    }
+    return m;
+}
+
+olist *matrix_inverse(const olist *m)
+{
+    if (!matrix_is_square(m)) return nullptr;
+    if (matrix_is_rational(m)) return simplified(matrix_inverse_QQ(const_cast<olist *>(m)));
+    object *d = matrix_det(m);
+    if (d->type == OBJ_ERROR) {
+        math_error_set(d);
+        return nullptr;
+    }
+    if (is_zero_entry(d)) {
+        object_release(d);
+        return singular();
+    }
+    ops_inverse(&d);
+    if (d->type == OBJ_ERROR) {
+        math_error_set(d);
+        return nullptr;
+    }
+    olist *adj = matrix_adjoint(m);
+    olist *inverse = adj ? olist_multiply_each(adj, d) : nullptr;
+    olist_free(adj);
+    object_release(d);
+    return inverse;
+}
+
+/* --- minors ------------------------------------------------------------------------------------ */
+
+long math_binomial(int n, int k)
+{
+    if (k < 0 || k > n) return 0;
+    if (k > n - k) k = n - k;
+    long long result = 1;
+    for (int i = 1; i <= k; i++) {
+        result = result * (n - k + i) / i;   /* exact: a product of i consecutive numbers */
+        if (result > INT_MAX) return -1;
+    }
+    return (long)result;
+}
+
+/* The next k-subset of 1..n in lexicographic order, in place; 0 after the last. */
+static int next_combination(int *index, int k, int n)
+{
+    int i = k;
+    while (i >= 1 && index[i] == n - k + i) i--;
+    if (i < 1) return 0;
+    index[i]++;
+    for (int j = i + 1; j <= k; j++) index[j] = index[j - 1] + 1;
+    return 1;
+}
+
+static olist *bad_minors(void)
+{
+    err_set_detail(nullptr);
+    math_error_set(error_by_name("BAD_PARAMS"));
+    return nullptr;
+}
+
+olist *matrix_minors(const olist *m, int k)
+{
+    int r = matrix_rows(m), c = matrix_cols(m);
+    if (k < 1 || k > r || k > c) return bad_minors();
+    long rows = math_binomial(r, k), cols = math_binomial(c, k);
+    if (rows < 0 || cols < 0 || rows * cols > INT_MAX) {
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
+    olist *minors = olist_new((int)(rows * cols));
+    if (!minors) return nullptr;
+    minor *view = minor_new(m, k);
+    int filled = 0;
+    object *failure = nullptr;
+    do {
+        for (int j = 1; j <= k; j++) view->cols[j] = j;
+        do {
+            object *det = failure ? object_ref(int_zero) : minor_det(view);
+            if (det->type == OBJ_ERROR) {
+                failure = det;
+                det = object_ref(int_zero);
+            }
+            olist_put(minors, ++filled, det);
+        } while (next_combination(view->cols, k, c));
+    } while (next_combination(view->rows, k, r));
+    minor_free(view);
+    if (!failure) return minors;
+    olist_free(minors);
+    math_error_set(failure);
+    return nullptr;
+}

@@ -1,0 +1,104 @@
+// Equality and order of values.
+#include <cstring>
+
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/named_list.h"
+#include "interp/ops_internal.h"
+#include "interp/promote.h"
+
+static int cannot_compare(const object *a, const char *text, const object *b)
+{
+    math_error_set(error_cannot_cast("CANNOT_COMPARE", a->type, text, b->type));
+    return 0;
+}
+
+static int rings_differ(const object *a, const object *b)
+{
+    return a->ring && b->ring && a->ring != b->ring;
+}
+
+/* Converts one of two values of related types to the other's type (the left one when it
+ * can) and compares again; 0 with math_error set when the conversion fails. */
+static int compare_promoted(int (*compare)(object *, object *), object *a, object *b)
+{
+    int convert_left = object_can_promote(a->type, b->type);
+    ring *r = a->ring ? a->ring : b->ring;
+    object *converted = object_cast(object_ref(convert_left ? a : b), convert_left ? b->type : a->type, r);
+    if (converted->type == OBJ_ERROR) {
+        math_error_set(converted);
+        return 0;
+    }
+    int result = convert_left ? compare(converted, b) : compare(a, converted);
+    object_release(converted);
+    return result;
+}
+
+static int related(int ta, int tb) { return object_can_promote(ta, tb) || object_can_promote(tb, ta); }
+
+/* --- equality --------------------------------------------------------------------------- */
+
+static int type_equal(const object *a, const object *b)
+{
+    if (a->value != b->value) return 0;
+    if (a->value != OBJ_TAGGED) return 1;
+    return a->tag && b->tag && std::strcmp(a->tag, b->tag) == 0;
+}
+
+static int equal_same_type(object *a, object *b)
+{
+    switch (a->type) {
+    case OBJ_TYPE:   return type_equal(a, b);
+    case OBJ_BOOL:   return a->value == b->value;
+    case OBJ_RECORD: return record_equal((named_list)a->value, (named_list)b->value);
+    case OBJ_FUNCTION: return a->value == b->value;   // TODO(defs): names and texts of the records
+    default: break;
+    }
+    const ops_type_hooks *hooks = ops_type(a->type);
+    if (hooks && hooks->equal) return hooks->equal(a, b);
+    if (!hooks && ops_is_algebra_type(a->type)) {
+        math_error_set(ops_unavailable("equality", a->type));
+        return 0;
+    }
+    return cannot_compare(a, " with ", b);
+}
+
+int ops_equal(object *a, object *b)
+{
+    if (rings_differ(a, b)) return 0;
+    if (a->type == OBJ_NULL || b->type == OBJ_NULL) return a->type == b->type;
+    if (!(a->type == OBJ_TYPE && b->type == OBJ_TYPE) && !object_same_tag(a, b)) return 0;
+    if (a->type == b->type) return equal_same_type(a, b);
+    if (!related(a->type, b->type)) return 0;
+    return compare_promoted(ops_equal, a, b);
+}
+
+int record_equal(named_list a, named_list b)
+{
+    const named_list_entry *x = a->next, *y = b->next;
+    for (; x && y; x = x->next, y = y->next)
+        if (std::strcmp(x->name, y->name) != 0 || !ops_equal(*x->slot, *y->slot)) return 0;
+    return !x && !y;
+}
+
+/* --- order -------------------------------------------------------------------------------- */
+
+static int less_same_type(object *a, object *b)
+{
+    if (a->type == OBJ_TYPE) return object_can_promote((int)a->value, (int)b->value);
+    const ops_type_hooks *hooks = ops_type(a->type);
+    if (hooks && hooks->less) return hooks->less(a, b);
+    if (!hooks && ops_is_algebra_type(a->type)) {
+        math_error_set(ops_unavailable("order", a->type));
+        return 0;
+    }
+    return cannot_compare(a, "<", b);
+}
+
+int ops_less(object *a, object *b)
+{
+    if (rings_differ(a, b)) return 0;
+    if (a->type == b->type) return less_same_type(a, b);
+    if (!related(a->type, b->type)) return cannot_compare(a, "<", b);
+    return compare_promoted(ops_less, a, b);
+}

@@ -1,0 +1,37 @@
+// Shared pieces of the operators on values: the per-type tables and the error makers.
+#pragma once
+
+#include "interp/ops.h"
+
+/* The operations that share the two-operand prologue, in the order of op_symbols. */
+enum ops_binary { OPS_ADD, OPS_SUBTRACT, OPS_MULTIPLY, OPS_DIVIDE, OPS_DIV, OPS_MOD };
+
+/* --- the per-type tables ----------------------------------------------------------------
+ * Numbers, strings, lists and matrices have a built-in table; the algebra's types get
+ * theirs through ops_register_type.  A null slot in a built-in table is the type error of
+ * the operation. */
+extern const ops_type_hooks ops_machine_int_hooks;
+extern const ops_type_hooks ops_bigint_hooks;
+extern const ops_type_hooks ops_rat_hooks;
+extern const ops_type_hooks ops_zmod_hooks;
+extern const ops_type_hooks ops_coeff_hooks;
+extern const ops_type_hooks ops_string_hooks;
+extern const ops_type_hooks ops_list_hooks;
+extern const ops_type_hooks ops_mat_hooks;
+
+/* 1 for the types whose arithmetic the algebra provides (POLY, RATFUN, VECTOR, ...). */
+int ops_is_algebra_type(int type);
+
+/* --- errors (each returns a new ERROR reference) ----------------------------------------- */
+object *ops_fail(const char *code);                       /* without a detail */
+/* The operation's error for a pair of types that no rule accepts. */
+object *ops_type_error(ops_binary op, const object *a, const object *b);
+/* UNAVAILABLE for an algebra type whose arithmetic is not registered yet. */
+object *ops_unavailable(const char *operation, int type);
+
+/* Results this large or larger are refused with TOO_BIG rather than attempted: the
+ * allocation would fail or take the machine's memory (2^2147483647). */
+enum { OPS_MAX_RESULT_BITS = 1 << 28 };
+
+/* A ZMOD times an integer of either kind, reduced modulo the ZMOD's modulus. */
+object *ops_zmod_times_integer(const object *residue, const object *integer);

@@ -1,0 +1,65 @@
+// The Source command: runs the statements of a file, a package file or an input device.
+#include "interp/definitions.h"
+
+#include "interp/convert.h"
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/frontend.h"
+#include "interp/lang/scanner.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/panel.h"
+#include "interp/startup.h"
+#include "interp/strings.h"
+
+/* A package name ("$" first) stands for its file in the package directory. */
+static char *source_path(const char *text)
+{
+    return text[0] == '$' ? pkg_file_name(text) : string_dup(text);
+}
+
+/* The device to read, with a reference for the caller; null with the error in *error. */
+static device *source_device(node *arg, ring *r, object **error)
+{
+    *error = nullptr;
+    char *path = nullptr;
+    if (arg->op == builtin_atom(" PKG_ID") && arg->count == 1) {
+        path = source_path(arg->children[0]->text);
+    } else {
+        object *value = eval_expr_catch(arg, r);
+        if (value->type == OBJ_ERROR) {
+            *error = value;
+            return nullptr;
+        }
+        if (value->type == OBJ_DEVICE) return object_take_device(value);
+        if (value->type != OBJ_STRING) {
+            object_release(value);
+            *error = error_by_name("SOURCE_BAD_FILE");
+            return nullptr;
+        }
+        path = source_path(reinterpret_cast<const char *>(value->value));
+        object_release(value);
+    }
+    device *d = fe_open_input_file(path, PROTO_VEMRAL);
+    if (!d) *error = error_with_detail("CANNOT_OPEN", path);
+    string_free(path);
+    return d;
+}
+
+/* An interruption is not reported here: the next statement notices the flag. */
+object *def_source(node *call, ring *r)
+{
+    if (option_on(panel_general, opt_trace_sources)) {
+        dev_print_node(call, dev_out);
+        dev_print_node(newline_node, dev_out);
+    }
+    object *error;
+    device *d = source_device(call->children[0], r, &error);
+    if (!d) return error;
+    interp_source_device(d);
+    /* Characters the scanner put back belong to the text just read, not to the next. */
+    scanner_reset();
+    dev_release(d);
+    return object_ref(null_object);
+}

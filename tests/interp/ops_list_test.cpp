@@ -18,8 +18,10 @@ protected:
     void SetUp() override
     {
         Values::SetUp();
+        /* once: the table's errors are shared by every raise and never freed */
         for (const char *code : container_error_codes)
-            record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+            if (!env_find(err_table, code))
+                record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
     }
 };
 

@@ -1,6 +1,7 @@
 // Builtins of types, casts, tags and conditions: types as values, Cast, the tag of a value,
 // and truth values of conditions.
 #include <cstring>
+#include <vector>
 
 #include "interp/bi_args.h"
 #include "interp/builtins.h"
@@ -154,10 +155,26 @@ static object *bi_untagged(node *call, ring *r)
 
 /* --- conditions and tests on values ----------------------------------------------------------- */
 
+static object *is_in(node *call, ring *r)
+{
+    std::vector<object *> values;
+    if (object *error = args_eval_all(call, r, values)) return error;
+    if (values.size() != 2) {
+        args_release(values);
+        return error_by_name("BAD_PARAMS_NUM");
+    }
+    int found = ops_is_in(values[0], values[1]);
+    args_release(values);
+    return math_error ? math_error_take() : object_new_bool(found != 0);
+}
+
 /* AND, OR, NOT, the comparisons, Defined, TRUE and FALSE: the condition evaluator knows
- * them all; this turns its answer into a value. */
+ * them all; this turns its answer into a value.  IsIn is answered here, and the condition
+ * evaluator comes here for it. */
 static object *bi_condition(node *call, ring *r)
 {
+    static const int is_in_id = builtin_id("IsIn");
+    if (call->op == is_in_id) return is_in(call, r);
     int holds = eval_condition(call, r);
     if (math_error) return math_error_take();
     return object_new_bool(holds != 0);

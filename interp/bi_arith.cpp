@@ -1,6 +1,219 @@
-// Builtins of arithmetic, numbers and matrices.
+// Builtins of arithmetic, numbers and matrices: the operator forms, integer and matrix builtins.
+#include <climits>
+
 #include "interp/builtins.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+#include "interp/ops.h"
+
+/* --- arguments ------------------------------------------------------------------------- */
+
+/* The failing expression replaces the statement in the error's context. */
+static object *with_context(object *error, const node *expression)
+{
+    node_free(err_statement);
+    err_statement = node_copy(expression);
+    return error;
+}
+
+/* Evaluates both arguments, left first; 0 with *error set (the left one released) when
+ * either is an ERROR. */
+static int eval_pair(node *call, ring *r, object **a, object **b, object **error)
+{
+    *a = eval_expr(call->children[0], r);
+    if ((*a)->type == OBJ_ERROR) {
+        *error = *a;
+        return 0;
+    }
+    *b = eval_expr(call->children[1], r);
+    if ((*b)->type == OBJ_ERROR) {
+        *error = *b;
+        object_release(*a);
+        return 0;
+    }
+    return 1;
+}
+
+/* Evaluates argument i; an ERROR is returned with that argument as context. */
+static object *eval_argument(node *call, int i, ring *r)
+{
+    object *value = eval_expr(call->children[i], r);
+    if (value->type == OBJ_ERROR) return with_context(value, call->children[i]);
+    return value;
+}
+
+static object *binary_handler(node *call, ring *r, object *(*op)(object *, object *))
+{
+    object *a, *b, *error;
+    if (!eval_pair(call, r, &a, &b, &error)) return error;
+    object *result = op(a, b);
+    object_release(a);
+    object_release(b);
+    return result;
+}
+
+static object *unary_handler(node *call, ring *r, object *(*op)(object *))
+{
+    object *a = eval_argument(call, 0, r);
+    if (a->type == OBJ_ERROR) return a;
+    object *result = op(a);
+    object_release(a);
+    return result;
+}
+
+/* --- the operator forms -------------------------------------------------------------------- */
+
+static object *bi_sum(node *call, ring *r)      { return binary_handler(call, r, ops_add); }
+static object *bi_subtract(node *call, ring *r) { return binary_handler(call, r, ops_subtract); }
+static object *bi_mult(node *call, ring *r)     { return binary_handler(call, r, ops_multiply); }
+
+static object *bi_change_sign(node *call, ring *r)
+{
+    object *a = eval_expr(call->children[0], r);
+    if (a->type == OBJ_ERROR) return a;
+    object *result = ops_negate(a);
+    object_release(a);
+    return result;
+}
+
+/* A/B, Div and Mod: a zero divisor is refused before the operation, with the call as
+ * the context; ideals, modules and lists are divisors without a zero test. */
+static object *division_handler(node *call, ring *r, object *(*op)(object *, object *))
+{
+    object *a, *b, *error;
+    if (!eval_pair(call, r, &a, &b, &error)) return error;
+    object *result = nullptr;
+    if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
+        int zero = object_is_zero(b);
+        if (math_error) result = math_error_take();
+        else if (zero) result = with_context(error_by_name("DIV_BY_ZERO"), call);
+    }
+    if (!result) result = op(a, b);
+    object_release(a);
+    object_release(b);
+    return result;
+}
+
+static object *bi_fraction(node *call, ring *r) { return division_handler(call, r, ops_divide); }
+static object *bi_div(node *call, ring *r)      { return division_handler(call, r, ops_div); }
+static object *bi_mod(node *call, ring *r)      { return division_handler(call, r, ops_mod); }
+
+/* base^|n| for every n, the smallest machine int included, whose negation is not one. */
+static object *power_of_magnitude(object *base, int n)
+{
+    if (n != INT_MIN) return ops_power(base, n < 0 ? -n : n);
+    object *most = ops_power(base, INT_MAX);
+    if (most->type == OBJ_ERROR) return most;
+    object *result = ops_multiply(most, base);
+    object_release(most);
+    return result;
+}
+
+// TODO(polys): an indeterminate base (" INDET") is to become x^N built directly in the
+// ring; until then the base is evaluated and raised like any other value.
+static object *bi_pow(node *call, ring *r)
+{
+    int n = eval_int(call->children[1], r);
+    if (math_error) return math_error_take();
+    object *base = eval_expr(call->children[0], r);
+    if (base->type == OBJ_ERROR) return base;
+    object *result = power_of_magnitude(base, n);
+    object_release(base);
+    if (n < 0 && result->type != OBJ_ERROR) ops_inverse(&result);
+    return result;
+}
+
+/* --- integers and residues ------------------------------------------------------------------- */
+
+static object *bi_isqrt(node *call, ring *r)      { return unary_handler(call, r, ops_isqrt); }
+static object *bi_fact(node *call, ring *r)       { return unary_handler(call, r, ops_factorial); }
+static object *bi_randomized(node *call, ring *r) { return unary_handler(call, r, ops_randomized); }
+
+/* Both arguments evaluated, each ERROR returned with its expression as context. */
+static object *argument_pair_handler(node *call, ring *r, object *(*op)(object *, object *))
+{
+    object *a = eval_argument(call, 0, r);
+    if (a->type == OBJ_ERROR) return a;
+    object *b = eval_argument(call, 1, r);
+    if (b->type == OBJ_ERROR) {
+        object_release(a);
+        return b;
+    }
+    object *result = op(a, b);
+    object_release(a);
+    object_release(b);
+    return result;
+}
+
+static object *bi_iroot(node *call, ring *r) { return argument_pair_handler(call, r, ops_iroot); }
+static object *bi_zpmk(node *call, ring *r)  { return argument_pair_handler(call, r, ops_zmod_make); }
+
+/* --- matrices ------------------------------------------------------------------------------------ */
+
+static object *bi_det(node *call, ring *r)     { return unary_handler(call, r, ops_det); }
+static object *bi_adjoint(node *call, ring *r) { return unary_handler(call, r, ops_adjoint); }
+
+static object *bi_minors(node *call, ring *r)
+{
+    int k = eval_int(call->children[0], r);
+    if (math_error) return math_error_take();
+    object *m = eval_expr(call->children[1], r);
+    if (m->type == OBJ_ERROR) return m;
+    object *result = ops_minors(m, k);
+    object_release(m);
+    return result;
+}
+
+static object *bi_mat(node *call, ring *r)
+{
+    object *value = eval_expr(call->children[0], r);
+    if (value->type == OBJ_ERROR) return value;
+    return object_cast(value, OBJ_MAT, r);
+}
+
+/* More entries than this are refused (TOO_BIG) rather than allocated: 2^26 references
+ * already take half a gigabyte. */
+static const long NEW_MAT_MAX_ENTRIES = 1L << 26;
+
+static object *bi_new_mat(node *call, ring *r)
+{
+    if (call->count != 2 && call->count != 3)
+        return with_context(error_by_name("BAD_PARAMS_NUM"), call);
+    int rows = eval_int(call->children[0], r);
+    if (math_error) return math_error_take();
+    int cols = eval_int(call->children[1], r);
+    if (math_error) return math_error_take();
+    if (rows < 1 || cols < 1) return error_with_detail("BAD_PARAMS", "expected positive integer");
+    if ((long)rows * cols > NEW_MAT_MAX_ENTRIES) return error_by_name("TOO_BIG");
+    object *fill = call->count == 3 ? eval_expr(call->children[2], r)
+                                    : object_new(OBJ_NULL, nullptr, nullptr);
+    if (fill->type == OBJ_ERROR) return fill;
+    olist *m = matrix_new_filled(rows, cols, fill);
+    object_release(fill);
+    return m ? object_new_mat(m) : math_error_take();
+}
 
 const builtin_binding arith_builtins[] = {
-    {nullptr, nullptr},
+    {" SUM",         bi_sum},
+    {" SUBTRACT",    bi_subtract},
+    {" MULT",        bi_mult},
+    {" CHANGE_SIGN", bi_change_sign},
+    {" POW",         bi_pow},
+    {"Fraction",     bi_fraction},
+    {"Div",          bi_div},
+    {"Mod",          bi_mod},
+    {"Isqrt",        bi_isqrt},
+    {"Iroot",        bi_iroot},
+    {"Fact",         bi_fact},
+    {" ZPMK",        bi_zpmk},
+    {"Randomized",   bi_randomized},
+    {"Det",          bi_det},
+    {"Adjoint",      bi_adjoint},
+    {"Minors",       bi_minors},
+    {"Mat",          bi_mat},
+    {"NewMat",       bi_new_mat},
+    {nullptr,        nullptr},
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "interp/convert.h"
+#include "algebra/coeff.h"
+#include "algebra/poly.h"
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/olist.h"
@@ -86,6 +88,17 @@ static long coeff_int_value(coeff c, const ring *r)
     return (long)c;
 }
 
+/* --- constant polynomials ------------------------------------------------------------ */
+
+/* 1 when the POLY value is constant; else 0 with the failure reported and the
+ * argument released. */
+static int is_constant_poly(object *obj, int to)
+{
+    if (poly_deg((const poly *)obj->value) == 0) return 1;
+    fail_reason(obj, to, " (non constant poly)");
+    return 0;
+}
+
 /* --- INT (machine) ------------------------------------------------------------------- */
 
 int object_take_short(object *obj)
@@ -118,9 +131,14 @@ int object_take_short(object *obj)
         n = coeff_int_value(obj->value, obj->ring);
         object_release(obj);
         return (int)n;
-    case OBJ_POLY:
-        fail_missing(obj, OBJ_INT);
-        return 0;
+    case OBJ_POLY: {
+        if (!is_constant_poly(obj, OBJ_INT)) return 0;
+        const poly *p = (const poly *)obj->value;
+        if (p && !coeff_fits_int(p->c, obj->ring)) break;
+        n = poly_const_to_machine_int(p, obj->ring);
+        object_release(obj);
+        return (int)n;
+    }
     default:
         fail_generic(obj, OBJ_INT);
         return 0;
@@ -169,8 +187,14 @@ mpz_ptr object_take_as_bigint(object *obj)
         }
         break;
     case OBJ_POLY:
-        fail_missing(obj, OBJ_BIGINT);
-        return nullptr;
+        if (!is_constant_poly(obj, OBJ_BIGINT)) return nullptr;
+        z = poly_const_to_int(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
+        if (!z) {
+            object_release(math_error_take());
+            fail_generic(obj, OBJ_BIGINT);
+            return nullptr;
+        }
+        break;
     default:
         fail_generic(obj, OBJ_BIGINT);
         return nullptr;
@@ -197,8 +221,14 @@ mpq_ptr object_take_as_rat(object *obj)
         q = bigrat_from_int(zpvalue_symmetric((zpvalue *)obj->value));
         break;
     case OBJ_POLY:
-        fail_missing(obj, OBJ_RAT);
-        return nullptr;
+        if (!is_constant_poly(obj, OBJ_RAT)) return nullptr;
+        q = poly_const_to_rat(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
+        if (!q) {
+            object_release(math_error_take());
+            fail_generic(obj, OBJ_RAT);
+            return nullptr;
+        }
+        break;
     default:
         fail_generic(obj, OBJ_RAT);
         return nullptr;
@@ -209,6 +239,19 @@ mpq_ptr object_take_as_rat(object *obj)
 
 /* --- COEFF ---------------------------------------------------------------------------------- */
 
+/* The coefficient of a constant polynomial, in the polynomial's ring. */
+static coeff coeff_of_constant_poly(object *obj)
+{
+    const poly *p = (const poly *)obj->value;
+    if (poly_deg(p) != 0) {
+        fail_reason(obj, OBJ_COEFF, " (poly has degree > 1)");
+        return 0;
+    }
+    coeff c = p ? coeff_copy(p->c, obj->ring) : coeff_zero(obj->ring);
+    object_release(obj);
+    return c;
+}
+
 coeff object_take_as_coeff(object *obj, ring *r)
 {
     int type = obj ? obj->type : OBJ_NULL;
@@ -217,7 +260,8 @@ coeff object_take_as_coeff(object *obj, ring *r)
         fail_generic(obj, OBJ_COEFF);
         return 0;
     }
-    if (type == OBJ_POLY || !ring_has_coeffs(r)) {
+    if (type == OBJ_POLY) return coeff_of_constant_poly(obj);
+    if (!ring_has_coeffs(r)) {
         fail_missing(obj, OBJ_COEFF);
         return 0;
     }
@@ -322,11 +366,67 @@ olist *object_take_as_mat(object *obj)
 
 /* --- ring-dependent targets -------------------------------------------------------------------- */
 
+/* --- POLY ---------------------------------------------------------------------------------------- */
+
+static poly *poly_of_rat(object *obj, ring *r)
+{
+    if (!ring_coeffs_are_field(r)) {
+        fail_reason(obj, OBJ_POLY, " (coeffs are not in a field)");
+        return nullptr;
+    }
+    mpq_ptr q = (mpq_ptr)obj->value;
+    coeff den = coeff_of_mpz(mpq_denref(q), r);
+    int vanishes = r->ops.is_zero(den);
+    r->ops.clear(&den);
+    if (vanishes) {
+        fail_reason(obj, OBJ_POLY, " (division by zero)");
+        return nullptr;
+    }
+    coeff c = coeff_of_mpq(q, r);
+    object_release(obj);
+    return poly_from_coeff(c, r);
+}
+
+static poly *poly_of_zmod(object *obj, ring *r)
+{
+    const zpvalue *pair = (const zpvalue *)obj->value;
+    if (pair->p != r->char_code) {
+        object *error = error_by_name("CANNOT_CAST");
+        err_set_detailf("to %s (characteristic <> %d)", object_type_name(OBJ_POLY), pair->p);
+        math_error_set(error);
+        object_release(obj);
+        return nullptr;
+    }
+    coeff c;
+    r->ops.init(&c);
+    r->ops.from_ratio(&c, pair->value, 1, r);
+    object_release(obj);
+    return poly_from_coeff(c, r);
+}
+
 poly *object_take_as_poly(object *obj, ring *r)
 {
-    switch (obj ? obj->type : OBJ_NULL) {
-    case OBJ_COEFF: case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT:
-    case OBJ_VECTOR: case OBJ_RAT: case OBJ_ZMOD:
+    int type = obj ? obj->type : OBJ_NULL;
+    if (type == OBJ_POLY) {
+        if (obj->ring == r) return object_take_poly(obj, r);
+        fail_code(obj, "RING_DEP");
+        return nullptr;
+    }
+    if (type != OBJ_VECTOR &&
+        (!ring_has_coeffs(r) || (type == OBJ_COEFF && obj->ring && obj->ring->char_code != r->char_code))) {
+        fail_generic(obj, OBJ_POLY);
+        return nullptr;
+    }
+    switch (type) {
+    case OBJ_COEFF:
+        return poly_from_coeff(object2coeff(obj), r);
+    case OBJ_INT: case OBJ_BIGINT:
+        return poly_from_coeff(object_take_as_coeff(obj, r), r);
+    case OBJ_RAT:
+        return poly_of_rat(obj, r);
+    case OBJ_ZMOD:
+        return poly_of_zmod(obj, r);
+    case OBJ_VECTOR:
         fail_missing(obj, OBJ_POLY);
         return nullptr;
     default:

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "algebra/poly.h"
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/named_list.h"
@@ -109,13 +110,11 @@ coeff object2coeff(object *obj)
     return object_take_payload(obj, obj->ring);
 }
 
-// TODO(polynomials): the constant polynomial of the coefficient (poly_from_coeff).
 object *object_coeff_to_poly(object *obj, ring *r)
 {
     coeff c = object2coeff(obj);
     if (math_error) return nullptr;
-    if (r && r->ops.clear) r->ops.clear(&c);
-    return error_internal("polynomials are not available yet");
+    return object_new_poly(poly_from_coeff(c, r), r);
 }
 
 poly *object_take_poly(object *obj, ring *r)       { return (poly *)take_typed(obj, OBJ_POLY, r); }
@@ -156,12 +155,12 @@ panel *object_take_panel(object *obj)
     return p;
 }
 
-// TODO(polynomials): the index of x_i when the polynomial is exactly x_i (poly_indet_index).
 int object_take_indet(object *obj)
 {
+    int index = obj && obj->type == OBJ_POLY ? poly_indet_index((const poly *)obj->value, obj->ring) : -1;
     object_release(obj);
-    math_error_set(error_by_name("EXPECTED_INDET"));
-    return -1;
+    if (index < 0) math_error_set(error_by_name("EXPECTED_INDET"));
+    return index;
 }
 
 intptr_t object_take_word(object *obj)

@@ -27,8 +27,8 @@ int alias_bind(const char *alias, const char *target);
 /* --- functions and packages ------------------------------------------------------------ */
 /* Stores the " DEFINE" node (name, parameters, body, flag, help; not consumed) as a
    function of the package; a redefinition keeps the function's id.  Null on success,
-   else the CANNOT_DEF error (a new reference). */
-object *define_function(int package, const node *definition);
+   else the CANNOT_DEF error (a new reference).  The ring is not used. */
+object *define_function(int package, node *definition, ring *r);
 
 /* Replaces the package text "$" of every qualified call in the tree by the package name,
    so that "$.F()" inside a package calls the package's own F. */

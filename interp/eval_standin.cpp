@@ -13,6 +13,7 @@
 #include "interp/error.h"
 #include "interp/node.h"
 #include "interp/object.h"
+#include "interp/olist.h"
 #include "interp/opmap.h"
 #include "interp/strings.h"
 
@@ -51,4 +52,32 @@ STANDIN char *eval_var_name(node *n, ring *)
     if (n->count == 1 && n->children[0]->op == atom_nbs) return string_dup(n->children[0]->text);
     math_error_set(error_by_name("EXPECTED_VAR"));
     return nullptr;
+}
+
+STANDIN int node_parse_int(const node *literal) { return std::atoi(literal->text); }
+
+/* An expression whose value is a single indeterminate of r. */
+STANDIN int eval_indet_arg(node *n, ring *r)
+{
+    object *value = eval_expr(n, r);
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return -1;
+    }
+    return object_take_indet(value);
+}
+
+STANDIN object *eval_single_or_list(node *call, ring *r)
+{
+    if (call->count == 1) return eval_expr(call->children[0], r);
+    olist *values = olist_new(call->count);
+    for (int i = 0; i < call->count; i++) {
+        object *value = eval_expr(call->children[i], r);
+        if (value->type == OBJ_ERROR) {
+            olist_free(values);
+            return value;
+        }
+        olist_put(values, i + 1, value);
+    }
+    return object_new_list(values);
 }

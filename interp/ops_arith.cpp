@@ -26,7 +26,7 @@ static const ops_type_hooks *type_hooks[OBJ_TYPE_COUNT] = {
 
 void ops_register_type(int type, const ops_type_hooks *hooks)
 {
-    if (ops_is_algebra_type(type)) type_hooks[type] = hooks;
+    if (ops_is_algebra_type(type) || type == OBJ_RING) type_hooks[type] = hooks;
 }
 
 const ops_type_hooks *ops_type(int type)
@@ -37,7 +37,7 @@ const ops_type_hooks *ops_type(int type)
 int ops_is_algebra_type(int type)
 {
     switch (type) {
-    case OBJ_RING: case OBJ_POLY: case OBJ_VECTOR: case OBJ_IDEAL: case OBJ_MODULE:
+    case OBJ_POLY: case OBJ_VECTOR: case OBJ_IDEAL: case OBJ_MODULE:
     case OBJ_RATFUN:
         return 1;
     default:

@@ -56,7 +56,7 @@ static int equal_same_type(object *a, object *b)
     }
     const ops_type_hooks *hooks = ops_type(a->type);
     if (hooks && hooks->equal) return hooks->equal(a, b);
-    if (!hooks && ops_is_algebra_type(a->type)) {
+    if (!hooks && ops_is_algebra_type(a->type)) {   /* all of them have an equality */
         math_error_set(ops_unavailable("equality", a->type));
         return 0;
     }
@@ -88,7 +88,7 @@ static int less_same_type(object *a, object *b)
     if (a->type == OBJ_TYPE) return object_can_promote((int)a->value, (int)b->value);
     const ops_type_hooks *hooks = ops_type(a->type);
     if (hooks && hooks->less) return hooks->less(a, b);
-    if (!hooks && ops_is_algebra_type(a->type)) {
+    if (!hooks && ops_is_algebra_type(a->type) && a->type != OBJ_RATFUN) {
         math_error_set(ops_unavailable("order", a->type));
         return 0;
     }

@@ -36,6 +36,7 @@ object *ops_negate(object *a)
 object *ops_power(object *base, int n)
 {
     if (n < 0) return ops_fail("BAD_PARAMS");
+    if (base->type == OBJ_RING && !ops_type(OBJ_RING)) return ops_unavailable("power", OBJ_RING);
     object *error = nullptr;
     const ops_type_hooks *hooks = hooks_or_error(base, UNARY_POWER, &error, bad_params);
     if (!hooks) return error;

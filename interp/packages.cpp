@@ -15,7 +15,7 @@ static const char *definition_help(const node *help)
     return help->children[0]->text;
 }
 
-object *define_function(int package, const node *definition)
+object *define_function(int package, node *definition, ring *)
 {
     const char *name = definition->children[0]->text;
     const node *params = definition->children[1];
@@ -44,7 +44,7 @@ static object *define_pkg_name(int package, const char *name)
         node_op(builtin_atom("Null")),
     };
     node *definition = node_new(builtin_atom(" DEFINE"), 5, parts, nullptr);
-    object *error = define_function(package, definition);
+    object *error = define_function(package, definition, nullptr);
     node_free(definition);
     return error;
 }
@@ -76,7 +76,7 @@ object *def_package(node *call, ring *r)
     int package = op_map_init(name);
     if (package < 0) return error_with_detail("CANNOT_DEF", name);
     for (int i = 0; i < definitions->count; i++)
-        if (object *error = define_function(package, definitions->children[i])) return error;
+        if (object *error = define_function(package, definitions->children[i], r)) return error;
     if (object *error = define_pkg_name(package, name)) return error;
     if (object *error = run_initialize(package, name, r)) return error;
     return object_ref(null_object);

@@ -6,6 +6,7 @@
 
 #include "interp/builtins.h"
 #include "interp/convert.h"
+#include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/device.h"
 #include "interp/frontend.h"
@@ -41,6 +42,7 @@ int interp_init(void)
     object_constants_init();
     memories_init();   /* links DEV, ENV, PKG, ERR into MEMORY and MEMORY into the global memory */
     rings_init();
+    poly_module_init();
     panel_registry_init();
     dev_out = dev_new_multi("out");
     dev_log = dev_new_multi("log");

@@ -192,8 +192,6 @@ public:
     virtual void end(bool mark = false);
 
     void insertChar(QChar c);
-    bool getMarkedRegion(int *line1, int *col1, int *line2, int *col2) const
-    { return markedRange(line1, col1, line2, col2); }
     void wordLeft(bool mark = false);
     void wordRight(bool mark = false);
 
@@ -272,10 +270,13 @@ protected:
     void ensureCursorVisible();
     bool lineNotFullyVisible(int line) const;
     void scrollLineToBottom(int line);
-    void moveCursorLeft(bool clearMark, bool wrap);
-    void moveCursorRight(bool clearMark, bool wrap);
-    void moveCursorUp(bool clearMark);
-    void moveCursorDown(bool clearMark);
+    /* mark extends the mark to the new place; clearMark removes the mark after the move.
+     * Keys pass one as the other's opposite; automatic scrolling never clears the mark,
+     * which a drag of the marked text still needs. */
+    void moveCursorLeft(bool mark, bool clearMark, bool wrap);
+    void moveCursorRight(bool mark, bool clearMark, bool wrap);
+    void moveCursorUp(bool mark, bool clearMark);
+    void moveCursorDown(bool mark, bool clearMark);
     int positionAt(const QPoint &p, int *col, int *line) const;
     void moveCursorToPoint(const QPoint &p, bool clearMark);
     void extendToWordEdge(int *col, int *line) const;

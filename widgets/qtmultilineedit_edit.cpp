@@ -252,7 +252,7 @@ void QtMultiLineEdit::moveCursorFrame(bool mark, int line, int col)
     restartBlink();
 }
 
-void QtMultiLineEdit::moveCursorLeft(bool clearMark, bool wrap)
+void QtMultiLineEdit::moveCursorLeft(bool mark, bool clearMark, bool wrap)
 {
     if (cursorCol > 0 || (wrap && cursorLine > 0)) {
         int line = cursorLine;
@@ -268,7 +268,7 @@ void QtMultiLineEdit::moveCursorLeft(bool clearMark, bool wrap)
                     col--;
             }
         }
-        moveCursorFrame(!clearMark, line, col);
+        moveCursorFrame(mark, line, col);
         desiredX = 0;
     }
     ensureCursorVisible();
@@ -276,7 +276,7 @@ void QtMultiLineEdit::moveCursorLeft(bool clearMark, bool wrap)
         showMark(false);
 }
 
-void QtMultiLineEdit::moveCursorRight(bool clearMark, bool wrap)
+void QtMultiLineEdit::moveCursorRight(bool mark, bool clearMark, bool wrap)
 {
     const QtMultiLineEditRow &r = rows[cursorLine];
     int limit = r.text.length();
@@ -293,7 +293,7 @@ void QtMultiLineEdit::moveCursorRight(bool clearMark, bool wrap)
                 col = r.text.length();
             }
         }
-        moveCursorFrame(!clearMark, line, col);
+        moveCursorFrame(mark, line, col);
         desiredX = 0;
     }
     ensureCursorVisible();
@@ -301,34 +301,34 @@ void QtMultiLineEdit::moveCursorRight(bool clearMark, bool wrap)
         showMark(false);
 }
 
-void QtMultiLineEdit::moveCursorUp(bool clearMark)
+void QtMultiLineEdit::moveCursorUp(bool mark, bool clearMark)
 {
     if (cursorLine > 0) {
         if (!desiredX)
             desiredX = xAtColumn(cursorCol, cursorLine);
-        moveCursorFrame(!clearMark, cursorLine - 1, columnAtX(desiredX, cursorLine - 1));
+        moveCursorFrame(mark, cursorLine - 1, columnAtX(desiredX, cursorLine - 1));
     }
     ensureCursorVisible();
     if (clearMark)
         showMark(false);
 }
 
-void QtMultiLineEdit::moveCursorDown(bool clearMark)
+void QtMultiLineEdit::moveCursorDown(bool mark, bool clearMark)
 {
     if (cursorLine < numLines() - 1) {
         if (!desiredX)
             desiredX = xAtColumn(cursorCol, cursorLine);
-        moveCursorFrame(!clearMark, cursorLine + 1, columnAtX(desiredX, cursorLine + 1));
+        moveCursorFrame(mark, cursorLine + 1, columnAtX(desiredX, cursorLine + 1));
     }
     ensureCursorVisible();
     if (clearMark)
         showMark(false);
 }
 
-void QtMultiLineEdit::cursorLeft(bool mark, bool wrap) { moveCursorLeft(!mark, wrap); }
-void QtMultiLineEdit::cursorRight(bool mark, bool wrap) { moveCursorRight(!mark, wrap); }
-void QtMultiLineEdit::cursorUp(bool mark) { moveCursorUp(!mark); }
-void QtMultiLineEdit::cursorDown(bool mark) { moveCursorDown(!mark); }
+void QtMultiLineEdit::cursorLeft(bool mark, bool wrap) { moveCursorLeft(mark, !mark, wrap); }
+void QtMultiLineEdit::cursorRight(bool mark, bool wrap) { moveCursorRight(mark, !mark, wrap); }
+void QtMultiLineEdit::cursorUp(bool mark) { moveCursorUp(mark, !mark); }
+void QtMultiLineEdit::cursorDown(bool mark) { moveCursorDown(mark, !mark); }
 
 void QtMultiLineEdit::home(bool mark)
 {

@@ -319,7 +319,9 @@ void QtMultiLineEdit::mouseMoveEvent(QMouseEvent *e)
 void QtMultiLineEdit::mouseReleaseEvent(QMouseEvent *e)
 {
     stopAutoScroll();
-    if (d->dragTimer->isActive()) {     // a click in the mark that started no drag
+    // A click in the mark that started no drag places the cursor, also when a small move
+    // stopped the drag timer: the primed drag must not outlive the click.
+    if (d->dragTimer->isActive() || d->dragPrimed) {
         d->dragTimer->stop();
         d->dragPrimed = false;
         moveCursorToPoint(e->position().toPoint(), true);
@@ -418,13 +420,13 @@ void QtMultiLineEdit::scrollTimerTimeout()
     const bool mark = !d->dragPrimed;
     for (int i = 0; i < steps; i++) {
         if (p.y() < margin)
-            moveCursorUp(!mark);
+            moveCursorUp(mark, false);
         else if (p.y() > height() - margin)
-            moveCursorDown(!mark);
+            moveCursorDown(mark, false);
         else if (p.x() < margin)
-            moveCursorLeft(!mark, false);
+            moveCursorLeft(mark, false, false);
         else if (p.x() > width() - margin)
-            moveCursorRight(!mark, false);
+            moveCursorRight(mark, false, false);
         else {
             stopAutoScroll();
             break;
@@ -499,6 +501,14 @@ void QtMultiLineEdit::runContextMenu(const QPoint &globalPos)
 
 /* ---- clipboard ------------------------------------------------------------------------------- */
 
+/* An operation called from outside an event reports its change itself; inside one, the event
+ * handler reports it once at its end. */
+void QtMultiLineEdit::emitTextChangedIfDirty()
+{
+    if (textDirty && !d->handlingEvent)
+        emit textChanged();
+}
+
 void QtMultiLineEdit::copy() const
 {
     const QString t = markedText();
@@ -520,8 +530,7 @@ void QtMultiLineEdit::cut()
     if (d->echoMode == Normal)
         copy();
     del();
-    if (textDirty && !d->handlingEvent)
-        emit textChanged();
+    emitTextChangedIfDirty();
 }
 
 void QtMultiLineEdit::paste()
@@ -556,8 +565,7 @@ void QtMultiLineEdit::pasteFrom(const QByteArray &subtype, int clipboardMode)
         desiredX = 0;
         ensureCursorVisible();
     }
-    if (textDirty && !d->handlingEvent)
-        emit textChanged();
+    emitTextChangedIfDirty();
     recordUndo(new QEndCommand);
 }
 
@@ -635,8 +643,7 @@ void QtMultiLineEdit::startDrag()
             if (!d->handlingEvent)
                 textDirty = false;
             del();
-            if (textDirty && !d->handlingEvent)
-                emit textChanged();
+            emitTextChangedIfDirty();
         }
     }
     d->ownDragActive = false;

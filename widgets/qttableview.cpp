@@ -949,6 +949,21 @@ void QtTableView::slideScrollBar(bool vertical, int v)
         m_tableFlags |= snap;
 }
 
+/*
+ * After the derived class changed cell sizes behind the table's back: the cells and deltas are
+ * computed again for the current offset, and the scroll bars' steps and ranges follow.
+ */
+void QtTableView::updateTableSize()
+{
+    const bool wasOn = autoUpdate();
+    setAutoUpdate(false);
+    const int x = m_xOffset++;      // a different offset: setOffset never skips the call
+    setOffset(x, m_yOffset, false);
+    setAutoUpdate(wasOn);
+    updateScrollBars(SbHorSteps | SbHorRange | SbVerSteps | SbVerRange);
+    showOrHideScrollBars();
+}
+
 /* --- widget events ---------------------------------------------------------------------------- */
 
 void QtTableView::setVisible(bool visible)

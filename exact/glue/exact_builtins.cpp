@@ -1,6 +1,102 @@
-// Builtins that answer through the exact arithmetic library: primes, factors, linear algebra.
+// Builtins that answer through the exact arithmetic library: primes, rational
+// reconstruction and exact linear algebra.
 #include "interp/builtins.h"
 
+#include "exact/glue/linalg_glue.h"
+#include "exact/glue/number_builtins.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/olist.h"
+
+/* --- primes and rational reconstruction ----------------------------------------------- */
+
+static object *bi_next_prime(node *call, ring *r)
+{
+    object *n = eval_expr(call->children[0], r);
+    object *result = builtin_next_prime_value(n);
+    object_release(n);
+    return result;
+}
+
+/* Residue, modulus and bound are evaluated in that order; the first ERROR stops. */
+static object *bi_mod2rat(node *call, ring *r)
+{
+    object *args[3] = {nullptr, nullptr, nullptr};
+    object *result = nullptr;
+    for (int i = 0; i < 3 && result == nullptr; i++) {
+        args[i] = eval_expr(call->children[i], r);
+        if (args[i]->type == OBJ_ERROR) result = object_ref(args[i]);
+    }
+    if (result == nullptr) result = builtin_mod2rat_values(args[0], args[1], args[2]);
+    for (object *arg : args)
+        if (arg != nullptr) object_release(arg);
+    return result;
+}
+
+/* --- linear algebra ------------------------------------------------------------------- */
+
+/* The pending error a failed taker left; never null, so a handler never returns null. */
+static object *take_pending_error(void)
+{
+    object *error = math_error_take();
+    return error != nullptr ? error : error_by_name("BAD_PARAMS");
+}
+
+/* The rows of the value of e, taken as a matrix; null with *error set when that fails. */
+static olist *eval_matrix(node *e, ring *r, object **error)
+{
+    object *value = eval_expr(e, r);
+    if (value->type == OBJ_ERROR) { *error = value; return nullptr; }
+    olist *rows = object_take_as_mat(value);
+    if (rows == nullptr) *error = take_pending_error();
+    return rows;
+}
+
+/* The list of answers as a LIST, or the solver's pending error in its place. */
+static object *answer_list(olist *answers)
+{
+    if (math_error != nullptr) {
+        olist_free(answers);
+        return math_error_take();
+    }
+    return object_new_list(answers);
+}
+
+static object *bi_lin_ker(node *call, ring *r)
+{
+    object *error = nullptr;
+    olist *M = eval_matrix(call->children[0], r, &error);
+    if (M == nullptr) return error;
+    olist *basis = matrix_lin_ker(M);
+    olist_free(M);
+    return answer_list(basis);
+}
+
+/* The matrix is evaluated before the right-hand sides. */
+static object *bi_lin_sol(node *call, ring *r)
+{
+    object *error = nullptr;
+    olist *M = eval_matrix(call->children[0], r, &error);
+    if (M == nullptr) return error;
+    object *sides = eval_expr(call->children[1], r);
+    olist *L = sides->type == OBJ_ERROR ? nullptr : object_take_as_olist(object_ref(sides));
+    object *result = nullptr;
+    if (sides->type == OBJ_ERROR) result = object_ref(sides);
+    else if (L == nullptr) result = take_pending_error();
+    else result = answer_list(matrix_lin_sol(M, L));
+    object_release(sides);
+    olist_free(L);
+    olist_free(M);
+    return result;
+}
+
 const builtin_binding exact_builtins[] = {
-    {nullptr, nullptr},
+    {"NextPrime", bi_next_prime},
+    {"Mod2Rat",   bi_mod2rat},
+    {"LinKer",    bi_lin_ker},
+    {"LinSol",    bi_lin_sol},
+    {nullptr,     nullptr},
 };

@@ -179,7 +179,7 @@ TEST_F(ConvertTest, casts_that_fail_name_their_reason)
         {"LIST of INTs to MAT",   [] { return make_list({object_new_int(1)}); }, OBJ_MAT, "MAT_RECT",  ""},
         {"two rows to VECTOR",    two_row_mat,                              OBJ_VECTOR, "CANNOT_CAST", "to VECTOR (matrix has more than one row)"},
         {"empty LIST to VECTOR",  [] { return make_list({}); },             OBJ_VECTOR, "EMPTY_VECTOR", ""},
-        {"INT to POLY (no ring)", [] { return object_new_int(1); },         OBJ_POLY,   "INTERNAL",    "[INT to POLY: not available yet]"},
+        {"INT to POLY (no ring)", [] { return object_new_int(1); },         OBJ_POLY,   "CANNOT_CAST", "INT to POLY"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

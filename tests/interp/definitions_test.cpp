@@ -143,7 +143,7 @@ TEST_F(definitions_test, redefinition_keeps_the_id_and_replaces_everything_else)
 {
     int package = op_map_init("$defs_test");
     node *first = definition("F", params_of(2), "first", "old help");
-    ASSERT_EQ(define_function(package, first), nullptr);
+    ASSERT_EQ(define_function(package, first, nullptr), nullptr);
     int id = op_map_lookup(package, "F");
     ASSERT_NE(id, not_found_id);
     op_map_entry *entry = op_map_entry_of(id);
@@ -153,7 +153,7 @@ TEST_F(definitions_test, redefinition_keeps_the_id_and_replaces_everything_else)
     EXPECT_STREQ(entry->body->children[1]->children[0]->text, "first");
 
     node *second = definition("F", node_op(builtin_atom(" DOTS")), "second", nullptr);
-    ASSERT_EQ(define_function(package, second), nullptr);
+    ASSERT_EQ(define_function(package, second, nullptr), nullptr);
     EXPECT_EQ(op_map_lookup(package, "F"), id);
     entry = op_map_entry_of(id);
     EXPECT_EQ(entry->arity, -1);                              /* any number: ARGV */
@@ -169,10 +169,10 @@ TEST_F(definitions_test, a_full_package_refuses_a_new_function)
     for (int i = NAME_MAP_FIRST; i <= NAME_MAP_LAST; i++)
         ASSERT_NE(op_map_add(package, ("G" + std::to_string(i)).c_str(), 0), 0);
     node *def = definition("OneTooMany", params_of(0), "body", "help");
-    EXPECT_EQ(message_of(define_function(package, def)), "CANNOT_DEF");
+    EXPECT_EQ(message_of(define_function(package, def, nullptr)), "CANNOT_DEF");
     EXPECT_EQ(op_map_lookup(package, "OneTooMany"), not_found_id);
     node *again = definition("G5", params_of(1), "body", nullptr);  /* existing: room enough */
-    EXPECT_EQ(define_function(package, again), nullptr);
+    EXPECT_EQ(define_function(package, again, nullptr), nullptr);
     node_free(def);
     node_free(again);
 }

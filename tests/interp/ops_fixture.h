@@ -19,6 +19,9 @@ protected:
     void SetUp() override
     {
         Values::SetUp();
+        static bool registered = false;   /* the table's errors live to the end */
+        if (registered) return;
+        registered = true;
         for (const char *code : ops_error_codes)
             record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
     }
@@ -125,7 +128,9 @@ inline std::string show(const object *obj)
     }
     case OBJ_ERROR: {
         std::string s = "ERROR " + std::string((const char *)obj->value);
-        if (err_detail && err_detail->text) s += ": " + std::string(err_detail->text);
+        const node *detail = err_detail;
+        if (detail && !detail->text && detail->count == 1) detail = detail->children[0];
+        if (detail && detail->text) s += ": " + std::string(detail->text);
         return s;
     }
     default: return std::string("<") + object_type_name(obj->type) + ">";

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPainter>
 #include <QAction>
@@ -45,6 +46,7 @@ public:
     int redoCount() const { return int(d->redoList.size()); }
     int extraMargin() const { return d->extraMargin; }
     void setOwnDrag(bool on) { d->ownDragActive = on; }
+    void setDragPrimed(bool on) { d->dragPrimed = on; }
     QMenu *contextMenu() { return buildContextMenu(); }
     QPoint pointOf(int line, int col)
     {
@@ -54,6 +56,7 @@ public:
     }
     using QtMultiLineEdit::recordUndo;
     using QtMultiLineEdit::positionAt;
+    using QtMultiLineEdit::startAutoScroll;
 
     /* The colour at the cursor's place in the first row, each time that row is painted: the
      * row is painted a second time into an image, which a test can read back. */
@@ -81,6 +84,14 @@ static void dropOn(QWidget *w, const QPoint &pos, Qt::DropAction action, const Q
     QApplication::sendEvent(w, &enter);
     QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &drop);
+}
+
+/* Shows an editor 300 x 100 pixels in a window of its own; false when it never became exposed. */
+static bool showEditor(QWidget &e)
+{
+    e.resize(300, 100);
+    e.show();
+    return QTest::qWaitForWindowExposed(&e);
 }
 
 class QtMultiLineEditTest : public QObject {
@@ -127,6 +138,8 @@ private slots:
     void resizingAShownEditorRemovesTheMark();
     void wrapArrowOnlyWhereBrokenAnywhere();
     void cursorNeedsFocusOrADrag();
+    void clickInTheMarkWithASmallMove();
+    void autoScrollKeepsTheDraggedMark();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -700,6 +713,14 @@ void QtMultiLineEditTest::clipboard()
     e.cut();
     QCOMPARE(e.text(), QString("rld"));
     QCOMPARE(cb->text(), QString("untouched"));
+
+    // The middle button pastes a selection only where the platform keeps one apart from the
+    // clipboard (the X11 test shows that side); here it pastes nothing.
+    if (!cb->supportsSelection()) {
+        QVERIFY(showEditor(e));
+        QTest::mouseClick(&e, Qt::MiddleButton, {}, e.pointOf(0, 3));
+        QCOMPARE(e.text(), QString("rld"));
+    }
 }
 
 void QtMultiLineEditTest::readOnlyKeys()
@@ -733,9 +754,7 @@ void QtMultiLineEditTest::readOnlyKeys()
 void QtMultiLineEditTest::mouseMarkingAndWords()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("alpha beta gamma");
     QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 6));
     QCOMPARE(cursorText(e), QString("0,6"));
@@ -763,9 +782,7 @@ void QtMultiLineEditTest::mouseMarkingAndWords()
 void QtMultiLineEditTest::dropFromOutside()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("hello world");
     QMimeData mime;
     mime.setText("X\r\nY");
@@ -779,9 +796,7 @@ void QtMultiLineEditTest::dropFromOutside()
 void QtMultiLineEditTest::dropMovesOwnText()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("one two three");
     e.setSelection(0, 0, 0, 4);
     e.setOwnDrag(true);
@@ -842,9 +857,7 @@ void QtMultiLineEditTest::sizeHints()
 void QtMultiLineEditTest::paintsMarkAndCursor()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setHMargin(10);
     e.setText("abc");
     e.selectAll();
@@ -1047,9 +1060,7 @@ void QtMultiLineEditTest::resizingAShownEditorRemovesTheMark()
 {
     Probe e;
     e.setWordWrap(QtMultiLineEdit::WidgetWidth);
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     const QString words = "the quick brown fox jumps over the lazy dog";
     e.setText(words);
     const int rowsWide = e.numLines();
@@ -1133,6 +1144,58 @@ void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
     e->setReadOnly(true);
     QCOMPARE(e->grab().toImage().pixelColor(cursorPixel), base);
     QApplication::setCursorFlashTime(1000);
+}
+
+/* A small move stops the drag timer without starting a drag; the release must still place the
+ * cursor, and the next press and move mark text instead of dragging. */
+void QtMultiLineEditTest::clickInTheMarkWithASmallMove()
+{
+    Probe e;
+    QVERIFY(showEditor(e));
+    e.setText("alpha beta gamma");
+    e.setSelection(0, 0, 0, 5);
+    const QPoint inMark = e.pointOf(0, 2);
+    QTest::mousePress(&e, Qt::LeftButton, {}, inMark);
+    QTest::mouseMove(&e, inMark + QPoint(1, 0));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, inMark + QPoint(1, 0));
+    QVERIFY(!e.hasMarkedText());
+    QCOMPARE(cursorText(e), QString("0,2"));
+
+    const QPoint start = e.pointOf(0, 6);
+    QTest::mousePress(&e, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&e, e.pointOf(0, 7));
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, e.pointOf(0, 7));
+    QCOMPARE(e.markedText(), QString("b"));
+}
+
+/* While the marked text is dragged, scrolling at the border moves the cursor and leaves the
+ * mark alone: the drag deletes the marked text when it ends as a move elsewhere. */
+void QtMultiLineEditTest::autoScrollKeepsTheDraggedMark()
+{
+    struct Case { const char *name; bool dragging; const char *marked; };
+    const Case cases[] = {
+        {"dragging the mark", true,  "line 5"},
+        {"marking with the mouse", false, "line 4\nline 5"},
+    };
+    for (const Case &c : cases) {
+        Probe e;
+        QStringList lines;
+        for (int i = 0; i < 30; i++)
+            lines << QString("line %1").arg(i);
+        e.setText(lines.join('\n'));
+        e.resize(200, 5 * e.cellHeight());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.setSelection(5, 6, 5, 0);
+        e.setTopCell(5);
+        e.setDragPrimed(c.dragging);
+        QCursor::setPos(e.mapToGlobal(QPoint(50, c.dragging ? 4 : -4)));
+        e.startAutoScroll();                        // one step a tick at first
+        QVERIFY(QMetaObject::invokeMethod(&e, "scrollTimerTimeout"));
+        QVERIFY2(cursorText(e) == "4,0", c.name);
+        QVERIFY2(e.markedText() == c.marked, c.name);
+        e.setDragPrimed(false);
+    }
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

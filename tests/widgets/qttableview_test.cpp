@@ -79,6 +79,20 @@ static void showGrid(GridView &view, int rows, int cols, int cellSize, int w, in
     view.paintRects.clear();
 }
 
+// A shown table with a scroll bar switched on; a cell size of 0 leaves that axis variable.
+static void showWithBar(GridView &view, int rows, int cols, int cellWidth, int cellHeight,
+                        QSize size, uint barFlag)
+{
+    view.setNumRows(rows);
+    view.setNumCols(cols);
+    view.setCellWidth(cellWidth);
+    view.setCellHeight(cellHeight);
+    view.resize(size);
+    view.setTableFlags(barFlag);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
 class QtTableViewTest : public QObject
 {
     Q_OBJECT
@@ -106,6 +120,7 @@ private slots:
     void setNumRowsRepaintsWhenTheLastRowMoves();
     void cutRowsAreNotPainted();
     void clipCellPaintingKeepsMarksInTheCell();
+    void updateTableSizeFollowsNewCellSizes();
 };
 
 void QtTableViewTest::maxOffsetsFollowFlags()
@@ -422,26 +437,13 @@ void QtTableViewTest::scrollBarSteps()
 {
     GridView variable;
     variable.widths = std::vector<int>(40, 37);
-    variable.setNumRows(1);
-    variable.setNumCols(40);
-    variable.setCellHeight(10);
-    variable.resize(300, 100);
-    variable.setTableFlags(QtTableView::TfHorScrollBar);
-    variable.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&variable));
+    showWithBar(variable, 1, 40, 0, 10, QSize(300, 100), QtTableView::TfHorScrollBar);
     QTRY_VERIFY(variable.horizontalScrollBar()->isVisible());
     QCOMPARE(variable.horizontalScrollBar()->singleStep(), 16);
     QCOMPARE(variable.horizontalScrollBar()->pageStep(), 300);
 
     GridView wide;
-    wide.setNumRows(1);
-    wide.setNumCols(5);
-    wide.setCellWidth(500);
-    wide.setCellHeight(10);
-    wide.resize(300, 100);
-    wide.setTableFlags(QtTableView::TfHorScrollBar);
-    wide.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wide));
+    showWithBar(wide, 1, 5, 500, 10, QSize(300, 100), QtTableView::TfHorScrollBar);
     QTRY_VERIFY(wide.horizontalScrollBar()->isVisible());
     QCOMPARE(wide.horizontalScrollBar()->singleStep(), 150);
     QCOMPARE(wide.horizontalScrollBar()->maximum(), 2500 - 300);
@@ -626,6 +628,27 @@ void QtTableViewTest::clipCellPaintingKeepsMarksInTheCell()
         QCOMPARE(QColor(image.pixel(15, 5)), outside);
         QCOMPARE(QColor(image.pixel(25, 25)), outside);
     }
+}
+
+/* Cell sizes changed behind the table's back: the same offset falls into other cells, and the
+ * scroll bar's range follows the new total. */
+void QtTableViewTest::updateTableSizeFollowsNewCellSizes()
+{
+    GridView view;
+    view.heights = std::vector<int>(20, 10);
+    showWithBar(view, 20, 1, 50, 0, QSize(60, 100), QtTableView::TfVerScrollBar);
+    view.setYOffset(25);
+    QCOMPARE(view.topCell(), 2);
+    QCOMPARE(view.topCellOffset(), 5);
+    QTRY_COMPARE(view.verticalScrollBar()->maximum(), 200 - view.viewHeight());
+
+    view.heights = std::vector<int>(20, 20);
+    view.updateTableSize();
+    QCOMPARE(view.yOffset(), 25);
+    QCOMPARE(view.topCell(), 1);
+    QCOMPARE(view.topCellOffset(), 5);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 400 - view.viewHeight());
+    QCOMPARE(view.verticalScrollBar()->value(), 25);
 }
 
 QTEST_MAIN(QtTableViewTest)

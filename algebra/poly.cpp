@@ -1,0 +1,566 @@
+// Sparse polynomial arithmetic: terms, the merges of sorted term lists, products and queries.
+#include "algebra/poly.h"
+
+#include "algebra/coeff.h"
+#include "algebra/pp.h"
+#include "interp/pool.h"
+#include "interp/poly_value.h"
+
+/* The dummy term every merge appends behind; its next word is the merge's result. */
+static term poly_head;
+
+/* The term class is kept as large as the pool allows: products hold many terms at once,
+ * and a term that cannot go back to its class goes to the heap. */
+enum { TERM_POOL_BLOCKS = 10000 };
+
+void poly_init_head(void)
+{
+    poly_head.c = 0;
+    poly_head.pp = nullptr;
+    poly_head.next = nullptr;
+}
+
+/* Kept for the engines that want a hook of the polynomial layer to call. */
+void poly_noop(void) {}
+
+void poly_module_init(void)
+{
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    poly_init_head();
+    poly_noop();
+    rum_prealloc(sizeof(term), TERM_POOL_BLOCKS);
+    poly_values_init();
+}
+
+/* --- terms ------------------------------------------------------------------------------ */
+
+term *term_new(coeff c, int *pp)
+{
+    term *t = rum_new<term>();
+    t->c = c;
+    t->pp = pp;
+    t->next = nullptr;
+    return t;
+}
+
+void term_free(term *t, ring *r)
+{
+    r->ops.clear(&t->c);
+    pp_free(t->pp);
+    rum_delete(t);
+}
+
+term *term_copy(const term *t, ring *r)
+{
+    return term_new(coeff_copy(t->c, r), pp_copy(t->pp));
+}
+
+void term_mul_inplace(term *t, const term *s, ring *r)
+{
+    r->ops.mul(&t->c, t->c, s->c, r);
+    pp_mul_into(t->pp, s->pp);
+    t->next = nullptr;
+}
+
+term *term_square(const term *t, ring *r)
+{
+    coeff c = coeff_mul_new(t->c, t->c, r);
+    if (r->ops.is_zero(c)) {
+        coeff_free(&c, r);
+        return nullptr;
+    }
+    return term_new(c, pp_mul(t->pp, t->pp));
+}
+
+term *term_neg_copy(const term *t, ring *r)
+{
+    return term_new(coeff_neg_new(t->c, r), pp_copy(t->pp));
+}
+
+term *term_map(const term *t, ring *from, ring *to, const int *map)
+{
+    (void)from;
+    coeff c = coeff_copy(t->c, to);
+    return term_new(c, pp_remap(t->pp, from->weights, to->weights, map));
+}
+
+int term_is_pure_power(const term *t)
+{
+    return pp_is_pure_power(t->pp);
+}
+
+/* --- merges ------------------------------------------------------------------------------ */
+
+static inline int term_cmp(const term *a, const term *b, ring *r)
+{
+    return r->term_cmp(a->pp, b->pp, r);
+}
+
+poly *poly_add_inplace(poly *p, poly *q, ring *r)
+{
+    term *tail = &poly_head;
+    while (p && q) {
+        switch (term_cmp(p, q, r)) {
+        case 1:
+            tail = tail->next = p;
+            p = p->next;
+            break;
+        case 2:
+            tail = tail->next = q;
+            q = q->next;
+            break;
+        default: {
+            term *p_next = p->next, *q_next = q->next;
+            r->ops.add(&p->c, p->c, q->c, r);
+            if (r->ops.is_zero(p->c)) term_free(p, r);
+            else tail = tail->next = p;
+            term_free(q, r);
+            p = p_next;
+            q = q_next;
+        }
+        }
+    }
+    tail->next = p ? p : q;
+    return poly_head.next;
+}
+
+poly *poly_add(const poly *p, const poly *q, ring *r)
+{
+    term *tail = &poly_head;
+    while (p && q) {
+        switch (term_cmp(p, q, r)) {
+        case 1:
+            tail = tail->next = term_copy(p, r);
+            p = p->next;
+            break;
+        case 2:
+            tail = tail->next = term_copy(q, r);
+            q = q->next;
+            break;
+        default: {
+            coeff c = coeff_add_new(p->c, q->c, r);
+            if (r->ops.is_zero(c)) coeff_free(&c, r);
+            else tail = tail->next = term_new(c, pp_copy(p->pp));
+            p = p->next;
+            q = q->next;
+        }
+        }
+    }
+    tail->next = nullptr;
+    /* poly_copy merges nothing, so the head's tail survives it. */
+    tail->next = poly_copy(p ? p : q, r);
+    return poly_head.next;
+}
+
+/* The shifted merge of p with m*q or -(m*q): q's terms are shifted (and, for the
+ * difference, negated) only when the walk reaches them. */
+static poly *merge_shifted(poly *p, const int *m, poly *q, int subtract, ring *r)
+{
+    term *tail = &poly_head;
+    if (q) pp_mul_into(q->pp, m);
+    while (p && q) {
+        int order = term_cmp(p, q, r);
+        if (order == 1) {
+            tail = tail->next = p;
+            p = p->next;
+            continue;
+        }
+        term *q_next = q->next;
+        if (order == 2) {
+            if (subtract) r->ops.neg_in_place(&q->c, r);
+            tail = tail->next = q;
+        } else {
+            term *p_next = p->next;
+            if (subtract) r->ops.sub(&p->c, p->c, q->c, r);
+            else r->ops.add(&p->c, p->c, q->c, r);
+            if (r->ops.is_zero(p->c)) term_free(p, r);
+            else tail = tail->next = p;
+            term_free(q, r);
+            p = p_next;
+        }
+        q = q_next;
+        if (q) pp_mul_into(q->pp, m);
+    }
+    if (p) {
+        tail->next = p;
+        return poly_head.next;
+    }
+    tail->next = q;
+    for (; q; q = q->next) {   /* q's first term is already shifted */
+        if (subtract) r->ops.neg_in_place(&q->c, r);
+        if (q->next) pp_mul_into(q->next->pp, m);
+    }
+    return poly_head.next;
+}
+
+poly *poly_add_pp_mul_inplace(poly *p, const int *m, poly *q, ring *r)
+{
+    return merge_shifted(p, m, q, 0, r);
+}
+
+poly *poly_sub_pp_mul_inplace(poly *p, const int *m, poly *q, ring *r)
+{
+    return merge_shifted(p, m, q, 1, r);
+}
+
+poly *poly_sub_take(poly *f, poly *g, ring *r)
+{
+    poly_negate_inplace(g, r);
+    return poly_add_inplace(f, g, r);
+}
+
+poly *poly_insert_term(poly *p, term *t, ring *r)
+{
+    term **link = &p;
+    while (*link) {
+        int order = term_cmp(t, *link, r);
+        if (order == 1) break;
+        if (order == 0) {
+            term *hit = *link;
+            r->ops.add(&hit->c, hit->c, t->c, r);
+            term_free(t, r);
+            if (r->ops.is_zero(hit->c)) {
+                *link = hit->next;
+                term_free(hit, r);
+            }
+            return p;
+        }
+        link = &(*link)->next;
+    }
+    t->next = *link;
+    *link = t;
+    return p;
+}
+
+poly *poly_insert_terms(poly *p, poly *q, ring *r)
+{
+    while (p) {
+        term *next = p->next;
+        p->next = nullptr;
+        q = poly_insert_term(q, p, r);
+        p = next;
+    }
+    return q;
+}
+
+poly *poly_sort_inplace(poly **p, ring *from, ring *to)
+{
+    (void)from;
+    *p = poly_insert_terms(*p, nullptr, to);
+    return *p;
+}
+
+/* --- products ------------------------------------------------------------------------------ */
+
+poly *poly_mul_term_inplace(poly *p, const term *t, ring *r)
+{
+    for (term *s = p; s; s = s->next) {
+        r->ops.mul(&s->c, s->c, t->c, r);
+        pp_mul_into(s->pp, t->pp);
+    }
+    return p;
+}
+
+poly *poly_mul_term(const poly *p, const term *t, ring *r)
+{
+    term *tail = &poly_head;
+    for (; p; p = p->next) {
+        coeff c;
+        r->ops.init(&c);
+        r->ops.mul(&c, p->c, t->c, r);
+        tail = tail->next = term_new(c, pp_mul(p->pp, t->pp));
+    }
+    tail->next = nullptr;
+    return poly_head.next;
+}
+
+poly *poly_mul_pp_inplace(poly *p, const int *m, ring *r)
+{
+    (void)r;
+    for (term *s = p; s; s = s->next) pp_mul_into(s->pp, m);
+    return p;
+}
+
+poly *poly_mul_coeff_inplace(poly *p, coeff c, ring *r)
+{
+    for (term *s = p; s; s = s->next) r->ops.mul(&s->c, s->c, c, r);
+    return p;
+}
+
+poly *poly_drop_zero_coeffs(poly *p, ring *r)
+{
+    term **link = &p;
+    while (*link) {
+        term *t = *link;
+        if (r->ops.is_zero(t->c)) {
+            *link = t->next;
+            term_free(t, r);
+        } else {
+            link = &t->next;
+        }
+    }
+    return p;
+}
+
+/* --- sums of many polynomials ------------------------------------------------------------- */
+
+void poly_sum_init(poly_sum *s)
+{
+    for (poly *&level : s->pending) level = nullptr;
+}
+
+void poly_sum_add(poly_sum *s, poly *p, ring *r)
+{
+    int k = 0;
+    for (; k < POLY_SUM_LEVELS - 1 && s->pending[k]; k++) {
+        p = poly_add_inplace(s->pending[k], p, r);
+        s->pending[k] = nullptr;
+    }
+    s->pending[k] = poly_add_inplace(s->pending[k], p, r);
+}
+
+poly *poly_sum_take(poly_sum *s, ring *r)
+{
+    poly *total = nullptr;
+    for (poly *&level : s->pending) {
+        total = poly_add_inplace(level, total, r);
+        level = nullptr;
+    }
+    return total;
+}
+
+void poly_sum_clear(poly_sum *s, ring *r)
+{
+    for (poly *&level : s->pending) level = poly_free(level, r);
+}
+
+/* The partial products t*q are summed pairwise: a running sum would be walked again for
+ * every term of p.  Zero products (zero divisors of Z/(n)) are dropped. */
+poly *poly_mul(const poly *p, const poly *q, ring *r)
+{
+    if (!p || !q) return nullptr;
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (; p; p = p->next)
+        poly_sum_add(&sum, poly_drop_zero_coeffs(poly_mul_term_inplace(poly_copy(q, r), p, r), r), r);
+    return poly_sum_take(&sum, r);
+}
+
+poly *poly_square(const poly *p, ring *r)
+{
+    poly *result = nullptr;
+    for (; p; p = p->next) {
+        term *square = term_square(p, r);
+        if (square) result = poly_add_inplace(result, square, r);
+        coeff twice = coeff_add_new(p->c, p->c, r);
+        if (r->ops.is_zero(twice) || !p->next) {
+            coeff_free(&twice, r);
+            continue;
+        }
+        term doubled = {twice, p->pp, nullptr};
+        poly *cross = poly_drop_zero_coeffs(poly_mul_term(p->next, &doubled, r), r);
+        coeff_free(&twice, r);
+        result = poly_add_inplace(result, cross, r);
+    }
+    return result;
+}
+
+void poly_negate_inplace(poly *p, ring *r)
+{
+    for (; p; p = p->next) r->ops.neg_in_place(&p->c, r);
+}
+
+/* --- creation, copy and release ---------------------------------------------------------------- */
+
+poly *poly_copy(const poly *p, ring *r)
+{
+    term head = {0, nullptr, nullptr};
+    term *tail = &head;
+    for (; p; p = p->next) tail = tail->next = term_copy(p, r);
+    return head.next;
+}
+
+poly *poly_free(poly *p, ring *r)
+{
+    while (p) p = poly_free_head(p, r);
+    return nullptr;
+}
+
+poly *poly_free_head(poly *p, ring *r)
+{
+    term *rest = p->next;
+    term_free(p, r);
+    return rest;
+}
+
+poly *poly_from_coeff(coeff c, ring *r)
+{
+    if (r->ops.is_zero(c)) {
+        coeff_free(&c, r);
+        return nullptr;
+    }
+    return term_new(c, pp_new(r->nvars));
+}
+
+poly *poly_indet_power(int i, int a, ring *r)
+{
+    int *pp = pp_new(r->nvars);
+    pp[i + 1] = a * r->weights[i + 1];
+    pp[0] = pp[i + 1];
+    return term_new(coeff_one(r), pp);
+}
+
+poly *poly_map(const poly *p, ring *from, ring *to, const int *map)
+{
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (; p; p = p->next) {
+        term *t = term_map(p, from, to, map);
+        if (to->ops.is_zero(t->c)) term_free(t, to);
+        else poly_sum_add(&sum, t, to);
+    }
+    return poly_sum_take(&sum, to);
+}
+
+poly *poly_random_coeffs(const poly *p, ring *r)
+{
+    term head = {0, nullptr, nullptr};
+    term *tail = &head;
+    for (; p; p = p->next) {
+        coeff c = coeff_random(r);
+        if (r->ops.is_zero(c)) coeff_free(&c, r);
+        else tail = tail->next = term_new(c, pp_copy(p->pp));
+    }
+    return head.next;
+}
+
+/* --- queries ---------------------------------------------------------------------------------- */
+
+static inline int term_degree(const term *t) { return t->pp ? t->pp[0] : 0; }
+
+int poly_equal(const poly *p, const poly *q, ring *r)
+{
+    for (; p && q; p = p->next, q = q->next) {
+        if (term_degree(p) != term_degree(q) || !pp_equal(p->pp, q->pp)) return 0;
+        if (!r->ops.equal(p->c, q->c)) return 0;
+    }
+    return !p && !q;
+}
+
+int poly_len(const poly *p)
+{
+    int n = 0;
+    for (; p; p = p->next) n++;
+    return n;
+}
+
+int poly_deg(const poly *p)
+{
+    int d = 0;
+    for (; p; p = p->next)
+        if (term_degree(p) > d) d = term_degree(p);
+    return d;
+}
+
+int poly_homog_deg(const poly *p)
+{
+    if (!p) return -1;
+    int d = term_degree(p);
+    return poly_all_deg(p, d) ? d : -2;
+}
+
+int poly_all_deg(const poly *p, int d)
+{
+    for (; p; p = p->next)
+        if (term_degree(p) != d) return 0;
+    return 1;
+}
+
+/* Row k of the grading applied to the true exponents of pp. */
+static long long pp_row_degree(const int *pp, const int *row, const ring *r)
+{
+    long long d = 0;
+    for (int j = 1; j <= r->nvars; j++) d += (long long)(pp[j] / r->weights[j]) * row[j];
+    return d;
+}
+
+/* The lexicographically largest weight vector of the terms under the ring's grading;
+ * on a tie the later term's vector wins. */
+int *poly_mdeg(const poly *p, ring *r)
+{
+    const ivec_array *w = r->weight_matrix;
+    int rows = w ? w->count : 0;
+    int *best = ivec_new(rows), *cur = ivec_new(rows);
+    for (int k = 1; k <= rows; k++) best[k] = 0;
+    for (; p; p = p->next) {
+        for (int k = 1; k <= rows; k++) cur[k] = (int)pp_row_degree(p->pp, w->rows[k - 1], r);
+        if (ivec_cmp_lex(best, cur) != 1)
+            for (int k = 1; k <= rows; k++) best[k] = cur[k];
+    }
+    ivec_free(cur);
+    return best;
+}
+
+long poly_size(const poly *p, ring *r)
+{
+    long size = 0;
+    for (; p; p = p->next) size += coeff_size_estimate(p->c, r) + 4L * r->nvars + 16;
+    return size;
+}
+
+term *poly_last_term(poly *p)
+{
+    if (!p) return nullptr;
+    while (p->next) p = p->next;
+    return p;
+}
+
+poly *poly_reverse(poly *p)
+{
+    term *reversed = nullptr;
+    while (p) {
+        term *next = p->next;
+        p->next = reversed;
+        reversed = p;
+        p = next;
+    }
+    return reversed;
+}
+
+int poly_is_zero(const poly *p) { return p == nullptr; }
+
+int poly_is_one(const poly *p, ring *r)
+{
+    return p && term_degree(p) == 0 && r->ops.is_one(p->c);
+}
+
+int poly_is_term(const poly *p, ring *r)
+{
+    return p && !p->next && r->ops.is_one(p->c);
+}
+
+int poly_indet_index(const poly *p, ring *r)
+{
+    if (!p || p->next || !p->pp) return -1;
+    int found = -1;
+    for (int i = 1; i <= r->nvars; i++) {
+        if (p->pp[i] == 0) continue;
+        if (found >= 0 || p->pp[i] != r->weights[i]) return -1;
+        found = i - 1;
+    }
+    return found;
+}
+
+/* --- exponent bounds --------------------------------------------------------------------------- */
+
+int poly_product_fits(const poly *p, const poly *q)
+{
+    return (long long)poly_deg(p) + poly_deg(q) <= INT32_MAX;
+}
+
+int poly_power_fits(const poly *p, int n)
+{
+    return (long long)poly_deg(p) * (n > 0 ? n : 0) <= INT32_MAX;
+}

@@ -1,0 +1,85 @@
+// Substitution of polynomials for indeterminates.
+#include "algebra/poly.h"
+
+#include "algebra/coeff.h"
+#include "algebra/pp.h"
+#include "interp/pool.h"
+
+/* Arrays of up to this many replacements come from the pool. */
+enum { SUBST_POOL_ENTRIES = 200 };
+
+static size_t repl_bytes(const ring *r) { return sizeof(poly *) * (r->nvars ? r->nvars : 1); }
+
+subst *subst_new(ring *r)
+{
+    subst *s = rum_new<subst>();
+    s->flags = pp_new(r->nvars);
+    size_t bytes = repl_bytes(r);
+    s->repl = static_cast<poly **>(r->nvars <= SUBST_POOL_ENTRIES ? rum_malloc(bytes)
+                                                                    : mem_malloc(bytes));
+    for (int i = 0; i < r->nvars; i++) s->repl[i] = nullptr;
+    return s;
+}
+
+void subst_free(subst *s, ring *r)
+{
+    for (int i = 1; i <= r->nvars; i++)
+        if (s->flags[i]) poly_free(s->repl[i - 1], r);
+    pp_free(s->flags);
+    if (r->nvars <= SUBST_POOL_ENTRIES) rum_free(repl_bytes(r), s->repl);
+    else mem_free(s->repl);
+    rum_delete(s);
+}
+
+void subst_set(subst *s, int i, poly *g, ring *r)
+{
+    if (s->flags[i + 1]) poly_free(s->repl[i], r);
+    s->flags[i + 1] = 1;
+    s->repl[i] = g;
+}
+
+poly *poly_subst_pp(const int *pp, const subst *s, ring *r)
+{
+    poly *result = poly_from_coeff(coeff_one(r), r);
+    for (int i = 0; i < r->nvars; i++) {
+        int a = pp[i + 1] / r->weights[i + 1];
+        if (a == 0) continue;
+        poly *factor = s->flags[i + 1] ? poly_power(s->repl[i], a, r) : poly_indet_power(i, a, r);
+        poly *product = poly_mul(factor, result, r);
+        poly_free(factor, r);
+        poly_free(result, r);
+        result = product;
+    }
+    return result;
+}
+
+poly *poly_subst_term(const term *t, const subst *s, ring *r)
+{
+    poly *image = poly_mul_coeff_inplace(poly_subst_pp(t->pp, s, r), t->c, r);
+    return poly_drop_zero_coeffs(image, r);
+}
+
+poly *poly_subst(const poly *p, const subst *s, ring *r)
+{
+    if (!p || p->pp[0] == 0) return poly_copy(p, r);
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (; p; p = p->next) poly_sum_add(&sum, poly_subst_term(p, s, r), r);
+    return poly_sum_take(&sum, r);
+}
+
+/* Every term's image has degree at most the sum over its indeterminates of exponent
+ * times the degree of what replaces it; that bound must stay an int. */
+int subst_fits(const poly *p, const subst *s, ring *r)
+{
+    for (; p; p = p->next) {
+        long long bound = 0;
+        for (int i = 0; i < r->nvars; i++) {
+            long long a = p->pp[i + 1] / r->weights[i + 1];
+            long long d = s->flags[i + 1] ? poly_deg(s->repl[i]) : r->weights[i + 1];
+            bound += a * d;
+            if (bound > INT32_MAX) return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,194 @@
+// Polynomial utilities: powers, division with remainder, homogenisation, derivatives, dense polynomials.
+#include "algebra/poly.h"
+
+#include "algebra/bignum.h"
+#include "algebra/coeff.h"
+#include "algebra/pp.h"
+
+/* --- powers ------------------------------------------------------------------------------ */
+
+static poly *poly_one(ring *r)
+{
+    return poly_from_coeff(coeff_one(r), r);
+}
+
+/* Repeated squaring; the caller has checked that the exponents fit (poly_power_fits). */
+poly *poly_power(const poly *p, int n, ring *r)
+{
+    if (n <= 0) return poly_one(r);
+    if (n == 1) return poly_copy(p, r);
+    poly *result = poly_one(r), *base = poly_copy(p, r);
+    while (n > 1) {
+        if (n % 2) {
+            poly *product = poly_mul(result, base, r);
+            poly_free(result, r);
+            result = product;
+        }
+        poly *square = poly_square(base, r);
+        poly_free(base, r);
+        base = square;
+        n /= 2;
+    }
+    poly *power = poly_mul(result, base, r);
+    poly_free(result, r);
+    poly_free(base, r);
+    return power;
+}
+
+/* --- division with remainder ---------------------------------------------------------------- */
+
+static int term_is_constant(const term *t) { return !t->pp || t->pp[0] == 0; }
+
+int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder, ring *r)
+{
+    if (!g) return 0;
+    *quotient = *remainder = nullptr;
+    if (!f) return 1;
+    coeff inv = coeff_inverse_new(g->c, r);
+    if (term_is_constant(g)) {
+        *quotient = poly_mul_coeff_inplace(poly_copy(f, r), inv, r);
+        coeff_free(&inv, r);
+        return 1;
+    }
+    poly *rem = poly_copy(f, r);
+    term head = {0, nullptr, nullptr}, *tail = &head;
+    /* Each step cancels the leading term of the remainder, so the quotient's terms come
+     * strictly decreasing and are appended at its end. */
+    while (rem && pp_divides(g->pp, rem->pp)) {
+        term *t = term_new(coeff_mul_new(inv, rem->c, r), pp_div(rem->pp, g->pp));
+        rem = poly_sub_take(rem, poly_mul_term(g, t, r), r);
+        tail = tail->next = t;
+    }
+    coeff_free(&inv, r);
+    *quotient = head.next;
+    *remainder = rem;
+    return 1;
+}
+
+/* --- homogenisation --------------------------------------------------------------------------- */
+
+int poly_homogenize(const poly *p, int i, poly **out, ring *r)
+{
+    int d = poly_deg(p), weight = r->weights[i + 1];
+    for (const term *t = p; t; t = t->next)
+        if ((d - t->pp[0]) % weight != 0) return -1;
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (const term *t = p; t; t = t->next) {
+        term *lifted = term_copy(t, r);
+        int missing = d - lifted->pp[0];
+        lifted->pp[i + 1] += missing;
+        lifted->pp[0] += missing;
+        poly_sum_add(&sum, lifted, r);
+    }
+    *out = poly_sum_take(&sum, r);
+    return 0;
+}
+
+/* --- derivatives ----------------------------------------------------------------------------- */
+
+/* On the true exponent: the stored entry of x_(i+1) is its exponent times its weight. */
+term *term_derivative(const term *t, int i, ring *r)
+{
+    int entry = t->pp ? t->pp[i + 1] : 0, weight = r->weights[i + 1];
+    if (entry == 0) return nullptr;
+    coeff c = coeff_mul_int(t->c, entry / weight, r);
+    if (r->ops.is_zero(c)) {
+        coeff_free(&c, r);
+        return nullptr;
+    }
+    int *pp = pp_copy(t->pp);
+    pp[i + 1] -= weight;
+    pp[0] -= weight;
+    return term_new(c, pp);
+}
+
+poly *poly_derivative(const poly *p, int i, ring *r)
+{
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (; p; p = p->next) {
+        term *t = term_derivative(p, i, r);
+        if (t) poly_sum_add(&sum, t, r);
+    }
+    return poly_sum_take(&sum, r);
+}
+
+poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
+{
+    poly *result = poly_copy(p, r);
+    for (; k > 0 && result; k--) {
+        poly *next = poly_derivative(result, i, r);
+        poly_free(result, r);
+        result = next;
+    }
+    return result;
+}
+
+poly *poly_derivative_list(const poly *p, const int *pairs, ring *r)
+{
+    poly *result = poly_copy(p, r);
+    for (int k = 0; k < pairs[0] && result; k++) {
+        poly *next = poly_derivative_n(result, pairs[1 + 2 * k], pairs[2 + 2 * k], r);
+        poly_free(result, r);
+        result = next;
+    }
+    return result;
+}
+
+/* --- constants ----------------------------------------------------------------------------- */
+
+int poly_const_to_machine_int(const poly *p, ring *r)
+{
+    return p ? coeff_to_int(coeff_copy(p->c, r), r) : 0;
+}
+
+mpz_ptr poly_const_to_int(poly *p, ring *r)
+{
+    mpz_ptr z = p ? coeff_to_bigint(coeff_copy(p->c, r), r) : bigint_new();
+    poly_free(p, r);
+    return z;
+}
+
+mpq_ptr poly_const_to_rat(poly *p, ring *r)
+{
+    mpq_ptr q = p ? coeff_to_bigrat(coeff_copy(p->c, r), r) : bigrat_new();
+    poly_free(p, r);
+    return q;
+}
+
+/* --- dense polynomials --------------------------------------------------------------------- */
+
+/* The power products of weighted degree `rest` in the indeterminates depth+1 .. n, times
+ * the entries already set in pp before depth. */
+static poly *pps_of_degree_rec(int rest, int *pp, int depth, ring *r)
+{
+    int n = r->nvars;
+    if (rest < 0 || depth == n) {
+        if (rest != 0) return nullptr;
+    }
+    if (rest == 0) {
+        int degree = 0;
+        for (int j = depth + 1; j <= n; j++) pp[j] = 0;
+        for (int j = 1; j <= n; j++) degree += pp[j];
+        pp[0] = degree;
+        return term_new(coeff_one(r), pp_copy(pp));
+    }
+    int weight = r->weights[depth + 1];
+    poly_sum sum;
+    poly_sum_init(&sum);
+    for (int j = 0; j * weight <= rest; j++) {
+        pp[depth + 1] = j * weight;
+        poly_sum_add(&sum, pps_of_degree_rec(rest - j * weight, pp, depth + 1, r), r);
+    }
+    return poly_sum_take(&sum, r);
+}
+
+poly *poly_all_pps_of_degree(int d, ring *r)
+{
+    if (d < 0 || r->nvars == 0) return nullptr;
+    int *scratch = pp_new(r->nvars);
+    poly *result = pps_of_degree_rec(d, scratch, 0, r);
+    pp_free(scratch);
+    return result;
+}

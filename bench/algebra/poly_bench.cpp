@@ -1,0 +1,63 @@
+// Benchmarks of sparse polynomial arithmetic: the dense product f*(f+1), f = (1+x+y+z+t)^20.
+#include <benchmark/benchmark.h>
+
+#include "algebra/coeff.h"
+#include "algebra/ordering.h"
+#include "algebra/poly.h"
+#include "algebra/pp.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/pool.h"
+
+static void algebra_setup(void)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    rum_init();
+    node_atoms_init();
+    object_constants_init();
+    memories_init();
+    rings_init();
+    poly_module_init();
+}
+
+static ring *bench_ring(int char_code)
+{
+    static const char *const names[] = {"x", "y", "z", "t"};
+    return ring_new_poly(char_code, char_code == CHAR_Q ? ring_q : nullptr, names, 4, ORD_DEGREVLEX);
+}
+
+/* 1 + x + y + z + t */
+static poly *linear_sum(ring *r)
+{
+    poly *p = poly_from_coeff(coeff_one(r), r);
+    for (int i = 0; i < 4; i++) p = poly_add_inplace(p, poly_indet_power(i, 1, r), r);
+    return p;
+}
+
+static void dense_product(benchmark::State &state, int char_code)
+{
+    algebra_setup();
+    ring *r = bench_ring(char_code);
+    poly *base = linear_sum(r);
+    poly *f = poly_power(base, (int)state.range(0), r);
+    poly *g = poly_add_inplace(poly_copy(f, r), poly_from_coeff(coeff_one(r), r), r);
+    size_t terms = 0;
+    for (auto _ : state) {
+        poly *product = poly_mul(f, g, r);
+        terms = poly_len(product);
+        poly_free(product, r);
+    }
+    state.counters["f terms"] = poly_len(f);
+    state.counters["product terms"] = (double)terms;
+    for (poly *p : {base, f, g}) poly_free(p, r);
+    ring_release(r);
+}
+
+static void BM_dense_product_Q(benchmark::State &state)     { dense_product(state, CHAR_Q); }
+static void BM_dense_product_Zp(benchmark::State &state)    { dense_product(state, 32003); }
+
+BENCHMARK(BM_dense_product_Q)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dense_product_Zp)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);

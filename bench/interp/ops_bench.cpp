@@ -1,0 +1,76 @@
+// Benchmarks of the operators on values: factorials, products of big integers, cofactor determinants.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "algebra/bignum.h"
+#include "algebra/ring.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/matrix.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+#include "interp/ops.h"
+#include "interp/pool.h"
+
+static void values_setup(void)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    rum_init();
+    node_atoms_init();
+    object_constants_init();
+    memories_init();
+    rings_init();
+}
+
+static object *bigint_of(const std::string &digits)
+{
+    mpz_ptr z = bigint_new();
+    mpz_set_str(z, digits.c_str(), 10);
+    return object_new_bigint(z);
+}
+
+static void BM_factorial_20000(benchmark::State &state)
+{
+    values_setup();
+    object *n = object_new_int(20000);
+    for (auto _ : state) object_release(ops_factorial(n));
+    object_release(n);
+}
+BENCHMARK(BM_factorial_20000)->Unit(benchmark::kMillisecond);
+
+/* Two 1000-digit integers multiplied 100000 times, as a loop of the language does. */
+static void BM_product_1000_digits_100000_times(benchmark::State &state)
+{
+    values_setup();
+    object *a = bigint_of(std::string(1000, '7')), *b = bigint_of(std::string(1000, '3'));
+    for (auto _ : state)
+        for (int i = 0; i < 100000; i++) object_release(ops_multiply(a, b));
+    object_release(a);
+    object_release(b);
+}
+BENCHMARK(BM_product_1000_digits_100000_times)->Unit(benchmark::kMillisecond);
+
+/* A 9 x 9 integer matrix without zeros, so that the expansion skips nothing. */
+static olist *dense_matrix(int n)
+{
+    olist *rows = olist_new(n);
+    for (int i = 1; i <= n; i++) {
+        olist *row = olist_new(n);
+        for (int j = 1; j <= n; j++) olist_put(row, j, object_new_bigint(bigint_from_int((i * j * 7 + i + 3 * j) % 19 + 1)));
+        olist_put(rows, i, object_new_list(row));
+    }
+    return rows;
+}
+
+static void BM_det_9x9_cofactor(benchmark::State &state)
+{
+    values_setup();
+    olist *m = dense_matrix(9);
+    for (auto _ : state) object_release(matrix_det_cofactor(m));
+    olist_free(m);
+}
+BENCHMARK(BM_det_9x9_cofactor)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,75 @@
+// Test set-up of the polynomial tests: polynomials written as term tables, shown as text.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "algebra/bignum.h"
+#include "algebra/poly.h"
+#include "tests/algebra/algebra_fixture.h"
+
+class Polys : public Algebra {
+protected:
+    void SetUp() override
+    {
+        Algebra::SetUp();
+        poly_module_init();
+    }
+};
+
+/* One term: a rational coefficient num/den and the true exponents. */
+struct test_term {
+    long num;
+    std::vector<int> exps;
+    long den = 1;
+};
+
+/* The sum of the terms in r (weights taken into account); equal power products add up. */
+inline poly *mk(ring *r, std::initializer_list<test_term> terms)
+{
+    poly *p = nullptr;
+    for (const test_term &t : terms) {
+        mpq_t q;
+        mpq_init(q);
+        mpq_set_si(q, t.num, t.den);
+        mpq_canonicalize(q);
+        coeff c = coeff_from_mpq(q, r);
+        mpq_clear(q);
+        int *pp = pp_new(r->nvars);
+        for (int i = 0; i < (int)t.exps.size(); i++) {
+            pp[i + 1] = t.exps[i] * r->weights[i + 1];
+            pp[0] += pp[i + 1];
+        }
+        p = poly_insert_term(p, term_new(c, pp), r);
+    }
+    return p;
+}
+
+/* "c*[e1,e2,...] + ..." in term order, coefficients as rationals (residues symmetric). */
+inline std::string show(const poly *p, ring *r)
+{
+    if (!p) return "0";
+    std::string text;
+    for (; p; p = p->next) {
+        mpq_ptr q = coeff_to_bigrat(coeff_copy(p->c, r), r);
+        char *digits = mpq_get_str(nullptr, 10, q);
+        text += std::string(text.empty() ? "" : " + ") + digits + "*[";
+        free(digits);
+        bigrat_free(q);
+        for (int i = 1; i <= r->nvars; i++)
+            text += (i > 1 ? "," : "") + std::to_string(p->pp[i] / r->weights[i]);
+        text += "]";
+    }
+    return text;
+}
+
+/* Compares and frees the computed polynomial. */
+inline void expect_poly(poly *got, std::initializer_list<test_term> want, ring *r)
+{
+    poly *expected = mk(r, want);
+    EXPECT_EQ(show(got, r), show(expected, r));
+    EXPECT_TRUE(poly_equal(got, expected, r));
+    poly_free(got, r);
+    poly_free(expected, r);
+}

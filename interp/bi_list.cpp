@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/poly.h"
 #include "interp/bi_args.h"
 #include "interp/builtins.h"
 #include "interp/convert.h"
@@ -189,23 +190,21 @@ static object *integer_range(int a, int b)
     return object_new_list(list);
 }
 
-// TODO(polynomials): the list of the indeterminates a..b of the ring, once indeterminates
-// can be made as POLY values.
+/* The indeterminates with indices a..b of their common ring, as POLY values. */
 static object *indet_range(object *a, object *b)
 {
-    if (a->ring != b->ring) {
-        object_release(a);
-        object_release(b);
-        return error_by_name("OBJS_OF_DIFF_RINGS");
-    }
-    object_take_indet(a);
-    if (math_error) {
-        object_release(b);
-        return math_error_take();
-    }
-    object_take_indet(b);
-    if (math_error) return math_error_take();
-    return error_internal("ranges of indeterminates are not available yet");
+    ring *rg = ring_ref(a->ring);
+    object *refused = a->ring != b->ring ? error_by_name("OBJS_OF_DIFF_RINGS") : nullptr;
+    int from = refused ? -1 : object_take_indet(object_ref(a));
+    int to = refused || math_error ? -1 : object_take_indet(object_ref(b));
+    object_release(a);
+    object_release(b);
+    if (!refused && math_error) refused = math_error_take();
+    olist *list = refused ? nullptr : olist_new(to < from ? 0 : to - from + 1);
+    for (int i = from; list && i <= to; i++)
+        olist_put(list, i - from + 1, object_new_poly(poly_indet_power(i, 1, rg), rg));
+    ring_release(rg);
+    return refused ? refused : object_new_list(list);
 }
 
 static object *bi_range(node *call, ring *r)

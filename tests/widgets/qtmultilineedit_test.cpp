@@ -86,6 +86,14 @@ static void dropOn(QWidget *w, const QPoint &pos, Qt::DropAction action, const Q
     QApplication::sendEvent(w, &drop);
 }
 
+/* Shows an editor 300 x 100 pixels in a window of its own; false when it never became exposed. */
+static bool showEditor(QWidget &e)
+{
+    e.resize(300, 100);
+    e.show();
+    return QTest::qWaitForWindowExposed(&e);
+}
+
 class QtMultiLineEditTest : public QObject {
     Q_OBJECT
 
@@ -705,6 +713,14 @@ void QtMultiLineEditTest::clipboard()
     e.cut();
     QCOMPARE(e.text(), QString("rld"));
     QCOMPARE(cb->text(), QString("untouched"));
+
+    // The middle button pastes a selection only where the platform keeps one apart from the
+    // clipboard (the X11 test shows that side); here it pastes nothing.
+    if (!cb->supportsSelection()) {
+        QVERIFY(showEditor(e));
+        QTest::mouseClick(&e, Qt::MiddleButton, {}, e.pointOf(0, 3));
+        QCOMPARE(e.text(), QString("rld"));
+    }
 }
 
 void QtMultiLineEditTest::readOnlyKeys()
@@ -738,9 +754,7 @@ void QtMultiLineEditTest::readOnlyKeys()
 void QtMultiLineEditTest::mouseMarkingAndWords()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("alpha beta gamma");
     QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 6));
     QCOMPARE(cursorText(e), QString("0,6"));
@@ -768,9 +782,7 @@ void QtMultiLineEditTest::mouseMarkingAndWords()
 void QtMultiLineEditTest::dropFromOutside()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("hello world");
     QMimeData mime;
     mime.setText("X\r\nY");
@@ -784,9 +796,7 @@ void QtMultiLineEditTest::dropFromOutside()
 void QtMultiLineEditTest::dropMovesOwnText()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("one two three");
     e.setSelection(0, 0, 0, 4);
     e.setOwnDrag(true);
@@ -847,9 +857,7 @@ void QtMultiLineEditTest::sizeHints()
 void QtMultiLineEditTest::paintsMarkAndCursor()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setHMargin(10);
     e.setText("abc");
     e.selectAll();
@@ -1052,9 +1060,7 @@ void QtMultiLineEditTest::resizingAShownEditorRemovesTheMark()
 {
     Probe e;
     e.setWordWrap(QtMultiLineEdit::WidgetWidth);
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     const QString words = "the quick brown fox jumps over the lazy dog";
     e.setText(words);
     const int rowsWide = e.numLines();
@@ -1145,9 +1151,7 @@ void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
 void QtMultiLineEditTest::clickInTheMarkWithASmallMove()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("alpha beta gamma");
     e.setSelection(0, 0, 0, 5);
     const QPoint inMark = e.pointOf(0, 2);

@@ -2,6 +2,8 @@
 #include "widgets/qtmultilineedit.h"
 #include "widgets/qttableview.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -35,6 +37,7 @@ class ScreenshotTest : public QObject {
 
 private slots:
     void editorAndTableInARealWindow();
+    void middleButtonPastesTheSelection();
 };
 
 void ScreenshotTest::editorAndTableInARealWindow()
@@ -54,9 +57,13 @@ void ScreenshotTest::editorAndTableInARealWindow()
     layout->addWidget(editor);
     layout->addWidget(grid);
     window.resize(640, 240);
+    QApplication::setCursorFlashTime(0);    // a steady cursor, visible in the screenshot
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
     editor->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(editor->hasFocus());
     QTest::qWait(200);
 
     const QPixmap shot = window.screen()->grabWindow(window.winId());
@@ -76,6 +83,27 @@ void ScreenshotTest::editorAndTableInARealWindow()
         for (int x = area.left(); x <= area.right() && !found; x++)
             found = image.pixelColor(x, y) == highlight;
     QVERIFY(found);
+}
+
+/* X11 has a selection besides the clipboard: the middle button pastes the selection. */
+void ScreenshotTest::middleButtonPastesTheSelection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    QtMultiLineEdit editor;
+    editor.resize(200, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText("ab");
+    clipboard->setText("picked", QClipboard::Selection);
+    clipboard->setText("copied", QClipboard::Clipboard);
+    QTest::mouseClick(&editor, Qt::MiddleButton, {}, QPoint(editor.width() - 20, 10));
+    QCOMPARE(editor.text(), QString("abpicked"));
+    editor.setReadOnly(true);
+    QTest::mouseClick(&editor, Qt::MiddleButton, {}, QPoint(editor.width() - 20, 10));
+    QCOMPARE(editor.text(), QString("abpicked"));
 }
 
 QTEST_MAIN(ScreenshotTest)

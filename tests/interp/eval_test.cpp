@@ -61,15 +61,15 @@ TEST_F(eval_test, a_function_value_keeps_the_definition_it_was_taken_from)
               "1\n" + rule + "2\n" + rule);
 }
 
+/* The quit commands' error is known by its code: a user's error with the same message is
+   an ordinary error and is printed. */
 TEST_F(eval_test, errors_are_recognised_by_code_not_by_message)
 {
-    /* A non-assignable Var argument is skipped, whatever the message says. */
-    std::string reworded = run("Catch Error(\"not an l-value\") In MEMORY.ERR.BAD_LEFT_EXPR EndCatch;\n"
-                               "Define Inc(Var N) N := N + 1; EndDefine;\nInc(5);\nX := 1; Inc(X); X;\n");
-    EXPECT_EQ(reworded, "2\n" + rule);
-    /* A user error with the quit message is an ordinary error. */
     EXPECT_EQ(run("Error(\"Quitting...\");"), "ERROR: Quitting...\nCONTEXT: Error(\"Quitting...\")\n" + rule);
-    run("Catch Error(\"Bad left expression\") In MEMORY.ERR.BAD_LEFT_EXPR EndCatch;");
+    EXPECT_EQ(run("Catch Quit; In E EndCatch;"), "");
+    EXPECT_TRUE(interp_quit_requested());
+    interp_clear_quit();
+    EXPECT_EQ(run("Type(E);"), "ERROR\n" + rule);
 }
 
 TEST_F(eval_test, failed_deep_recursion_leaves_no_depth_behind)

@@ -70,9 +70,9 @@ static object *divide_with_remainder(object *a, object *b, int want_quotient)
     ring *r = a->ring;
     if (!ring_coeffs_are_field(r))
         return want_quotient ? error_with_detail("CANNOT_DIV", "POLY by POLY")
-                             : error_by_name("CANNOT_DIV");
+                             : error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_by_name("DIV_BY_ZERO");
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (want_quotient) {
         poly_free(remainder, r);
         return new_poly(quotient, r);
@@ -89,9 +89,9 @@ static object *poly_value_mod(object *a, object *b) { return divide_with_remaind
 static object *poly_value_quotient(object *a, object *b)
 {
     ring *r = a->ring;
-    if (!ring_coeffs_are_field(r)) return error_by_name("CANNOT_DIV");
+    if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_by_name("DIV_BY_ZERO");
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (!remainder) return new_poly(quotient, r);
     poly_free(quotient, r);
     poly_free(remainder, r);
@@ -102,9 +102,9 @@ static object *poly_value_inverse(object *a)
 {
     const poly *p = P(a);
     ring *r = a->ring;
-    if (!p) return error_by_name("DIV_BY_ZERO");
+    if (!p) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (p->next || p->pp[0] != 0) return error_with_detail("UNAVAILABLE", "RATFUN");
-    if (!ring_coeffs_are_field(r)) return error_by_name("CANNOT_INV");
+    if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_INV", nullptr);
     coeff inv = coeff_inverse_new(p->c, r);
     if (math_error) {
         coeff_free(&inv, r);

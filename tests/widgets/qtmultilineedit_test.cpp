@@ -142,6 +142,7 @@ private slots:
     void autoScrollKeepsTheDraggedMark();
     void dropMovesAcrossLines();
     void contextMenuItemsAct();
+    void tabsAgreeEverywhere();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -1260,6 +1261,33 @@ void QtMultiLineEditTest::contextMenuItemsAct()
     QCOMPARE(e.text(), QString("some textsome text"));
     trigger("Clear");
     QCOMPARE(e.text(), QString());
+}
+
+/* A tab advances to the next multiple of the tab width in measuring, cursor columns and
+ * painting alike; other alignments treat it as a plain character. */
+void QtMultiLineEditTest::tabsAgreeEverywhere()
+{
+    Probe e;
+    QVERIFY(showEditor(e));
+    e.setText("a\tb");
+    const QFontMetrics fm = e.fontMetrics();
+    const int tw = e.tabStopPixels(fm);
+    QVERIFY(fm.horizontalAdvance('a') < tw);
+    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignLeft), tw);
+    QCOMPARE(e.tabbedWidth(fm, "\t", 0, 1, Qt::AlignLeft), tw);
+    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignRight), fm.horizontalAdvance("a\t"));
+
+    const int textLeft = e.frameWidth() + e.hMargin();
+    QCOMPARE(e.pointOf(0, 2).x() - 1 + e.frameWidth(), textLeft + tw - 1);   // the cursor's x
+    int line, col;
+    e.positionAt(QPoint(textLeft + tw + 1, e.pointOf(0, 0).y()), &col, &line);
+    QCOMPARE(col, 2);
+
+    const QImage image = e.grab().toImage();
+    const int rowTop = e.frameWidth();
+    const int gapStart = textLeft + fm.horizontalAdvance('a') + 1;
+    QCOMPARE(darkPixels(image, QRect(gapStart, rowTop, textLeft + tw - 1 - gapStart, e.cellHeight())), 0);
+    QVERIFY(darkPixels(image, QRect(textLeft + tw, rowTop, fm.horizontalAdvance('b'), e.cellHeight())) > 0);
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

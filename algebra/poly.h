@@ -141,6 +141,9 @@ mpq_ptr poly_const_to_rat(poly *p, ring *r);         /* takes p; null with math_
 poly *poly_all_pps_of_degree(int d, ring *r);
 /* 1 when the exponents of p*q fit: no degree word can leave the int range. */
 int   poly_product_fits(const poly *p, const poly *q);
+/* 1 when p^n can be computed: its exponents fit and it may have at most
+ * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted). */
+enum { POLY_MAX_POWER_TERMS = 1 << 24 };
 int   poly_power_fits(const poly *p, int n);
 
 /* --- substitution -------------------------------------------------------------------------

@@ -205,13 +205,21 @@ int term_cmp_elim(const int *a, const int *b, ring *r)
     return CMP_EQUAL;
 }
 
+/* Row by row on the difference a - b, formed on the fly in 64 bits: no scratch vector
+ * to write, and no entry difference can overflow. */
 int term_cmp_matrix(const int *a, const int *b, ring *r)
 {
-    if (a[0] == b[0] && pp_equal(a, b)) return CMP_EQUAL;
-    int *d = r->scratch;
-    for (int i = 1, n = a[-1]; i <= n; i++) d[i] = a[i] - b[i];
-    for (int row = 0; row < r->ordering->n; row++) {
-        long long v = ordmat_row_dot(r->ordering, row, d);
+    const ordmat *m = r->ordering;
+    int n = m->n;
+    for (int row = 0; row < n; row++) {
+        const int16_t *w = ordmat_row(m, row);
+        int pivot = w[n];
+        long long v = 0;
+        if (pivot >= 0) {
+            v = (long long)w[pivot] * ((long long)a[pivot + 1] - b[pivot + 1]);
+        } else {
+            for (int j = 0; j < n; j++) v += (long long)w[j] * ((long long)a[j + 1] - b[j + 1]);
+        }
         if (v != 0) return v > 0 ? CMP_FIRST : CMP_SECOND;
     }
     return CMP_EQUAL;

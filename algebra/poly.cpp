@@ -336,37 +336,6 @@ void poly_sum_clear(poly_sum *s, ring *r)
     for (poly *&level : s->pending) level = poly_free(level, r);
 }
 
-/* The partial products t*q are summed pairwise: a running sum would be walked again for
- * every term of p.  Zero products (zero divisors of Z/(n)) are dropped. */
-poly *poly_mul(const poly *p, const poly *q, ring *r)
-{
-    if (!p || !q) return nullptr;
-    poly_sum sum;
-    poly_sum_init(&sum);
-    for (; p; p = p->next)
-        poly_sum_add(&sum, poly_drop_zero_coeffs(poly_mul_term_inplace(poly_copy(q, r), p, r), r), r);
-    return poly_sum_take(&sum, r);
-}
-
-poly *poly_square(const poly *p, ring *r)
-{
-    poly *result = nullptr;
-    for (; p; p = p->next) {
-        term *square = term_square(p, r);
-        if (square) result = poly_add_inplace(result, square, r);
-        coeff twice = coeff_add_new(p->c, p->c, r);
-        if (r->ops.is_zero(twice) || !p->next) {
-            coeff_free(&twice, r);
-            continue;
-        }
-        term doubled = {twice, p->pp, nullptr};
-        poly *cross = poly_drop_zero_coeffs(poly_mul_term(p->next, &doubled, r), r);
-        coeff_free(&twice, r);
-        result = poly_add_inplace(result, cross, r);
-    }
-    return result;
-}
-
 void poly_negate_inplace(poly *p, ring *r)
 {
     for (; p; p = p->next) r->ops.neg_in_place(&p->c, r);

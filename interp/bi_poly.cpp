@@ -123,7 +123,7 @@ static object *bi_poly(node *call, ring *r)
 
 static object *bi_dense_poly(node *call, ring *r)
 {
-    if (call->count != 1) return error_by_name("BAD_PARAMS_NUM");
+    if (call->count != 1) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     int d = eval_int(call->children[0], r);
     if (math_error) return pending_error();
     return object_new_poly(poly_all_pps_of_degree(d, r), r);
@@ -135,7 +135,7 @@ static bool is_list_expression(const node *n) { return n->op == atom_list; }
 
 static object *bi_der(node *call, ring *r)
 {
-    if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
+    if (call->count != 2) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     object *f = arg(call, 0, r);
     if (failed(f)) return f;
     if (is_list_expression(call->children[1])) {   /* no derivative by a list */
@@ -143,7 +143,7 @@ static object *bi_der(node *call, ring *r)
         object_release(f);
         if (failed(list)) return list;
         object_release(list);
-        return error_by_name("BAD_PARAMS");
+        return error_with_detail("BAD_PARAMS", nullptr);
     }
     int indet = eval_indet_arg(call->children[1], r);
     if (math_error) {
@@ -157,7 +157,7 @@ static object *bi_der(node *call, ring *r)
 
 static object *bi_homogenized(node *call, ring *r)
 {
-    if (call->count < 2) return error_by_name("BAD_PARAMS_NUM");
+    if (call->count < 2) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     int indet = eval_indet_arg(call->children[0], r);
     if (math_error) return pending_error();
     olist *results = call->count > 2 ? olist_new(call->count - 1) : nullptr;
@@ -182,13 +182,13 @@ static object *read_substitution(const olist *pairs, const node *expression, sub
     for (int k = 1; k <= pairs->count; k++) {
         object *pair = olist_get(pairs, k);
         if (pair->type != OBJ_LIST || ((const olist *)pair->value)->count != 2) {
-            object *error = error_by_name("NOT_A_SUBST");
+            object *error = error_with_detail("NOT_A_SUBST", nullptr);
             node_free(err_detail);
             err_detail = node_copy(expression);
             return error;
         }
         object *x = olist_get((const olist *)pair->value, 1);
-        if (x->ring && x->ring != home) return error_by_name("EXPECTED_INDET");
+        if (x->ring && x->ring != home) return error_with_detail("EXPECTED_INDET", nullptr);
         int i = object_take_indet(object_ref(x));
         if (math_error) return pending_error();
         object *g = object_cast(object_ref(olist_get((const olist *)pair->value, 2)), OBJ_POLY, home);
@@ -200,10 +200,10 @@ static object *read_substitution(const olist *pairs, const node *expression, sub
 
 static object *substitute(object *f, object *pairs, const node *expression, ring *home)
 {
-    if (pairs->type != OBJ_LIST) return error_by_name("EXPECTED_LIST");
+    if (pairs->type != OBJ_LIST) return error_with_detail("EXPECTED_LIST", nullptr);
     subst *s = subst_new(home);
     object *result = read_substitution((const olist *)pairs->value, expression, s, home);
-    if (!result && f->type != OBJ_POLY) result = error_by_name("BAD_PARAMS");
+    if (!result && f->type != OBJ_POLY) result = error_with_detail("BAD_PARAMS", nullptr);
     if (!result && !subst_fits((const poly *)f->value, s, home))
         result = error_with_detail("TOO_BIG", "(exponents of the result)");
     if (!result) result = object_new_poly(poly_subst((const poly *)f->value, s, home), home);

@@ -46,13 +46,13 @@ static poly *as_poly(object *x, ring *r)
 object *ops_lt(object *x, ring *r)
 {
     if (x->type == OBJ_POLY) {
-        if (!P(x)) return error_by_name("LT_OF_ZERO");
+        if (!P(x)) return error_with_detail("LT_OF_ZERO", nullptr);
         return unit_term(P(x), x->ring);
     }
     if (is_number(x->type)) return object_ref(int_one);
     if (x->type == OBJ_VECTOR || x->type == OBJ_IDEAL || x->type == OBJ_MODULE)
         return error_with_detail("UNAVAILABLE", object_type_name(x->type));
-    return error_by_name("BAD_PARAMS");
+    return error_with_detail("BAD_PARAMS", nullptr);
 }
 
 object *ops_lc(object *x, ring *r)
@@ -69,7 +69,7 @@ object *ops_lc(object *x, ring *r)
         return new_coeff(c, r);
     }
     if (x->type == OBJ_VECTOR) return vectors_unavailable();
-    return error_by_name("BAD_PARAMS");
+    return error_with_detail("BAD_PARAMS", nullptr);
 }
 
 object *ops_lpp(object *x)
@@ -95,7 +95,7 @@ object *ops_is_pure_lt(object *x, ring *r)
 {
     poly *p = as_poly(x, r);
     if (math_error) return math_error_take();
-    if (!p) return error_by_name("LT_OF_ZERO");
+    if (!p) return error_with_detail("LT_OF_ZERO", nullptr);
     int pure = term_is_pure_power(p);
     poly_free(p, r);
     return object_new_bool(pure);
@@ -139,11 +139,11 @@ object *ops_mdeg(object *x, ring *r)
 object *ops_log(object *x, ring *r)
 {
     if (x->type != OBJ_POLY && x->type != OBJ_COEFF && !is_number(x->type))
-        return error_by_name("BAD_PARAMS");
+        return error_with_detail("BAD_PARAMS", nullptr);
     ring *home = ring_of(x, r);
     poly *p = as_poly(x, home);
     if (math_error) return math_error_take();
-    if (!p) return error_by_name("LOG_ZERO");
+    if (!p) return error_with_detail("LOG_ZERO", nullptr);
     olist *list = olist_new(home->nvars);
     for (int i = 1; i <= home->nvars; i++)
         olist_put(list, i, object_new_int(p->pp[i] / home->weights[i]));
@@ -157,7 +157,7 @@ object *ops_is_homog(object *x)
     if (is_number(x->type) || x->type == OBJ_COEFF) return object_new_bool(1);
     if (x->type == OBJ_VECTOR || x->type == OBJ_RATFUN)
         return error_with_detail("UNAVAILABLE", object_type_name(x->type));
-    return error_by_name("BAD_PARAMS");
+    return error_with_detail("BAD_PARAMS", nullptr);
 }
 
 /* --- term lists ---------------------------------------------------------------------------------- */

@@ -13,7 +13,7 @@ static const poly *P(const object *obj) { return (const poly *)obj->value; }
 /* An indeterminate index read in the handler's ring means nothing in another ring. */
 static object *check_home(const object *f, ring *r)
 {
-    if (f->ring && f->ring != r) return error_by_name("OBJS_OF_DIFF_RINGS");
+    if (f->ring && f->ring != r) return error_with_detail("OBJS_OF_DIFF_RINGS", nullptr);
     return nullptr;
 }
 
@@ -32,13 +32,13 @@ object *ops_derivative(object *f, int indet, ring *r)
     case OBJ_RATFUN:
         return error_with_detail("UNAVAILABLE", "RATFUN");
     default:
-        return error_by_name("BAD_PARAMS");
+        return error_with_detail("BAD_PARAMS", nullptr);
     }
 }
 
 object *ops_homogenized(object *f, int indet, ring *r)
 {
-    if (f->type != OBJ_POLY) return error_by_name("BAD_PARAMS");
+    if (f->type != OBJ_POLY) return error_with_detail("BAD_PARAMS", nullptr);
     if (object *wrong = check_home(f, r)) return wrong;
     poly *h;
     if (poly_homogenize(P(f), indet, &h, r) < 0)

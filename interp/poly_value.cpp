@@ -70,9 +70,9 @@ static object *divide_with_remainder(object *a, object *b, int want_quotient)
     ring *r = a->ring;
     if (!ring_coeffs_are_field(r))
         return want_quotient ? error_with_detail("CANNOT_DIV", "POLY by POLY")
-                             : error_by_name("CANNOT_DIV");
+                             : error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_by_name("DIV_BY_ZERO");
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (want_quotient) {
         poly_free(remainder, r);
         return new_poly(quotient, r);
@@ -89,9 +89,9 @@ static object *poly_value_mod(object *a, object *b) { return divide_with_remaind
 static object *poly_value_quotient(object *a, object *b)
 {
     ring *r = a->ring;
-    if (!ring_coeffs_are_field(r)) return error_by_name("CANNOT_DIV");
+    if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_by_name("DIV_BY_ZERO");
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (!remainder) return new_poly(quotient, r);
     poly_free(quotient, r);
     poly_free(remainder, r);
@@ -102,9 +102,9 @@ static object *poly_value_inverse(object *a)
 {
     const poly *p = P(a);
     ring *r = a->ring;
-    if (!p) return error_by_name("DIV_BY_ZERO");
+    if (!p) return error_with_detail("DIV_BY_ZERO", nullptr);
     if (p->next || p->pp[0] != 0) return error_with_detail("UNAVAILABLE", "RATFUN");
-    if (!ring_coeffs_are_field(r)) return error_by_name("CANNOT_INV");
+    if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_INV", nullptr);
     coeff inv = coeff_inverse_new(p->c, r);
     if (math_error) {
         coeff_free(&inv, r);
@@ -136,6 +136,9 @@ static object *poly_value_randomized(object *a)
     return new_poly(poly_random_coeffs(P(a), a->ring), a->ring);
 }
 
+static int       poly_value_len(const object *a)  { return poly_len(P(a)); }
+static long long poly_value_size(const object *a) { return poly_size(P(a), a->ring); }
+
 static const ops_type_hooks poly_hooks = {
     .add        = poly_value_add,
     .subtract   = poly_value_subtract,
@@ -151,6 +154,8 @@ static const ops_type_hooks poly_hooks = {
     .equal      = poly_value_equal,
     .less       = poly_value_less,
     .randomized = poly_value_randomized,
+    .len        = poly_value_len,
+    .size       = poly_value_size,
 };
 
 void poly_values_init(void)

@@ -1,26 +1,12 @@
 // Weight vectors of term orderings, read from LIST values of integers.
+#include <climits>
+
+#include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/olist.h"
 #include "interp/pool.h"
-
-/* A weight vector has the layout of a power product: n + 2 words addressed at word 0,
- * word -1 holding n, word 0 the sum of the entries, words 1..n the weights. */
-// TODO(rings): use pp_new and pp_free once power products exist.
-static int *weight_vector_new(int n)
-{
-    int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
-    for (int i = 0; i < n + 2; i++) block[i] = 0;
-    block[0] = n;
-    return block + 1;
-}
-
-static void weight_vector_free(int *weights)
-{
-    int n = weights[-1];
-    rum_free((size_t)(n + 2) * sizeof(int), weights - 1);
-}
 
 int *weights_from_list(const olist *list, ring *r)
 {
@@ -31,16 +17,23 @@ int *weights_from_list(const olist *list, ring *r)
         math_error_set(error);
         return nullptr;
     }
-    int *weights = weight_vector_new(n);
+    int *weights = pp_new(n);
+    long long degree = 0;
     for (int i = 1; i <= n; i++) {
         /* a reference of our own: the conversion consumes it, the list keeps its element */
         weights[i] = object_take_short(object_ref(olist_get(list, i)));
         if (math_error) {
-            weight_vector_free(weights);
+            pp_free(weights);
             return nullptr;
         }
-        weights[0] += weights[i];
+        degree += weights[i];
     }
+    if (degree < INT_MIN || degree > INT_MAX) {   /* the degree word must not wrap */
+        pp_free(weights);
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
+    weights[0] = (int)degree;
     return weights;
 }
 
@@ -50,18 +43,44 @@ int *weights_positive_from_list(const olist *list, ring *r)
     if (!weights) return nullptr;
     for (int i = 1; i <= weights[-1]; i++)
         if (weights[i] < 1) {
-            weight_vector_free(weights);
+            pp_free(weights);
             math_error_set(error_by_name("BAD_WEIGHTS"));
             return nullptr;
         }
     return weights;
 }
 
-// TODO(rings): weight matrices are int-vector arrays (ivec_array_new); until those exist
-// a weight matrix cannot be built and the ring definition reports it.
+/* Row 1 is the grading and must be positive; later rows may hold any integers. Every
+ * row is read even after a failing one, so that its error is the one left pending. */
 ivec_array *weights_matrix_from_list(const olist *list, ring *r)
 {
-    math_error_set(error_internal("weight matrices are not available yet"));
+    if (list->count == 0) {
+        math_error_set(error_by_name("BAD_WEIGHTS"));
+        return nullptr;
+    }
+    ivec_array *matrix = ivec_array_new(list->count);
+    bool failed = false;
+    for (int i = 1; i <= list->count; i++) {
+        object *row = olist_get(list, i);
+        if (row->type != OBJ_LIST) {
+            math_error_set(error_by_name("BAD_WEIGHTS"));
+            failed = true;
+            continue;
+        }
+        const olist *entries = (const olist *)row->value;
+        int *weights = i == 1 ? weights_positive_from_list(entries, r) : weights_from_list(entries, r);
+        if (!weights) {
+            if (i == 1) math_error_set(error_by_name("BAD_WEIGHTS"));
+            failed = true;
+            continue;
+        }
+        int *vector = ivec_new(r->nvars);
+        for (int j = 1; j <= r->nvars; j++) vector[j] = weights[j];
+        pp_free(weights);
+        matrix->rows[i - 1] = vector;
+    }
+    if (!failed) return matrix;
+    ivec_array_free(matrix);
     return nullptr;
 }
 

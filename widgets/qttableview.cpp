@@ -26,7 +26,7 @@ protected:
 // An internal check that failed: reported, never fatal (the widget goes on unchanged).
 static void warnAssertion(const char *expression, int line)
 {
-    qWarning("ASSERT: \"%s\" in %s (%d)", expression, "qttableview.cpp", line);
+    qWarning("ASSERT: \"%s\" in %s (%d)", expression, "qttableview", line);
 }
 
 // Products and sums of cell sizes can pass INT_MAX on huge tables; offsets saturate instead.

@@ -8,20 +8,24 @@
 #include "algebra/indets.h"
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
+#include "interp/frontend.h"
 
+/* The whole interpreter once per process, so that every atom has the id the parser and
+ * the builtins agree on; each ERROR's message is its own code. */
 inline void algebra_init_once(void)
 {
     static bool done = false;
-    values_init_once();
     if (done) return;
     done = true;
-    static const char *const atoms[] = {
-        " ZP", " SHORT_INT", " SHORT_RAT", " SHORT_DOUBLE", " INDET", " INDET_DECL",
-        " INDET_INFO", " RANGE", " TERM", " POW", " POLY_RING",
+    fe_init();
+    static const char *const codes[] = {
+        "ALREADY_DEF_INDET", "BAD_BASERING", "BAD_CHAR", "BAD_PARAMS", "BAD_PARAMS_NUM",
+        "BAD_RANGE", "BAD_RING", "BAD_WEIGHTS", "CANNOT_CAST", "CANNOT_DIV", "CANNOT_INV",
+        "CANNOT_RED_CURR_RING", "DIV_BY_ZERO", "EXPECTED", "EXPECTED_INDET", "INDEX_NEG",
+        "INDEX_TOO_BIG", "LARGE_ORD_MAT_ENTRY", "NON_POLY_RING", "ORD_MAT_SINGULAR",
+        "RING_ILLEGAL_MODIFIER", "RING_NO_INDETS", "TOO_BIG", "TOO_MANY_INDETS", "UNDEF_INDET",
+        "UNDEF_RING", "UNKN_RING_ANN", "WRONG_LEVEL",
     };
-    for (const char *atom : atoms)
-        if (op_map_lookup(PKG_BUILTIN, atom) == not_found_id) op_map_add(PKG_BUILTIN, atom, -1);
-    static const char *const codes[] = {"CANNOT_DIV", "DIV_BY_ZERO", "CANNOT_INV"};
     for (const char *code : codes)
         record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
 }

@@ -86,10 +86,9 @@ TEST_F(Polys, products_of_zero_divisors_leave_no_zero_terms)
     expect_poly(poly_mul(p, q, r), {{3, {0}}}, r);
     poly *two_x = mk(r, {{2, {1}}});
     EXPECT_EQ(poly_mul(two_x, q, r), nullptr);
-    expect_poly(poly_power(mk(r, {{3, {1}}}), 2, r) /* 9x^2 = 3x^2 */, {{3, {2}}}, r);
-    poly_free(p, r);
-    poly_free(q, r);
-    poly_free(two_x, r);
+    poly *three_x = mk(r, {{3, {1}}});
+    expect_poly(poly_power(three_x, 2, r) /* 9x^2 = 3x^2 */, {{3, {2}}}, r);
+    for (poly *x : {p, q, two_x, three_x}) poly_free(x, r);
 }
 
 TEST_F(Polys, powers)
@@ -332,4 +331,45 @@ TEST_F(Polys, substitution)
     expect_poly(poly_subst(f, s, r), {{1, {1, 2}}, {3, {1, 0}}}, r);
     for (poly *p : {square, five, f}) poly_free(p, r);
     subst_free(s, r);
+}
+
+/* The product by its definition, one partial product t*q merged at a time. */
+static poly *product_by_merges(const poly *p, const poly *q, ring *r)
+{
+    poly *sum = nullptr;
+    for (; p; p = p->next) sum = poly_add_inplace(sum, poly_drop_zero_coeffs(poly_mul_term(q, p, r), r), r);
+    return sum;
+}
+
+/* Exponents that index a small box, negative ones (quotients of power products) and
+ * huge ones take different ways through the product; all must agree with the merges. */
+TEST_F(Polys, product_agrees_with_merged_partial_products)
+{
+    std::mt19937 gen(11);
+    struct { const char *name; int low, high; } ranges[] = {
+        {"small exponents",    0, 5},
+        {"negative exponents", -3, 3},
+        {"huge exponents",     0, 1 << 24},
+    };
+    scoped_ring r(test_ring(7, "xyzt", ORD_DEGREVLEX));
+    for (const auto &range : ranges) {
+        SCOPED_TRACE(range.name);
+        std::uniform_int_distribution<int> exponent(range.low, range.high);
+        for (int round = 0; round < 30; round++) {
+            poly *a = nullptr, *b = nullptr;
+            for (poly **p : {&a, &b})
+                for (int k = 0; k < 8; k++) {
+                    int *pp = pp_new(4);
+                    for (int i = 1; i <= 4; i++) pp[0] += pp[i] = exponent(gen);
+                    *p = poly_insert_term(*p, term_new(coeff_from_int((int)(gen() % 7), r), pp), r);
+                }
+            a = poly_drop_zero_coeffs(a, r);
+            b = poly_drop_zero_coeffs(b, r);
+            poly *fast = poly_mul(a, b, r), *slow = product_by_merges(a, b, r);
+            poly *square = poly_square(a, r), *slow_square = product_by_merges(a, a, r);
+            EXPECT_EQ(show(fast, r), show(slow, r));
+            EXPECT_EQ(show(square, r), show(slow_square, r));
+            for (poly *p : {a, b, fast, slow, square, slow_square}) poly_free(p, r);
+        }
+    }
 }

@@ -86,6 +86,14 @@ static void dropOn(QWidget *w, const QPoint &pos, Qt::DropAction action, const Q
     QApplication::sendEvent(w, &drop);
 }
 
+/* Shows an editor 300 x 100 pixels in a window of its own; false when it never became exposed. */
+static bool showEditor(QWidget &e)
+{
+    e.resize(300, 100);
+    e.show();
+    return QTest::qWaitForWindowExposed(&e);
+}
+
 class QtMultiLineEditTest : public QObject {
     Q_OBJECT
 
@@ -132,6 +140,9 @@ private slots:
     void cursorNeedsFocusOrADrag();
     void clickInTheMarkWithASmallMove();
     void autoScrollKeepsTheDraggedMark();
+    void dropMovesAcrossLines();
+    void contextMenuItemsAct();
+    void tabsAgreeEverywhere();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -364,6 +375,11 @@ void QtMultiLineEditTest::insertLineAndRemoveLine()
     e.removeLine(0);
     QCOMPARE(e.numLines(), 1);
     QCOMPARE(e.text(), QString());
+
+    e.setText("kept");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ASSERT: \"r\" in qtmultilineedit \\(\\d+\\)$"));
+    e.removeLine(-1);
+    QCOMPARE(e.text(), QString("kept"));
 }
 
 /* ---- keys ---------------------------------------------------------------------------- */
@@ -705,6 +721,14 @@ void QtMultiLineEditTest::clipboard()
     e.cut();
     QCOMPARE(e.text(), QString("rld"));
     QCOMPARE(cb->text(), QString("untouched"));
+
+    // The middle button pastes a selection only where the platform keeps one apart from the
+    // clipboard (the X11 test shows that side); here it pastes nothing.
+    if (!cb->supportsSelection()) {
+        QVERIFY(showEditor(e));
+        QTest::mouseClick(&e, Qt::MiddleButton, {}, e.pointOf(0, 3));
+        QCOMPARE(e.text(), QString("rld"));
+    }
 }
 
 void QtMultiLineEditTest::readOnlyKeys()
@@ -738,9 +762,7 @@ void QtMultiLineEditTest::readOnlyKeys()
 void QtMultiLineEditTest::mouseMarkingAndWords()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("alpha beta gamma");
     QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(0, 6));
     QCOMPARE(cursorText(e), QString("0,6"));
@@ -768,9 +790,7 @@ void QtMultiLineEditTest::mouseMarkingAndWords()
 void QtMultiLineEditTest::dropFromOutside()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("hello world");
     QMimeData mime;
     mime.setText("X\r\nY");
@@ -784,9 +804,7 @@ void QtMultiLineEditTest::dropFromOutside()
 void QtMultiLineEditTest::dropMovesOwnText()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("one two three");
     e.setSelection(0, 0, 0, 4);
     e.setOwnDrag(true);
@@ -847,9 +865,7 @@ void QtMultiLineEditTest::sizeHints()
 void QtMultiLineEditTest::paintsMarkAndCursor()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setHMargin(10);
     e.setText("abc");
     e.selectAll();
@@ -1052,9 +1068,7 @@ void QtMultiLineEditTest::resizingAShownEditorRemovesTheMark()
 {
     Probe e;
     e.setWordWrap(QtMultiLineEdit::WidgetWidth);
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     const QString words = "the quick brown fox jumps over the lazy dog";
     e.setText(words);
     const int rowsWide = e.numLines();
@@ -1145,9 +1159,7 @@ void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
 void QtMultiLineEditTest::clickInTheMarkWithASmallMove()
 {
     Probe e;
-    e.resize(300, 100);
-    e.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(showEditor(e));
     e.setText("alpha beta gamma");
     e.setSelection(0, 0, 0, 5);
     const QPoint inMark = e.pointOf(0, 2);
@@ -1192,6 +1204,90 @@ void QtMultiLineEditTest::autoScrollKeepsTheDraggedMark()
         QVERIFY2(e.markedText() == c.marked, c.name);
         e.setDragPrimed(false);
     }
+}
+
+/* Own text dropped before the mark, or after it on a later line: the drop point is where the
+ * user saw it, whatever the deletion of the mark shifts. One undo step brings the text back. */
+void QtMultiLineEditTest::dropMovesAcrossLines()
+{
+    struct Case { const char *name, *text; int l1, c1, l2, c2, dropLine, dropCol; const char *result; };
+    const Case cases[] = {
+        {"after, on a later line", "ab\ncd\nef", 0, 1, 1, 1, 2, 1, "ad\neb\ncf"},
+        {"before, on an earlier line", "ab\ncd\nef", 1, 1, 2, 1, 0, 1, "ad\neb\ncf"},
+        {"after, on the mark's last line", "ab\ncd\nef", 0, 1, 1, 1, 1, 2, "adb\nc\nef"},
+    };
+    for (const Case &c : cases) {
+        Probe e;
+        QVERIFY(showEditor(e));
+        e.setText(c.text);
+        e.setSelection(c.l1, c.c1, c.l2, c.c2);
+        const QString moved = e.markedText();
+        QMimeData mime;
+        mime.setText(moved);
+        e.setOwnDrag(true);
+        dropOn(&e, e.pointOf(c.dropLine, c.dropCol), Qt::MoveAction, &mime);
+        e.setOwnDrag(false);
+        QVERIFY2(e.text() == c.result, c.name);
+        QVERIFY2(e.markedText() == moved, c.name);
+        e.undo();
+        QVERIFY2(e.text() == c.text, c.name);
+    }
+}
+
+/* The menu's items run the editor's operations. */
+void QtMultiLineEditTest::contextMenuItemsAct()
+{
+    Probe e;
+    e.setText("some text");
+    auto trigger = [&e](const QString &label) {
+        QMenu *menu = e.contextMenu();
+        for (QAction *a : menu->actions())
+            if (a->text() == label)
+                a->trigger();
+        delete menu;
+    };
+    trigger("Select All");
+    QCOMPARE(e.markedText(), QString("some text"));
+    trigger("Copy");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("some text"));
+    trigger("Cut");
+    QCOMPARE(e.text(), QString());
+    trigger("Undo");
+    QCOMPARE(e.text(), QString("some text"));
+    trigger("Redo");
+    QCOMPARE(e.text(), QString());
+    trigger("Paste");
+    trigger("Paste");
+    QCOMPARE(e.text(), QString("some textsome text"));
+    trigger("Clear");
+    QCOMPARE(e.text(), QString());
+}
+
+/* A tab advances to the next multiple of the tab width in measuring, cursor columns and
+ * painting alike; other alignments treat it as a plain character. */
+void QtMultiLineEditTest::tabsAgreeEverywhere()
+{
+    Probe e;
+    QVERIFY(showEditor(e));
+    e.setText("a\tb");
+    const QFontMetrics fm = e.fontMetrics();
+    const int tw = e.tabStopPixels(fm);
+    QVERIFY(fm.horizontalAdvance('a') < tw);
+    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignLeft), tw);
+    QCOMPARE(e.tabbedWidth(fm, "\t", 0, 1, Qt::AlignLeft), tw);
+    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignRight), fm.horizontalAdvance("a\t"));
+
+    const int textLeft = e.frameWidth() + e.hMargin();
+    QCOMPARE(e.pointOf(0, 2).x() - 1 + e.frameWidth(), textLeft + tw - 1);   // the cursor's x
+    int line, col;
+    e.positionAt(QPoint(textLeft + tw + 1, e.pointOf(0, 0).y()), &col, &line);
+    QCOMPARE(col, 2);
+
+    const QImage image = e.grab().toImage();
+    const int rowTop = e.frameWidth();
+    const int gapStart = textLeft + fm.horizontalAdvance('a') + 1;
+    QCOMPARE(darkPixels(image, QRect(gapStart, rowTop, textLeft + tw - 1 - gapStart, e.cellHeight())), 0);
+    QVERIFY(darkPixels(image, QRect(textLeft + tw, rowTop, fm.horizontalAdvance('b'), e.cellHeight())) > 0);
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

@@ -187,6 +187,19 @@ void QtTableViewTest::badArgumentsWarnAndChangeNothing()
     QTest::ignoreMessage(QtWarningMsg,
         "QtTableView::findRawCol: (grid) internal error: xPos < minViewX() && goOutsideView not supported. (-2,0)");
     QCOMPARE(view.findRawCol(-2, nullptr, nullptr, true), -1);
+
+    // Variable heights, and a top row that no longer exists: reported, and no row is found.
+    GridView shrunk;
+    shrunk.heights = {10, 10, 10, 10};
+    shrunk.setNumRows(4);
+    shrunk.setNumCols(1);
+    shrunk.setCellWidth(10);
+    shrunk.resize(50, 50);
+    shrunk.setYOffset(35);
+    QCOMPARE(shrunk.topCell(), 3);
+    shrunk.setNumRows(2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ASSERT: \"r < nRows\" in qttableview \\(\\d+\\)$"));
+    QCOMPARE(shrunk.findRow(5), -1);
 }
 
 void QtTableViewTest::findRowWithFixedHeights()

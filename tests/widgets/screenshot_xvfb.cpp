@@ -1,8 +1,13 @@
-// Shows an editor and a table view in a real X window (run under xvfb-run) and saves a screenshot.
+// Widget tests that need a real X server (run under xvfb-run): a screenshot of an editor and a
+// table view in a window, the X11 selection, and a real drag of marked text.
 #include "widgets/qtmultilineedit.h"
 #include "widgets/qttableview.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QTimer>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
@@ -35,6 +40,8 @@ class ScreenshotTest : public QObject {
 
 private slots:
     void editorAndTableInARealWindow();
+    void middleButtonPastesTheSelection();
+    void heldPressInTheMarkDragsTheText();
 };
 
 void ScreenshotTest::editorAndTableInARealWindow()
@@ -54,9 +61,13 @@ void ScreenshotTest::editorAndTableInARealWindow()
     layout->addWidget(editor);
     layout->addWidget(grid);
     window.resize(640, 240);
+    QApplication::setCursorFlashTime(0);    // a steady cursor, visible in the screenshot
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
     editor->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(editor->hasFocus());
     QTest::qWait(200);
 
     const QPixmap shot = window.screen()->grabWindow(window.winId());
@@ -76,6 +87,69 @@ void ScreenshotTest::editorAndTableInARealWindow()
         for (int x = area.left(); x <= area.right() && !found; x++)
             found = image.pixelColor(x, y) == highlight;
     QVERIFY(found);
+}
+
+/* X11 has a selection besides the clipboard: the middle button pastes the selection. */
+void ScreenshotTest::middleButtonPastesTheSelection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    QtMultiLineEdit editor;
+    editor.resize(200, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText("ab");
+    clipboard->setText("picked", QClipboard::Selection);
+    clipboard->setText("copied", QClipboard::Clipboard);
+    QTest::mouseClick(&editor, Qt::MiddleButton, {}, QPoint(editor.width() - 20, 10));
+    QCOMPARE(editor.text(), QString("abpicked"));
+    editor.setReadOnly(true);
+    QTest::mouseClick(&editor, Qt::MiddleButton, {}, QPoint(editor.width() - 20, 10));
+    QCOMPARE(editor.text(), QString("abpicked"));
+}
+
+/* An editor that tells where a column of its first row lies and whether its drag runs. */
+class DragProbe : public QtMultiLineEdit {
+public:
+    QPoint pointOf(int col) const
+    {
+        return QPoint(frameWidth() + xAtColumn(col, 0) + 1, frameWidth() + cellHeight() / 2);
+    }
+    bool dragging() const { return d->ownDragActive; }
+};
+
+/* A press in the mark that is held starts a real drag once the drag start delay has passed;
+ * releasing the button after the mark moves the text there, as one undo step. */
+void ScreenshotTest::heldPressInTheMarkDragsTheText()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    DragProbe editor;
+    editor.resize(300, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText("one two three");
+    editor.setSelection(0, 0, 0, 4);
+    QWindow *window = editor.windowHandle();
+    const QPoint target = editor.pointOf(13);
+    bool dragged = false, released = false;
+    // The drag runs an event loop of its own; a timer ends it with the release.
+    QTimer::singleShot(QApplication::startDragTime() + 300, &editor, [&] {
+        dragged = editor.dragging();
+        QTest::mouseMove(window, target);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+        released = true;
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, editor.pointOf(1));
+    QTRY_VERIFY_WITH_TIMEOUT(released, 5000);
+    QVERIFY(dragged);
+    QTRY_VERIFY(!editor.dragging());
+    QCOMPARE(editor.text(), QString("two threeone "));
+    QCOMPARE(editor.markedText(), QString("one "));
+    editor.undo();
+    QCOMPARE(editor.text(), QString("one two three"));
 }
 
 QTEST_MAIN(ScreenshotTest)

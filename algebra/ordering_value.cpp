@@ -1,0 +1,59 @@
+// Ordering matrices as values of the language: MAT values of integers both ways.
+#include "algebra/ordering_value.h"
+
+#include "algebra/bignum.h"
+#include "algebra/ordering.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/frontend.h"
+#include "interp/object.h"
+#include "interp/olist.h"
+
+olist *ordmat_to_matrix(const ordmat *m)
+{
+    olist *rows = olist_of_olists(m->n, m->n);
+    for (int r = 0; r < m->n; r++) {
+        olist *row = (olist *)olist_get(rows, r + 1)->value;
+        for (int j = 0; j < m->n; j++) olist_put(row, j + 1, object_new_int(ordmat_row(m, r)[j]));
+    }
+    return rows;
+}
+
+/* Reads the entries; false with math_error set at the first bad one. */
+static bool ordmat_read_rows(ordmat *m, const olist *rows)
+{
+    for (int r = 0; r < m->n; r++) {
+        const olist *row = (const olist *)olist_get(rows, r + 1)->value;
+        for (int j = 0; j < m->n; j++) {
+            object *entry = olist_get(row, j + 1);
+            bool huge = entry->type == OBJ_BIGINT && !bigint_fits_int((mpz_ptr)entry->value);
+            int v = huge ? 0 : object_take_short(object_ref(entry));
+            if (math_error) return false;
+            if (huge || v < -32768 || v > 32767) {
+                math_error_set(error_by_name("LARGE_ORD_MAT_ENTRY"));
+                if (!huge) err_set_detailf("%d", v);
+                return false;
+            }
+            ordmat_set(m, r, j, v);
+        }
+    }
+    return true;
+}
+
+ordmat *ordmat_from_matrix(const olist *rows, int n)
+{
+    ordmat *m = ordmat_new(n);
+    if (!ordmat_read_rows(m, rows)) {
+        ordmat_free(m);
+        return nullptr;
+    }
+    if (ordmat_is_singular(m)) {
+        ordmat_free(m);
+        math_error_set(error_by_name("ORD_MAT_SINGULAR"));
+        return nullptr;
+    }
+    if (!ordmat_leading_entries_positive(m))
+        msg_print("Non-term-ordering specified\n-- GBasis-related computations could fail to terminate",
+                  fe_warning);
+    return m;
+}

@@ -1,0 +1,285 @@
+// Products of polynomials: every pairwise term product summed into a table by power product.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "algebra/coeff.h"
+#include "algebra/poly.h"
+#include "algebra/pp.h"
+
+/*
+ * Summing the partial products t*q as polynomials makes a term for every pair of terms
+ * and merges the same terms again and again.  Here each pairwise product is added
+ * straight into the coefficient of its power product in a table, and terms are made at
+ * the end, one per power product of the result: a dense product of n*m pairs and k
+ * result terms takes k terms from the pool, not n*m, and compares power products only
+ * in the final sort.
+ *
+ * Keys.  When every exponent is non-negative and the box of possible product exponents
+ * has fewer than 2^62 points, a power product is keyed by its index in that box (mixed
+ * radix): the key of a product is the sum of the keys, equal keys are equal power
+ * products, and the entries are read back from the key.  The table size is prime and
+ * each factor's key is reduced once, so the home slot of a product is a sum too; with
+ * the second factor's terms in key order, the slots of one row of products follow each
+ * other in memory.  Other power products (negative entries, huge boxes) are hashed and
+ * compared entry by entry.  (bench/algebra/poly_bench.cpp: the dense product
+ * f*(f+1), f = (1+x+y+z+t)^20.)
+ *
+ * The exponents are added without overflow checks: callers check the degrees first
+ * (poly_product_fits).
+ */
+
+struct product_factor {
+    coeff       c;       /* borrowed */
+    const int  *pp;      /* borrowed */
+    uint64_t    key;     /* box index (packed keys only) */
+    size_t      home;    /* key modulo the table size */
+};
+
+struct product_slot {
+    uint64_t key;   /* the packed key + 1, or the hash with the low bit set; 0 when empty */
+    coeff    c;     /* owned once the slot is used */
+};
+
+struct product_table {
+    std::vector<product_slot> slots;     /* a prime number of them */
+    std::vector<int> entries;            /* hashed keys: n entries a slot */
+    std::vector<uint64_t> stride;        /* packed keys: weight of each indeterminate */
+    std::vector<uint64_t> extent;        /* packed keys: values of each entry */
+    std::vector<product_factor> *rows[2] = {};   /* factors whose homes follow the size */
+    std::vector<int> scratch;            /* entries of the product being placed */
+    size_t used = 0;
+    bool   packed;
+    int    n;
+    coeff  product;                      /* work coefficient */
+    ring  *r;
+};
+
+/* --- keys ---------------------------------------------------------------------------------- */
+
+/* Fills the strides when the products of p and q fit a box of fewer than 2^62 points. */
+static bool choose_packing(product_table *table, const poly *p, const poly *q)
+{
+    int n = table->n;
+    std::vector<int> high_p(n + 1, 0), high_q(n + 1, 0);
+    for (int pass = 0; pass < 2; pass++)
+        for (const term *t = pass ? q : p; t; t = t->next)
+            for (int i = 1; i <= n; i++) {
+                if (t->pp[i] < 0) return false;
+                std::vector<int> &high = pass ? high_q : high_p;
+                high[i] = std::max(high[i], t->pp[i]);
+            }
+    table->stride.assign(n + 1, 0);
+    table->extent.assign(n + 1, 0);
+    uint64_t size = 1;
+    for (int i = 1; i <= n; i++) {
+        table->stride[i] = size;
+        table->extent[i] = (uint64_t)high_p[i] + high_q[i] + 1;
+        if (size > (UINT64_C(1) << 62) / table->extent[i]) return false;
+        size *= table->extent[i];
+    }
+    return true;
+}
+
+static uint64_t packed_key(const product_table *table, const int *pp)
+{
+    uint64_t key = 0;
+    for (int i = 1; i <= table->n; i++) key += (uint64_t)pp[i] * table->stride[i];
+    return key;
+}
+
+static uint64_t hashed_key(const int *pp, int n)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int i = 1; i <= n; i++) h = (h ^ (uint32_t)pp[i]) * 0x100000001B3ull;
+    return (h ^ (h >> 31)) | 1;
+}
+
+/* --- the table -------------------------------------------------------------------------------- */
+
+static size_t prime_at_least(size_t n)
+{
+    while (!int_is_prime((int)n)) n++;
+    return n;
+}
+
+static void rehome(product_table *table)
+{
+    size_t size = table->slots.size();
+    for (auto *row : table->rows)
+        if (row)
+            for (product_factor &f : *row) f.home = f.key % size;
+}
+
+static void table_resize(product_table *table, size_t size)
+{
+    table->slots.assign(size, product_slot{0, 0});
+    if (!table->packed) table->entries.assign(size * table->n, 0);
+    rehome(table);
+}
+
+static void table_init(product_table *table, const poly *p, const poly *q, ring *r)
+{
+    table->r = r;
+    table->n = r->nvars;
+    table->packed = choose_packing(table, p, q);
+    table->scratch.assign(r->nvars + 1, 0);
+    r->ops.init(&table->product);
+    table_resize(table, prime_at_least(2 * (size_t)(poly_len(p) + poly_len(q)) + 17));
+}
+
+static std::vector<product_factor> factors_of(const product_table *table, const poly *p)
+{
+    std::vector<product_factor> factors;
+    for (const term *t = p; t; t = t->next)
+        factors.push_back({t->c, t->pp, table->packed ? packed_key(table, t->pp) : 0, 0});
+    std::sort(factors.begin(), factors.end(),
+              [](const product_factor &a, const product_factor &b) { return a.key < b.key; });
+    return factors;
+}
+
+static size_t find_packed(const product_table *table, uint64_t stored, size_t h)
+{
+    size_t size = table->slots.size();
+    while (table->slots[h].key && table->slots[h].key != stored)
+        if (++h == size) h = 0;
+    return h;
+}
+
+static size_t find_hashed(const product_table *table, const int *entries, uint64_t key)
+{
+    size_t size = table->slots.size(), h = key % size;
+    int n = table->n;
+    while (table->slots[h].key &&
+           (table->slots[h].key != key ||
+            !std::equal(entries, entries + n, &table->entries[h * n])))
+        if (++h == size) h = 0;
+    return h;
+}
+
+static void table_grow(product_table *table)
+{
+    std::vector<product_slot> old_slots;
+    std::vector<int> old_entries;
+    old_slots.swap(table->slots);
+    old_entries.swap(table->entries);
+    table_resize(table, prime_at_least(2 * old_slots.size() + 1));
+    size_t size = table->slots.size();
+    int n = table->n;
+    for (size_t k = 0; k < old_slots.size(); k++) {
+        uint64_t key = old_slots[k].key;
+        if (!key) continue;
+        if (table->packed) {
+            table->slots[find_packed(table, key, (key - 1) % size)] = old_slots[k];
+            continue;
+        }
+        const int *entries = &old_entries[k * n];
+        size_t h = find_hashed(table, entries, key);
+        table->slots[h] = old_slots[k];
+        std::copy(entries, entries + n, &table->entries[h * n]);
+    }
+}
+
+/* Adds s*t into the table. */
+static void table_add(product_table *table, const product_factor &s, coeff sc, const product_factor &t)
+{
+    ring *r = table->r;
+    size_t h;
+    uint64_t stored;
+    if (table->packed) {
+        stored = s.key + t.key + 1;
+        h = s.home + t.home;
+        if (h >= table->slots.size()) h -= table->slots.size();
+        h = find_packed(table, stored, h);
+    } else {
+        int *pp = table->scratch.data(), *entries = pp + 1;
+        for (int i = 1; i <= table->n; i++) pp[i] = s.pp[i] + t.pp[i];
+        stored = hashed_key(pp, table->n);
+        h = find_hashed(table, entries, stored);
+        if (!table->slots[h].key) std::copy(entries, entries + table->n, &table->entries[h * table->n]);
+    }
+    product_slot &slot = table->slots[h];
+    if (slot.key) {
+        r->ops.mul(&table->product, sc, t.c, r);
+        r->ops.add(&slot.c, slot.c, table->product, r);
+        return;
+    }
+    slot.key = stored;
+    r->ops.init(&slot.c);
+    r->ops.mul(&slot.c, sc, t.c, r);
+    if (++table->used * 2 > table->slots.size()) table_grow(table);
+}
+
+/* The entries of the slot's power product, degree word first. */
+static int *slot_pp(const product_table *table, size_t k)
+{
+    int n = table->n, *pp = pp_new(n);
+    if (table->packed) {
+        uint64_t key = table->slots[k].key - 1;
+        for (int i = n; i >= 1; i--) {
+            pp[i] = (int)(key / table->stride[i]);
+            key %= table->stride[i];
+        }
+    } else {
+        std::copy(&table->entries[k * n], &table->entries[k * n] + n, pp + 1);
+    }
+    for (int i = 1; i <= n; i++) pp[0] += pp[i];
+    return pp;
+}
+
+/* One term per non-zero slot, in decreasing order; the table is released. */
+static poly *table_take(product_table *table)
+{
+    ring *r = table->r;
+    std::vector<term *> terms;
+    terms.reserve(table->used);
+    for (size_t k = 0; k < table->slots.size(); k++) {
+        product_slot &slot = table->slots[k];
+        if (!slot.key) continue;
+        if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
+        else terms.push_back(term_new(slot.c, slot_pp(table, k)));
+    }
+    std::sort(terms.begin(), terms.end(),
+              [r](const term *a, const term *b) { return r->term_cmp(a->pp, b->pp, r) == 1; });
+    term head = {0, nullptr, nullptr}, *tail = &head;
+    for (term *t : terms) tail = tail->next = t;
+    tail->next = nullptr;
+    r->ops.clear(&table->product);
+    return head.next;
+}
+
+/* --- products ------------------------------------------------------------------------------------ */
+
+poly *poly_mul(const poly *p, const poly *q, ring *r)
+{
+    if (!p || !q) return nullptr;
+    product_table table;
+    table_init(&table, p, q, r);
+    std::vector<product_factor> left = factors_of(&table, p), right = factors_of(&table, q);
+    table.rows[0] = &left;
+    table.rows[1] = &right;
+    rehome(&table);
+    for (size_t i = 0; i < left.size(); i++)
+        for (const product_factor &t : right) table_add(&table, left[i], left[i].c, t);
+    return table_take(&table);
+}
+
+/* p^2 as the squares of the terms plus twice every product of two different terms. */
+poly *poly_square(const poly *p, ring *r)
+{
+    if (!p) return nullptr;
+    product_table table;
+    table_init(&table, p, p, r);
+    std::vector<product_factor> row = factors_of(&table, p);
+    table.rows[0] = &row;
+    rehome(&table);
+    coeff twice;
+    r->ops.init(&twice);
+    for (size_t i = 0; i < row.size(); i++) {
+        table_add(&table, row[i], row[i].c, row[i]);
+        r->ops.add(&twice, row[i].c, row[i].c, r);
+        for (size_t j = i + 1; j < row.size(); j++) table_add(&table, row[i], twice, row[j]);
+    }
+    r->ops.clear(&twice);
+    return table_take(&table);
+}

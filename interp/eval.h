@@ -5,6 +5,7 @@ struct node;
 struct object;
 struct ring;
 struct named_list_entry;
+#include <cstdint>
 
 /*
  * Every function that returns an object returns a new reference owned by the caller:
@@ -44,3 +45,33 @@ object *eval_assign(node *target, object *value, ring *r);
 object *eval_user_call(node *call, ring *r);   /* ids of 3072 and more */
 
 extern int eval_depth;   /* nesting of user-function calls under evaluation */
+
+/* --- printing with the user's hooks ------------------------------------------------------ */
+struct device;
+/* Prints the value with the user function Print_T when it is tagged T (or P.T: the hook of
+   package P), otherwise with the printer; the hook's result or the Null value. */
+object *print_with_hook(object *value, device *dev, ring *r);
+object *describe_with_hook(object *value, device *dev, ring *r);   /* Describe_T */
+
+/* --- literals ----------------------------------------------------------------------------- */
+object *eval_int_literal(const node *literal);   /* a big INT from the decimal digits */
+
+/* --- calls of functions defined in the language ---------------------------------------------- */
+struct olist;
+/* The arguments of the call, evaluated in order; the first failure (an ERROR, a RING
+   argument: ARG_IS_RING) stops and is left pending. */
+olist  *eval_args_list(node *call, node *params, ring *r);
+/* Runs the body in a fresh local memory with the parameters bound to args (taken; none:
+   the caller's ARGV is passed on); with the call node, Var parameters are written back. */
+object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r);
+char   *param_name(const node *param);   /* new copy; "ARGV" for "..." */
+
+/* --- calls by name, packages and definitions ------------------------------------------------ */
+/* The package's index, sourcing its file first when it is not loaded; -1 with UNKN_PKG
+   pending when that fails. */
+int    package_load(const char *package);
+/* Rewrites a " FUN_APPL" node into a direct call of the function it names: 1, or 0 with
+   the error pending and the node unchanged. */
+int    fun_appl_resolve(node *call);
+/* The same for the children of call from index first on. */
+olist  *eval_args_from(node *call, int first, ring *r);

@@ -1,6 +1,269 @@
-// Expression evaluator: variables, assignment, conditions, calls of functions and packages.
+// Expression evaluator: the dispatch, number literals, conditions, variable names and lookup.
+#include "interp/eval.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "algebra/bignum.h"
+#include "algebra/ring.h"
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/eval_handlers.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/ops.h"
+#include "interp/strings.h"
+
+int eval_depth = 0;
+
+enum { FIRST_DEFINED_ID = PKG_VEMLIB << OP_PACKAGE_SHIFT, MAX_EVAL_DEPTH = 1024 };
+
+
+/* --- evaluation --------------------------------------------------------------------------------- */
+
+object *eval_int_literal(const node *literal)
+{
+    mpz_ptr z = bigint_new();
+    if (!literal->text || mpz_set_str(z, literal->text, 10) != 0) {
+        bigint_free(z);
+        return error_with_detail("SYNTAX", literal->text ? literal->text : "");
+    }
+    return object_new_bigint(z);
+}
+
+object *eval_expr_dispatch(node *n, ring *r)
+{
+    if (n->op >= FIRST_DEFINED_ID) return eval_user_call(n, r);
+    if (n->op == atom_nbs) return eval_int_literal(n);
+    builtin_handler handler = n->op > 0 ? builtin_handlers[op_index(n->op)] : nullptr;
+    if (op_package(n->op) != PKG_BUILTIN || !handler) return error_by_name("UNKN_OP");
+    return handler(n, r);
+}
+
+object *eval_expr(node *n, ring *r)
+{
+    bool counted = n->op >= FIRST_DEFINED_ID;
+    object *result;
+    if (counted && ++eval_depth >= MAX_EVAL_DEPTH)
+        result = error_by_name("TOO_DEEP");
+    else
+        result = object_normalize_coeff(eval_expr_dispatch(n, r));
+    if (counted) --eval_depth;
+    return result;
+}
+
+object *eval_expr_catch(node *n, ring *r)
+{
+    object_release(math_error);
+    math_error = nullptr;
+    object *result = eval_expr(n, r);
+    if (result == math_error) {
+        object_release(math_error);   /* the result holds its own reference */
+        math_error = nullptr;
+    }
+    if (result->type == OBJ_ERROR && !err_statement) err_statement = node_copy(n);
+    return result;
+}
+
+int eval_int(node *n, ring *r)
+{
+    object *value = eval_expr(n, r);
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return 0;
+    }
+    return object_take_short(value);
+}
+
+int eval_indet_arg(node *n, ring *r)
+{
+    object *value = eval_expr(n, r);
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return -1;
+    }
+    return object_take_indet(value);
+}
+
+int node_parse_int(const node *literal)
+{
+    return literal && literal->text ? (int)std::strtol(literal->text, nullptr, 10) : 0;
+}
+
+object *eval_single_or_list(node *call, ring *r)
+{
+    if (call->count == 1) return eval_expr(call->children[0], r);
+    return builtin_handlers[atom_list](call, r);
+}
+
+/* --- conditions --------------------------------------------------------------------------------- */
+
+/* The truth of a value: a BOOL by its value, an INT of either representation by being
+   non-zero; anything else is an error (code) left pending.  Consumes the value. */
+static int truth_of(object *value, const char *code)
+{
+    int truth;
+    switch (value->type) {
+    case OBJ_BOOL:   truth = value->value != 0; break;
+    case OBJ_INT:    truth = value->value != 0; break;
+    case OBJ_BIGINT: truth = mpz_sgn((mpz_ptr)value->value) != 0; break;
+    case OBJ_ERROR:  math_error_set(value); return 0;
+    default:
+        math_error_set(error_cannot_cast(code, value->type, " to ", OBJ_BOOL));
+        truth = 0;
+    }
+    object_release(value);
+    return truth;
+}
+
+/* UNDEF_VAR with the reference itself as the detail. */
+static object *undefined_variable(const node *var)
+{
+    object *error = error_by_name("UNDEF_VAR");
+    node_free(err_detail);
+    err_detail = node_copy(var);
+    return error;
+}
+
+static int cond_eval_var(node *n, ring *r)
+{
+    named_list_entry *entry = env_lookup_var(n, 0, r);
+    if (!entry) {
+        if (!math_error) math_error_set(undefined_variable(n));
+        return 0;
+    }
+    object *value = *entry->slot;
+    if (value->type == OBJ_CTERM && value != break_marker)
+        return eval_condition((node *)value->value, r);
+    return truth_of(object_ref(value), "EXPECTED_BOOL");
+}
+
+/* Both operands, in the order given; an ERROR of either is left pending. */
+static bool eval_operands(node *first, node *second, ring *r, object **a, object **b)
+{
+    *a = eval_expr(first, r);
+    if ((*a)->type == OBJ_ERROR) {
+        math_error_set(*a);
+        return false;
+    }
+    *b = eval_expr(second, r);
+    if ((*b)->type == OBJ_ERROR) {
+        math_error_set(*b);
+        object_release(*a);
+        return false;
+    }
+    return true;
+}
+
+/* less (a < b); with or_equal also a = b, unless the left side is a MODULE, whose
+   order is inclusion and needs no second test. */
+static int compare(node *first, node *second, ring *r, bool less, bool or_equal)
+{
+    object *a, *b;
+    if (!eval_operands(first, second, r, &a, &b)) return 0;
+    int truth = less ? ops_less(a, b) : ops_equal(a, b);
+    if (!truth && or_equal && !math_error && a->type != OBJ_MODULE) truth = ops_equal(a, b);
+    object_release(a);
+    object_release(b);
+    return math_error ? 0 : truth;
+}
+
+static int cond_defined(node *n, ring *r)
+{
+    object *value = eval_expr(n->children[0], r);
+    int defined = value->type != OBJ_ERROR;
+    object_release(value);
+    return defined;
+}
+
+int eval_condition(node *n, ring *r)
+{
+    int op = n->op;
+    if (op == atom_true) return 1;
+    if (op == atom_false) return 0;
+    if (n->count == 2 && (op == ATOM_ID("AND") || op == ATOM_ID("OR"))) {
+        int first = eval_condition(n->children[0], r);
+        if (math_error) return 0;
+        if (op == ATOM_ID("AND") ? !first : first) return first;
+        int second = eval_condition(n->children[1], r);
+        return math_error ? 0 : second;
+    }
+    if (op == ATOM_ID("NOT") && n->count == 1) {
+        int value = eval_condition(n->children[0], r);
+        return math_error ? 0 : !value;
+    }
+    if (n->count == 2) {
+        node *a = n->children[0], *b = n->children[1];
+        if (op == ATOM_ID("IsEQ")) return compare(a, b, r, false, false);
+        if (op == ATOM_ID("IsLT")) return compare(a, b, r, true, false);
+        if (op == ATOM_ID("IsGT")) return compare(b, a, r, true, false);
+        if (op == ATOM_ID("IsLE")) return compare(a, b, r, true, true);
+        if (op == ATOM_ID("IsGE")) return compare(b, a, r, true, true);
+    }
+    if (op == ATOM_ID("Defined") && n->count == 1) return cond_defined(n, r);
+    if (op == ATOM_ID(" PARENTHESIS") && n->count == 1) return eval_condition(n->children[0], r);
+    if (op == ATOM_ID("Var")) return cond_eval_var(n, r);
+    return truth_of(eval_expr(n, r), "CANNOT_CAST");
+}
+
+/* --- variables ---------------------------------------------------------------------------------- */
+
+char *eval_var_name(node *n, ring *r)
+{
+    if (!n || n->op != ATOM_ID("Var") || n->count < 1) {
+        math_error_set(error_by_name("EXPECTED_VAR"));
+        return nullptr;
+    }
+    node *child = n->children[0];
+    if (child->op == atom_nbs) return string_dup(child->text);
+    object *value = eval_expr(child, r);
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return nullptr;
+    }
+    char *name = string_dup(value->type == OBJ_STRING ? (const char *)value->value : "");
+    object_release(value);
+    return name;
+}
+
+static bool is_system_record_name(const char *name)
+{
+    static const char *const names[] = {"PKG", "DEV", "ENV", "ERR", "ComputationStack"};
+    for (const char *s : names)
+        if (std::strcmp(s, name) == 0) return true;
+    return false;
+}
+
+named_list_entry *env_lookup_var(node *var, int create, ring *r)
+{
+    char *name = eval_var_name(var, r);
+    if (!name) return nullptr;
+    named_list_entry *entry = nullptr;
+    if (std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
+    if (!entry) entry = env_find(local_memory, name);
+    if (!entry && is_system_record_name(name)) entry = env_find(memory_record, name);
+    if (!entry) entry = env_find(ring_env, name);
+    if (!entry && create) {
+        env_add(&local_memory, name);
+        entry = env_find(local_memory, name);
+    }
+    string_free(name);
+    return entry;
+}
 
 const builtin_binding expression_builtins[] = {
+    {" ASSIGN",       builtin_assign},
+    {" FUN_APPL",     builtin_fun_appl},
+    {" DEFINE",       builtin_define},
+    {"Function",      builtin_function},
+    {"Call",          builtin_call},
+    {"Packages",      builtin_packages},
+    {"Starting",      builtin_starting},
+    {" PKG_ID",       builtin_pkg_id},
+    {"Help",          builtin_help},
+    {" HELP",         builtin_help_form},
     {nullptr, nullptr},
 };

@@ -158,7 +158,7 @@ int op_map_redefine(int package, int id, int arity, node *body, const char *help
     int index = op_index(id);
     if (!map || index < NAME_MAP_FIRST || index > name_map_highest(map->names)) return 0;
     op_map_entry *entry = map->entries[index];
-    node_free(entry->body);
+    op_map_retire_body(entry->body);   /* the function may be running right now */
     string_free(entry->help);
     entry->arity = arity;
     entry->body = body;

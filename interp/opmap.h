@@ -74,6 +74,10 @@ int  op_map_init(const char *package);       /* index, creating the package; -1 
 int  op_map_add(int package, const char *name, int arity);
 int  op_map_add_defined(int package, const char *name, int arity, node *body, const char *help);
 int  op_map_redefine(int package, int id, int arity, node *body, const char *help);
+/* Frees the body a redefinition replaced: at once when no function defined in the
+   language is running, else when the outermost call ends (a function may redefine
+   itself, or a function under it, while it runs). */
+void op_map_retire_body(node *body);
 int  op_map_lookup(int package, const char *name);        /* id, or not_found_id */
 int  op_map_find_any(const char *name, int *package);     /* user, library, builtins */
 

@@ -31,7 +31,21 @@ object *object_zero(int type, ring *r);
 /* --- equality and order ------------------------------------------------------------------ */
 int ops_equal(object *a, object *b);   /* 1 when equal */
 int ops_less(object *a, object *b);    /* 1 when a < b */
-int ops_is_in(object *a, object *b);   /* 1 when a occurs in b */
+int ops_is_in(object *a, object *b);   /* 1 when a occurs in b (a LIST entry, a substring);
+                                          BAD_PARAMS for any other b */
+
+/* --- lists, strings and components --------------------------------------------------------
+ * ops_append and ops_remove change the LIST they are given (the caller makes sure that
+ * nobody else sees it) and return the Null value.  ops_len and ops_size report a failure
+ * through math_error (ops_len then gives -1, ops_size 0). */
+object   *ops_head(object *list);               /* first entry; BAD_PARAMS, CANNOT_APPLY_TO_EMPTY */
+object   *ops_tail(object *list);               /* entries 2..n, shared */
+object   *ops_append(object *list, object *item);   /* EXPECTED_LIST */
+object   *ops_remove(object *list, int i);      /* EXPECTED_LIST, INDEX_NEG, INDEX_TOO_BIG */
+object   *ops_concat(object *a, object *b);     /* texts joined, or both as lists joined */
+object   *ops_component(object *x, int i);      /* entry i, 1 <= i <= ops_len(x) */
+int       ops_len(object *x);
+long long ops_size(object *x);                  /* storage measure; may exceed an INT */
 
 /* --- numbers and residues (new values or ERRORs; arguments borrowed) ----------------------- */
 object *ops_factorial(object *n);            /* n! for a non-negative integer */
@@ -67,6 +81,9 @@ struct ops_type_hooks {
     int     (*equal)(object *a, object *b) = nullptr;    /* math_error on failure */
     int     (*less)(object *a, object *b) = nullptr;     /* math_error on failure */
     object *(*randomized)(object *a) = nullptr;
+    int       (*len)(const object *a) = nullptr;          /* math_error on failure */
+    long long (*size)(const object *a) = nullptr;         /* math_error on failure */
+    object   *(*component)(object *a, int i) = nullptr;   /* 1 <= i <= len (VECTOR) */
 };
 void ops_register_type(int type, const ops_type_hooks *hooks);
 const ops_type_hooks *ops_type(int type);     /* null when nothing is registered */

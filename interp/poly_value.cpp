@@ -136,6 +136,9 @@ static object *poly_value_randomized(object *a)
     return new_poly(poly_random_coeffs(P(a), a->ring), a->ring);
 }
 
+static int       poly_value_len(const object *a)  { return poly_len(P(a)); }
+static long long poly_value_size(const object *a) { return poly_size(P(a), a->ring); }
+
 static const ops_type_hooks poly_hooks = {
     .add        = poly_value_add,
     .subtract   = poly_value_subtract,
@@ -151,6 +154,8 @@ static const ops_type_hooks poly_hooks = {
     .equal      = poly_value_equal,
     .less       = poly_value_less,
     .randomized = poly_value_randomized,
+    .len        = poly_value_len,
+    .size       = poly_value_size,
 };
 
 void poly_values_init(void)

@@ -231,8 +231,8 @@ static const char *literal_text(const node *n)
 
 void print_error_object(device *dev, const node *n)
 {
+    /* The quit commands' error is left out by the top level, which knows it by its code. */
     const char *message = literal_text(child(n, 0));
-    if (strcmp(message, "Quitting...") == 0) return;
     print_text(dev, "ERROR: ");
     print_text(dev, message);
     if (err_detail) {

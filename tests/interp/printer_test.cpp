@@ -519,10 +519,12 @@ TEST_F(Printer, error_context_of_a_block_is_indented_after_the_label)
               "ERROR: Bad\nCONTEXT: If A Then \n               B\n             EndIf");
 }
 
-TEST_F(Printer, quitting_prints_nothing)
+/* The quit commands' error is known by its code at the top level, never by its text:
+   the printer shows a message like any other. */
+TEST_F(Printer, the_quit_message_prints_like_any_other)
 {
     err_statement = mk(" EVAL", {var("Y")});
-    EXPECT_EQ(show(node_error("Quitting...")), "");
+    EXPECT_EQ(show(node_error("Quitting...")), "ERROR: Quitting...\nCONTEXT: Y");
 }
 
 TEST_F(Printer, parse_error_line)

@@ -1,0 +1,59 @@
+// Helpers of the builtin handlers: evaluating all arguments, and errors that carry a node.
+#include "interp/bi_args.h"
+
+#include "interp/builtins.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/node.h"
+#include "interp/object.h"
+
+object *args_eval_all(node *call, ring *r, std::vector<object *> &values)
+{
+    values.clear();
+    values.reserve(call->count);
+    for (int i = 0; i < call->count; i++) {
+        object *value = eval_expr(call->children[i], r);
+        if (value->type == OBJ_ERROR) {
+            args_release(values);
+            return value;
+        }
+        values.push_back(value);
+    }
+    return nullptr;
+}
+
+void args_release(std::vector<object *> &values)
+{
+    for (object *value : values) object_release(value);
+    values.clear();
+}
+
+object *error_with_node(const char *code, const node *detail)
+{
+    object *error = error_by_name(code);
+    node_free(err_detail);
+    err_detail = node_copy(detail);
+    return error;
+}
+
+object *error_naming(const char *code, const char *name)
+{
+    node *literal = node_string(name);
+    object *error = error_with_node(code, literal);
+    node_free(literal);
+    return error;
+}
+
+object *error_in_context(object *error, const node *where)
+{
+    node_free(err_statement);
+    err_statement = node_copy(where);
+    return error;
+}
+
+int node_is_var(const node *n)
+{
+    static int var_id = 0;
+    if (var_id <= 0) var_id = builtin_id("Var");
+    return n && var_id > 0 && n->op == var_id;
+}

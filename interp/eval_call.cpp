@@ -1,0 +1,182 @@
+// User functions: argument evaluation, parameter binding, the call, Var parameters written back.
+#include <cstring>
+
+#include "algebra/ring.h"
+#include "interp/builtins.h"
+#include "interp/eval_atoms.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+#include "interp/strings.h"
+#include "interp/toplevel.h"
+
+/* Bodies replaced while a call was running, freed when the outermost call ends. */
+static dlist *retired_bodies = nullptr;
+
+void op_map_retire_body(node *body)
+{
+    if (!body) return;
+    if (call_depth == 0) {
+        node_free(body);
+        return;
+    }
+    if (!retired_bodies) retired_bodies = dlist_new();
+    dlist_push_back(retired_bodies, body);
+}
+
+static void free_retired_bodies(void)
+{
+    if (call_depth > 0 || !retired_bodies) return;
+    while (retired_bodies->count > 0) node_free((node *)dlist_pop_front(retired_bodies));
+}
+
+static bool is_dots(const node *n)
+{
+    return n->op == ATOM_ID(" DOTS");
+}
+
+char *param_name(const node *param)
+{
+    if (param->op == atom_nbs) return string_dup(param->text);
+    if (is_dots(param)) return string_dup("ARGV");
+    return param->count > 0 ? string_dup(param->children[0]->text) : string_dup("");
+}
+
+olist *eval_args_list(node *call, node *, ring *r)
+{
+    return eval_args_from(call, 0, r);
+}
+
+olist *eval_args_from(node *call, int first, ring *r)
+{
+    olist *args = olist_new(0);
+    for (int i = first; i < call->count; i++) {
+        object *value = eval_expr(call->children[i], r);
+        if (value->type == OBJ_RING) {
+            object_release(value);
+            value = error_by_name("ARG_IS_RING");
+        }
+        if (value->type == OBJ_ERROR) {
+            math_error_set(value);
+            break;
+        }
+        args = olist_append(args, value);
+    }
+    return args;
+}
+
+/* Binds the arguments in the new local memory; BAD_PARAMS_NUM pending on a count
+   mismatch.  Without arguments (a call with "..."), the caller's ARGV is passed on. */
+static void bind_params(node *params, olist *args, named_list *memory)
+{
+    if (!args) {
+        object *argv = env_get(local_memory, "ARGV");
+        if (argv) env_set(memory, "ARGV", argv);
+        object_release(argv);
+        return;
+    }
+    if (is_dots(params)) {
+        record_set_field_take(memory, "ARGV", object_new_list(olist_copy(args)));
+        return;
+    }
+    if (params->count != args->count) {
+        math_error_set(error_by_name("BAD_PARAMS_NUM"));
+        return;
+    }
+    for (int i = 0; i < params->count; i++) {
+        char *name = param_name(params->children[i]);
+        env_set(memory, name, olist_get(args, i + 1));
+        string_free(name);
+    }
+}
+
+/* The final values of Var parameters go back to the caller's argument expressions; an
+   argument that is not assignable is skipped. */
+static void write_back_var_params(node *params, node *call, olist *args, named_list memory, ring *r)
+{
+    if (!args || is_dots(params)) return;
+    for (int i = 0; i < params->count && i < call->count; i++) {
+        node *param = params->children[i];
+        if (param->op != ATOM_ID("Var")) continue;
+        char *name = param_name(param);
+        object *value = env_get(memory, name);
+        string_free(name);
+        if (!value || value == olist_get(args, i + 1)) {
+            object_release(value);
+            continue;
+        }
+        object *stored = eval_assign(call->children[i], value, r);
+        bool fails = stored != value && stored->type == OBJ_ERROR;
+        if (fails && error_is(stored, "BAD_LEFT_EXPR")) {
+            object_release(stored);
+            continue;
+        }
+        if (stored != null_object) {
+            math_error_set(stored);
+            return;
+        }
+        object_release(stored);
+    }
+}
+
+/* Runs the body in the ring; the ring is locked meanwhile, so that it cannot be deleted
+   under a running function. */
+static object *run_body(node *body, ring *r)
+{
+    bool lock = r && !r->locked;
+    if (lock) r->locked = 1;
+    object *result = eval_statement_in_ring(body, r);
+    if (lock) r->locked = 0;
+    return result;
+}
+
+object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
+{
+    call_depth++;
+    named_list memory = env_new();
+    bind_params(params, args, &memory);
+    object *result;
+    if (math_error) {
+        result = math_error_take();
+    } else {
+        named_list caller = local_memory;
+        local_memory = memory;
+        result = run_body(body, r);
+        memory = local_memory;   /* Clear in the body may have replaced it */
+        local_memory = caller;
+        if (call) write_back_var_params(params, call, args, memory, r);
+        if (math_error && result->type != OBJ_ERROR) {
+            object_release(result);
+            result = math_error_take();
+        }
+        if (result == break_marker) {
+            object_release(result);
+            result = error_by_name("BREAK_WITHOUT_LOOP");
+        }
+    }
+    olist_free(args);
+    env_free(memory);
+    call_depth--;
+    free_retired_bodies();
+    return result;
+}
+
+object *eval_user_call(node *call, ring *r)
+{
+    op_map_entry *entry = op_map_entry_of(call->op);
+    node *handler = entry ? entry->body : nullptr;
+    if (!handler || handler->count < 2) return error_by_name("UNKN_OP");
+    node *params = handler->children[0], *body = handler->children[1];
+    olist *args = nullptr;
+    if (!(call->count == 1 && is_dots(call->children[0]))) {
+        args = eval_args_list(call, params, r);
+        if (math_error) {
+            olist_free(args);
+            return math_error_take();
+        }
+    }
+    return eval_call_user_function(params, body, args, call, r);
+}

@@ -1,0 +1,270 @@
+// Start-up, the top level and shutdown: brings the interpreter up and runs statements and texts.
+#include "interp/toplevel.h"
+#include "interp/ufun.h"
+
+#include "algebra/poly.h"
+#include "algebra/ring.h"
+#include "interp/builtins.h"
+#include "interp/eval_atoms.h"
+#include "interp/convert.h"
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/frontend.h"
+#include "interp/named_list.h"
+#include "interp/node.h"
+#include "interp/olist.h"
+#include "interp/opmap.h"
+#include "interp/panel.h"
+#include "interp/pool.h"
+#include "interp/random_state.h"
+#include "interp/printer.h"
+#include "interp/startup.h"
+#include "interp/strings.h"
+
+int    printed_flag = 0;
+dlist *computation_stack = nullptr;
+int    call_depth = 0;
+
+int interp_early_init(void)
+{
+    rum_init();
+    panel_atoms_init();
+    return 0;
+}
+
+/* The small classes that nodes, names and values use most, filled ahead of the first
+   statement so that start-up does not refill them block by block. */
+static void mem_pools_init(void)
+{
+    static const struct { int size, count; } classes[] = {
+        {4, 6000},  {8, 6000},  {12, 6000}, {16, 12000}, {20, 6000},
+        {24, 2000}, {28, 2000}, {32, 2000}, {36, 2000},  {40, 2000},
+    };
+    rum_init();
+    for (const auto &c : classes) rum_prealloc((size_t)c.size, c.count);
+}
+
+static int atom_or_add(const char *name, int arity)
+{
+    int id = op_map_lookup(PKG_BUILTIN, name);
+    return id != not_found_id ? id : op_map_add(PKG_BUILTIN, name, arity);
+}
+
+static void node_constants_init(void)
+{
+    newline_node = node_op(atom_or_add("NewLine", 0));
+    dashes_node = node_op(atom_or_add(" DASHES", -1));
+}
+
+static void devices_init(void)
+{
+    dev_out = dev_new_multi("out");
+    dev_log = dev_new_multi("log");
+    dev_multi_add(dev_out, dev_log);
+    dev_multi_add(dev_log, cur_output);
+    record_set_field_take(&device_record, "STDOUT", object_new_device(dev_ref(cur_output)));
+    record_set_field_take(&device_record, "STDIN", object_new_device(dev_ref(cur_input)));
+    record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
+}
+
+/* The algebra's own start-up: the pool class of its terms. */
+static void engine_init(void)
+{
+    poly_module_init();
+}
+
+int interp_init(void)
+{
+    interp_random_seed(1);
+    mem_pools_init();
+    panels_init();
+    builtins_init();
+    node_constants_init();
+    computation_stack = node_list_new();
+    print_init_table();
+    interp_clear_quit();
+    object_constants_init();
+    ufun_payload_init();
+    memories_init();   /* the memories, linked as MEMORY and its fields DEV, ENV, PKG, ERR */
+    rings_init();      /* ENV with Z and Q; Z is the current ring */
+    call_depth = 0;
+    panel_registry_init();
+    devices_init();
+    engine_init();
+    alias_tables_init();
+    return 0;
+}
+
+void interp_shutdown(void)
+{
+    interp_random_clear();
+}
+
+/* --- one statement ---------------------------------------------------------------------------- */
+
+/* The value the error table holds for code (a new reference), or null. */
+static object *err_table_code(const char *code)
+{
+    object *table = env_get(memory_record, "ERR");
+    object *known = table && table->type == OBJ_RECORD ? env_get((named_list)table->value, code) : nullptr;
+    object_release(table);
+    return known;
+}
+
+int error_is(const object *value, const char *code)
+{
+    if (!value || value->type != OBJ_ERROR) return 0;
+    object *known = err_table_code(code);
+    int same = known == value;
+    object_release(known);
+    return same;
+}
+
+/* The quit commands are the only statements that set the quit flag and fail: without
+   an error table (a failed start-up) that tells their error apart. */
+static int is_quitting(const object *result)
+{
+    object *known = err_table_code("QUITTING");
+    object_release(known);
+    if (known) return error_is(result, "QUITTING");
+    return result->type == OBJ_ERROR && interp_quit_requested();
+}
+
+/* A pending error that outlived its statement is a fault of the code that raised it. */
+static void clear_stale_math_error(void)
+{
+    if (!math_error) return;
+    object_release(error_internal("unexpected math_error != object_NULL"));
+    object_release(math_error);
+    math_error = nullptr;
+}
+
+static void fresh_computation_stack(void)
+{
+    if (!option_on(panel_general, opt_computation_stack)) return;
+    while (computation_stack->count > 0) node_stack_pop(computation_stack);
+}
+
+/* The break marker and the return marker have no meaning above every loop and function. */
+static object *settle_markers(object *result)
+{
+    if (result == break_marker) {
+        object_release(result);
+        return error_by_name("BREAK_WITHOUT_LOOP");
+    }
+    if (result == return_marker) {
+        object_release(result);
+        return object_ref(null_object);
+    }
+    return result;
+}
+
+static void store_computation_stack(const object *result)
+{
+    if (result->type != OBJ_ERROR || !option_on(panel_general, opt_computation_stack)) return;
+    olist *copies = olist_new(0);
+    for (dlist_cell *c = computation_stack->head; c; c = c->next)
+        copies = olist_append(copies, object_new_cterm(node_copy((node *)c->data)));
+    record_set_field_take(&memory_record, "ComputationStack", object_new_list(copies));
+}
+
+static void close_own_output(void)
+{
+    if (!printed_flag) return;
+    dev_print_node(newline_node, dev_out);
+    dev_rule(dev_out);
+    printed_flag = 0;
+}
+
+void toplevel_print_result(object *result)
+{
+    if (!is_quitting(result)) {
+        object *hook = print_with_hook(result, dev_out, cur_ring);
+        object_release(hook);
+    }
+    dev_print_node(newline_node, dev_out);
+    dev_rule(dev_out);
+    printed_flag = 0;
+}
+
+int eval_toplevel(node *statement)
+{
+    interrupt_flag = 0;
+    clear_stale_math_error();
+    err_clear_context();
+    printed_flag = 0;
+    if (option_on(panel_general, opt_echo)) {
+        dev_print_node(statement, dev_out);
+        dev_print_node(newline_node, dev_out);
+    }
+    fresh_computation_stack();
+    bool timed = option_on(panel_general, opt_timer);
+    object *result = settle_markers(timed ? eval_timed(statement) : eval_statement(statement));
+    store_computation_stack(result);
+    if (timed || result != null_object) {
+        close_own_output();
+        toplevel_print_result(result);
+    } else {
+        close_own_output();
+    }
+    object_release(result);
+    node_free(statement);
+    return 0;
+}
+
+int eval_sourced(node *statement)
+{
+    clear_stale_math_error();
+    printed_flag = 0;
+    fresh_computation_stack();
+    object *result = settle_markers(eval_statement(statement));
+    if (result->type == OBJ_ERROR) {
+        store_computation_stack(result);
+        if (!is_quitting(result)) object_print(result, dev_out);
+        object_release(math_error);
+        math_error = nullptr;
+        dev_print_node(newline_node, dev_out);
+        dev_rule(dev_out);
+        printed_flag = 0;
+    } else {
+        close_own_output();
+    }
+    node_free(statement);
+    object_release(result);
+    return interrupt_flag ? SOURCE_INTERRUPTED : 0;
+}
+
+/* --- whole texts ------------------------------------------------------------------------------- */
+
+int interp_source_device(device *d)
+{
+    named_list caller_memory = local_memory;
+    bool own_memory = call_depth > 0;   /* a text sourced by a function gets its own scope */
+    if (own_memory) local_memory = env_new();
+    int eof = ATOM_ID(" EOF");
+    int status = 0;
+    while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
+        node *statement = dev_read_statement(d);
+        if (!statement) break;
+        if (statement->op == eof) {
+            node_free(statement);
+            break;
+        }
+        status = eval_sourced(statement);
+    }
+    dev_close(d);
+    if (own_memory) {
+        env_free(local_memory);
+        local_memory = caller_memory;
+    }
+    return status;
+}
+
+int interp_source_string(const char *text)
+{
+    device *d = dev_new_istring("", string_dup(text), PROTO_VEMRAL);
+    int status = interp_source_device(d);
+    dev_release(d);
+    return status;
+}

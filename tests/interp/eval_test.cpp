@@ -1,0 +1,94 @@
+// Tests of the evaluator through whole texts: redefinition while running, functions as
+// values, errors recognised by code, call depth after failures, print hooks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/frontend.h"
+#include "interp/panel.h"
+#include "interp/startup.h"
+#include "interp/toplevel.h"
+
+/* The whole interpreter with its package library, once per process. */
+class eval_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool started = false;
+        if (started) return;
+        started = true;
+        fe_init();
+        interp_source_string("<< VemraPackagePath()+'/vemra/init.vem';");
+    }
+
+    /* Sources the text and returns what it printed on OUT. */
+    static std::string run(const std::string &text)
+    {
+        device *capture = dev_new_ostring("capture", PROTO_VEMRAL);
+        dev_multi_remove(dev_log, cur_output);
+        dev_multi_add(dev_log, capture);
+        interp_source_string(text.c_str());
+        dev_multi_remove(dev_log, capture);
+        dev_multi_add(dev_log, cur_output);
+        std::string printed = dev_ostring_text(capture);
+        dev_release(capture);
+        return printed;
+    }
+};
+
+static const std::string rule = "-------------------------------\n";
+
+TEST_F(eval_test, a_function_redefined_while_it_runs_finishes_its_old_body)
+{
+    const char *path = "eval_test_redefine.vem";
+    std::FILE *file = std::fopen(path, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("Define Self() Return 2; EndDefine;\n", file);
+    std::fclose(file);
+    std::string text = "Define Self() Source \"" + std::string(path) + "\"; Return 1; EndDefine;\n"
+                       "Self();\nSelf();\n";
+    EXPECT_EQ(run(text), "1\n" + rule + "2\n" + rule);
+    std::remove(path);
+}
+
+TEST_F(eval_test, a_function_value_keeps_the_definition_it_was_taken_from)
+{
+    EXPECT_EQ(run("Old() := 1; F := Function(\"Old\"); Old() := 2; Call(F); Old();"),
+              "1\n" + rule + "2\n" + rule);
+}
+
+/* The quit commands' error is known by its code: a user's error with the same message is
+   an ordinary error and is printed. */
+TEST_F(eval_test, errors_are_recognised_by_code_not_by_message)
+{
+    EXPECT_EQ(run("Error(\"Quitting...\");"), "ERROR: Quitting...\nCONTEXT: Error(\"Quitting...\")\n" + rule);
+    EXPECT_EQ(run("Catch Quit; In E EndCatch;"), "");
+    EXPECT_TRUE(interp_quit_requested());
+    interp_clear_quit();
+    EXPECT_EQ(run("Type(E);"), "ERROR\n" + rule);
+}
+
+TEST_F(eval_test, failed_deep_recursion_leaves_no_depth_behind)
+{
+    std::string printed = run("Define Deep(N) Return Deep(N + 1); EndDefine;\nDeep(0);\n"
+                              "Define Loop() While True Do Break EndWhile; Return 7; EndDefine;\nLoop();\n");
+    EXPECT_NE(printed.find("ERROR: Too many nested function calls"), std::string::npos);
+    EXPECT_NE(printed.find("7\n" + rule), std::string::npos);
+    EXPECT_EQ(eval_depth, 0);
+    EXPECT_EQ(call_depth, 0);
+}
+
+TEST_F(eval_test, tagged_values_print_through_their_hook_and_long_tags_have_none)
+{
+    std::string hook = run("Define Print_Pt(X) Print \"<\", Untagged(X), \">\"; EndDefine;\n"
+                           "Tagged(3, \"Pt\");\n");
+    EXPECT_EQ(hook, "<3>\n" + rule);
+    std::string tag(400, 'T');
+    std::string plain = run("Define Print_" + tag + "(X) Print \"hook\"; EndDefine;\n"
+                            "Tagged(3, \"" + tag + "\");\n");
+    EXPECT_EQ(plain.find("hook"), std::string::npos);
+}

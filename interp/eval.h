@@ -19,6 +19,14 @@ struct named_list_entry;
 object *eval_statement(node *statement);
 object *eval_statement_in_ring(node *statement, ring *r);   /* cur_ring := r meanwhile */
 object *eval_timed(node *statement);                         /* under the option Timer */
+/* The statement evaluated last (borrowed), which an error takes as its context.  Code
+   that frees a tree whose statements it evaluated puts back the one it found before. */
+const node *eval_running_statement(void);
+void        eval_set_running_statement(const node *statement);
+/* err_statement := a copy of the statement evaluated last, unless a context is set. */
+void        err_record_statement(void);
+/* Keeps the statement evaluated last as it reads before a call in it is rewritten. */
+void        eval_keep_written_form(void);
 
 /* --- expressions --------------------------------------------------------------------- */
 object *eval_expr(node *n, ring *r);            /* counts user-call nesting (TOO_DEEP) */

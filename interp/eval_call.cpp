@@ -143,8 +143,11 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         result = math_error_take();
     } else {
         named_list caller = local_memory;
+        const node *caller_statement = eval_running_statement();
         local_memory = memory;
         result = run_body(body, r);
+        if (result == break_marker || math_error) err_record_statement();
+        eval_set_running_statement(caller_statement);   /* the body may go with the call */
         memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
         if (call) write_back_var_params(params, call, args, memory, r);

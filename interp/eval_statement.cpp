@@ -61,19 +61,57 @@ static object *run_handler(node *statement)
     return result;
 }
 
+/* The statement evaluated last, borrowed: it becomes the error context (a copy in
+   err_statement) only when an error comes back, so that statements that succeed cost no
+   copy.  Whoever frees a tree that may hold it puts back the statement it had before. */
+static const node *statement_running = nullptr;
+
+/* A copy of statement_running taken just before its first call was rewritten into a
+   direct call, so that the context shows the statement as it was written. */
+static node *written_form = nullptr;
+
+static void forget_written_form(void)
+{
+    node_free(written_form);
+    written_form = nullptr;
+}
+
+const node *eval_running_statement(void) { return statement_running; }
+
+void eval_set_running_statement(const node *statement)
+{
+    if (statement != statement_running) forget_written_form();
+    statement_running = statement;
+}
+
+void eval_keep_written_form(void)
+{
+    if (!written_form && statement_running) written_form = node_copy(statement_running);
+}
+
+void err_record_statement(void)
+{
+    if (err_statement || !statement_running) return;
+    err_statement = written_form ? written_form : node_copy(statement_running);
+    written_form = nullptr;
+}
+
 object *eval_statement(node *statement)
 {
     fe_before_eval(nullptr);
     if (interrupt_flag) return error_by_name("INTERRUPTED");
     node_free(err_statement);
-    err_statement = node_copy(statement);
+    err_statement = nullptr;
+    eval_set_running_statement(statement);
     err_set_detail(nullptr);
     if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check(statement, alias_names, alias_targets);
         if (alias) return undefined_alias(statement, alias);
     }
     if (option_on(panel_general, opt_trace)) trace_statement(statement);
-    return run_handler(statement);
+    object *result = run_handler(statement);
+    if (result->type == OBJ_ERROR) err_record_statement();
+    return result;
 }
 
 object *eval_statement_in_ring(node *statement, ring *r)
@@ -277,6 +315,7 @@ static object *builtin_foreach(node *call, ring *r)
 {
     loop_var v;
     if (!loop_var_open(&v, call->children[0], r)) return math_error_take();
+    const node *outer = eval_running_statement();
     node *body = node_copy(call->children[2]);
     rename_var(body, v.name, v.fresh);
     object *list = as_list(eval_expr(call->children[1], r), r);
@@ -284,7 +323,8 @@ static object *builtin_foreach(node *call, ring *r)
                          ? object_ref(list)
                          : each_element(body, &v, (const olist *)list->value);
     object_release(list);
-    node_free(body);
+    node_free(body);   /* the copy held the statements evaluated last */
+    eval_set_running_statement(outer);
     loop_var_close(&v);
     return result;
 }

@@ -64,7 +64,8 @@ object *eval_expr_catch(node *n, ring *r)
         object_release(math_error);   /* the result holds its own reference */
         math_error = nullptr;
     }
-    if (result->type == OBJ_ERROR && !err_statement) err_statement = node_copy(n);
+    if (result->type == OBJ_ERROR && !err_statement && !eval_running_statement())
+        err_statement = node_copy(n);
     return result;
 }
 

@@ -48,6 +48,12 @@ named_list_entry *env_lookup_var(node *var, int create, ring *r);
 /* Stores value (the reference passes) into the target: the Null value, the value itself
    when it is an ERROR, or the error of the assignment. */
 object *eval_assign(node *target, object *value, ring *r);
+/* How R.F := v sets the field F of an IDEAL or MODULE R: registered by the algebra,
+   which owns the module records.  It takes the module (one reference) and borrows the
+   value; it returns the changed IDEAL or MODULE or an ERROR (UNKN_FIELD, CANNOT_ASSIGN).
+   Unset, such assignments answer UNAVAILABLE. */
+typedef object *(*module_field_setter)(object *module, const char *field, object *value, ring *r);
+extern module_field_setter eval_module_field_setter;
 
 /* --- user functions ------------------------------------------------------------------- */
 object *eval_user_call(node *call, ring *r);   /* ids of 3072 and more */

@@ -133,8 +133,16 @@ static object *run_body(node *body, ring *r)
     return result;
 }
 
+/* Calls that bypass the expression evaluator (Call, print hooks) are limited here, with
+   the same bound as calls by name: the process stack must not run out. */
+enum { MAX_NESTED_BODIES = 1023 };
+
 object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
 {
+    if (call_depth >= MAX_NESTED_BODIES) {
+        olist_free(args);
+        return error_by_name("TOO_DEEP");
+    }
     call_depth++;
     named_list memory = env_new();
     bind_params(params, args, &memory);

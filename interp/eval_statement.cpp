@@ -233,11 +233,11 @@ static void rename_var(node *n, const char *from, const char *to)
 }
 
 /* The loop variable lives in a fresh local entry, so that a variable of the same name
-   keeps its value and the loop leaves nothing behind. */
+   keeps its value and the loop leaves nothing behind.  The entry is found by name at
+   every pass: the body may Clear the local memory or Delete the variable. */
 struct loop_var {
-    char   *name;      /* the variable's own name */
-    char   *fresh;     /* the entry's name */
-    object **slot;     /* the entry's slot (valid until the entry is removed) */
+    char *name;    /* the variable's own name */
+    char *fresh;   /* the entry's name */
 };
 
 static bool loop_var_open(loop_var *v, node *var, ring *r)
@@ -245,8 +245,13 @@ static bool loop_var_open(loop_var *v, node *var, ring *r)
     v->name = eval_var_name(var, r);
     if (!v->name) return false;
     v->fresh = name_make_unique(v->name);
-    v->slot = env_add(&local_memory, v->fresh);
+    env_set(&local_memory, v->fresh, null_object);
     return true;
+}
+
+static void loop_var_set(loop_var *v, object *value)
+{
+    env_set(&local_memory, v->fresh, value);
 }
 
 static void loop_var_close(loop_var *v)
@@ -261,7 +266,7 @@ static object *count_loop(node *body, loop_var *v, long long start, long long pa
     long long counter = start;
     for (long long i = 0; i < passes; i++, counter += step) {
         object *value = object_new_integer(counter);
-        object_slot_assign(v->slot, value);
+        loop_var_set(v, value);
         object_release(value);
         object *result = eval_statement(body);
         if (loop_pass(&result) == LOOP_ENDS) return result;
@@ -295,7 +300,7 @@ static object *builtin_for(node *call, ring *r)
 static object *each_element(node *body, loop_var *v, const olist *items)
 {
     for (int i = 1; i <= items->count; i++) {
-        object_slot_assign(v->slot, olist_get(items, i));
+        loop_var_set(v, olist_get(items, i));
         object *result = eval_statement(body);
         if (loop_pass(&result) == LOOP_ENDS) return result;
     }

@@ -191,6 +191,10 @@ void toplevel_print_result(object *result)
 
 int eval_toplevel(node *statement)
 {
+    if (!statement) {            /* an input that yields no statements has nothing more */
+        interp_request_quit();
+        return 0;
+    }
     interrupt_flag = 0;
     clear_stale_math_error();
     err_clear_context();

@@ -50,10 +50,7 @@ static device *source_device(node *arg, ring *r, object **error)
 /* An interruption is not reported here: the next statement notices the flag. */
 object *def_source(node *call, ring *r)
 {
-    if (option_on(panel_general, opt_trace_sources)) {
-        dev_print_node(call, dev_out);
-        dev_print_node(newline_node, dev_out);
-    }
+    if (option_on(panel_general, opt_trace_sources)) dev_print_node(call, dev_out);  /* ends its line */
     object *error;
     device *d = source_device(call->children[0], r, &error);
     if (!d) return error;

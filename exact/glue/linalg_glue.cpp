@@ -119,13 +119,13 @@ static object *solution_list(const QQmat *X, int c)
     return list_of(items);
 }
 
+/* The pending error becomes code; the detail replaces the old one, which a failed
+ * entry taker may have left and which would describe the wrong error. */
 static void raise(const char *code, const char *detail)
 {
     math_error_set(error_by_name(code));
-    if (detail != nullptr) {
-        node_free(err_detail);
-        err_detail = node_string(detail);
-    }
+    node_free(err_detail);
+    err_detail = detail != nullptr ? node_string(detail) : nullptr;
 }
 
 /* 1 when the library can make a field of p elements. */

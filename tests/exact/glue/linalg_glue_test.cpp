@@ -154,9 +154,12 @@ TEST_F(linalg_glue, solutions_refuse_bad_arguments_with_an_error)
 {
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}, {"1", "1"}}), matrix({{"1"}}))), "[]");
     EXPECT_EQ(clear_error(), "error");
+    /* the cast's detail ("STRING to RAT") must not stay behind on BAD_ARGS */
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "s:x"}}), matrix({{"1"}}))), "[]");
+    EXPECT_EQ(err_detail, nullptr);
     EXPECT_EQ(clear_error(), "error");
     EXPECT_EQ(take_text(matrix_lin_sol(matrix({{"1", "1"}}), matrix({{"s:y"}}))), "[]");
+    EXPECT_EQ(err_detail, nullptr);
     EXPECT_EQ(clear_error(), "error");
 }
 

@@ -47,14 +47,22 @@ static device *source_device(node *arg, ring *r, object **error)
     return d;
 }
 
+/* A text that sources itself would nest until the machine stack runs out; real package
+   chains stay far below this. */
+enum { SOURCE_MAX_DEPTH = 100 };
+static int source_depth = 0;
+
 /* An interruption is not reported here: the next statement notices the flag. */
 object *def_source(node *call, ring *r)
 {
     if (option_on(panel_general, opt_trace_sources)) dev_print_node(call, dev_out);  /* ends its line */
+    if (source_depth >= SOURCE_MAX_DEPTH) return error_with_detail("SOURCE_TOO_DEEP", nullptr);
     object *error;
     device *d = source_device(call->children[0], r, &error);
     if (!d) return error;
+    source_depth++;
     interp_source_device(d);
+    source_depth--;
     /* Characters the scanner put back belong to the text just read, not to the next. */
     scanner_reset();
     dev_release(d);

@@ -8,17 +8,6 @@
 #include "interp/object.h"
 #include "interp/olist.h"
 
-/* Runs the operation on the DEVICE argument; anything else is refused. */
-static object *with_device(node *call, ring *r, void (*operation)(device *d))
-{
-    object *error;
-    device *d = arg_device(call->children[0], r, "EXPECTED_DEV", &error);
-    if (!d) return error;
-    operation(d);
-    dev_release(d);
-    return math_error ? math_error_take() : object_ref(null_object);
-}
-
 /* Whether d is the multiplexer target or holds it, directly or through its members. */
 static bool dev_reaches(const device *d, const device *target)
 {
@@ -31,23 +20,37 @@ static bool dev_reaches(const device *d, const device *target)
     return false;
 }
 
-static void close_device(device *d) { dev_close(d); }
-static void flush_device(device *d) { dev_flush(d); }
-static void log_add(device *d) { dev_multi_add(dev_log, d); }
-static void log_remove(device *d) { dev_multi_remove(dev_log, d); }   /* INDEX_NEG if absent */
+/* Each operation returns its error, or null when it succeeded. */
+static object *close_device(device *d) { dev_close(d); return nullptr; }
+static object *flush_device(device *d) { dev_flush(d); return nullptr; }
 
-object *def_close(node *call, ring *r)     { return with_device(call, r, close_device); }
-object *def_flush(node *call, ring *r)     { return with_device(call, r, flush_device); }
 /* A log that held the log (OUT, LOG itself) would copy every character to itself for
    ever: it is refused. */
-object *def_open_log(node *call, ring *r)
+static object *log_add(device *d)
+{
+    if (dev_reaches(d, dev_log)) return error_with_detail("BAD_ARGS", "(the log would hold itself)");
+    dev_multi_add(dev_log, d);
+    return nullptr;
+}
+
+static object *log_remove(device *d)
+{
+    dev_multi_remove(dev_log, d);   /* INDEX_NEG pending when d is not a log */
+    return math_error_take();
+}
+
+/* Runs the operation on the DEVICE argument; anything else is refused. */
+static object *with_device(node *call, ring *r, object *(*operation)(device *d))
 {
     object *error;
     device *d = arg_device(call->children[0], r, "EXPECTED_DEV", &error);
     if (!d) return error;
-    bool cycle = dev_reaches(d, dev_log);
-    if (!cycle) log_add(d);
+    error = operation(d);
     dev_release(d);
-    return cycle ? error_with_detail("BAD_ARGS", "(the log would hold itself)") : object_ref(null_object);
+    return error ? error : object_ref(null_object);
 }
+
+object *def_close(node *call, ring *r)     { return with_device(call, r, close_device); }
+object *def_flush(node *call, ring *r)     { return with_device(call, r, flush_device); }
+object *def_open_log(node *call, ring *r)  { return with_device(call, r, log_add); }
 object *def_close_log(node *call, ring *r) { return with_device(call, r, log_remove); }

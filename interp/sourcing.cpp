@@ -19,6 +19,14 @@ static char *source_path(const char *text)
     return text[0] == '$' ? pkg_file_name(text) : string_dup(text);
 }
 
+/* Sourcing ends by closing the device: an output device (OUT above all) would be closed
+   without a character read, so only input devices are accepted. */
+static bool is_input(const device *d)
+{
+    int kind = dev_kind(d);
+    return kind == DEV_IFILE || kind == DEV_ISTRING || kind == DEV_IWINDOW;
+}
+
 /* The device to read, with a reference for the caller; null with the error in *error. */
 static device *source_device(node *arg, ring *r, object **error)
 {
@@ -32,7 +40,8 @@ static device *source_device(node *arg, ring *r, object **error)
             *error = value;
             return nullptr;
         }
-        if (value->type == OBJ_DEVICE) return object_take_device(value);
+        if (value->type == OBJ_DEVICE && is_input(reinterpret_cast<device *>(value->value)))
+            return object_take_device(value);
         if (value->type != OBJ_STRING) {
             object_release(value);
             *error = error_by_name("SOURCE_BAD_FILE");

@@ -64,7 +64,7 @@ int term_cmp_xel(const int *a, const int *b, ring *r);
 int term_cmp_deglex(const int *a, const int *b, ring *r);
 int term_cmp_degrevlex(const int *a, const int *b, ring *r);
 int term_cmp_elim(const int *a, const int *b, ring *r);     /* reads r's matrix pivots */
-int term_cmp_matrix(const int *a, const int *b, ring *r);   /* uses r->scratch */
+int term_cmp_matrix(const int *a, const int *b, ring *r);   /* reads r's matrix */
 
 /* --- the ordering of a ring ------------------------------------------------------------
  * ring_set_ordering takes m over (freeing the ring's old matrix), stores the code and

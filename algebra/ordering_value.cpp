@@ -3,9 +3,9 @@
 
 #include "algebra/bignum.h"
 #include "algebra/ordering.h"
+#include "algebra/ring_define.h"
 #include "interp/convert.h"
 #include "interp/error.h"
-#include "interp/frontend.h"
 #include "interp/object.h"
 #include "interp/olist.h"
 
@@ -53,7 +53,6 @@ ordmat *ordmat_from_matrix(const olist *rows, int n)
         return nullptr;
     }
     if (!ordmat_leading_entries_positive(m))
-        msg_print("Non-term-ordering specified\n-- GBasis-related computations could fail to terminate",
-                  fe_warning);
+        ring_warning("Non-term-ordering specified\n-- GBasis-related computations could fail to terminate");
     return m;
 }

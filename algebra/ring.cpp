@@ -46,7 +46,6 @@ ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
     r->module_order = (int16_t)module_order;
     r->level = r->nvars / 2;
     ring_prealloc_pp(r->nvars);
-    r->scratch = pp_new(r->nvars);
     if (const coeff_ops *ops = coeff_ops_for_code(char_code)) r->ops = *ops;
     return r;
 }
@@ -80,7 +79,6 @@ void ring_free(ring *r)
     ordmat_free(r->ordering);
     env_free(r->env);
     ivec_array_free(r->weight_matrix);
-    pp_free(r->scratch);
     pp_free(r->weights);
     rum_delete(r);
 }

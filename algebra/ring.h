@@ -71,7 +71,6 @@ struct ring {
     int               *weights;       /* owned power product of the weights; null for kind 1 */
     ivec_array        *weight_matrix; /* owned; null at creation */
     int                level;         /* nvars / 2, set by the Level modifier */
-    int               *scratch;       /* owned work power product of the comparator */
     coeff_ops          ops;           /* the family's coefficient operations */
     int              (*term_cmp)(const int *a, const int *b, ring *r);  /* null until set */
     int                half_char;     /* char_code / 2 */

@@ -20,6 +20,7 @@
 #include "interp/panel.h"
 #include "interp/ring_env.h"
 #include "interp/strings.h"
+#include "interp/toplevel.h"
 
 static bool is_atom(const node *n, const char *name) { return n->op == builtin_atom(name); }
 
@@ -29,6 +30,12 @@ static void fail_at(const char *code, const node *detail)
 {
     fail(code);
     err_set_detail_node(detail);
+}
+
+void ring_warning(const char *text)
+{
+    msg_print(text, fe_warning);
+    printed_flag = 1;
 }
 
 void err_set_detail_node(const node *n)
@@ -474,7 +481,6 @@ object *ring_define(node *expr, node *modifiers, ring *cur)
     ring_apply_modifiers(modifiers, r, cur);
     if (math_error) return ring_define_failed(r);
     if (!ring_coeffs_are_field(r) && !option_on(panel_general, opt_suppress_warnings))
-        msg_print("Coeffs are not in a field\n-- GBasis-related computations could fail to terminate or be wrong",
-                  fe_warning);
+        ring_warning("Coeffs are not in a field\n-- GBasis-related computations could fail to terminate or be wrong");
     return object_new_ring(r);
 }

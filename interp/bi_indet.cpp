@@ -134,17 +134,27 @@ static int *map_indices(node *arg, ring *from, ring *to, ring *r)
     return map;
 }
 
+/* Whether every exponent fits the target's weights; TOO_BIG pending when one does not.
+ * Checked before any term is carried over, so that no term is made without its power
+ * product. */
+static bool map_fits(const poly *p, ring *from, ring *to, const int *map)
+{
+    for (; p; p = p->next) {
+        int *image = pp_remap(p->pp, from->weights, to->weights, map);
+        if (!image) return false;
+        pp_free(image);
+    }
+    return true;
+}
+
 static object *map_poly(object *f, node *list_arg, ring *from, ring *to, ring *r)
 {
     int *map = map_indices(list_arg, from, to, r);
     if (!map) return math_error_take();
-    poly *image = poly_map((const poly *)f->value, from, to, map);
+    const poly *p = (const poly *)f->value;
+    poly *image = map_fits(p, from, to, map) ? poly_map(p, from, to, map) : nullptr;
     pp_free(map);
-    if (math_error) {   /* an exponent too large for the target's weights */
-        poly_free(image, to);
-        return math_error_take();
-    }
-    return object_new_poly(image, to);
+    return math_error ? math_error_take() : object_new_poly(image, to);
 }
 
 object *bi_map(node *call, ring *r)

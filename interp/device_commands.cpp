@@ -6,22 +6,49 @@
 #include "interp/error.h"
 #include "interp/node.h"
 #include "interp/object.h"
+#include "interp/olist.h"
+
+/* Whether d is the multiplexer target or holds it, directly or through its members. */
+static bool dev_reaches(const device *d, const device *target)
+{
+    if (d == target) return true;
+    if (dev_kind(d) != DEV_MULTIPLE) return false;
+    const olist *members = static_cast<const olist *>(d->state);
+    for (int i = 1; i <= members->count; i++)
+        if (dev_reaches(reinterpret_cast<const device *>(olist_get(members, i)->value), target))
+            return true;
+    return false;
+}
+
+/* Each operation returns its error, or null when it succeeded. */
+static object *close_device(device *d) { dev_close(d); return nullptr; }
+static object *flush_device(device *d) { dev_flush(d); return nullptr; }
+
+/* A log that held the log (OUT, LOG itself) would copy every character to itself for
+   ever: it is refused. */
+static object *log_add(device *d)
+{
+    if (dev_reaches(d, dev_log)) return error_with_detail("BAD_ARGS", "(the log would hold itself)");
+    dev_multi_add(dev_log, d);
+    return nullptr;
+}
+
+static object *log_remove(device *d)
+{
+    dev_multi_remove(dev_log, d);   /* INDEX_NEG pending when d is not a log */
+    return math_error_take();
+}
 
 /* Runs the operation on the DEVICE argument; anything else is refused. */
-static object *with_device(node *call, ring *r, void (*operation)(device *d))
+static object *with_device(node *call, ring *r, object *(*operation)(device *d))
 {
     object *error;
     device *d = arg_device(call->children[0], r, "EXPECTED_DEV", &error);
     if (!d) return error;
-    operation(d);
+    error = operation(d);
     dev_release(d);
-    return math_error ? math_error_take() : object_ref(null_object);
+    return error ? error : object_ref(null_object);
 }
-
-static void close_device(device *d) { dev_close(d); }
-static void flush_device(device *d) { dev_flush(d); }
-static void log_add(device *d) { dev_multi_add(dev_log, d); }
-static void log_remove(device *d) { dev_multi_remove(dev_log, d); }   /* INDEX_NEG if absent */
 
 object *def_close(node *call, ring *r)     { return with_device(call, r, close_device); }
 object *def_flush(node *call, ring *r)     { return with_device(call, r, flush_device); }

@@ -19,6 +19,14 @@ struct named_list_entry;
 object *eval_statement(node *statement);
 object *eval_statement_in_ring(node *statement, ring *r);   /* cur_ring := r meanwhile */
 object *eval_timed(node *statement);                         /* under the option Timer */
+/* The statement evaluated last (borrowed), which an error takes as its context.  Code
+   that frees a tree whose statements it evaluated puts back the one it found before. */
+const node *eval_running_statement(void);
+void        eval_set_running_statement(const node *statement);
+/* err_statement := a copy of the statement evaluated last, unless a context is set. */
+void        err_record_statement(void);
+/* Keeps the statement evaluated last as it reads before a call in it is rewritten. */
+void        eval_keep_written_form(void);
 
 /* --- expressions --------------------------------------------------------------------- */
 object *eval_expr(node *n, ring *r);            /* counts user-call nesting (TOO_DEEP) */
@@ -40,6 +48,12 @@ named_list_entry *env_lookup_var(node *var, int create, ring *r);
 /* Stores value (the reference passes) into the target: the Null value, the value itself
    when it is an ERROR, or the error of the assignment. */
 object *eval_assign(node *target, object *value, ring *r);
+/* How R.F := v sets the field F of an IDEAL or MODULE R: registered by the algebra,
+   which owns the module records.  It takes the module (one reference) and borrows the
+   value; it returns the changed IDEAL or MODULE or an ERROR (UNKN_FIELD, CANNOT_ASSIGN).
+   Unset, such assignments answer UNAVAILABLE. */
+typedef object *(*module_field_setter)(object *module, const char *field, object *value, ring *r);
+extern module_field_setter eval_module_field_setter;
 
 /* --- user functions ------------------------------------------------------------------- */
 object *eval_user_call(node *call, ring *r);   /* ids of 3072 and more */

@@ -125,6 +125,25 @@ static object *assign_record_field(object *record, node *target, const char *fie
     return nullptr;
 }
 
+module_field_setter eval_module_field_setter = nullptr;
+
+/* The fields of ideal and module records belong to the algebra, which registers how they
+   are set; the changed IDEAL or MODULE goes back to R's own target. */
+static object *assign_module_field(object *module, node *target, const char *field,
+                                   object *value, ring *r)
+{
+    if (!eval_module_field_setter) {
+        object_release(module);
+        return error_with_detail("UNAVAILABLE", field);
+    }
+    object *changed = eval_module_field_setter(module, field, value, r);
+    if (changed->type == OBJ_ERROR) return changed;
+    object *result = eval_assign(target, changed, r);
+    if (result->type == OBJ_ERROR) return result;
+    object_release(result);
+    return nullptr;
+}
+
 /* R.F := value, where R is evaluated unless it names a system record. */
 static object *assign_field_of(node *owner, const char *field, object *value, ring *r)
 {
@@ -142,6 +161,9 @@ static object *assign_field_of(node *owner, const char *field, object *value, ri
         object_release(record);
         return error;
     }
+    case OBJ_IDEAL:
+    case OBJ_MODULE:
+        return assign_module_field(record, owner, field, value, r);
     case OBJ_RECORD: {
         named_list *system = system_record(record);
         if (is_record_of(record, ring_env) || system) {

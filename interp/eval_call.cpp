@@ -133,8 +133,16 @@ static object *run_body(node *body, ring *r)
     return result;
 }
 
+/* Calls that bypass the expression evaluator (Call, print hooks) are limited here, with
+   the same bound as calls by name: the process stack must not run out. */
+enum { MAX_NESTED_BODIES = 1023 };
+
 object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
 {
+    if (call_depth >= MAX_NESTED_BODIES) {
+        olist_free(args);
+        return error_by_name("TOO_DEEP");
+    }
     call_depth++;
     named_list memory = env_new();
     bind_params(params, args, &memory);
@@ -143,8 +151,11 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         result = math_error_take();
     } else {
         named_list caller = local_memory;
+        const node *caller_statement = eval_running_statement();
         local_memory = memory;
         result = run_body(body, r);
+        if (result == break_marker || math_error) err_record_statement();
+        eval_set_running_statement(caller_statement);   /* the body may go with the call */
         memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
         if (call) write_back_var_params(params, call, args, memory, r);

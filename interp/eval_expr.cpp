@@ -21,7 +21,6 @@ int eval_depth = 0;
 
 enum { FIRST_DEFINED_ID = PKG_VEMLIB << OP_PACKAGE_SHIFT, MAX_EVAL_DEPTH = 1024 };
 
-
 /* --- evaluation --------------------------------------------------------------------------------- */
 
 object *eval_int_literal(const node *literal)
@@ -60,11 +59,11 @@ object *eval_expr_catch(node *n, ring *r)
     object_release(math_error);
     math_error = nullptr;
     object *result = eval_expr(n, r);
-    if (result == math_error) {
-        object_release(math_error);   /* the result holds its own reference */
-        math_error = nullptr;
-    }
-    if (result->type == OBJ_ERROR && !err_statement) err_statement = node_copy(n);
+    /* A handler that returned the pending error without taking it: one reference, now
+       the result's alone (releasing it here could free the result). */
+    if (result == math_error) math_error = nullptr;
+    if (result->type == OBJ_ERROR && !err_statement && !eval_running_statement())
+        err_statement = node_copy(n);
     return result;
 }
 

@@ -109,6 +109,7 @@ int fun_appl_resolve(node *call)
         op_map_entry *entry = op_map_entry_of(id);
         bool any = !entry || entry->arity == -1 || args->op == ATOM_ID(" DOTS");
         if (any || entry->arity == args->count) {
+            eval_keep_written_form();
             rewrite_call(call, id);
             return 1;
         }

@@ -61,19 +61,57 @@ static object *run_handler(node *statement)
     return result;
 }
 
+/* The statement evaluated last, borrowed: it becomes the error context (a copy in
+   err_statement) only when an error comes back, so that statements that succeed cost no
+   copy.  Whoever frees a tree that may hold it puts back the statement it had before. */
+static const node *statement_running = nullptr;
+
+/* A copy of statement_running taken just before its first call was rewritten into a
+   direct call, so that the context shows the statement as it was written. */
+static node *written_form = nullptr;
+
+static void forget_written_form(void)
+{
+    node_free(written_form);
+    written_form = nullptr;
+}
+
+const node *eval_running_statement(void) { return statement_running; }
+
+void eval_set_running_statement(const node *statement)
+{
+    if (statement != statement_running) forget_written_form();
+    statement_running = statement;
+}
+
+void eval_keep_written_form(void)
+{
+    if (!written_form && statement_running) written_form = node_copy(statement_running);
+}
+
+void err_record_statement(void)
+{
+    if (err_statement || !statement_running) return;
+    err_statement = written_form ? written_form : node_copy(statement_running);
+    written_form = nullptr;
+}
+
 object *eval_statement(node *statement)
 {
     fe_before_eval(nullptr);
     if (interrupt_flag) return error_by_name("INTERRUPTED");
     node_free(err_statement);
-    err_statement = node_copy(statement);
+    err_statement = nullptr;
+    eval_set_running_statement(statement);
     err_set_detail(nullptr);
     if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check(statement, alias_names, alias_targets);
         if (alias) return undefined_alias(statement, alias);
     }
     if (option_on(panel_general, opt_trace)) trace_statement(statement);
-    return run_handler(statement);
+    object *result = run_handler(statement);
+    if (result->type == OBJ_ERROR) err_record_statement();
+    return result;
 }
 
 object *eval_statement_in_ring(node *statement, ring *r)
@@ -195,11 +233,11 @@ static void rename_var(node *n, const char *from, const char *to)
 }
 
 /* The loop variable lives in a fresh local entry, so that a variable of the same name
-   keeps its value and the loop leaves nothing behind. */
+   keeps its value and the loop leaves nothing behind.  The entry is found by name at
+   every pass: the body may Clear the local memory or Delete the variable. */
 struct loop_var {
-    char   *name;      /* the variable's own name */
-    char   *fresh;     /* the entry's name */
-    object **slot;     /* the entry's slot (valid until the entry is removed) */
+    char *name;    /* the variable's own name */
+    char *fresh;   /* the entry's name */
 };
 
 static bool loop_var_open(loop_var *v, node *var, ring *r)
@@ -207,8 +245,13 @@ static bool loop_var_open(loop_var *v, node *var, ring *r)
     v->name = eval_var_name(var, r);
     if (!v->name) return false;
     v->fresh = name_make_unique(v->name);
-    v->slot = env_add(&local_memory, v->fresh);
+    env_set(&local_memory, v->fresh, null_object);
     return true;
+}
+
+static void loop_var_set(loop_var *v, object *value)
+{
+    env_set(&local_memory, v->fresh, value);
 }
 
 static void loop_var_close(loop_var *v)
@@ -223,7 +266,7 @@ static object *count_loop(node *body, loop_var *v, long long start, long long pa
     long long counter = start;
     for (long long i = 0; i < passes; i++, counter += step) {
         object *value = object_new_integer(counter);
-        object_slot_assign(v->slot, value);
+        loop_var_set(v, value);
         object_release(value);
         object *result = eval_statement(body);
         if (loop_pass(&result) == LOOP_ENDS) return result;
@@ -257,7 +300,7 @@ static object *builtin_for(node *call, ring *r)
 static object *each_element(node *body, loop_var *v, const olist *items)
 {
     for (int i = 1; i <= items->count; i++) {
-        object_slot_assign(v->slot, olist_get(items, i));
+        loop_var_set(v, olist_get(items, i));
         object *result = eval_statement(body);
         if (loop_pass(&result) == LOOP_ENDS) return result;
     }
@@ -277,6 +320,7 @@ static object *builtin_foreach(node *call, ring *r)
 {
     loop_var v;
     if (!loop_var_open(&v, call->children[0], r)) return math_error_take();
+    const node *outer = eval_running_statement();
     node *body = node_copy(call->children[2]);
     rename_var(body, v.name, v.fresh);
     object *list = as_list(eval_expr(call->children[1], r), r);
@@ -284,7 +328,8 @@ static object *builtin_foreach(node *call, ring *r)
                          ? object_ref(list)
                          : each_element(body, &v, (const olist *)list->value);
     object_release(list);
-    node_free(body);
+    node_free(body);   /* the copy held the statements evaluated last */
+    eval_set_running_statement(outer);
     loop_var_close(&v);
     return result;
 }

@@ -18,7 +18,7 @@ device *arg_device(node *arg, ring *r, const char *refusal, object **error)
     }
     if (value->type != OBJ_DEVICE && refusal) {
         *error = error_by_name(refusal);
-        err_set_detailf("found %s", object_type_name(value->type));
+        err_set_detailf("but found %s", object_type_name(value->type));
         object_release(value);
         return nullptr;
     }

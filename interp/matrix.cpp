@@ -65,6 +65,42 @@ olist *matrix_identity(int n)
     return m;
 }
 
+/* The row widened to `width` entries with zeros; a row that others hold too is copied
+ * first, so that their value stays. */
+static object *row_pad(object *row, int width)
+{
+    int have = ((olist *)row->value)->count;
+    if (have >= width) return row;
+    if (row->refcount > 1) {
+        object *copy = object_duplicate(row);
+        object_release(row);
+        row = copy;
+    }
+    olist *entries = (olist *)row->value;
+    entries = olist_grow(entries, width - have);
+    for (int j = have + 1; j <= width; j++) olist_put(entries, j, object_zero(OBJ_BIGINT, nullptr));
+    entries->count = width;
+    row->value = (intptr_t)entries;
+    return row;
+}
+
+olist *matrix_from_rows_padded(olist *list)
+{
+    int width = 0;
+    for (int i = 1; i <= list->count; i++) {
+        object *row = object_cast(olist_get(list, i), OBJ_LIST, nullptr);
+        olist_put(list, i, row);
+        if (row->type == OBJ_ERROR) {
+            math_error_set(object_ref(row));
+            olist_free(list);
+            return nullptr;
+        }
+        if (((olist *)row->value)->count > width) width = ((olist *)row->value)->count;
+    }
+    for (int i = 1; i <= list->count; i++) olist_put(list, i, row_pad(olist_get(list, i), width));
+    return list;
+}
+
 /* --- products and powers ----------------------------------------------------------------------- */
 
 /* Row i of a times column j of b; an ERROR value when an entry's arithmetic fails. The

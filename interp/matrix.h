@@ -22,6 +22,12 @@ int matrix_is_square(const olist *m);         /* rectangular, at least 1 x 1, ro
 /* 1 when every entry is a RAT or an INT of either kind. */
 int matrix_is_rational(const olist *m);
 
+/* --- building ----------------------------------------------------------------------------
+ * The list's entries (LISTs, or values that convert to LIST such as VECTORs) as rows, the
+ * shorter ones padded at the end with INT 0. Consumes the list; null with the conversion's
+ * error in math_error when an entry is not a row. */
+olist *matrix_from_rows_padded(olist *list);
+
 /* --- products and powers -------------------------------------------------------------------
  * matrix_mul gives null without an error when the column count of a differs from the row
  * count of b; null with math_error set when an entry's product or sum fails. */

@@ -94,7 +94,9 @@ static binary_fn slot_of(const ops_type_hooks *hooks, ops_binary op)
     return nullptr;
 }
 
+/* ORDER OPS_BINARY */
 static const char *const op_names[] = {"sum", "difference", "product", "quotient", "Div", "Mod"};
+static_assert(sizeof op_names / sizeof op_names[0] == OPS_MOD + 1, "ORDER OPS_BINARY");
 
 static object *apply_same_type(ops_binary op, object *a, object *b)
 {

@@ -6,6 +6,7 @@
 #include "interp/named_list.h"
 #include "interp/ops_internal.h"
 #include "interp/promote.h"
+#include "interp/ufun.h"
 
 static int cannot_compare(const object *a, const char *text, const object *b)
 {
@@ -41,8 +42,19 @@ static int related(int ta, int tb) { return object_can_promote(ta, tb) || object
 static int type_equal(const object *a, const object *b)
 {
     if (a->value != b->value) return 0;
-    if (a->value != OBJ_TAGGED) return 1;
-    return a->tag && b->tag && std::strcmp(a->tag, b->tag) == 0;
+    return a->value != OBJ_TAGGED || (a->tag && b->tag && std::strcmp(a->tag, b->tag) == 0);
+}
+
+/* Two texts that may be absent: equal when both are absent or both hold the same text. */
+static int same_text(const char *x, const char *y)
+{
+    return x == y || (x && y && std::strcmp(x, y) == 0);
+}
+
+/* The same function of the same package, whatever became of its definition since. */
+static int function_equal(const ufun *f, const ufun *g)
+{
+    return same_text(f->package, g->package) && same_text(f->name, g->name);
 }
 
 static int equal_same_type(object *a, object *b)
@@ -51,7 +63,7 @@ static int equal_same_type(object *a, object *b)
     case OBJ_TYPE:   return type_equal(a, b);
     case OBJ_BOOL:   return a->value == b->value;
     case OBJ_RECORD: return record_equal((named_list)a->value, (named_list)b->value);
-    case OBJ_FUNCTION: return a->value == b->value;   // TODO(defs): names and texts of the records
+    case OBJ_FUNCTION: return function_equal((const ufun *)a->value, (const ufun *)b->value);
     default: break;
     }
     const ops_type_hooks *hooks = ops_type(a->type);

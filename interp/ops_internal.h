@@ -3,7 +3,8 @@
 
 #include "interp/ops.h"
 
-/* The operations that share the two-operand prologue, in the order of op_symbols. */
+/* ORDER OPS_BINARY: the operations that share the two-operand prologue; the tables of
+ * their names and type errors in ops_arith.cpp follow this order. */
 enum ops_binary { OPS_ADD, OPS_SUBTRACT, OPS_MULTIPLY, OPS_DIVIDE, OPS_DIV, OPS_MOD };
 
 /* --- the per-type tables ----------------------------------------------------------------

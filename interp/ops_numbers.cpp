@@ -45,9 +45,20 @@ static object *bigint_apply(mpz_binary f, const object *a, const object *b)
     return object_new_bigint(z);
 }
 
+/* A product of a and b would have more than OPS_MAX_RESULT_BITS bits. */
+static int product_too_big(mpz_srcptr a, mpz_srcptr b)
+{
+    return mpz_sizeinbase(a, 2) + mpz_sizeinbase(b, 2) > (size_t)OPS_MAX_RESULT_BITS;
+}
+
 static object *bigint_add(object *a, object *b)      { return bigint_apply(mpz_add, a, b); }
 static object *bigint_subtract(object *a, object *b) { return bigint_apply(mpz_sub, a, b); }
-static object *bigint_multiply(object *a, object *b) { return bigint_apply(mpz_mul, a, b); }
+
+static object *bigint_multiply(object *a, object *b)
+{
+    if (product_too_big(bigint_of(a), bigint_of(b))) return ops_fail("TOO_BIG");
+    return bigint_apply(mpz_mul, a, b);
+}
 
 static object *bigint_quotient(object *a, object *b)
 {
@@ -175,7 +186,13 @@ static object *rat_apply(mpq_binary f, const object *a, const object *b)
 
 static object *rat_add(object *a, object *b)      { return rat_apply(mpq_add, a, b); }
 static object *rat_subtract(object *a, object *b) { return rat_apply(mpq_sub, a, b); }
-static object *rat_multiply(object *a, object *b) { return rat_apply(mpq_mul, a, b); }
+static object *rat_multiply(object *a, object *b)
+{
+    mpq_srcptr x = bigrat_of(a), y = bigrat_of(b);
+    if (product_too_big(mpq_numref(x), mpq_numref(y)) || product_too_big(mpq_denref(x), mpq_denref(y)))
+        return ops_fail("TOO_BIG");
+    return rat_apply(mpq_mul, a, b);
+}
 
 static object *rat_quotient(object *a, object *b)
 {

@@ -24,8 +24,7 @@ static char *option_name(node *n, ring *r, object **error)
         return nullptr;
     }
     if (value->type == OBJ_STRING) return object_take_string(value);
-    *error = error_by_name("UNKN_OPT_OR_PANEL");
-    err_set_detailf("found %s", object_type_name(value->type));
+    *error = error_with_detail("UNKN_OPT_OR_PANEL", nullptr);
     object_release(value);
     return nullptr;
 }

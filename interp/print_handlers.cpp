@@ -255,7 +255,12 @@ INFIX_HANDLER(print_subtract, " - ")
 INFIX_HANDLER(print_fraction, " / ")
 INFIX_HANDLER(print_pow, "^")
 INFIX_HANDLER(print_zpvalue, " % ")
+/* The parsed forms of "A % N" and "A >< B": error contexts and printed functions show them
+   as written, not as internal atom names that cannot be read back. */
+INFIX_HANDLER(print_zpmk, " % ")
 INFIX_HANDLER(print_range, "..")
+
+static void print_cartesian(device *dev, const node *n) { print_joined(dev, n, " >< "); }
 INFIX_HANDLER(print_cocolon, " :: ")
 INFIX_HANDLER(print_at, "@")
 INFIX_HANDLER(print_or, " OR ")
@@ -753,6 +758,8 @@ static const print_entry entries[] = {
     {"Fraction",         nullptr,     print_fraction},
     {" POW",             nullptr,     print_pow},
     {" ZPVALUE",         nullptr,     print_zpvalue},
+    {" ZPMK",            nullptr,     print_zpmk},
+    {" CARTESIAN",       nullptr,     print_cartesian},
     {" RANGE",           nullptr,     print_range},
     {" COCOLON",         nullptr,     print_cocolon},
     {"AT",               nullptr,     print_at},

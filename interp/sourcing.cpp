@@ -19,6 +19,14 @@ static char *source_path(const char *text)
     return text[0] == '$' ? pkg_file_name(text) : string_dup(text);
 }
 
+/* Sourcing ends by closing the device: an output device (OUT above all) would be closed
+   without a character read, so only input devices are accepted. */
+static bool is_input(const device *d)
+{
+    int kind = dev_kind(d);
+    return kind == DEV_IFILE || kind == DEV_ISTRING || kind == DEV_IWINDOW;
+}
+
 /* The device to read, with a reference for the caller; null with the error in *error. */
 static device *source_device(node *arg, ring *r, object **error)
 {
@@ -32,7 +40,8 @@ static device *source_device(node *arg, ring *r, object **error)
             *error = value;
             return nullptr;
         }
-        if (value->type == OBJ_DEVICE) return object_take_device(value);
+        if (value->type == OBJ_DEVICE && is_input(reinterpret_cast<device *>(value->value)))
+            return object_take_device(value);
         if (value->type != OBJ_STRING) {
             object_release(value);
             *error = error_by_name("SOURCE_BAD_FILE");
@@ -47,17 +56,22 @@ static device *source_device(node *arg, ring *r, object **error)
     return d;
 }
 
+/* A text that sources itself would nest until the machine stack runs out; real package
+   chains stay far below this. */
+enum { SOURCE_MAX_DEPTH = 100 };
+static int source_depth = 0;
+
 /* An interruption is not reported here: the next statement notices the flag. */
 object *def_source(node *call, ring *r)
 {
-    if (option_on(panel_general, opt_trace_sources)) {
-        dev_print_node(call, dev_out);
-        dev_print_node(newline_node, dev_out);
-    }
+    if (option_on(panel_general, opt_trace_sources)) dev_print_node(call, dev_out);  /* ends its line */
+    if (source_depth >= SOURCE_MAX_DEPTH) return error_with_detail("SOURCE_TOO_DEEP", nullptr);
     object *error;
     device *d = source_device(call->children[0], r, &error);
     if (!d) return error;
+    source_depth++;
     interp_source_device(d);
+    source_depth--;
     /* Characters the scanner put back belong to the text just read, not to the next. */
     scanner_reset();
     dev_release(d);

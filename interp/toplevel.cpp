@@ -151,6 +151,7 @@ static object *settle_markers(object *result)
 {
     if (result == break_marker) {
         object_release(result);
+        err_record_statement();
         return error_by_name("BREAK_WITHOUT_LOOP");
     }
     if (result == return_marker) {
@@ -190,9 +191,14 @@ void toplevel_print_result(object *result)
 
 int eval_toplevel(node *statement)
 {
+    if (!statement) {            /* an input that yields no statements has nothing more */
+        interp_request_quit();
+        return 0;
+    }
     interrupt_flag = 0;
     clear_stale_math_error();
     err_clear_context();
+    eval_set_running_statement(nullptr);
     printed_flag = 0;
     if (option_on(panel_general, opt_echo)) {
         dev_print_node(statement, dev_out);
@@ -209,6 +215,7 @@ int eval_toplevel(node *statement)
         close_own_output();
     }
     object_release(result);
+    eval_set_running_statement(nullptr);
     node_free(statement);
     return 0;
 }
@@ -218,6 +225,7 @@ int eval_sourced(node *statement)
     clear_stale_math_error();
     printed_flag = 0;
     fresh_computation_stack();
+    const node *enclosing = eval_running_statement();   /* the Source statement, if any */
     object *result = settle_markers(eval_statement(statement));
     if (result->type == OBJ_ERROR) {
         store_computation_stack(result);
@@ -230,6 +238,7 @@ int eval_sourced(node *statement)
     } else {
         close_own_output();
     }
+    eval_set_running_statement(enclosing);
     node_free(statement);
     object_release(result);
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;

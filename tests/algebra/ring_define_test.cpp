@@ -133,6 +133,40 @@ TEST_F(RingDefine, ErrorsOfDefinitions)
     EXPECT_EQ(run("Use R ::= R, Lex;"), "RING_ILLEGAL_MODIFIER");
 }
 
+/* The statement with the modulus literal of its Z/(...) replaced by text (negative
+ * literals are written as a sign change, which only the evaluator computes). */
+static std::string run_with_modulus(const char *modulus)
+{
+    lang_input("S ::= Z/(1)[x];");
+    parse_result = nullptr;
+    yyparse();
+    node *tree = parse_result;
+    parse_result = nullptr;
+    node *literal = tree->children[1]->children[1]->children[0];
+    string_free(literal->text);
+    literal->text = string_dup(modulus);
+    object *result = builtin_handlers[tree->op](tree, cur_ring);
+    node_free(tree);
+    std::string outcome;
+    if (result->type == OBJ_ERROR) outcome = (const char *)result->value;
+    object_release(result);
+    err_clear_context();
+    return outcome;
+}
+
+TEST_F(RingDefine, NegativeModuliSelectTheMachineFamilies)
+{
+    struct { const char *modulus; int code; } cases[] = {
+        {"-1", CHAR_SHORT_INT}, {"-2", CHAR_SHORT_RAT}, {"-3", CHAR_SHORT_DOUBLE},
+    };
+    for (auto c : cases) {
+        ASSERT_EQ(run_with_modulus(c.modulus), "") << c.modulus;
+        EXPECT_EQ(named("S")->char_code, c.code);
+        EXPECT_NE(named("S")->ops.mul, nullptr);
+    }
+    for (const char *modulus : {"-4", "-32768"}) EXPECT_EQ(run_with_modulus(modulus), "BAD_CHAR") << modulus;
+}
+
 TEST_F(RingDefine, CharacteristicCodesOfTheCoefficients)
 {
     struct { const char *statement; int code; } cases[] = {

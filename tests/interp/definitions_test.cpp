@@ -97,6 +97,15 @@ TEST_F(definitions_test, alias_table_refuses_the_alias_beyond_its_capacity)
         ASSERT_EQ(alias_bind(("A" + std::to_string(i)).c_str(), "$pkg"), 0) << i;
     EXPECT_EQ(alias_bind("OneTooMany", "$pkg"), -1);
     EXPECT_EQ(name_map_find(alias_names, "OneTooMany"), -1);
+
+    /* The command says so with an error naming the alias. */
+    node *binding = node_op2(builtin_atom("ALIAS"), node_op1(builtin_atom("Var"), node_literal("Late")),
+                             node_op1(builtin_atom(" PKG_ID"), node_literal("$pkg")));
+    node *command = node_op1(builtin_atom(" ALIAS_CMD"), binding);
+    EXPECT_EQ(message_of(def_alias_cmd(command, cur_ring)), "CANNOT_DEF");
+    EXPECT_EQ(detail_text().rfind("alias Late", 0), 0u);
+    EXPECT_EQ(name_map_find(alias_names, "Late"), -1);
+    node_free(command);
     EXPECT_EQ(alias_bind("A7", "$other"), 0);                 /* rebinding needs no room */
     EXPECT_STREQ(reinterpret_cast<const char *>(alias_targets[name_map_find(alias_names, "A7")]),
                  "$other");

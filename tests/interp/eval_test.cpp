@@ -92,3 +92,23 @@ TEST_F(eval_test, tagged_values_print_through_their_hook_and_long_tags_have_none
                             "Tagged(3, \"" + tag + "\");\n");
     EXPECT_EQ(plain.find("hook"), std::string::npos);
 }
+
+TEST_F(eval_test, a_text_sourced_by_a_function_has_a_scope_of_its_own)
+{
+    const char *path = "eval_test_scope.vem";
+    std::FILE *file = std::fopen(path, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("Inner := 1;\nDefined(Outer);\n", file);
+    std::fclose(file);
+    std::string source = "Source \"" + std::string(path) + "\";";
+    EXPECT_EQ(run("Outer := 1;\nDefine S() Outer := 2; " + source + " Return Defined(Inner); EndDefine;\nS();\n"),
+              "FALSE\n" + rule + "FALSE\n" + rule);
+    EXPECT_EQ(run(source + "\nInner;\n"), "TRUE\n" + rule + "1\n" + rule);   /* top level: shared */
+    std::remove(path);
+}
+
+TEST_F(eval_test, help_asks_the_library_function_of_the_topic)
+{
+    EXPECT_EQ(run("Define Help_Thing() Return \"about things\"; EndDefine;\nHelp(\"Thing\");\nHelp(\"Nothing\");\n"),
+              "about things\n" + rule + "No help available for Nothing\n" + rule);
+}

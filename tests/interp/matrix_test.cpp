@@ -91,3 +91,21 @@ TEST(MathBinomial, values_and_overflow)
     EXPECT_EQ(math_binomial(34, 17), 2333606220L > 2147483647L ? -1 : 2333606220L);
     EXPECT_EQ(math_binomial(33, 16), 1166803110);
 }
+
+TEST_F(Ops, rows_padded_with_zeros_leave_shared_rows_alone)
+{
+    object *short_row = val("[1]");
+    olist *rows = olist_new(2);
+    olist_put(rows, 1, object_ref(short_row));
+    olist_put(rows, 2, val("[1, 2, 3]"));
+    object *m = object_new_mat(matrix_from_rows_padded(rows));
+    EXPECT_EQ(show(m), "M[[1, 0, 0], [1, 2, 3]]");
+    EXPECT_EQ(show(short_row), "[1]");
+    object_release(m);
+    object_release(short_row);
+
+    olist *bad = olist_new(1);
+    olist_put(bad, 1, val("'a'"));
+    EXPECT_EQ(matrix_from_rows_padded(bad), nullptr);
+    EXPECT_EQ(take_pending_error().code, "CANNOT_CAST");
+}

@@ -1,6 +1,8 @@
 // Tests of equality and order of values: promotion, tags, types, and the refusals.
 #include "ops_fixture.h"
 
+#include "interp/ufun.h"
+
 struct compare_case { const char *name, *a, *b; int equal, less; const char *less_error; };
 
 static const compare_case compare_cases[] = {
@@ -61,4 +63,17 @@ TEST_F(Ops, null_values_and_values_without_equality)
     pending_error e = take_pending_error();
     EXPECT_EQ(e.code + " " + e.detail, "CANNOT_COMPARE DOUBLE with DOUBLE");
     for (object *o : {null_value, one, d1, d2}) object_release(o);
+}
+
+TEST_F(Ops, functions_are_equal_by_package_and_name)
+{
+    ufun_payload_init();   /* FUNCTION values release their records */
+    object *f = object_new_function(ufun_new("$vemra/user", "F", 1, nullptr, nullptr, 0));
+    object *f_again = object_new_function(ufun_new("$vemra/user", "F", 2, nullptr, nullptr, 1));
+    object *g = object_new_function(ufun_new("$vemra/user", "G", 1, nullptr, nullptr, 0));
+    object *f_elsewhere = object_new_function(ufun_new("$vemra/vemlib", "F", 1, nullptr, nullptr, 0));
+    EXPECT_TRUE(ops_equal(f, f_again));
+    EXPECT_FALSE(ops_equal(f, g));
+    EXPECT_FALSE(ops_equal(f, f_elsewhere));
+    for (object *o : {f, f_again, g, f_elsewhere}) object_release(o);
 }

@@ -121,6 +121,9 @@ TEST_F(Ops, huge_powers_are_refused_not_attempted)
     EXPECT_EQ(shown(ops_power(two, 2147483647)), "ERROR TOO_BIG");
     EXPECT_EQ(shown(ops_power(half, 2147483647)), "ERROR TOO_BIG");
     EXPECT_EQ(shown(ops_power(one, 2147483647)), "-1");
+    object *big = ops_power(two, 1 << 27);   /* just over half the limit: its square is too big */
+    EXPECT_EQ(shown(ops_multiply(big, big)), "ERROR TOO_BIG");
+    object_release(big);
     object_release(two);
     object_release(one);
     object_release(half);

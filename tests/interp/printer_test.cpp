@@ -28,7 +28,7 @@ const char *const atom_names[] = {
     "Return", "Null", " DOTS", " ERROR", " TERROR", "Tagged", "TAGGED", "INT", "EEE", " PAIR",
     " MEM_STAT", " POLY_RING", " ZMod", " DEFINE_AND_USE", " RING_MODIFIERS", "DegLex",
     " ALL", "Source", "Comp", " RecordComp", " CHANGE_SIGN", "IsLE", "NewLine", " DASHES",
-    "NULL", "RAT", "STRING",
+    "NULL", "RAT", "STRING", " ZPMK", " CARTESIAN",
 };
 
 struct Printer : ::testing::Test {
@@ -599,6 +599,15 @@ TEST_F(Printer, long_names_are_written_whole)
 {
     std::string name(300, 'N');
     EXPECT_EQ(show(var((name + "#12").c_str())), name);
+}
+
+/* Error contexts show these as the user wrote them: "Cast(6 % 7, INT)", not " ZPMK(6, 7)". */
+TEST_F(Printer, residue_and_cartesian_operators_print_as_written)
+{
+    EXPECT_EQ(show(mk(" ZPMK", {var("A"), num("7")})), "A % 7");
+    EXPECT_EQ(show(mk(" ZPMK", {mk(" CHANGE_SIGN", {num("1")}), num("7")})), "-1 % 7");
+    EXPECT_EQ(show(mk(" CARTESIAN", {list({num("1"), num("2")}), list({num("3")}), var("L")})),
+              "[1, 2] >< [3] >< L");
 }
 
 TEST_F(Printer, atoms_without_handler_print_as_calls)

@@ -144,6 +144,7 @@ TEST_F(PolyBuiltins, degrees_and_exponents)
         {"IsHomog", {"\"a\""},    "ERROR: BAD_PARAMS"},
         {"DensePoly", {"4"},      "x^4 + x^2y + y^2"},
         {"DensePoly", {"-1"},     "0"},
+        {"DensePoly", {"100000000"}, "ERROR: TOO_BIG"},
         {"Der",     {"x^3y", "y"}, "x^3"},
         {"Der",     {"y^3", "y"},  "3y^2"},
     }, call, printed);

@@ -11,10 +11,10 @@ struct object;
  * Invariants, kept by every operation that combines terms:
  *   - the terms stand in strictly decreasing order under the ring's term_cmp, so the
  *     first term is the leading term and no two terms have equal power products;
- *   - no term made by a sum or difference has a zero coefficient.  The product routines
- *     (poly_mul_term, poly_mul_term_inplace, poly_mul_coeff_inplace, poly_mul) do not test
- *     products of coefficients for zero: over Z/(n) with n composite, or after scaling by
- *     a zero divisor, their callers clean up (poly_drop_zero_coeffs).
+ *   - no term made by a sum, a difference or a product of polynomials has a zero
+ *     coefficient.  The term-wise products (poly_mul_term, poly_mul_term_inplace,
+ *     poly_mul_coeff_inplace) do not test products of coefficients for zero: over Z/(n)
+ *     with n composite their callers clean up (poly_drop_zero_coeffs).
  * A polynomial never stores its ring: every operation takes the ring as its last
  * argument and reaches coefficients only through r->ops and power products only through
  * r->term_cmp.  A polynomial has no reference count; it is owned by the record that
@@ -78,8 +78,10 @@ poly *poly_sum_take(poly_sum *s, ring *r);           /* the total; s is empty ag
 void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
 
 /* --- products ------------------------------------------------------------------------ */
-poly *poly_mul(const poly *p, const poly *q, ring *r);          /* new p*q */
-poly *poly_square(const poly *p, ring *r);                      /* new p^2 */
+/* New p*q and p^2: every pairwise product summed by power product, then sorted once.
+ * The caller has checked that the exponents fit (poly_product_fits). */
+poly *poly_mul(const poly *p, const poly *q, ring *r);
+poly *poly_square(const poly *p, ring *r);
 poly *poly_mul_term(const poly *p, const term *t, ring *r);     /* new t*p, p's order */
 poly *poly_mul_term_inplace(poly *p, const term *t, ring *r);
 poly *poly_mul_pp_inplace(poly *p, const int *m, ring *r);
@@ -139,6 +141,9 @@ mpq_ptr poly_const_to_rat(poly *p, ring *r);         /* takes p; null with math_
 poly *poly_all_pps_of_degree(int d, ring *r);
 /* 1 when the exponents of p*q fit: no degree word can leave the int range. */
 int   poly_product_fits(const poly *p, const poly *q);
+/* 1 when p^n can be computed: its exponents fit and it may have at most
+ * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted). */
+enum { POLY_MAX_POWER_TERMS = 1 << 24 };
 int   poly_power_fits(const poly *p, int n);
 
 /* --- substitution -------------------------------------------------------------------------

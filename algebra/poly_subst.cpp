@@ -68,16 +68,17 @@ poly *poly_subst(const poly *p, const subst *s, ring *r)
     return poly_sum_take(&sum, r);
 }
 
-/* Every term's image has degree at most the sum over its indeterminates of exponent
- * times the degree of what replaces it; that bound must stay an int. */
+/* Every power of a replacement must be computable, and every term's image has degree
+ * at most the sum over its indeterminates of exponent times the degree of what replaces
+ * it, which must stay an int. */
 int subst_fits(const poly *p, const subst *s, ring *r)
 {
     for (; p; p = p->next) {
         long long bound = 0;
         for (int i = 0; i < r->nvars; i++) {
-            long long a = p->pp[i + 1] / r->weights[i + 1];
-            long long d = s->flags[i + 1] ? poly_deg(s->repl[i]) : r->weights[i + 1];
-            bound += a * d;
+            int a = p->pp[i + 1] / r->weights[i + 1];
+            if (s->flags[i + 1] && !poly_power_fits(s->repl[i], a)) return 0;
+            bound += (long long)a * (s->flags[i + 1] ? poly_deg(s->repl[i]) : r->weights[i + 1]);
             if (bound > INT32_MAX) return 0;
         }
     }

@@ -60,7 +60,7 @@ static object *poly_value_negate(object *a)
 
 static object *poly_value_power(object *a, int n)
 {
-    if (!poly_power_fits(P(a), n)) return exponent_overflow();
+    if (!poly_power_fits(P(a), n)) return error_with_detail("TOO_BIG", "(power of a polynomial)");
     return new_poly(poly_power(P(a), n, a->ring), a->ring);
 }
 

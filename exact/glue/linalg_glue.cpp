@@ -291,6 +291,29 @@ static object *det_mod_p(const zmat *Z, int p)
     return det;
 }
 
+/* The caller's general method expands cofactors, n! products: cheap enough to answer
+ * in place of the library up to this size, hopeless well above it. */
+enum { DET_COFACTOR_MAX = 4 };
+
+/* The integer determinant of Z as an INT, or reduced modulo a composite or large
+ * modulus; when the library fails (its primes run out), null to let a small matrix go
+ * the general way, else the error TOO_BIG. */
+static object *det_integer(zmat *Z, int modulus)
+{
+    mpz_ptr d = bigint_new();
+    object *det = nullptr;
+    if (!zmat_det(d, Z)) {
+        if (Z->nrows > DET_COFACTOR_MAX) det = error_with_detail("TOO_BIG", "(prime list exhausted)");
+    } else if (modulus == 0) {
+        det = object_new_bigint(d);
+        d = nullptr;
+    } else {
+        det = object_new_zmod(zpvalue_new((int)mpz_fdiv_ui(d, (unsigned long)modulus), modulus));
+    }
+    if (d != nullptr) bigint_free(d);
+    return det;
+}
+
 object *matrix_det_exact(olist *M)
 {
     const int n = M->count;
@@ -300,19 +323,7 @@ object *matrix_det_exact(olist *M)
     object *det = nullptr;
     /* a modulus below 2 is no residue ring the library knows: decline */
     if (Z != nullptr && det_entries(Z, M, &modulus) && (modulus == 0 || modulus >= 2)) {
-        if (modulus != 0 && is_field_prime(modulus)) {
-            det = det_mod_p(Z, modulus);
-        } else {
-            mpz_ptr d = bigint_new();
-            if (!zmat_det(d, Z)) {
-                bigint_free(d);
-            } else if (modulus == 0) {
-                det = object_new_bigint(d);
-            } else {
-                det = object_new_zmod(zpvalue_new((int)mpz_fdiv_ui(d, (unsigned long)modulus), modulus));
-                bigint_free(d);
-            }
-        }
+        det = modulus != 0 && is_field_prime(modulus) ? det_mod_p(Z, modulus) : det_integer(Z, modulus);
     }
     zmat_free(Z);
     return det;

@@ -35,10 +35,13 @@ olist *matrix_inverse_QQ(olist *M);
 /* det M as a new INT (GNU MP form), or a ZMOD value when entries are ZMOD of one
  * modulus (computed modulo that prime, or as the integer determinant reduced modulo a
  * composite or large modulus); null to decline: an entry that is not an integer, two
- * moduli, a matrix that is empty or not square, the primes run out.
+ * moduli, a matrix that is empty or not square, the primes run out on a matrix of at
+ * most 4 rows. When they run out on a larger one: the ERROR TOO_BIG, since expanding
+ * its cofactors instead would not end in any useful time.
  * How Det uses it: pass the rows of a square MAT (borrowed, left unchanged); a
- * non-null result is the answer. On null, release and clear any pending error (an
- * entry taker may have left one) and compute the determinant the general way. */
+ * non-null result (an ERROR included) is the answer. On null, release and clear any
+ * pending error (an entry taker may have left one) and compute the determinant the
+ * general way. */
 object *matrix_det_exact(olist *M);
 
 /* --- conversions ------------------------------------------------------------------- */

@@ -110,6 +110,11 @@ TEST_F(Polys, exponent_bounds)
     EXPECT_TRUE(poly_product_fits(p, p));
     EXPECT_TRUE(poly_power_fits(p, 2));
     EXPECT_FALSE(poly_power_fits(p, 3));
+    /* a huge power of a sum would not fit in memory: refused before any work */
+    poly *sum = mk(r, {{1, {1}}, {1, {0}}});
+    EXPECT_TRUE(poly_power_fits(sum, 1000));
+    EXPECT_FALSE(poly_power_fits(sum, 1 << 30));
+    poly_free(sum, r);
     poly *q = mk(r, {{1, {(1 << 30) + 1}}});
     EXPECT_FALSE(poly_product_fits(p, q));
     poly_free(p, r);

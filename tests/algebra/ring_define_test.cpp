@@ -19,7 +19,7 @@
 #include "interp/olist.h"
 #include "interp/ring_env.h"
 #include "tests/algebra/algebra_fixture.h"
-#include "tests/interp/lang_fixture.h"
+#include "tests/interp/statement_fixture.h"
 
 /* The whole interpreter once per process; each ERROR's message is its own code. */
 class RingDefine : public ::testing::Test {
@@ -36,17 +36,7 @@ protected:
     }
 
     /* Parses one statement and runs its handler in the current ring. */
-    static object *eval_text(const std::string &text)
-    {
-        lang_input(text);
-        parse_result = nullptr;
-        yyparse();
-        node *tree = parse_result;
-        parse_result = nullptr;
-        object *result = builtin_handlers[tree->op](tree, cur_ring);
-        node_free(tree);
-        return result;
-    }
+    static object *eval_text(const std::string &text) { return run_statement(text, cur_ring); }
 
     /* "" for the Null value, the error's code otherwise (with ": detail" when there is one). */
     static std::string run(const std::string &text)
@@ -68,21 +58,7 @@ protected:
      * leaves calls for the evaluator to resolve). */
     static object *call(const char *name, std::initializer_list<const char *> args = {})
     {
-        std::vector<node *> children;
-        for (const char *arg : args) {
-            lang_input(std::string(arg) + ";");
-            parse_result = nullptr;
-            yyparse();
-            node *statement = parse_result;
-            parse_result = nullptr;
-            children.push_back(statement->children[0]);
-            statement->children[0] = node_op(atom_nbs);
-            node_free(statement);
-        }
-        node *n = node_new(builtin_id(name), (int)children.size(), children.data(), nullptr);
-        object *result = builtin_handlers[n->op](n, cur_ring);
-        node_free(n);
-        return result;
+        return call_builtin(name, args, cur_ring);
     }
 
     static ring *named(const char *name)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "algebra/bignum.h"
+#include "exact/errors.h"
 #include "exact/glue/linalg_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -226,4 +227,45 @@ TEST_F(linalg_glue, inverse_of_a_non_square_matrix_is_refused)
 {
     EXPECT_EQ(matrix_inverse_QQ(matrix({{"1", "2", "3"}, {"4", "5", "6"}})), nullptr);
     EXPECT_EQ(clear_error(), "error");
+}
+
+/* Entries a*10^digits + b of a matrix whose rows repeat the first `distinct` ones, so
+ * that every leading block of one row less is singular and the library's primes run
+ * out on it. */
+static olist *huge_singular(int n, int distinct, int digits)
+{
+    olist *M = olist_new(n);
+    for (int i = 0; i < n; i++) {
+        olist *row = olist_new(n);
+        for (int j = 0; j < n; j++) {
+            mpz_ptr z = bigint_new();
+            mpz_ui_pow_ui(z, 10, (unsigned long)digits);
+            mpz_mul_ui(z, z, (unsigned long)((i % distinct) * 7 + j * j + 1));
+            mpz_add_ui(z, z, (unsigned long)(i % distinct + j));
+            olist_put(row, j + 1, object_new_bigint(z));
+        }
+        olist_put(M, i + 1, object_new_list(row));
+    }
+    return M;
+}
+
+/* Expanding cofactors is the answer for a small matrix only: a larger one gets an error
+ * rather than n! products of huge numbers. */
+TEST_F(linalg_glue, determinants_when_the_primes_run_out)
+{
+    report_error_print = 0;
+    olist *small = huge_singular(3, 1, 8000), *large = huge_singular(6, 3, 8000);
+    made.push_back(small);
+    made.push_back(large);
+    object *det = matrix_det_exact(small);
+    EXPECT_EQ(det, nullptr);
+    object_release(det);
+    clear_error();
+    det = matrix_det_exact(large);
+    ASSERT_NE(det, nullptr);
+    EXPECT_EQ(det->type, OBJ_ERROR);
+    ASSERT_NE(err_detail, nullptr);
+    EXPECT_STREQ(err_detail->text, "(prime list exhausted)");
+    object_release(det);
+    report_error_print = 1;
 }

@@ -530,12 +530,18 @@ int poly_product_fits(const poly *p, const poly *q)
 }
 
 /* p^n has at most C(n + k - 1, k - 1) terms for k terms of p: the number of ways to
- * choose n factors among the k terms. */
+ * choose n factors among the k terms (and k indeterminates have as many power products
+ * of degree n). */
 static double power_terms_bound(int k, int n)
 {
     double bound = 1;
     for (int j = 1; j < k && bound <= POLY_MAX_POWER_TERMS; j++) bound = bound * (n + j) / j;
     return bound;
+}
+
+int poly_all_pps_fit(int d, const ring *r)
+{
+    return d < 0 || power_terms_bound(r->nvars, d) <= POLY_MAX_POWER_TERMS;
 }
 
 int poly_power_fits(const poly *p, int n)

@@ -145,6 +145,7 @@ int   poly_product_fits(const poly *p, const poly *q);
  * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted). */
 enum { POLY_MAX_POWER_TERMS = 1 << 24 };
 int   poly_power_fits(const poly *p, int n);
+int   poly_all_pps_fit(int d, const ring *r);   /* the same bound for the dense polynomial */
 
 /* --- substitution -------------------------------------------------------------------------
  * flags[i] (1-based) is 1 when x_i is replaced, and repl[i-1] is then its replacement,

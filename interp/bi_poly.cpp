@@ -126,6 +126,7 @@ static object *bi_dense_poly(node *call, ring *r)
     if (call->count != 1) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     int d = eval_int(call->children[0], r);
     if (math_error) return pending_error();
+    if (!poly_all_pps_fit(d, r)) return error_with_detail("TOO_BIG", "(dense polynomial)");
     return object_new_poly(poly_all_pps_of_degree(d, r), r);
 }
 

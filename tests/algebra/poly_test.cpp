@@ -378,3 +378,45 @@ TEST_F(Polys, product_agrees_with_merged_partial_products)
         }
     }
 }
+
+/* --- trees and lists ------------------------------------------------------------------------------ */
+
+TEST_F(Polys, printing_tree_reads_back_into_the_same_polynomial)
+{
+    for (int code : {(int)CHAR_Q, 32003}) {
+        scoped_ring r(test_ring(code, "xyz"));
+        poly *p = mk(r, {{-3, {2, 0, 1}, 4}, {5, {0, 1, 0}}, {7, {0, 0, 0}}});
+        node *tree = poly_to_node(p, r);
+        poly *back = poly_from_node(tree, r);
+        EXPECT_EQ(show(back, r), show(p, r));
+        node_free(tree);
+        /* children in any order, equal power products combined */
+        poly *doubled = poly_add(p, p, r);
+        node *once = poly_to_node(p, r), *children[6];
+        for (int i = 0; i < 3; i++) {
+            children[i] = node_copy(once->children[2 - i]);
+            children[3 + i] = node_copy(once->children[i]);
+        }
+        node *twice = node_new(builtin_atom(" POLY"), 6, children, nullptr);
+        poly *read = poly_from_node(twice, r);
+        EXPECT_EQ(show(read, r), show(doubled, r));
+        node_free(once);
+        node_free(twice);
+        for (poly *x : {p, back, doubled, read}) poly_free(x, r);
+    }
+}
+
+TEST_F(Polys, monomial_list_holds_true_exponents)
+{
+    scoped_ring r(test_ring(CHAR_Q, "xy"));
+    ring_set_weights(r, test_pp({1, 3}));
+    object *list = poly_to_monomial_list(mk(r, {{2, {1, 2}}, {-1, {0, 0}}}), r);
+    const olist *pairs = (const olist *)list->value;
+    ASSERT_EQ(pairs->count, 2);
+    const olist *first = (const olist *)olist_get(pairs, 1)->value;
+    const olist *exponents = (const olist *)olist_get(first, 2)->value;
+    EXPECT_EQ(olist_get(first, 1)->type, OBJ_COEFF);
+    EXPECT_EQ(olist_get(exponents, 1)->value, 1);
+    EXPECT_EQ(olist_get(exponents, 2)->value, 2);
+    object_release(list);
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "algebra/poly.h"
+#include "algebra/pp.h"
 #include "interp/builtins.h"
 #include "interp/device.h"
 #include "interp/ops.h"
@@ -143,6 +144,7 @@ TEST_F(PolyBuiltins, degrees_and_exponents)
         {"IsHomog", {"\"a\""},    "ERROR: BAD_PARAMS"},
         {"DensePoly", {"4"},      "x^4 + x^2y + y^2"},
         {"DensePoly", {"-1"},     "0"},
+        {"DensePoly", {"100000000"}, "ERROR: TOO_BIG"},
         {"Der",     {"x^3y", "y"}, "x^3"},
         {"Der",     {"y^3", "y"},  "3y^2"},
     }, call, printed);
@@ -246,4 +248,24 @@ TEST_F(PolyBuiltins, moving_polynomials_between_q_and_z_mod_p)
     EXPECT_EQ(printed(ops_zpq(g, cur_ring)), "ERROR: BAD_PARAMS");   /* fewer indeterminates */
     object_release(f);
     object_release(g);
+}
+
+/* Fresh coefficients on the same power products; a zero draw drops its term. */
+TEST_F(PolyBuiltins, randomized_keeps_the_power_products)
+{
+    use("Use R ::= Z/(3)[x,y];");
+    object *f = call("Poly", {"x^2 + y + 1"});
+    for (int round = 0; round < 20; round++) {
+        object *g = call("Randomized", {"x^2 + y + 1"});
+        ASSERT_EQ(g->type, OBJ_POLY);
+        for (const term *t = (const poly *)g->value; t; t = t->next) {
+            bool found = false;
+            for (const term *s = (const poly *)f->value; s; s = s->next) found |= pp_equal(s->pp, t->pp) != 0;
+            EXPECT_TRUE(found);
+            EXPECT_FALSE(cur_ring->ops.is_zero(t->c));
+        }
+        object_release(g);
+    }
+    object_release(f);
+    EXPECT_EQ(printed(call("Randomized", {"x - x"})), "0");
 }

@@ -13,7 +13,7 @@ static term poly_head;
  * and a term that cannot go back to its class goes to the heap. */
 enum { TERM_POOL_BLOCKS = 10000 };
 
-void poly_init_head(void)
+static void poly_init_head(void)
 {
     poly_head.c = 0;
     poly_head.pp = nullptr;
@@ -21,7 +21,7 @@ void poly_init_head(void)
 }
 
 /* Kept for the engines that want a hook of the polynomial layer to call. */
-void poly_noop(void) {}
+static void poly_noop(void) {}
 
 void poly_module_init(void)
 {
@@ -81,7 +81,6 @@ term *term_neg_copy(const term *t, ring *r)
 
 term *term_map(const term *t, ring *from, ring *to, const int *map)
 {
-    (void)from;
     coeff c = coeff_copy(t->c, to);
     return term_new(c, pp_remap(t->pp, from->weights, to->weights, map));
 }

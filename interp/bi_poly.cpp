@@ -169,8 +169,7 @@ static object *bi_homogenized(node *call, ring *r)
         if (!results) return h;
         olist_put(results, i, h);
         if (!failed(h)) continue;
-        for (int j = i + 1; j < call->count; j++) olist_put(results, j, object_ref(null_object));
-        object_ref(h);
+        object_ref(h);   /* the later slots are still empty: the list frees only h */
         olist_free(results);
         return h;
     }

@@ -150,6 +150,10 @@ olist *matrix_power(const olist *m, int k)
     if (!matrix_is_square(m)) return nullptr;
     olist *result = matrix_identity(m->count);
     olist *base = olist_copy(m);
+    if (!base) {
+        olist_free(result);
+        return nullptr;
+    }
     for (unsigned e = k > 0 ? (unsigned)k : 0; e && result; e >>= 1) {
         if (e & 1u) {
             olist *next = matrix_mul(result, base);

@@ -56,10 +56,12 @@ void olist_free(olist *list)
     olist_block_free(list);
 }
 
+/* Every maker below may meet a block the system cannot give: it then returns null with
+ * TOO_BIG pending, as olist_new does, and has freed what it had made. */
 olist *olist_copy(const olist *list)
 {
     olist *copy = olist_new(list->count);
-    for (int i = 0; i < list->count; i++) copy->items[i] = object_ref(list->items[i]);
+    for (int i = 0; copy && i < list->count; i++) copy->items[i] = object_ref(list->items[i]);
     return copy;
 }
 
@@ -70,18 +72,31 @@ olist *olist_fill(int n, object *obj)
     return list;
 }
 
-olist *olist_of_olists(int n, int m)
+/* A list of n fresh inner lists, each made by make_row(m, obj); null when any is refused. */
+static olist *olist_of_rows(int n, int m, object *obj, olist *(*make_row)(int, object *))
 {
     olist *list = olist_new(n);
-    for (int i = 0; list && i < n; i++) list->items[i] = object_new_list(olist_new(m));
+    for (int i = 0; list && i < n; i++) {
+        olist *row = make_row(m, obj);
+        if (!row) {
+            olist_free(list);   /* the slots from i on are still empty */
+            return nullptr;
+        }
+        list->items[i] = object_new_list(row);
+    }
     return list;
+}
+
+static olist *olist_new_row(int m, object *) { return olist_new(m); }
+
+olist *olist_of_olists(int n, int m)
+{
+    return olist_of_rows(n, m, nullptr, olist_new_row);
 }
 
 olist *matrix_new_filled(int rows, int cols, object *obj)
 {
-    olist *list = olist_new(rows);
-    for (int i = 0; list && i < rows; i++) list->items[i] = object_new_list(olist_fill(cols, obj));
-    return list;
+    return olist_of_rows(rows, cols, obj, olist_fill);
 }
 
 /* --- changes ------------------------------------------------------------------------ */
@@ -145,7 +160,7 @@ olist *olist_concat(olist *first, olist *second)
 olist *olist_to_lists(const olist *list)
 {
     olist *lists = olist_new(list->count);
-    for (int i = 0; i < list->count; i++)
+    for (int i = 0; lists && i < list->count; i++)
         lists->items[i] = object_cast(object_ref(list->items[i]), OBJ_LIST, nullptr);
     return lists;
 }

@@ -64,7 +64,8 @@ object *ops_concat(object *a, object *b)
 {
     if (a->type == OBJ_STRING) {
         if (b->type != OBJ_STRING) return error_by_name("BAD_PARAMS");
-        return object_new_string(string_concat((const char *)a->value, (const char *)b->value));
+        char *joined = string_concat((const char *)a->value, (const char *)b->value);
+        return joined ? object_new_string(joined) : error_by_name("TOO_BIG");
     }
     olist *first = object_take_as_olist(object_ref(a));
     if (math_error) return math_error_take();

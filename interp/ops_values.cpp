@@ -15,7 +15,8 @@ static const char *text_of(const object *a) { return (const char *)a->value; }
 
 static object *string_add(object *a, object *b)
 {
-    return object_new_string(string_concat(text_of(a), text_of(b)));
+    char *joined = string_concat(text_of(a), text_of(b));
+    return joined ? object_new_string(joined) : error_by_name("TOO_BIG");
 }
 
 static int string_equal(object *a, object *b) { return std::strcmp(text_of(a), text_of(b)) == 0; }

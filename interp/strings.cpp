@@ -5,8 +5,10 @@
 #include "interp/pool.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 /* --- string blocks -------------------------------------------------------------- */
@@ -67,10 +69,15 @@ char *string_upper_dup(const char *text)
     return copy;
 }
 
+/* Texts joined by the user can outgrow what an int length or the machine allows: such a
+ * join is refused with null rather than ending the process. */
 char *string_concat(const char *first, const char *second)
 {
     size_t a = std::strlen(first), b = std::strlen(second);
-    char *text = string_alloc(static_cast<int>(a + b));
+    if (a + b >= static_cast<size_t>(INT_MAX)) return nullptr;
+    size_t bytes = a + b + 1;
+    char *text = static_cast<char *>(bytes <= STRING_POOL_MAX ? rum_malloc(bytes) : std::malloc(bytes));
+    if (!text) return nullptr;
     std::memcpy(text, first, a);
     std::memcpy(text + a, second, b + 1);
     return text;

@@ -17,7 +17,7 @@ void  string_free(char *text);        /* null is ignored */
 char *string_dup(const char *text);             /* null for null */
 char *string_dup_trim(const char *text);        /* without trailing blanks; null for null */
 char *string_upper_dup(const char *text);       /* lower-case letters made upper case */
-char *string_concat(const char *first, const char *second);
+char *string_concat(const char *first, const char *second);  /* null when too long */
 char *string_printf(const char *format, ...)    /* formatted, any length */
     __attribute__((format(printf, 1, 2)));
 char *pkg_file_name(const char *package_name);  /* "<dir>/<name without $>.vpkg" */

@@ -269,3 +269,42 @@ TEST_F(PolyBuiltins, randomized_keeps_the_power_products)
     object_release(f);
     EXPECT_EQ(printed(call("Randomized", {"x - x"})), "0");
 }
+
+/* The casts out of polynomials and into them, with the details of their refusals. */
+TEST_F(PolyBuiltins, casts_name_their_reason)
+{
+    use("Use R ::= Q[x,y];");
+    ring *q_ring = cur_ring;
+    struct cast_case { const char *name, *value; int target; const char *printed, *detail; };
+    const cast_case cases[] = {
+        {"x+1 to INT",     "x + 1",   OBJ_INT,    "ERROR: CANNOT_CAST", "to INT (non constant poly)"},
+        {"x+1 to big INT", "x + 1",   OBJ_BIGINT, "ERROR: CANNOT_CAST", "to INT (non constant poly)"},
+        {"x+1 to RAT",     "x + 1",   OBJ_RAT,    "ERROR: CANNOT_CAST", "to RAT (non constant poly)"},
+        {"x to COEFF",     "x",       OBJ_COEFF,  "ERROR: CANNOT_CAST", "to COEFF (poly has degree > 1)"},
+        {"5 to INT",       "x - x + 5", OBJ_INT,  "5", ""},
+        {"0 to INT",       "x - x",   OBJ_INT,    "0", ""},
+        {"2^40 to INT",    "x - x + 2^40", OBJ_INT, "ERROR: CANNOT_CAST", "to INT (integer too big)"},
+        {"2^40 to big INT", "x - x + 2^40", OBJ_BIGINT, "1099511627776", ""},
+        {"1/2 to big INT", "x - x + 1/2", OBJ_BIGINT, "ERROR: CANNOT_CAST", "POLY to INT"},
+        {"1/2 to RAT",     "x - x + 1/2", OBJ_RAT, "1/2", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        object *value = call("Poly", {c.value});
+        err_set_detail(nullptr);
+        object *cast = object_cast(value, c.target, q_ring);
+        std::string detail = err_detail && err_detail->text ? err_detail->text : "";
+        EXPECT_EQ(printed(cast), c.printed);
+        EXPECT_EQ(detail, c.detail);
+    }
+    object *x = call("Poly", {"x"});
+    use("Use S ::= Z[x];");
+    EXPECT_EQ(object_take_as_poly(x, cur_ring), nullptr);   /* a cast would keep it as it is */
+    EXPECT_EQ(printed(math_error_take()), "ERROR: RING_DEP");
+    EXPECT_EQ(printed(call("Poly", {"1/2"})), "ERROR: CANNOT_CAST");
+    EXPECT_STREQ(err_detail->text, "to POLY (coeffs are not in a field)");
+    use("Use T ::= Z/(5)[x];");
+    EXPECT_EQ(printed(call("Poly", {"3 % 7"})), "ERROR: CANNOT_CAST");
+    EXPECT_STREQ(err_detail->text, "to POLY (characteristic <> 7)");
+    EXPECT_EQ(printed(call("Poly", {"3 % 5"})), "-2");
+}

@@ -68,6 +68,17 @@ TEST_F(OlistTest, impossible_sizes_are_too_big)
     }
 }
 
+/* A list of rows whose rows cannot be made is refused as a whole, never built with
+   empty rows that a later access would read through. */
+TEST_F(OlistTest, refused_rows_refuse_the_whole_list)
+{
+    EXPECT_EQ(olist_of_olists(3, -1), nullptr);
+    EXPECT_EQ(take_pending_error().code, "TOO_BIG");
+    EXPECT_EQ(matrix_new_filled(2, INT_MIN, int_one), nullptr);
+    EXPECT_EQ(take_pending_error().code, "TOO_BIG");
+    EXPECT_EQ(int_one->refcount, 1);
+}
+
 TEST_F(OlistTest, remove_checks_bounds_and_keeps_order)
 {
     olist *list = int_list({1, 2, 3});

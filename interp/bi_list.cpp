@@ -2,6 +2,7 @@
 // cartesian products, list comprehensions, character codes, conditionals and fresh names.
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -361,16 +362,19 @@ static object *codes_of_text(const char *text)
 static object *text_of_codes(olist *codes)
 {
     std::string text;
-    for (int i = 1; i <= codes->count; i++) {
+    object *refused = nullptr;
+    try {
+        text.reserve(codes->count);
+    } catch (const std::bad_alloc &) {
+        refused = error_by_name("TOO_BIG");   /* the bytes are never more than the codes */
+    }
+    for (int i = 1; i <= codes->count && !refused; i++) {
         int code = object_take_short(object_ref(olist_get(codes, i)));
-        if (math_error) {
-            olist_free(codes);
-            return math_error_take();
-        }
-        if (code & 0xFF) text += (char)(code & 0xFF);
+        if (math_error) refused = math_error_take();
+        else if (code & 0xFF) text += (char)(code & 0xFF);
     }
     olist_free(codes);
-    return object_new_string(string_dup(text.c_str()));
+    return refused ? refused : object_new_string(string_dup(text.c_str()));
 }
 
 static object *bi_ascii(node *call, ring *r)

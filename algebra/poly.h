@@ -20,13 +20,15 @@ struct object;
  * r->term_cmp.  A polynomial has no reference count; it is owned by the record that
  * holds it and shared by poly_copy.
  *
- * Term records come from the pool (one size class, configured by poly_module_init), so
- * arithmetic never asks the general heap for a term.  The merge routines build their
- * result behind one shared dummy term: they are not reentrant and never nest.
+ * Term records come from the pool (a size class configured by poly_module_init), never
+ * one heap allocation per term; a product's work table is one heap block per product.
+ * The merge routines build their result behind one shared dummy term: they are not
+ * reentrant and never nest.
  */
 struct term {
     coeff  c;     /* owned; made, combined and released only through the ring's ops */
-    int   *pp;    /* owned power product (addressed at its degree word); null counts as 1 */
+    int   *pp;    /* owned power product (addressed at its degree word); never null here,
+                     though the degree queries take a null one for 1 */
     term  *next;  /* the following term, or null */
 };
 typedef term poly;

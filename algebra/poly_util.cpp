@@ -4,6 +4,7 @@
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
+#include "interp/error.h"
 
 /* --- powers ------------------------------------------------------------------------------ */
 
@@ -143,9 +144,13 @@ int poly_const_to_machine_int(const poly *p, ring *r)
     return p ? coeff_to_int(coeff_copy(p->c, r), r) : 0;
 }
 
+/* Null for a fraction, without a pending error (the caller names its own). */
 mpz_ptr poly_const_to_int(poly *p, ring *r)
 {
-    mpz_ptr z = p ? coeff_to_bigint(coeff_copy(p->c, r), r) : bigint_new();
+    if (!p) return bigint_new();
+    coeff c = coeff_copy(p->c, r);
+    mpz_ptr z = coeff_to_bigint(c, r);
+    if (!z && !math_error) coeff_free(&c, r);   /* a fraction is handed back, not taken */
     poly_free(p, r);
     return z;
 }

@@ -172,6 +172,7 @@ TEST_F(Polys, degrees)
     EXPECT_EQ(poly_deg(mixed), 2);
     EXPECT_EQ(poly_deg(nullptr), 0);
     EXPECT_TRUE(poly_all_deg(nullptr, 3));
+    EXPECT_EQ(poly_from_coeff(coeff_zero(r), r), nullptr);   /* the coefficient released */
     EXPECT_FALSE(poly_all_deg(mixed, 2));
     for (poly *p : {homog, mixed, five}) poly_free(p, r);
 }

@@ -20,6 +20,9 @@ protected:
     {
         algebra_init_once();
         poly_module_init();
+        static bool registered = false;
+        if (registered) return;
+        registered = true;
         static const char *const codes[] = {
             "LT_OF_ZERO", "LOG_ZERO", "NOT_A_SUBST", "EXPECTED_LIST", "UNAVAILABLE",
             "OBJS_OF_DIFF_RINGS", "CANNOT_COMPARE", "RING_DEP",

@@ -239,10 +239,14 @@ mpq_ptr object_take_as_rat(object *obj)
 
 /* --- COEFF ---------------------------------------------------------------------------------- */
 
-/* The coefficient of a constant polynomial, in the polynomial's ring. */
-static coeff coeff_of_constant_poly(object *obj)
+/* The coefficient of a constant polynomial; its word must mean the same in r. */
+static coeff coeff_of_constant_poly(object *obj, ring *r)
 {
     const poly *p = (const poly *)obj->value;
+    if (!r || r->char_code != obj->ring->char_code) {
+        fail_generic(obj, OBJ_COEFF);
+        return 0;
+    }
     if (poly_deg(p) != 0) {
         fail_reason(obj, OBJ_COEFF, " (poly has degree > 1)");
         return 0;
@@ -260,7 +264,7 @@ coeff object_take_as_coeff(object *obj, ring *r)
         fail_generic(obj, OBJ_COEFF);
         return 0;
     }
-    if (type == OBJ_POLY) return coeff_of_constant_poly(obj);
+    if (type == OBJ_POLY) return coeff_of_constant_poly(obj, r);
     if (!ring_has_coeffs(r)) {
         fail_missing(obj, OBJ_COEFF);
         return 0;

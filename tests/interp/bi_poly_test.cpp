@@ -308,3 +308,16 @@ TEST_F(PolyBuiltins, casts_name_their_reason)
     EXPECT_STREQ(err_detail->text, "to POLY (characteristic <> 7)");
     EXPECT_EQ(printed(call("Poly", {"3 % 5"})), "-2");
 }
+
+/* A coefficient word means something only in its own family: a constant of Q is not
+ * reinterpreted as a residue. */
+TEST_F(PolyBuiltins, constant_becomes_a_coefficient_only_in_its_own_family)
+{
+    use("Use R ::= Q[x];");
+    object *half = call("Poly", {"x - x + 1/2"});
+    use("Use S ::= Z/(7)[x];");
+    object *refused = object_cast(object_ref(half), OBJ_COEFF, cur_ring);
+    EXPECT_EQ(printed(refused), "ERROR: CANNOT_CAST");
+    object *same = object_cast(half, OBJ_COEFF, half->ring);
+    EXPECT_EQ(printed(same), "1/2");
+}

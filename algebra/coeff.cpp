@@ -235,6 +235,17 @@ int coeff_size_estimate(coeff c, ring *r)
     return 4;
 }
 
+int coeff_small_integer(coeff c, ring *r, int64_t *value)
+{
+    mpz_srcptr z;
+    if (r->char_code == CHAR_Q && bigrat_is_integer(Q(c))) z = mpq_numref(Q(c));
+    else if (r->char_code == CHAR_Z) z = Z(c);
+    else return 0;
+    if (!mpz_fits_slong_p(z)) return 0;
+    *value = mpz_get_si(z);
+    return 1;
+}
+
 /* --- ZMOD pairs ------------------------------------------------------------------------ */
 
 int int_mod_inverse(int a, int p, int *inverse)

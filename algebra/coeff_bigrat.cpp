@@ -63,9 +63,43 @@ static void bigrat_from_node(coeff *out, const node *n)
     mpz_clears(num, den, nullptr);
 }
 
-static void bigrat_add(coeff *out, coeff a, coeff b, ring *) { mpq_add(Q(*out), Q(a), Q(b)); }
-static void bigrat_sub(coeff *out, coeff a, coeff b, ring *) { mpq_sub(Q(*out), Q(a), Q(b)); }
-static void bigrat_mul(coeff *out, coeff a, coeff b, ring *) { mpq_mul(Q(*out), Q(a), Q(b)); }
+/* Most coefficients met in practice are integers, and GNU MP's rational operations
+ * still take gcds of their denominators 1 (two of them in a product): for two integers
+ * the numerators alone are combined, and the result is canonical as it stands.
+ * (bench/algebra/poly_bench.cpp: the dense product over Q spends its time here.) */
+static bool is_integer(coeff a)
+{
+    mpz_srcptr den = mpq_denref(Q(a));
+    return mpz_size(den) == 1 && mpz_getlimbn(den, 0) == 1;
+}
+
+static bool both_integers(coeff a, coeff b) { return is_integer(a) && is_integer(b); }
+
+/* The denominator of out becomes 1; it may be one of the operands, whose denominators
+ * are then 1 already. */
+static mpz_ptr integer_result(coeff *out)
+{
+    mpz_set_ui(mpq_denref(Q(*out)), 1);
+    return mpq_numref(Q(*out));
+}
+
+static void bigrat_add(coeff *out, coeff a, coeff b, ring *)
+{
+    if (!both_integers(a, b)) { mpq_add(Q(*out), Q(a), Q(b)); return; }
+    mpz_add(integer_result(out), mpq_numref(Q(a)), mpq_numref(Q(b)));
+}
+
+static void bigrat_sub(coeff *out, coeff a, coeff b, ring *)
+{
+    if (!both_integers(a, b)) { mpq_sub(Q(*out), Q(a), Q(b)); return; }
+    mpz_sub(integer_result(out), mpq_numref(Q(a)), mpq_numref(Q(b)));
+}
+
+static void bigrat_mul(coeff *out, coeff a, coeff b, ring *)
+{
+    if (!both_integers(a, b)) { mpq_mul(Q(*out), Q(a), Q(b)); return; }
+    mpz_mul(integer_result(out), mpq_numref(Q(a)), mpq_numref(Q(b)));
+}
 
 static void bigrat_div(coeff *out, coeff a, coeff b, ring *)
 {

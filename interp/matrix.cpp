@@ -298,6 +298,10 @@ object *matrix_det(const olist *m)
 {
     if (!matrix_is_square(m)) return nullptr;
     object *det = matrix_det_exact(const_cast<olist *>(m));
+    if (!det && matrix_is_rational(m)) {
+        if (math_error) object_release(math_error_take());
+        det = matrix_det_rational(const_cast<olist *>(m));
+    }
     if (det) return det;
     if (math_error) object_release(math_error_take());
     return matrix_det_cofactor(m);

@@ -36,8 +36,8 @@ olist *matrix_mul(const olist *a, const olist *b);
 olist *matrix_power(const olist *m, int k);   /* square m; k <= 0 gives the identity */
 
 /* --- determinants and what is built on them --------------------------------------------------
- * matrix_det returns the determinant (exact routes first for integer and residue entries,
- * cofactor expansion otherwise), an ERROR value when an entry's arithmetic fails, null
+ * matrix_det returns the determinant (exact routes first for integer, rational and residue
+ * entries, cofactor expansion otherwise), an ERROR value when an entry's arithmetic fails, null
  * when m is not square. matrix_det_cofactor is the expansion alone. */
 object *matrix_det(const olist *m);
 object *matrix_det_cofactor(const olist *m);

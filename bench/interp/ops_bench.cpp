@@ -1,6 +1,7 @@
-// Benchmarks of the operators on values: factorials, products of big integers, cofactor determinants.
+// Benchmarks of the operators on values: factorials, products of big integers, determinants.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "algebra/bignum.h"
@@ -74,3 +75,35 @@ static void BM_det_9x9_cofactor(benchmark::State &state)
     olist_free(m);
 }
 BENCHMARK(BM_det_9x9_cofactor)->Unit(benchmark::kMillisecond);
+
+/* An n x n matrix of pseudo-random RAT entries a/b, |a| <= 100 and 1 <= b <= 100 (the
+ * INT values among them as the interpreter makes them). */
+static olist *random_rational_matrix(int n)
+{
+    uint64_t state = 12345;
+    auto next = [&state](int bound) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (int)((state >> 33) % (uint64_t)bound);
+    };
+    olist *rows = olist_new(n);
+    for (int i = 1; i <= n; i++) {
+        olist *row = olist_new(n);
+        for (int j = 1; j <= n; j++) {
+            mpq_ptr q = bigrat_new();
+            mpq_set_si(q, next(201) - 100, (unsigned long)next(100) + 1);
+            mpq_canonicalize(q);
+            olist_put(row, j, object_simplify(object_new_rat(q)));
+        }
+        olist_put(rows, i, object_new_list(row));
+    }
+    return rows;
+}
+
+static void BM_det_random_rational(benchmark::State &state)
+{
+    values_setup();
+    olist *m = random_rational_matrix((int)state.range(0));
+    for (auto _ : state) object_release(matrix_det(m));
+    olist_free(m);
+}
+BENCHMARK(BM_det_random_rational)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/node.h"
+#include "interp/object.h"
 #include "interp/olist.h"
 
 /* --- reading matrices ---------------------------------------------------------------- */
@@ -295,15 +296,22 @@ static object *det_mod_p(const zmat *Z, int p)
  * in place of the library up to this size, hopeless well above it. */
 enum { DET_COFACTOR_MAX = 4 };
 
+/* When the library fails on Z (its primes run out): null to let a small matrix go the
+ * general way, else the error TOO_BIG. */
+static object *det_exhausted(const zmat *Z)
+{
+    if (Z->nrows > DET_COFACTOR_MAX) return error_with_detail("TOO_BIG", "(prime list exhausted)");
+    return nullptr;
+}
+
 /* The integer determinant of Z as an INT, or reduced modulo a composite or large
- * modulus; when the library fails (its primes run out), null to let a small matrix go
- * the general way, else the error TOO_BIG. */
+ * modulus; det_exhausted when the library fails. */
 static object *det_integer(zmat *Z, int modulus)
 {
     mpz_ptr d = bigint_new();
     object *det = nullptr;
     if (!zmat_det(d, Z)) {
-        if (Z->nrows > DET_COFACTOR_MAX) det = error_with_detail("TOO_BIG", "(prime list exhausted)");
+        det = det_exhausted(Z);
     } else if (modulus == 0) {
         det = object_new_bigint(d);
         d = nullptr;
@@ -311,6 +319,55 @@ static object *det_integer(zmat *Z, int modulus)
         det = object_new_zmod(zpvalue_new((int)mpz_fdiv_ui(d, (unsigned long)modulus), modulus));
     }
     if (d != nullptr) bigint_free(d);
+    return det;
+}
+
+/* Z := Q with each row multiplied by the lcm of its denominators; scale := the product
+ * of those lcms, so that det Q = det Z / scale. */
+static void det_scaled_rows(zmat *Z, mpz_ptr scale, const QQmat *Q)
+{
+    mpz_t row_lcm, factor;
+    mpz_inits(row_lcm, factor, NULL);
+    mpz_set_ui(scale, 1);
+    for (int i = 0; i < Q->nrows; i++) {
+        mpz_set_ui(row_lcm, 1);
+        for (int j = 0; j < Q->ncols; j++) mpz_lcm(row_lcm, row_lcm, mpq_denref(Q->rows[i][j]));
+        for (int j = 0; j < Q->ncols; j++) {
+            mpz_divexact(factor, row_lcm, mpq_denref(Q->rows[i][j]));
+            mpz_mul(Z->rows[i][j], factor, mpq_numref(Q->rows[i][j]));
+        }
+        mpz_mul(scale, scale, row_lcm);
+    }
+    mpz_clears(row_lcm, factor, NULL);
+}
+
+/* d / scale as a RAT in lowest terms, or an INT when it is whole. */
+static object *det_quotient(mpz_srcptr d, mpz_srcptr scale)
+{
+    mpq_ptr q = bigrat_new();
+    mpz_set(mpq_numref(q), d);
+    mpz_set(mpq_denref(q), scale);
+    mpq_canonicalize(q);
+    return object_simplify(object_new_rat(q));
+}
+
+object *matrix_det_rational(olist *M)
+{
+    const int n = M->count;
+    if (n == 0 || matrix_columns(M) != n) return nullptr;
+    QQmat *Q = nullptr;
+    if (matrix_to_QQmat(&Q, M) < 0) return nullptr;
+    zmat *Z = zmat_new(n, n);
+    object *det = nullptr;
+    if (Z != nullptr) {
+        mpz_ptr d = bigint_new(), scale = bigint_new();
+        det_scaled_rows(Z, scale, Q);
+        det = zmat_det(d, Z) ? det_quotient(d, scale) : det_exhausted(Z);
+        bigint_free(d);
+        bigint_free(scale);
+    }
+    zmat_free(Z);
+    QQmat_free(Q);
     return det;
 }
 

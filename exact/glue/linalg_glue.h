@@ -43,6 +43,12 @@ olist *matrix_inverse_QQ(olist *M);
  * pending error (an entry taker may have left one) and compute the determinant the
  * general way. */
 object *matrix_det_exact(olist *M);
+/* det M for a square matrix of rationals (INT and RAT entries): every row scaled by the
+ * lcm of its denominators, the integer determinant taken as above, divided by the
+ * scalings; a RAT in lowest terms, or an INT when whole. Declines (null) and fails
+ * (TOO_BIG) as matrix_det_exact does, and declines with the taker's error pending when
+ * an entry is not a rational. */
+object *matrix_det_rational(olist *M);
 
 /* --- conversions ------------------------------------------------------------------- */
 /* The common modulus when every entry is a ZMOD value of one modulus, else 0. */

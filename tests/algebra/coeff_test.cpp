@@ -111,6 +111,76 @@ TEST_F(Coeff, RationalsAreAlwaysCanonical)
     coeff_free(&y, ring_q);
 }
 
+/* Sums, differences and products of integers take a shortcut past GNU MP's rational
+ * arithmetic; mixed operands, results that become whole and an output that is also an
+ * operand must all come out canonical. */
+TEST_F(Coeff, RationalArithmeticStaysCanonicalWithAndWithoutIntegers)
+{
+    ring *r = ring_q;
+    struct { const char *a, *b, *sum, *difference, *product; } cases[] = {
+        {"3", "4", "7", "-1", "12"},
+        {"-3", "1/2", "-5/2", "-7/2", "-3/2"},
+        {"1/3", "2/3", "1", "-1/3", "2/9"},
+        {"2/3", "3/2", "13/6", "-5/6", "1"},
+        {"18446744073709551616", "-18446744073709551616", "0", "36893488147419103232",
+         "-340282366920938463463374607431768211456"},
+    };
+    auto make = [r](const char *text) {
+        mpq_t q;
+        mpq_init(q);
+        mpq_set_str(q, text, 10);
+        mpq_canonicalize(q);
+        coeff c = coeff_from_mpq(q, r);
+        mpq_clear(q);
+        return c;
+    };
+    auto text_of = [](coeff c) {
+        char *digits = mpq_get_str(nullptr, 10, (mpq_ptr)c);
+        std::string s = digits;
+        free(digits);
+        return s;
+    };
+    using slot = void (*)(coeff *, coeff, coeff, ring *);
+    for (auto c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+        std::pair<slot, const char *> ops[] = {{r->ops.add, c.sum}, {r->ops.sub, c.difference}, {r->ops.mul, c.product}};
+        for (auto [op, expected] : ops) {
+            coeff a = make(c.a), b = make(c.b), out = make("5/7");   /* a fraction overwritten */
+            op(&out, a, b, r);
+            EXPECT_EQ(text_of(out), expected);
+            op(&a, a, b, r);   /* the output is the first operand */
+            EXPECT_EQ(text_of(a), expected);
+            for (coeff *x : {&a, &b, &out}) coeff_free(x, r);
+        }
+    }
+}
+
+TEST_F(Coeff, SmallIntegersAreReadOnlyFromIntegerFamilies)
+{
+    coeff_ring z7(7);
+    struct { ring *r; const char *text; int fits; long value; } cases[] = {
+        {ring_q, "-9223372036854775808", 1, LONG_MIN},
+        {ring_q, "9223372036854775807", 1, LONG_MAX},
+        {ring_q, "9223372036854775808", 0, 0},
+        {ring_q, "3/2", 0, 0},
+        {ring_z, "-9223372036854775808", 1, LONG_MIN},
+        {ring_z, "-9223372036854775809", 0, 0},
+        {z7.r, "3", 0, 0},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.text);
+        mpq_t q;
+        mpq_init(q);
+        mpq_set_str(q, c.text, 10);
+        coeff x = coeff_from_mpq(q, c.r);
+        mpq_clear(q);
+        int64_t value = 0;
+        EXPECT_EQ(coeff_small_integer(x, c.r, &value), c.fits);
+        if (c.fits) EXPECT_EQ(value, c.value);
+        coeff_free(&x, c.r);
+    }
+}
+
 TEST_F(Coeff, MachineRationalsStayReduced)
 {
     coeff_ring shq(CHAR_SHORT_RAT);

@@ -100,6 +100,26 @@ protected:
         return t;
     }
 
+    struct det_case { const char *name; std::vector<std::vector<std::string>> m; const char *det; };
+
+    /* Each case's determinant by det, a RAT exactly when the expected text is a
+     * fraction; the entries stay the caller's. */
+    template <size_t N>
+    void check_determinants(const det_case (&cases)[N], object *(*det_of)(olist *))
+    {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            olist *M = matrix(c.m);
+            std::string before = text(M);
+            object *det = det_of(M);
+            EXPECT_EQ(text(det), c.det);
+            if (det != nullptr) EXPECT_EQ(det->type == OBJ_RAT, std::string(c.det).find('/') != std::string::npos);
+            object_release(det);
+            clear_error();
+            EXPECT_EQ(text(M), before);
+        }
+    }
+
     std::vector<olist *> made;
 };
 
@@ -182,7 +202,6 @@ TEST_F(linalg_glue, inverses)
 
 TEST_F(linalg_glue, determinants)
 {
-    struct det_case { const char *name; std::vector<std::vector<std::string>> m; const char *det; };
     const det_case cases[] = {
         {"integers",       {{"2", "0"}, {"0", "3"}},                 "6"},
         {"modulo 5",       {{"2%5", "0%5"}, {"0%5", "3%5"}},         "1%5"},
@@ -196,16 +215,36 @@ TEST_F(linalg_glue, determinants)
         {"string entry",   {{"s:x", "0"}, {"0", "1"}},               "null"},
         {"not square",     {{"1", "2"}},                             "null"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        olist *M = matrix(c.m);
-        std::string before = text(M);
-        object *det = matrix_det_exact(M);
-        EXPECT_EQ(text(det), c.det);
-        object_release(det);
-        clear_error();
-        EXPECT_EQ(text(M), before); /* the entries stay the caller's */
-    }
+    check_determinants(cases, matrix_det_exact);
+}
+
+/* Rows scaled by the lcm of their denominators, the integer determinant divided back:
+ * the quotient must come out in lowest terms, as an INT when whole. Expected values
+ * computed with SymPy. */
+TEST_F(linalg_glue, rational_determinants)
+{
+    const det_case cases[] = {
+        {"mixed",               {{"1/2", "1"}, {"1/3", "1"}},                 "1/6"},
+        {"whole",               {{"1/2", "0"}, {"0", "2"}},                   "1"},
+        {"singular",            {{"1/2", "1/3"}, {"3/2", "1"}},               "0"},
+        {"signs",               {{"-2/3", "5/7", "1"}, {"1/4", "-1", "3/2"}, {"7", "1/9", "-5/6"}}, "797/56"},
+        {"1x1",                 {{"-3/4"}},                                    "-3/4"},
+        {"shared denominators", {{"1/6", "1/4"}, {"1/10", "1/15"}},           "-1/72"},
+        {"6x6",
+         {{"-433533/318973", "-13003/3361", "885427/929210", "-223313/240706", "355788/991703", "21585/669668"},
+          {"67740/323429", "89916/206269", "-972268/87293", "-23406/12397", "559116/486901", "-513652/777131"},
+          {"262834/172147", "153849/143081", "-210567/309077", "223312/102925", "67634/454485", "37843/204293"},
+          {"30455/454384", "96004/69997", "794918/348279", "-347727/605551", "-801119/95263", "666737/968139"},
+          {"395205/586441", "610793/755606", "49797/62275", "-625257/69352", "-280931/394549", "157531/488497"},
+          {"-243516/320249", "-233251/287879", "100435/205753", "69047/19278", "-987319/107816", "154188/2135"}},
+         "-2265457706376145514970940827735215682685309015497190303823759560081760813744601471562779261619260158551692696"
+         "846214146439084773275166782093744704459292436626279133901161968882355773/81289584145118876952686682202573102777"
+         "68173583194347659187802549351811364302610344949547033148033440561547460038442466505879623249411032921006876321"
+         "019399209999113301840800000"},
+        {"string entry",        {{"s:x", "0"}, {"0", "1/2"}},                 "null"},
+        {"not square",          {{"1/2", "2"}},                               "null"},
+    };
+    check_determinants(cases, matrix_det_rational);
 }
 
 /* A matrix with no rows has no columns either (they are read from the first row). */

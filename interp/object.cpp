@@ -2,6 +2,7 @@
 #include "interp/object.h"
 
 #include <cstring>
+#include <vector>
 
 #include "algebra/bignum.h"
 #include "algebra/ring.h"
@@ -207,8 +208,22 @@ void object_clear(object *obj)
     obj->value = 0;
 }
 
+static void object_free_one(object *obj)
+{
+    string_free(obj->tag);
+    if (type_is_refused(obj->type)) report_internal("object_free");
+    else payload_table[obj->type].free(obj->value, obj->ring);
+    ring_release(obj->ring);
+    rum_delete(obj);
+}
+
+/* Freeing a list frees its elements, which may be lists: a value nested a hundred
+ * thousand deep would exhaust the stack.  So only the outermost call frees; the values
+ * its payloads let go of wait in a queue and are freed one after another. */
 void object_free(object *obj)
 {
+    static std::vector<object *> waiting;
+    static bool freeing = false;
     if (!obj) return;
     if (obj->refcount != 0) {
         node *message = node_literal("attempt to free a referenced object");
@@ -216,11 +231,18 @@ void object_free(object *obj)
         node_free(message);
         return;
     }
-    string_free(obj->tag);
-    if (type_is_refused(obj->type)) report_internal("object_free");
-    else payload_table[obj->type].free(obj->value, obj->ring);
-    ring_release(obj->ring);
-    rum_delete(obj);
+    if (freeing) {
+        waiting.push_back(obj);
+        return;
+    }
+    freeing = true;
+    object_free_one(obj);
+    while (!waiting.empty()) {
+        object *next = waiting.back();
+        waiting.pop_back();
+        object_free_one(next);
+    }
+    freeing = false;
 }
 
 object *object_ref(object *obj)

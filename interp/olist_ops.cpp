@@ -3,6 +3,7 @@
 #include "interp/olist.h"
 #include "interp/ops.h"
 #include "interp/promote.h"
+#include "interp/toplevel.h"
 
 /* Entry by entry a op b; the first failing entry's ERROR goes to math_error. */
 static olist *olist_pairwise(const olist *a, const olist *b, object *(*op)(object *, object *))
@@ -29,12 +30,26 @@ static olist *olist_pairwise(const olist *a, const olist *b, object *(*op)(objec
 olist *olist_add(const olist *a, const olist *b)      { return olist_pairwise(a, b, ops_add); }
 olist *olist_subtract(const olist *a, const olist *b) { return olist_pairwise(a, b, ops_subtract); }
 
+/* An entry whose value is too big to make (or too deeply nested to reach) fails the whole
+ * list: left in its slot, the ERROR would pass for an entry of a value that does not exist.
+ * Then 1, with the list freed and the error pending. */
+static int refused_entry(olist *result, object *value)
+{
+    if (!error_is(value, "TOO_BIG")) return 0;
+    olist_free(result);   /* the slots not yet filled are null */
+    math_error_set(value);
+    return 1;
+}
+
 /* Every entry times obj (the entry on the left); a failing product stays as its entry. */
 olist *olist_multiply_each(const olist *list, object *obj)
 {
     olist *result = olist_new(list->count);
-    for (int i = 1; result && i <= list->count; i++)
-        olist_put(result, i, ops_multiply(olist_get(list, i), obj));
+    for (int i = 1; result && i <= list->count; i++) {
+        object *value = ops_multiply(olist_get(list, i), obj);
+        if (refused_entry(result, value)) return nullptr;
+        olist_put(result, i, value);
+    }
     return result;
 }
 
@@ -42,7 +57,11 @@ olist *olist_multiply_each(const olist *list, object *obj)
 olist *olist_negate_each(const olist *list)
 {
     olist *result = olist_new(list->count);
-    for (int i = 1; result && i <= list->count; i++) olist_put(result, i, ops_negate(olist_get(list, i)));
+    for (int i = 1; result && i <= list->count; i++) {
+        object *value = ops_negate(olist_get(list, i));
+        if (refused_entry(result, value)) return nullptr;
+        olist_put(result, i, value);
+    }
     return result;
 }
 
@@ -67,6 +86,8 @@ int olist_contains(const olist *list, const object *obj)
 {
     for (int i = 1; i <= list->count; i++) {
         if (ops_equal(olist_get(list, i), const_cast<object *>(obj))) return 1;
+        /* incomparable counts as unequal; a comparison too deep to make stays pending */
+        if (math_error && error_is(math_error, "TOO_BIG")) return 0;
         if (math_error) object_release(math_error_take());
     }
     return 0;

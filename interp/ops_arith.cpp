@@ -77,6 +77,19 @@ object *ops_unavailable(const char *operation, int type)
     return error;
 }
 
+/* --- depth of nesting -------------------------------------------------------------------------- */
+
+static int nesting = 0;
+
+int ops_nesting_enter(void)
+{
+    if (nesting >= OPS_MAX_NESTING) return 0;
+    nesting++;
+    return 1;
+}
+
+void ops_nesting_leave(void) { nesting--; }
+
 /* --- dispatch on two values of one type ------------------------------------------------------- */
 
 typedef object *(*binary_fn)(object *, object *);
@@ -149,7 +162,17 @@ static object *neutral_sum(object *a, object *b)
 static object *mixed_product(object *a, object *b);
 static object *mixed_quotient(object *a, object *b);
 
+static object *binary_nested(ops_binary op, object *a, object *b);
+
 static object *binary(ops_binary op, object *a, object *b)
+{
+    if (!ops_nesting_enter()) return error_with_detail("TOO_BIG", "(nesting of values)");
+    object *result = binary_nested(op, a, b);
+    ops_nesting_leave();
+    return result;
+}
+
+static object *binary_nested(ops_binary op, object *a, object *b)
 {
     if (rings_differ(a, b)) return ops_fail("OBJS_OF_DIFF_RINGS");
     if (op == OPS_ADD) {

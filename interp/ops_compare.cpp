@@ -75,7 +75,20 @@ static int equal_same_type(object *a, object *b)
     return cannot_compare(a, " with ", b);
 }
 
+static int equal_nested(object *a, object *b);
+
 int ops_equal(object *a, object *b)
+{
+    if (!ops_nesting_enter()) {
+        math_error_set(error_with_detail("TOO_BIG", "(nesting of values)"));
+        return 0;
+    }
+    int equal = equal_nested(a, b);
+    ops_nesting_leave();
+    return equal;
+}
+
+static int equal_nested(object *a, object *b)
 {
     if (rings_differ(a, b)) return 0;
     if (a->type == OBJ_NULL || b->type == OBJ_NULL) return a->type == b->type;

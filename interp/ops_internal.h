@@ -34,5 +34,13 @@ object *ops_unavailable(const char *operation, int type);
  * allocation would fail or take the machine's memory (2^2147483647). */
 enum { OPS_MAX_RESULT_BITS = 1 << 28 };
 
+/* Operations on lists and records recurse once per level of nesting, and a value built
+ * in a loop can be nested deeper than the stack allows: deeper operations are refused
+ * with TOO_BIG.  ops_nesting_enter is 0 when refused (nothing to leave), else 1 and the
+ * caller must call ops_nesting_leave. */
+enum { OPS_MAX_NESTING = 1000 };
+int  ops_nesting_enter(void);
+void ops_nesting_leave(void);
+
 /* A ZMOD times an integer of either kind, reduced modulo the ZMOD's modulus. */
 object *ops_zmod_times_integer(const object *residue, const object *integer);

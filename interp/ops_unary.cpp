@@ -30,7 +30,11 @@ object *ops_negate(object *a)
     object *error = nullptr;
     const ops_type_hooks *hooks = hooks_or_error(a, UNARY_NEGATE, &error, bad_params);
     if (!hooks) return error;
-    return hooks->negate ? hooks->negate(a) : bad_params(a);
+    if (!hooks->negate) return bad_params(a);
+    if (!ops_nesting_enter()) return error_with_detail("TOO_BIG", "(nesting of values)");
+    object *negated = hooks->negate(a);
+    ops_nesting_leave();
+    return negated;
 }
 
 object *ops_power(object *base, int n)

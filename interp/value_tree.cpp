@@ -85,10 +85,19 @@ static node *value_node(const object *obj)
     }
 }
 
+/* A list or record nested deeper than this prints its inner part as "...": the trees
+ * and the printer recurse once per level, and a value built in a loop can be nested far
+ * deeper than the stack allows. */
+enum { PRINT_MAX_DEPTH = 1000 };
+
 node *object_to_node(const object *obj)
 {
+    static int depth = 0;
     if (!obj) return nullptr;
+    if (depth >= PRINT_MAX_DEPTH) return node_literal("...");
+    depth++;
     node *n = value_node(obj);
+    depth--;
     if (!n) return nullptr;
     if (obj->ring && obj->ring != cur_ring)
         n = node_op2(builtin_atom(" COCOLON"),

@@ -25,6 +25,17 @@ UNSAFE = {"System", "GetEnv", "Source", "Starting", "Help", "Date", "VemraInfos"
           "Flush", "Close", "CloseLog", "RemoveDevice", "AddDevice", "OpenDevice", "OpenLog"}
 
 
+def available(vemra, names):
+    """The builtins that have a handler in this build: a name bound nowhere only answers
+    that it is not available, which teaches the fuzzer nothing."""
+    text = "".join('PrintLn "@@%s"; %s(%s);\n' % (n, n, ", ".join(["0"] * max(a, 0)))
+                   for n, a in names)
+    out = subprocess.run([vemra], input=text.encode(), capture_output=True, timeout=120,
+                         env=sanitizer_env()).stdout.decode(errors="replace")
+    missing = {part.split("\n")[0] for part in out.split("@@")[1:] if "not available" in part}
+    return [(n, a) for n, a in names if n not in missing]
+
+
 def builtin_names(source):
     """The registered builtins with a handler: (name, arity) pairs, internal atoms left out."""
     text = open(os.path.join(source, "interp", "builtins.cpp")).read()
@@ -262,7 +273,15 @@ class Generator:
         return self.expr()
 
     def session(self, count):
-        lines = [self.statement() + ";" for _ in range(count)]
+        lines = []
+        if self.rnd.random() < 0.7:   # most sessions compute in a polynomial ring
+            lines.append("Use R ::= %s;" % self.choice(self.RINGS))
+        # values in the variables, so that later statements work on them
+        for name in self.rnd.sample(self.variables, 3):
+            lines.append("%s := %s;" % (name, self.choice([self.list_literal, self.matrix_literal,
+                                                            self.polynomial, self.record_literal,
+                                                            self.atom])()))
+        lines += [self.statement() + ";" for _ in range(count)]
         return "\n".join(lines) + "\n"
 
 
@@ -312,7 +331,7 @@ def main():
     parser.add_argument("--print", type=int, default=0, help="print session N and stop")
     args = parser.parse_args()
 
-    builtins = builtin_names(SOURCE)
+    builtins = available(os.path.abspath(args.vemra), builtin_names(SOURCE))
     start, failures = time.time(), 0
     workdir = tempfile.mkdtemp(prefix="vemra-fuzz-")
     try:

@@ -534,7 +534,7 @@ int poly_product_fits(const poly *p, const poly *q)
 static double power_terms_bound(int k, int n)
 {
     double bound = 1;
-    for (int j = 1; j < k && bound <= POLY_MAX_POWER_TERMS; j++) bound = bound * (n + j) / j;
+    for (int j = 1; j < k && bound <= POLY_MAX_POWER_TERMS; j++) bound = bound * ((double)n + j) / j;
     return bound;
 }
 

@@ -99,6 +99,9 @@ static int is_rational_code(int code) { return code == CHAR_Q || code == CHAR_Z;
  * least the source's indeterminates. */
 static object *carry_value(object *f, ring *to, int from_mod_p)
 {
+    /* A number becomes a polynomial of the current ring, which must be a polynomial ring:
+     * a POLY over a bare coefficient ring has no arithmetic behind it. */
+    if (!ring_is_poly_ring(to)) return error_with_detail("BAD_PARAMS", from_mod_p ? "ZPQ" : "QZP");
     if (f->type != OBJ_POLY) {
         poly *p = object_take_as_poly(object_ref(f), to);
         return math_error ? math_error_take() : object_new_poly(p, to);

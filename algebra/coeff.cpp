@@ -235,14 +235,16 @@ int coeff_size_estimate(coeff c, ring *r)
     return 4;
 }
 
-int coeff_small_integer(coeff c, ring *r, int64_t *value)
+int coeff_as_fraction(coeff c, ring *r, mpz_srcptr *num, mpz_srcptr *den)
 {
-    mpz_srcptr z;
-    if (r->char_code == CHAR_Q && bigrat_is_integer(Q(c))) z = mpq_numref(Q(c));
-    else if (r->char_code == CHAR_Z) z = Z(c);
-    else return 0;
-    if (!mpz_fits_slong_p(z)) return 0;
-    *value = mpz_get_si(z);
+    if (r->char_code == CHAR_Q) {
+        *num = mpq_numref(Q(c));
+        *den = bigrat_is_integer(Q(c)) ? nullptr : mpq_denref(Q(c));
+        return 1;
+    }
+    if (r->char_code != CHAR_Z) return 0;
+    *num = Z(c);
+    *den = nullptr;
     return 1;
 }
 

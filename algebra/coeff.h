@@ -2,7 +2,6 @@
 // the tables of the six coefficient families.
 #pragma once
 
-#include <cstdint>
 #include <gmp.h>
 
 #include "algebra/ring.h"
@@ -65,10 +64,10 @@ int     coeff_to_int(coeff c, ring *r);
 mpz_ptr coeff_to_bigint(coeff c, ring *r);
 mpq_ptr coeff_to_bigrat(coeff c, ring *r);
 int     coeff_size_estimate(coeff c, ring *r);       /* bytes */
-/* 1 with *value := c when c is an integer of Z or Q in the range of int64_t; 0 for
- * every other coefficient and family (their arithmetic wraps, rounds or reduces, so
- * exact integer sums would not match it). */
-int     coeff_small_integer(coeff c, ring *r, int64_t *value);
+/* 1 when r is Z or Q, with *num and *den pointing into c (borrowed; *den null when c is
+ * an integer); 0 for the other families, whose arithmetic wraps, rounds or reduces, so
+ * that exact sums of fractions would not match it. */
+int     coeff_as_fraction(coeff c, ring *r, mpz_srcptr *num, mpz_srcptr *den);
 
 /* --- ZMOD pairs ---------------------------------------------------------------------- */
 struct zpvalue;

@@ -26,23 +26,49 @@
  * compared entry by entry.  (bench/algebra/poly_bench.cpp: the dense product
  * f*(f+1), f = (1+x+y+z+t)^20.)
  *
- * Sums.  Over Z and Q, when every coefficient of both factors is an integer of 64 bits
- * and no sum of products can reach 2^126, the table adds the products as 128-bit
- * integers and makes one coefficient per result term at the end: the same exact sums,
- * without a big-number operation (nor the cache misses of its limbs) for every pair.
- * On the dense product above, Q took 14.7 s through the family's rational arithmetic,
- * 7 s through its shortcut for integers, and 2.8 s summed here (Z/(32003): 2.4 s).
+ * Sums.  Over Z and Q each factor is first made integral (times the lcm of its
+ * denominators), and the table sums integers: 128-bit ones when every coefficient fits
+ * 64 bits and no sum of products can reach 2^126, GNU MP integers by fused
+ * multiply-adds otherwise; each result coefficient is made at the end, divided by the
+ * two lcms.  The sums are the same exact ones, without a rational operation (gcds) or a
+ * temporary for every pair.  On the dense product above, Q took 14.7 s through the
+ * family's rational arithmetic, 7 s through its shortcut for integers, and 2.4 s with
+ * 128-bit sums, as Z/(32003) does; with every coefficient times 10^20 (GNU MP sums)
+ * 7.3 s became 5.1 s, and divided by 3 (fractions made integral) 7.1 s became 2.2 s.
  *
  * The exponents are added without overflow checks: callers check the degrees first
  * (poly_product_fits).
  */
+
+/* How the table sums the products of a slot. */
+enum sum_kind {
+    SUM_COEFF,    /* in the slot's coefficient, through the ring's operations */
+    SUM_INT128,   /* in sums */
+    SUM_MPZ,      /* in big_sums */
+};
 
 struct product_factor {
     coeff       c;       /* borrowed */
     const int  *pp;      /* borrowed */
     uint64_t    key;     /* box index (packed keys only) */
     size_t      home;    /* key modulo the table size */
-    int64_t     value;   /* c as an integer (integer sums only) */
+    mpz_srcptr  z;       /* integer sums: c times its side's lcm; borrowed from the side */
+    int64_t     value;   /* SUM_INT128: z as a machine integer */
+};
+
+/* A factor's coefficients made integral: term k's coefficient is values[k] / lcm. */
+struct integer_side {
+    std::vector<__mpz_struct> values;   /* owned, initialised */
+    mpz_t lcm;                          /* lcm of the denominators; 1 over Z */
+    int   bits = 0;                     /* bits of the largest magnitude */
+    bool  fit_64 = true;                /* every value fits an int64_t */
+};
+
+/* The multiplier of a row of products: a factor's coefficient in each form. */
+struct product_multiplier {
+    coeff      c;
+    __int128   value;
+    mpz_srcptr z;
 };
 
 struct product_slot {
@@ -53,14 +79,17 @@ struct product_slot {
 struct product_table {
     std::vector<product_slot> slots;     /* a prime number of them */
     std::vector<int> entries;            /* hashed keys: n entries a slot */
-    std::vector<__int128> sums;          /* integer sums: the sum of each slot */
+    std::vector<__int128> sums;          /* SUM_INT128: the sum of each slot */
+    std::vector<__mpz_struct> big_sums;  /* SUM_MPZ: the sum of each used slot (initialised) */
+    integer_side sides[2];               /* integer sums: the two factors (one for a square) */
+    mpz_t  scale;                        /* integer sums: the product of the sides' lcms */
+    sum_kind kind;
     std::vector<uint64_t> stride;        /* packed keys: weight of each indeterminate */
     std::vector<uint64_t> extent;        /* packed keys: values of each entry */
     std::vector<product_factor> *rows[2] = {};   /* factors whose homes follow the size */
     std::vector<int> scratch;            /* entries of the product being placed */
     size_t used = 0;
     bool   packed;
-    bool   integers;                     /* sums kept in sums, not in coefficients */
     int    n;
     coeff  product;                      /* work coefficient */
     ring  *r;
@@ -108,38 +137,72 @@ static uint64_t hashed_key(const int *pp, int n)
 
 /* --- integer sums ----------------------------------------------------------------------------- */
 
-/* Bits of the largest magnitude of p's coefficients, or -1 when one is not a 64-bit
- * integer of Z or Q. */
-static int coefficient_bits(const poly *p, ring *r)
+/* Fills side with p's coefficients made integral; false when one of them is not a
+ * fraction of Z or Q (the other families wrap, round or reduce). */
+static bool side_of(integer_side *side, const poly *p, ring *r)
 {
-    uint64_t high = 0;
+    mpz_srcptr num, den;
     for (const term *t = p; t; t = t->next) {
-        int64_t v;
-        if (!coeff_small_integer(t->c, r, &v)) return -1;
-        high = std::max(high, v < 0 ? -(uint64_t)v : (uint64_t)v);
+        if (!coeff_as_fraction(t->c, r, &num, &den)) return false;
+        if (den) mpz_lcm(side->lcm, side->lcm, den);
     }
-    return (int)std::bit_width(high);
+    side->values.resize(poly_len(p));
+    size_t k = 0;
+    for (const term *t = p; t; t = t->next, k++) {
+        mpz_ptr v = &side->values[k];
+        coeff_as_fraction(t->c, r, &num, &den);
+        mpz_init(v);
+        if (den) mpz_divexact(v, side->lcm, den);
+        else mpz_set(v, side->lcm);
+        mpz_mul(v, v, num);
+        side->bits = std::max(side->bits, (int)mpz_sizeinbase(v, 2));
+        side->fit_64 = side->fit_64 && mpz_fits_slong_p(v);
+    }
+    return true;
 }
 
-/* Whether the products of p and q may be summed as integers: a slot receives at most
- * min(len p, len q) products (one per term of either factor), each below
- * 2^(bits p + bits q + extra_bits), and the sum must stay below 2^126. */
-static bool choose_integers(const poly *p, const poly *q, int extra_bits, ring *r)
+static void side_clear(integer_side *side)
 {
-    int bits_p = coefficient_bits(p, r), bits_q = p == q ? bits_p : coefficient_bits(q, r);
-    if (bits_p < 0 || bits_q < 0) return false;
-    uint64_t count = (uint64_t)std::min(poly_len(p), poly_len(q));
-    return bits_p + bits_q + extra_bits + (int)std::bit_width(count) <= 126;
+    for (__mpz_struct &v : side->values) mpz_clear(&v);
+    side->values.clear();
 }
 
-/* A new coefficient equal to the integer v. */
-static coeff coeff_from_int128(__int128 v, mpz_ptr scratch, ring *r)
+/* The kind of sums for p*q: a slot receives at most min(len p, len q) products (one per
+ * term of either factor), each below 2^(bits p + bits q + extra_bits); 128-bit sums
+ * while that stays below 2^126. */
+static sum_kind choose_sums(product_table *table, const poly *p, const poly *q, int extra_bits, ring *r)
+{
+    integer_side *first = &table->sides[0], *second = p == q ? first : &table->sides[1];
+    for (integer_side &side : table->sides) mpz_init_set_ui(side.lcm, 1);
+    mpz_init(table->scale);
+    if (!side_of(first, p, r) || (p != q && !side_of(second, q, r))) return SUM_COEFF;
+    mpz_mul(table->scale, first->lcm, second->lcm);
+    uint64_t count = (uint64_t)std::min(poly_len(p), poly_len(q));
+    int bits = first->bits + second->bits + extra_bits + (int)std::bit_width(count);
+    return first->fit_64 && second->fit_64 && bits <= 126 ? SUM_INT128 : SUM_MPZ;
+}
+
+/* z := v. */
+static void mpz_set_int128(mpz_ptr z, __int128 v)
 {
     unsigned __int128 magnitude = v < 0 ? -(unsigned __int128)v : (unsigned __int128)v;
     uint64_t words[2] = {(uint64_t)magnitude, (uint64_t)(magnitude >> 64)};
-    mpz_import(scratch, 2, -1, sizeof(uint64_t), 0, 0, words);
-    if (v < 0) mpz_neg(scratch, scratch);
-    return coeff_from_mpz(scratch, r);
+    mpz_import(z, 2, -1, sizeof(uint64_t), 0, 0, words);
+    if (v < 0) mpz_neg(z, z);
+}
+
+/* A new coefficient sum / scale (scale > 0). */
+static coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r)
+{
+    if (mpz_cmp_ui(scale, 1) == 0) return coeff_from_mpz(sum, r);
+    mpq_t q;
+    mpq_init(q);
+    mpz_set(mpq_numref(q), sum);
+    mpz_set(mpq_denref(q), scale);
+    mpq_canonicalize(q);
+    coeff c = coeff_from_mpq(q, r);
+    mpq_clear(q);
+    return c;
 }
 
 /* --- the table -------------------------------------------------------------------------------- */
@@ -162,7 +225,8 @@ static void table_resize(product_table *table, size_t size)
 {
     table->slots.assign(size, product_slot{0, 0});
     if (!table->packed) table->entries.assign(size * table->n, 0);
-    if (table->integers) table->sums.assign(size, 0);
+    if (table->kind == SUM_INT128) table->sums.assign(size, 0);
+    if (table->kind == SUM_MPZ) table->big_sums.assign(size, __mpz_struct{});
     rehome(table);
 }
 
@@ -172,30 +236,43 @@ static void table_init(product_table *table, const poly *p, const poly *q, int e
     table->r = r;
     table->n = r->nvars;
     table->packed = choose_packing(table, p, q);
-    table->integers = choose_integers(p, q, extra_bits, r);
+    table->kind = choose_sums(table, p, q, extra_bits, r);
     table->scratch.assign(r->nvars + 1, 0);
     r->ops.init(&table->product);
     table_resize(table, prime_at_least(2 * (size_t)(poly_len(p) + poly_len(q)) + 17));
 }
 
-static std::vector<product_factor> factors_of(const product_table *table, const poly *p)
+/* The factors of p, whose integers (for integer sums) are in side. */
+static std::vector<product_factor> factors_of(const product_table *table, const poly *p,
+                                              const integer_side *side)
 {
     std::vector<product_factor> factors;
-    for (const term *t = p; t; t = t->next) {
-        int64_t value = 0;
-        if (table->integers) coeff_small_integer(t->c, table->r, &value);
-        factors.push_back({t->c, t->pp, table->packed ? packed_key(table, t->pp) : 0, 0, value});
+    size_t k = 0;
+    for (const term *t = p; t; t = t->next, k++) {
+        mpz_srcptr z = table->kind == SUM_COEFF ? nullptr : &side->values[k];
+        int64_t value = table->kind == SUM_INT128 ? mpz_get_si(z) : 0;
+        factors.push_back({t->c, t->pp, table->packed ? packed_key(table, t->pp) : 0, 0, z, value});
     }
     std::sort(factors.begin(), factors.end(),
               [](const product_factor &a, const product_factor &b) { return a.key < b.key; });
     return factors;
 }
 
+/* Probe i of a search looks at home + i^2 (modulo the size).  Packed keys fill long
+ * runs of neighbouring slots, and stepping one slot at a time walked along them: with
+ * these steps the dense product went from 2.3 s to 1.3 s over Z/(32003), from 2.4 s to
+ * 1.2 s over Q.  With a prime size and the table at most half full (before each
+ * insertion), the first (size+1)/2 probes are distinct and one of them is empty. */
+static size_t next_probe(size_t h, size_t i, size_t size)
+{
+    h += 2 * i - 1;
+    return h >= size ? h - size : h;
+}
+
 static size_t find_packed(const product_table *table, uint64_t stored, size_t h)
 {
     size_t size = table->slots.size();
-    while (table->slots[h].key && table->slots[h].key != stored)
-        if (++h == size) h = 0;
+    for (size_t i = 1; table->slots[h].key && table->slots[h].key != stored; i++) h = next_probe(h, i, size);
     return h;
 }
 
@@ -203,10 +280,11 @@ static size_t find_hashed(const product_table *table, const int *entries, uint64
 {
     size_t size = table->slots.size(), h = key % size;
     int n = table->n;
-    while (table->slots[h].key &&
-           (table->slots[h].key != key ||
-            !std::equal(entries, entries + n, &table->entries[h * n])))
-        if (++h == size) h = 0;
+    for (size_t i = 1; table->slots[h].key &&
+                       (table->slots[h].key != key ||
+                        !std::equal(entries, entries + n, &table->entries[h * n]));
+         i++)
+        h = next_probe(h, i, size);
     return h;
 }
 
@@ -215,9 +293,11 @@ static void table_grow(product_table *table)
     std::vector<product_slot> old_slots;
     std::vector<int> old_entries;
     std::vector<__int128> old_sums;
+    std::vector<__mpz_struct> old_big_sums;   /* moved bitwise: a GNU MP integer has no self-pointer */
     old_slots.swap(table->slots);
     old_entries.swap(table->entries);
     old_sums.swap(table->sums);
+    old_big_sums.swap(table->big_sums);
     table_resize(table, prime_at_least(2 * old_slots.size() + 1));
     size_t size = table->slots.size();
     int n = table->n;
@@ -233,12 +313,13 @@ static void table_grow(product_table *table)
             std::copy(entries, entries + n, &table->entries[h * n]);
         }
         table->slots[h] = old_slots[k];
-        if (table->integers) table->sums[h] = old_sums[k];
+        if (table->kind == SUM_INT128) table->sums[h] = old_sums[k];
+        if (table->kind == SUM_MPZ) table->big_sums[h] = old_big_sums[k];
     }
 }
 
-/* Adds s*t into the table, s's coefficient being sc (with integer sums: sv). */
-static void table_add(product_table *table, const product_factor &s, coeff sc, __int128 sv,
+/* Adds m*t into the table, m being the multiplier of factor s. */
+static void table_add(product_table *table, const product_factor &s, const product_multiplier &m,
                       const product_factor &t)
 {
     ring *r = table->r;
@@ -257,21 +338,20 @@ static void table_add(product_table *table, const product_factor &s, coeff sc, _
         if (!table->slots[h].key) std::copy(entries, entries + table->n, &table->entries[h * table->n]);
     }
     product_slot &slot = table->slots[h];
-    if (table->integers) {
-        table->sums[h] += sv * t.value;
-        if (slot.key) return;
-        slot.key = stored;
-        if (++table->used * 2 > table->slots.size()) table_grow(table);
-        return;
-    }
-    if (slot.key) {
-        r->ops.mul(&table->product, sc, t.c, r);
+    if (table->kind == SUM_INT128) {
+        table->sums[h] += m.value * t.value;
+    } else if (table->kind == SUM_MPZ) {
+        if (!slot.key) mpz_init(&table->big_sums[h]);
+        mpz_addmul(&table->big_sums[h], m.z, t.z);
+    } else if (slot.key) {
+        r->ops.mul(&table->product, m.c, t.c, r);
         r->ops.add(&slot.c, slot.c, table->product, r);
-        return;
+    } else {
+        r->ops.init(&slot.c);
+        r->ops.mul(&slot.c, m.c, t.c, r);
     }
+    if (slot.key) return;
     slot.key = stored;
-    r->ops.init(&slot.c);
-    r->ops.mul(&slot.c, sc, t.c, r);
     if (++table->used * 2 > table->slots.size()) table_grow(table);
 }
 
@@ -298,14 +378,19 @@ static poly *table_take(product_table *table)
     ring *r = table->r;
     std::vector<term *> terms;
     terms.reserve(table->used);
-    mpz_t scratch;
-    mpz_init(scratch);
+    mpz_t sum;
+    mpz_init(sum);
     for (size_t k = 0; k < table->slots.size(); k++) {
         product_slot &slot = table->slots[k];
         if (!slot.key) continue;
-        if (table->integers) {
-            if (table->sums[k] != 0)
-                terms.push_back(term_new(coeff_from_int128(table->sums[k], scratch, r), slot_pp(table, k)));
+        if (table->kind != SUM_COEFF) {
+            if (table->kind == SUM_INT128) {
+                mpz_set_int128(sum, table->sums[k]);
+            } else {
+                mpz_swap(sum, &table->big_sums[k]);
+                mpz_clear(&table->big_sums[k]);
+            }
+            if (mpz_sgn(sum) != 0) terms.push_back(term_new(coeff_from_sum(sum, table->scale, r), slot_pp(table, k)));
             continue;
         }
         if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
@@ -316,7 +401,11 @@ static poly *table_take(product_table *table)
     term head = {0, nullptr, nullptr}, *tail = &head;
     for (term *t : terms) tail = tail->next = t;
     tail->next = nullptr;
-    mpz_clear(scratch);
+    mpz_clears(sum, table->scale, nullptr);
+    for (integer_side &side : table->sides) {
+        side_clear(&side);
+        mpz_clear(side.lcm);
+    }
     r->ops.clear(&table->product);
     return head.next;
 }
@@ -328,12 +417,15 @@ poly *poly_mul(const poly *p, const poly *q, ring *r)
     if (!p || !q) return nullptr;
     product_table table;
     table_init(&table, p, q, 0, r);
-    std::vector<product_factor> left = factors_of(&table, p), right = factors_of(&table, q);
+    std::vector<product_factor> left = factors_of(&table, p, &table.sides[0]);
+    std::vector<product_factor> right = factors_of(&table, q, &table.sides[p == q ? 0 : 1]);
     table.rows[0] = &left;
     table.rows[1] = &right;
     rehome(&table);
-    for (size_t i = 0; i < left.size(); i++)
-        for (const product_factor &t : right) table_add(&table, left[i], left[i].c, left[i].value, t);
+    for (const product_factor &s : left) {
+        product_multiplier m = {s.c, s.value, s.z};
+        for (const product_factor &t : right) table_add(&table, s, m, t);
+    }
     return table_take(&table);
 }
 
@@ -343,17 +435,22 @@ poly *poly_square(const poly *p, ring *r)
     if (!p) return nullptr;
     product_table table;
     table_init(&table, p, p, 1, r);
-    std::vector<product_factor> row = factors_of(&table, p);
+    std::vector<product_factor> row = factors_of(&table, p, &table.sides[0]);
     table.rows[0] = &row;
     rehome(&table);
     coeff twice;
+    mpz_t twice_z;
     r->ops.init(&twice);
+    mpz_init(twice_z);
     for (size_t i = 0; i < row.size(); i++) {
-        table_add(&table, row[i], row[i].c, row[i].value, row[i]);
-        r->ops.add(&twice, row[i].c, row[i].c, r);
-        for (size_t j = i + 1; j < row.size(); j++)
-            table_add(&table, row[i], twice, 2 * (__int128)row[i].value, row[j]);
+        const product_factor &s = row[i];
+        table_add(&table, s, {s.c, s.value, s.z}, s);
+        r->ops.add(&twice, s.c, s.c, r);
+        if (s.z) mpz_mul_2exp(twice_z, s.z, 1);
+        product_multiplier m = {twice, 2 * (__int128)s.value, twice_z};
+        for (size_t j = i + 1; j < row.size(); j++) table_add(&table, s, m, row[j]);
     }
     r->ops.clear(&twice);
+    mpz_clear(twice_z);
     return table_take(&table);
 }

@@ -155,28 +155,36 @@ TEST_F(Coeff, RationalArithmeticStaysCanonicalWithAndWithoutIntegers)
     }
 }
 
-TEST_F(Coeff, SmallIntegersAreReadOnlyFromIntegerFamilies)
+TEST_F(Coeff, FractionsAreReadOnlyFromIntegerAndRationalFamilies)
 {
     coeff_ring z7(7);
-    struct { ring *r; const char *text; int fits; long value; } cases[] = {
-        {ring_q, "-9223372036854775808", 1, LONG_MIN},
-        {ring_q, "9223372036854775807", 1, LONG_MAX},
-        {ring_q, "9223372036854775808", 0, 0},
-        {ring_q, "3/2", 0, 0},
-        {ring_z, "-9223372036854775808", 1, LONG_MIN},
-        {ring_z, "-9223372036854775809", 0, 0},
-        {z7.r, "3", 0, 0},
+    struct { ring *r; const char *text; int fraction; const char *num, *den; } cases[] = {
+        {ring_q, "-9223372036854775809", 1, "-9223372036854775809", nullptr},
+        {ring_q, "-6/4", 1, "-3", "2"},
+        {ring_z, "18446744073709551616", 1, "18446744073709551616", nullptr},
+        {z7.r, "3", 0, nullptr, nullptr},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.text);
         mpq_t q;
         mpq_init(q);
         mpq_set_str(q, c.text, 10);
+        mpq_canonicalize(q);
         coeff x = coeff_from_mpq(q, c.r);
         mpq_clear(q);
-        int64_t value = 0;
-        EXPECT_EQ(coeff_small_integer(x, c.r, &value), c.fits);
-        if (c.fits) EXPECT_EQ(value, c.value);
+        mpz_srcptr num = nullptr, den = nullptr;
+        EXPECT_EQ(coeff_as_fraction(x, c.r, &num, &den), c.fraction);
+        auto digits = [](mpz_srcptr z) {
+            if (!z) return std::string("null");
+            char *text = mpz_get_str(nullptr, 10, z);
+            std::string s = text;
+            free(text);
+            return s;
+        };
+        if (c.fraction) {
+            EXPECT_EQ(digits(num), c.num);
+            EXPECT_EQ(digits(den), c.den ? c.den : "null");
+        }
         coeff_free(&x, c.r);
     }
 }

@@ -77,10 +77,10 @@ static poly *big_poly(ring *r, std::initializer_list<std::pair<const char *, std
     return p;
 }
 
-/* Over Z and Q, integer factors with small enough coefficients are summed as 128-bit
- * integers, the others through the coefficients: the cases sit on both sides of that
- * line (products beyond 64 bits, 2^63, 2^64, cancellation, a fraction, squares). The
- * expected products were computed with SymPy. */
+/* Over Z and Q, the factors made integral are summed as 128-bit integers when no sum can
+ * overflow them, as GNU MP integers otherwise: the cases sit on both sides of that line
+ * (products beyond 64 bits, 2^63, 2^64, cancellation, fractions, squares, a factor
+ * times itself). The expected products were computed with SymPy. */
 TEST_F(Polys, integer_products_are_exact_on_both_sides_of_the_128_bit_bound)
 {
     using terms = std::initializer_list<std::pair<const char *, std::pair<int, int>>>;
@@ -107,6 +107,12 @@ TEST_F(Polys, integer_products_are_exact_on_both_sides_of_the_128_bit_bound)
           {"85070591730234615865843651857942052864", {0, 2}}}, true},
         {{{"1/2", {1, 0}}, {"1", {0, 0}}}, {{"2", {1, 0}}, {"2", {0, 0}}},
          {{"1", {2, 0}}, {"3", {1, 0}}, {"2", {0, 0}}}, false},
+        {{{"-2/3", {1, 0}}, {"5/6", {0, 1}}, {"7", {0, 0}}}, {{"3/4", {1, 0}}, {"-1/10", {0, 1}}},
+         {{"-1/2", {2, 0}}, {"83/120", {1, 1}}, {"21/4", {1, 0}}, {"-1/12", {0, 2}}, {"-7/10", {0, 1}}}, false},
+        {{{"1/18446744073709551616", {1, 0}}, {"18446744073709551616", {0, 0}}},
+         {{"1/3", {1, 0}}, {"-18446744073709551616/5", {0, 0}}},
+         {{"1/55340232221128654848", {2, 0}}, {"92233720368547758077/15", {1, 0}},
+          {"-340282366920938463463374607431768211456/5", {0, 0}}}, false},
     };
     for (int code : {CHAR_Q, CHAR_Z}) {
         ring *r = test_ring(code, "xy");
@@ -117,6 +123,11 @@ TEST_F(Polys, integer_products_are_exact_on_both_sides_of_the_128_bit_bound)
             EXPECT_EQ(show(got, r), show(expected, r)) << "code " << code << ": " << show(f, r) << " times " << show(g, r);
             for (poly *p : {f, g, expected, got}) poly_free(p, r);
         }
+        poly *f = big_poly(r, {{"-3", {1, 0}}, {"2", {0, 1}}, {"1", {0, 0}}});
+        poly *itself = poly_mul(f, f, r), *square = poly_square(f, r);
+        EXPECT_EQ(show(itself, r), "9*[2,0] + -12*[1,1] + 4*[0,2] + -6*[1,0] + 4*[0,1] + 1*[0,0]");
+        EXPECT_EQ(show(square, r), show(itself, r));
+        for (poly *p : {f, itself, square}) poly_free(p, r);
         const terms squares[][2] = {
             {{{"1152921504606846976", {1, 0}}, {"-3", {0, 1}}},
              {{"1329227995784915872903807060280344576", {2, 0}}, {"-6917529027641081856", {1, 1}}, {"9", {0, 2}}}},
@@ -126,6 +137,12 @@ TEST_F(Polys, integer_products_are_exact_on_both_sides_of_the_128_bit_bound)
              {{"85070591730234615865843651857942052864", {2, 0}}, {"170141183460469231731687303715884105728", {1, 1}},
               {"85070591730234615865843651857942052864", {0, 2}}}},
         };
+        if (code == CHAR_Q) {
+            poly *f = big_poly(r, {{"1/2", {1, 0}}, {"-2/3", {0, 1}}, {"5", {0, 0}}});
+            poly *got = poly_square(f, r);
+            EXPECT_EQ(show(got, r), "1/4*[2,0] + -2/3*[1,1] + 4/9*[0,2] + 5*[1,0] + -20/3*[0,1] + 25*[0,0]");
+            for (poly *p : {f, got}) poly_free(p, r);
+        }
         for (auto &sq : squares) {
             poly *f = big_poly(r, sq[0]), *expected = big_poly(r, sq[1]);
             poly *got = poly_square(f, r);

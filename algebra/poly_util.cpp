@@ -180,6 +180,13 @@ static poly *pps_of_degree_rec(int rest, int *pp, int depth, ring *r)
         return term_new(coeff_one(r), pp_copy(pp));
     }
     int weight = r->weights[depth + 1];
+    if (depth + 1 == n) {
+        /* the last indeterminate takes what is left, when its weight divides it: trying
+         * every exponent here would make the whole enumeration quadratic in the degree */
+        if (weight <= 0 || rest % weight != 0) return nullptr;
+        pp[n] = rest;
+        return pps_of_degree_rec(0, pp, n, r);
+    }
     poly_sum sum;
     poly_sum_init(&sum);
     for (int j = 0; j * weight <= rest; j++) {

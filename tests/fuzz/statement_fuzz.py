@@ -240,7 +240,16 @@ class Generator:
         if top and r < 0.14:
             return self.definition()
         if r < 0.35:
-            return "%s := %s" % (self.choice(self.variables + ["L[1]", "M[1,1]", "A.B"]), self.expr())
+            target = self.choice(self.variables + ["L[1]", "M[1,1]", "A.B", "L[1][2]", "L[%s]" % self.integer(),
+                                                   "S[2,1]", "A.B.C", "P[1].B", "MEMORY.X"])
+            return "%s := %s" % (target, self.expr())
+        if r < 0.37:
+            return self.choice(["Append(L, %s)" % self.expr(), "Remove(L, %s)" % self.integer(),
+                                "Delete %s" % self.choice(self.variables), "Clear", "It",
+                                "Tagged(%s, %s)" % (self.expr(), self.string()),
+                                "L := Concat(L, L)", "Destroy %s" % self.choice(["R", "S", "Q"]),
+                                "Using %s Do %s EndUsing" % (self.choice(["R", "S", "Q"]), self.block()),
+                                "Catch %s; In E EndCatch; GetErrMesg(E)" % self.expr()])
         if r < 0.42:
             # And and Or join conditions, not parenthesised values
             cond = self.condition()

@@ -182,10 +182,15 @@ static object *bi_size(node *call, ring *r) { return apply_unary(call, r, size_v
 
 /* --- ranges and cartesian products --------------------------------------------------------- */
 
+/* Longer ranges are refused (TOO_BIG): every entry is a value of its own, about a
+ * hundred bytes, and the system promises memory it cannot give, so a range of 2^28
+ * entries would not fail but take the machine down. */
+enum { RANGE_MAX_ENTRIES = 1 << 24 };
+
 static object *integer_range(int a, int b)
 {
     long long n = b < a ? 0 : (long long)b - a + 1;
-    if (n > INT_MAX) return error_by_name("TOO_BIG");
+    if (n > RANGE_MAX_ENTRIES) return error_by_name("TOO_BIG");
     olist *list = olist_new((int)n);
     if (!list) return math_error_take();
     for (long long k = 0; k < n; k++) olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));

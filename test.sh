@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what vemra needs, builds it with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-test/ and runs every test: units, transcripts and the widget tests.
+# in build-test/ and runs every test: units, transcripts and the widget tests.  The
+# benchmarks are compiled too (not run), so that they keep building.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_SANITIZE=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_SANITIZE=ON -DVEMRA_BENCH=ON
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -9,24 +9,13 @@
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/named_list.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/pool.h"
+#include "bench/bench_setup.h"
 
 enum { BENCH_INDETS = 8, BENCH_PPS = 1000000 };
 
 static ring *bench_ring(void)
 {
-    static bool started = false;
-    if (!started) {
-        rum_init();
-        node_atoms_init();
-        object_constants_init();
-        memories_init();
-        rings_init();
-        started = true;
-    }
+    bench_values_setup();
     static const char *const names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     return ring_new_poly(CHAR_Q, ring_q, names, BENCH_INDETS, ORD_DEGREVLEX);
 }

@@ -5,21 +5,11 @@
 #include "algebra/ordering.h"
 #include "algebra/poly.h"
 #include "algebra/pp.h"
-#include "interp/named_list.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/pool.h"
+#include "bench/bench_setup.h"
 
 static void algebra_setup(void)
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    rum_init();
-    node_atoms_init();
-    object_constants_init();
-    memories_init();
-    rings_init();
+    bench_values_setup();
     poly_module_init();
 }
 

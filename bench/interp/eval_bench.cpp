@@ -1,17 +1,12 @@
 // Benchmarks of the evaluator: an interpreted counting loop and a recursive user function.
 #include <benchmark/benchmark.h>
 
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "bench/bench_setup.h"
 
 static void interpreter_setup(void)
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fe_init();
-    interp_source_string("<< VemraPackagePath()+'/vemra/init.vem';");
-    interp_source_string("Define Fib(N) If N < 2 Then Return N EndIf; Return Fib(N - 1) + Fib(N - 2); EndDefine;");
+    bench_interpreter_setup(
+        "Define Fib(N) If N < 2 Then Return N EndIf; Return Fib(N - 1) + Fib(N - 2); EndDefine;");
 }
 
 /* A million passes of a For loop whose body is one assignment of a sum. */

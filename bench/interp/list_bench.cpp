@@ -4,16 +4,11 @@
 
 #include <string>
 
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "bench/bench_setup.h"
 
 static void interpreter_setup(void)
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fe_init();
-    interp_source_string("<< VemraPackagePath()+'/vemra/init.vem';");
+    bench_interpreter_setup(nullptr);
 }
 
 static std::string append_loop(const char *target, long n)

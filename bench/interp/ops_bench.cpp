@@ -9,23 +9,9 @@
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/matrix.h"
-#include "interp/named_list.h"
-#include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
-#include "interp/pool.h"
-
-static void values_setup(void)
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    rum_init();
-    node_atoms_init();
-    object_constants_init();
-    memories_init();
-    rings_init();
-}
+#include "bench/bench_setup.h"
 
 static object *bigint_of(const std::string &digits)
 {
@@ -36,7 +22,7 @@ static object *bigint_of(const std::string &digits)
 
 static void BM_factorial_20000(benchmark::State &state)
 {
-    values_setup();
+    bench_values_setup();
     object *n = object_new_int(20000);
     for (auto _ : state) object_release(ops_factorial(n));
     object_release(n);
@@ -46,7 +32,7 @@ BENCHMARK(BM_factorial_20000)->Unit(benchmark::kMillisecond);
 /* Two 1000-digit integers multiplied 100000 times, as a loop of the language does. */
 static void BM_product_1000_digits_100000_times(benchmark::State &state)
 {
-    values_setup();
+    bench_values_setup();
     object *a = bigint_of(std::string(1000, '7')), *b = bigint_of(std::string(1000, '3'));
     for (auto _ : state)
         for (int i = 0; i < 100000; i++) object_release(ops_multiply(a, b));
@@ -69,7 +55,7 @@ static olist *dense_matrix(int n)
 
 static void BM_det_9x9_cofactor(benchmark::State &state)
 {
-    values_setup();
+    bench_values_setup();
     olist *m = dense_matrix(9);
     for (auto _ : state) object_release(matrix_det_cofactor(m));
     olist_free(m);
@@ -101,7 +87,7 @@ static olist *random_rational_matrix(int n)
 
 static void BM_det_random_rational(benchmark::State &state)
 {
-    values_setup();
+    bench_values_setup();
     olist *m = random_rational_matrix((int)state.range(0));
     for (auto _ : state) object_release(matrix_det(m));
     olist_free(m);

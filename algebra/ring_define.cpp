@@ -149,6 +149,7 @@ static char *ring_name_of(node *n, ring *cur)
  * current ring's coefficient ring (null for Z/(p) coefficients, found is then true). */
 static ring *ring_by_name(node *n, ring *cur, bool *found)
 {
+    *found = false;   /* also when the node names no ring at all */
     char *name = ring_name_of(n, cur);
     if (!name) return nullptr;
     ring *r = nullptr;

@@ -1,9 +1,11 @@
 // The package directory: where the start-up file, the packages and the error texts live.
 #include "interp/paths.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VEMRA_SOURCE_PACKAGES
 #define VEMRA_SOURCE_PACKAGES ""
@@ -24,6 +26,21 @@ static bool is_directory(const char *path)
     return path[0] && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+/* The install tree beside the running program (PREFIX/bin/vemra and
+   PREFIX/share/vemra/packages), so that a tree installed under another prefix than the
+   one this build was configured for, or moved, still finds its library; "" when the
+   program's own path cannot be read. */
+static std::string installed_beside_program(void)
+{
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) return "";
+    std::string path(exe, (size_t)length);
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return path.substr(0, slash) + "/../share/vemra/packages";
+}
+
 /* A user who installed the program may start it from any folder, so the library is
    looked for where this build put it before giving up on the local default. */
 static std::string package_path_decide(void)
@@ -31,6 +48,8 @@ static std::string package_path_decide(void)
     if (const char *env = sys_getenv("VEMRA_PACKAGES")) return env;
     if (!package_preset.empty()) return package_preset;
     if (is_directory("./packages")) return "./packages";
+    std::string beside = installed_beside_program();
+    if (!beside.empty() && is_directory(beside.c_str())) return beside;
     if (is_directory(VEMRA_SOURCE_PACKAGES)) return VEMRA_SOURCE_PACKAGES;
     if (is_directory(VEMRA_INSTALL_PACKAGES)) return VEMRA_INSTALL_PACKAGES;
     return "./packages";

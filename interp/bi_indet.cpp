@@ -85,15 +85,6 @@ object *bi_indet_index(node *call, ring *r)
 
 /* --- Map ------------------------------------------------------------------------------------ */
 
-/* The value of an argument; null when it is an ERROR, which becomes the pending error. */
-static object *eval_pending(node *arg, ring *r)
-{
-    object *value = eval_expr(arg, r);
-    if (value->type != OBJ_ERROR) return value;
-    math_error_set(value);
-    return nullptr;
-}
-
 /* The ring that a string argument names, with the caller's reference; null with math_error. */
 static ring *map_ring_argument(node *arg, ring *r)
 {

@@ -322,6 +322,7 @@ private:
     int charWidth(QChar c, const QFontMetrics &fm);
     int closeRowWidth(const QString &s, int start, int lineWidth, const QFontMetrics &fm) const;
     void appendEmptyRow();
+    bool beginPage(bool mark);
     void finishPage(bool mark, bool wasOn, int oldLine);
     void moveByWord(int line, int col, bool mark);
     QString cutToMaxLength(const QString &text) const;

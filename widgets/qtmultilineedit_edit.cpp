@@ -410,23 +410,13 @@ void QtMultiLineEdit::wordLeft(bool mark)
 
 void QtMultiLineEdit::pageDown(bool mark)
 {
-    const bool wasOn = autoUpdate();
-    if (mark)
-        setAutoUpdate(false);
     const int oldLine = cursorLine;
-    if (lineNotFullyVisible(cursorLine))
-        cursorLine = topCell();
+    const bool wasOn = beginPage(mark);
     const int page = viewHeight() / std::max(1, cellHeight());
     const int rowCount = numLines();
     int newTop = topCell();
     if (rowCount > page)
         newTop = topCell() + page < rowCount - page - 1 ? topCell() + page : rowCount - page - 1;
-    if (!desiredX)
-        desiredX = xAtColumn(cursorCol, cursorLine);
-    if (mark && !hasMark) {
-        anchorCol = cursorCol;
-        anchorLine = cursorLine;
-    }
     if (newTop == topCell()) {
         if (cursorLine != rowCount - 1) {
             cursorLine = std::min(cursorLine + page, rowCount - 1);
@@ -447,18 +437,8 @@ void QtMultiLineEdit::pageDown(bool mark)
 
 void QtMultiLineEdit::pageUp(bool mark)
 {
-    const bool wasOn = autoUpdate();
-    if (mark)
-        setAutoUpdate(false);
     const int oldLine = cursorLine;
-    if (lineNotFullyVisible(cursorLine))
-        cursorLine = topCell();
-    if (!desiredX)
-        desiredX = xAtColumn(cursorCol, cursorLine);
-    if (mark && !hasMark) {
-        anchorCol = cursorCol;
-        anchorLine = cursorLine;
-    }
+    const bool wasOn = beginPage(mark);
     const int ch = std::max(1, cellHeight());
     const int page = viewHeight() / ch;
     int rel = cursorLine - topCell();
@@ -484,6 +464,25 @@ void QtMultiLineEdit::pageUp(bool mark)
         setTopCell(newTop);
     }
     finishPage(mark, wasOn, oldLine);
+}
+
+/* The common start of pageUp and pageDown: repaints wait while marking, the cursor moves
+   onto a fully visible line, its x is kept for the line it lands on, and a new mark is
+   anchored. Returns whether updates were on. */
+bool QtMultiLineEdit::beginPage(bool mark)
+{
+    const bool wasOn = autoUpdate();
+    if (mark)
+        setAutoUpdate(false);
+    if (lineNotFullyVisible(cursorLine))
+        cursorLine = topCell();
+    if (!desiredX)
+        desiredX = xAtColumn(cursorCol, cursorLine);
+    if (mark && !hasMark) {
+        anchorCol = cursorCol;
+        anchorLine = cursorLine;
+    }
+    return wasOn;
 }
 
 /* The common end of pageUp and pageDown. */

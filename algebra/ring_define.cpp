@@ -325,11 +325,8 @@ static void ring_matrix_ordering(node *m, ring *r, ring *cur)
         fail("BAD_PARAMS_NUM");
         return;
     }
-    object *value = eval_expr(call_arg(m, 0), cur);
-    if (value->type == OBJ_ERROR) {
-        math_error_set(value);
-        return;
-    }
+    object *value = eval_pending(call_arg(m, 0), cur);
+    if (!value) return;
     olist *rows = object_take_as_mat(value);
     if (math_error) return;
     int found_rows = rows->count;
@@ -405,11 +402,8 @@ static void ring_weights_modifier(node *m, ring *r, ring *cur)
         ring_weights_from_ints(m, r, cur);
         return;
     }
-    object *value = eval_expr(call_arg(m, 0), cur);
-    if (value->type == OBJ_ERROR) {
-        math_error_set(value);
-        return;
-    }
+    object *value = eval_pending(call_arg(m, 0), cur);
+    if (!value) return;
     if (value->type != OBJ_LIST && value->type != OBJ_MAT) {
         object_release(value);
         ring_weights_from_ints(m, r, cur);

@@ -28,6 +28,18 @@ void args_release(std::vector<object *> &values)
     values.clear();
 }
 
+object *args_eval_pair(node *call, ring *r, object **first, object **second)
+{
+    *first = eval_expr(call->children[0], r);
+    if ((*first)->type == OBJ_ERROR) return *first;
+    *second = eval_expr(call->children[1], r);
+    if ((*second)->type == OBJ_ERROR) {
+        object_release(*first);
+        return *second;
+    }
+    return nullptr;
+}
+
 object *error_with_node(const char *code, const node *detail)
 {
     object *error = error_by_name(code);

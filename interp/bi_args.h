@@ -12,6 +12,10 @@ struct ring;
  * ERROR is returned; otherwise null. */
 object *args_eval_all(node *call, ring *r, std::vector<object *> &values);
 void    args_release(std::vector<object *> &values);
+/* Evaluates the call's first two arguments, left first, into *first and *second (new
+ * references).  On an ERROR the value evaluated before it is released and the ERROR is
+ * returned; otherwise null. */
+object *args_eval_pair(node *call, ring *r, object **first, object **second);
 
 /* The ERROR of code with a copy of detail as its detail (printed after the message). */
 object *error_with_node(const char *code, const node *detail);

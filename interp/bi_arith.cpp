@@ -19,23 +19,11 @@ static object *with_context(object *error, const node *expression)
     return error;
 }
 
-/* Evaluates both arguments, left first; 0 with *error set (the left one released) when
- * either is an ERROR. */
-static int eval_pair(node *call, ring *r, object **a, object **b, object **error)
-{
-    *a = eval_expr(call->children[0], r);
-    if ((*a)->type == OBJ_ERROR) {
-        *error = *a;
-        return 0;
-    }
-    *b = eval_expr(call->children[1], r);
-    if ((*b)->type == OBJ_ERROR) {
-        *error = *b;
-        object_release(*a);
-        return 0;
-    }
-    return 1;
-}
+/* How a handler evaluates its argument i: as it stands, or with the argument as the
+ * context of an ERROR. */
+typedef object *(*argument_evaluator)(node *call, int i, ring *r);
+
+static object *eval_plain(node *call, int i, ring *r) { return eval_expr(call->children[i], r); }
 
 /* Evaluates argument i; an ERROR is returned with that argument as context. */
 static object *eval_argument(node *call, int i, ring *r)
@@ -45,23 +33,54 @@ static object *eval_argument(node *call, int i, ring *r)
     return value;
 }
 
-static object *binary_handler(node *call, ring *r, object *(*op)(object *, object *))
+/* Evaluates both arguments, left first; 0 with *error set (the left one released) when
+ * either is an ERROR. */
+static int eval_pair(node *call, ring *r, argument_evaluator evaluate, object **a, object **b,
+                     object **error)
+{
+    *a = evaluate(call, 0, r);
+    if ((*a)->type == OBJ_ERROR) {
+        *error = *a;
+        return 0;
+    }
+    *b = evaluate(call, 1, r);
+    if ((*b)->type == OBJ_ERROR) {
+        *error = *b;
+        object_release(*a);
+        return 0;
+    }
+    return 1;
+}
+
+static object *pair_handler(node *call, ring *r, argument_evaluator evaluate,
+                            object *(*op)(object *, object *))
 {
     object *a, *b, *error;
-    if (!eval_pair(call, r, &a, &b, &error)) return error;
+    if (!eval_pair(call, r, evaluate, &a, &b, &error)) return error;
     object *result = op(a, b);
     object_release(a);
     object_release(b);
     return result;
 }
 
-static object *unary_handler(node *call, ring *r, object *(*op)(object *))
+static object *binary_handler(node *call, ring *r, object *(*op)(object *, object *))
 {
-    object *a = eval_argument(call, 0, r);
+    return pair_handler(call, r, eval_plain, op);
+}
+
+static object *single_handler(node *call, ring *r, argument_evaluator evaluate,
+                              object *(*op)(object *))
+{
+    object *a = evaluate(call, 0, r);
     if (a->type == OBJ_ERROR) return a;
     object *result = op(a);
     object_release(a);
     return result;
+}
+
+static object *unary_handler(node *call, ring *r, object *(*op)(object *))
+{
+    return single_handler(call, r, eval_argument, op);
 }
 
 /* --- the operator forms -------------------------------------------------------------------- */
@@ -70,21 +89,14 @@ static object *bi_sum(node *call, ring *r)      { return binary_handler(call, r,
 static object *bi_subtract(node *call, ring *r) { return binary_handler(call, r, ops_subtract); }
 static object *bi_mult(node *call, ring *r)     { return binary_handler(call, r, ops_multiply); }
 
-static object *bi_change_sign(node *call, ring *r)
-{
-    object *a = eval_expr(call->children[0], r);
-    if (a->type == OBJ_ERROR) return a;
-    object *result = ops_negate(a);
-    object_release(a);
-    return result;
-}
+static object *bi_change_sign(node *call, ring *r) { return single_handler(call, r, eval_plain, ops_negate); }
 
 /* A/B, Div and Mod: a zero divisor is refused before the operation, with the call as
  * the context; ideals, modules and lists are divisors without a zero test. */
 static object *division_handler(node *call, ring *r, object *(*op)(object *, object *))
 {
     object *a, *b, *error;
-    if (!eval_pair(call, r, &a, &b, &error)) return error;
+    if (!eval_pair(call, r, eval_plain, &a, &b, &error)) return error;
     object *result = nullptr;
     if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
         int zero = object_is_zero(b);
@@ -135,17 +147,7 @@ static object *bi_randomized(node *call, ring *r) { return unary_handler(call, r
 /* Both arguments evaluated, each ERROR returned with its expression as context. */
 static object *argument_pair_handler(node *call, ring *r, object *(*op)(object *, object *))
 {
-    object *a = eval_argument(call, 0, r);
-    if (a->type == OBJ_ERROR) return a;
-    object *b = eval_argument(call, 1, r);
-    if (b->type == OBJ_ERROR) {
-        object_release(a);
-        return b;
-    }
-    object *result = op(a, b);
-    object_release(a);
-    object_release(b);
-    return result;
+    return pair_handler(call, r, eval_argument, op);
 }
 
 static object *bi_iroot(node *call, ring *r) { return argument_pair_handler(call, r, ops_iroot); }

@@ -88,13 +88,8 @@ static object *select_by_index(object *value, object *key, const node *key_expr)
 
 object *builtin_comp(node *call, ring *r)
 {
-    object *value = eval_expr(call->children[0], r);
-    if (value->type == OBJ_ERROR) return value;
-    object *key = eval_expr(call->children[1], r);
-    if (key->type == OBJ_ERROR) {
-        object_release(value);
-        return key;
-    }
+    object *value, *key;
+    if (object *error = args_eval_pair(call, r, &value, &key)) return error;
     int by_name = key->type == OBJ_STRING || object_can_promote(key->type, OBJ_STRING);
     object *result = by_name ? select_by_name(value, key)
                              : select_by_index(value, key, call->children[1]);

@@ -5,6 +5,7 @@
 #include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "algebra/ring_define.h"
+#include "interp/bi_args.h"
 #include "interp/bi_ring.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -83,15 +84,6 @@ object *bi_indet_index(node *call, ring *r)
 }
 
 /* --- Map ------------------------------------------------------------------------------------ */
-
-/* The value of an argument; null when it is an ERROR, which becomes the pending error. */
-static object *eval_pending(node *arg, ring *r)
-{
-    object *value = eval_expr(arg, r);
-    if (value->type != OBJ_ERROR) return value;
-    math_error_set(value);
-    return nullptr;
-}
 
 /* The ring that a string argument names, with the caller's reference; null with math_error. */
 static ring *map_ring_argument(node *arg, ring *r)
@@ -185,13 +177,8 @@ object *bi_map(node *call, ring *r)
  * polynomial has none at all, so it passes for every K. */
 object *bi_in_elim(node *call, ring *r)
 {
-    object *f = eval_expr(call->children[0], r);
-    if (f->type == OBJ_ERROR) return f;
-    object *k_value = eval_expr(call->children[1], r);
-    if (k_value->type == OBJ_ERROR) {
-        object_release(f);
-        return k_value;
-    }
+    object *f, *k_value;
+    if (object *error = args_eval_pair(call, r, &f, &k_value)) return error;
     int k = object_take_short(k_value);
     if (math_error) {
         object_release(f);

@@ -120,13 +120,8 @@ static object *change_list(node *target, object *list, list_change change, intpt
 
 static object *bi_append(node *call, ring *r)
 {
-    object *list = eval_expr(call->children[0], r);
-    if (list->type == OBJ_ERROR) return list;
-    object *item = eval_expr(call->children[1], r);
-    if (item->type == OBJ_ERROR) {
-        object_release(list);
-        return item;
-    }
+    object *list, *item;
+    if (object *error = args_eval_pair(call, r, &list, &item)) return error;
     object *result = change_list(call->children[0], list, change_append, (intptr_t)item, r);
     object_release(item);
     return result;
@@ -134,13 +129,8 @@ static object *bi_append(node *call, ring *r)
 
 static object *bi_remove(node *call, ring *r)
 {
-    object *list = eval_expr(call->children[0], r);
-    if (list->type == OBJ_ERROR) return list;
-    object *index = eval_expr(call->children[1], r);
-    if (index->type == OBJ_ERROR) {
-        object_release(list);
-        return index;
-    }
+    object *list, *index;
+    if (object *error = args_eval_pair(call, r, &list, &index)) return error;
     int i = object_take_short(index);
     if (math_error) {
         object_release(list);
@@ -216,13 +206,8 @@ static object *indet_range(object *a, object *b)
 
 static object *bi_range(node *call, ring *r)
 {
-    object *a = eval_expr(call->children[0], r);
-    if (a->type == OBJ_ERROR) return a;
-    object *b = eval_expr(call->children[1], r);
-    if (b->type == OBJ_ERROR) {
-        object_release(a);
-        return b;
-    }
+    object *a, *b;
+    if (object *error = args_eval_pair(call, r, &a, &b)) return error;
     if (a->type == OBJ_POLY && b->type == OBJ_POLY) return indet_range(a, b);
     int from = object_take_short(a);
     if (math_error) {

@@ -2,6 +2,7 @@
 #include "interp/builtins.h"
 
 #include "algebra/poly.h"
+#include "interp/bi_args.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -90,13 +91,8 @@ static object *bi_lpos(node *call, ring *r) { return apply(call, r, vector_posit
 
 static object *bi_coeff_of_term(node *call, ring *r)
 {
-    object *x = arg(call, 0, r);
-    if (failed(x)) return x;
-    object *t = arg(call, 1, r);
-    if (failed(t)) {
-        object_release(x);
-        return t;
-    }
+    object *x, *t;
+    if (object *error = args_eval_pair(call, r, &x, &t)) return error;
     object *result = ops_coeff_of_term(x, t, r);
     object_release(x);
     object_release(t);
@@ -214,13 +210,8 @@ static object *substitute(object *f, object *pairs, const node *expression, ring
 /* The substitution is read in F's own ring, where its indeterminates are. */
 static object *bi_subst_poly(node *call, ring *r)
 {
-    object *f = arg(call, 0, r);
-    if (failed(f)) return f;
-    object *pairs = arg(call, 1, r);
-    if (failed(pairs)) {
-        object_release(f);
-        return pairs;
-    }
+    object *f, *pairs;
+    if (object *error = args_eval_pair(call, r, &f, &pairs)) return error;
     object *result = substitute(f, pairs, call->children[1], f->ring ? f->ring : r);
     object_release(f);
     object_release(pairs);

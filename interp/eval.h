@@ -32,6 +32,7 @@ void        eval_keep_written_form(void);
 object *eval_expr(node *n, ring *r);            /* counts user-call nesting (TOO_DEEP) */
 object *eval_expr_dispatch(node *n, ring *r);   /* the dispatch alone */
 object *eval_expr_catch(node *n, ring *r);      /* with the pending-error rules */
+object *eval_pending(node *n, ring *r);         /* the value; null with an ERROR in math_error */
 int     eval_int(node *n, ring *r);             /* machine int; 0 with math_error set */
 /* 1 or 0 (another non-zero value for a non-BOOL result); 0 with math_error on failure. */
 int     eval_condition(node *n, ring *r);

@@ -52,6 +52,16 @@ static object *store_field(named_list *list, const char *name, object *value)
     return nullptr;
 }
 
+/* A changed container goes back to the target it was read from (eval_assign takes it):
+   null on success, or the ERROR. */
+static object *store_back(node *target, object *changed, ring *r)
+{
+    object *result = eval_assign(target, changed, r);
+    if (result->type == OBJ_ERROR) return result;
+    object_release(result);
+    return nullptr;
+}
+
 /* --- the target forms: each returns null on success or its error (value untouched) --------------- */
 
 static object *assign_var(node *target, object *value, ring *r)
@@ -105,10 +115,7 @@ static object *assign_entry(node *target, object *value, ring *r)
     olist_put(list, k, object_ref(value));
     object *changed = type == OBJ_LIST ? object_new_list(list) : object_new_mat(list);
     changed->tag = tag;
-    object *result = eval_assign(target->children[0], changed, r);
-    if (result->type == OBJ_ERROR) return result;
-    object_release(result);
-    return nullptr;
+    return store_back(target->children[0], changed, r);
 }
 
 static object *assign_record_field(object *record, node *target, const char *field,
@@ -119,10 +126,7 @@ static object *assign_record_field(object *record, node *target, const char *fie
     env_set(&list, field, value);
     object *changed = object_new_record(list);
     changed->tag = tag;
-    object *result = eval_assign(target, changed, r);
-    if (result->type == OBJ_ERROR) return result;
-    object_release(result);
-    return nullptr;
+    return store_back(target, changed, r);
 }
 
 module_field_setter eval_module_field_setter = nullptr;
@@ -138,10 +142,7 @@ static object *assign_module_field(object *module, node *target, const char *fie
     }
     object *changed = eval_module_field_setter(module, field, value, r);
     if (changed->type == OBJ_ERROR) return changed;
-    object *result = eval_assign(target, changed, r);
-    if (result->type == OBJ_ERROR) return result;
-    object_release(result);
-    return nullptr;
+    return store_back(target, changed, r);
 }
 
 /* R.F := value, where R is evaluated unless it names a system record. */

@@ -67,24 +67,24 @@ object *eval_expr_catch(node *n, ring *r)
     return result;
 }
 
-int eval_int(node *n, ring *r)
+object *eval_pending(node *n, ring *r)
 {
     object *value = eval_expr(n, r);
-    if (value->type == OBJ_ERROR) {
-        math_error_set(value);
-        return 0;
-    }
-    return object_take_short(value);
+    if (value->type != OBJ_ERROR) return value;
+    math_error_set(value);
+    return nullptr;
+}
+
+int eval_int(node *n, ring *r)
+{
+    object *value = eval_pending(n, r);
+    return value ? object_take_short(value) : 0;
 }
 
 int eval_indet_arg(node *n, ring *r)
 {
-    object *value = eval_expr(n, r);
-    if (value->type == OBJ_ERROR) {
-        math_error_set(value);
-        return -1;
-    }
-    return object_take_indet(value);
+    object *value = eval_pending(n, r);
+    return value ? object_take_indet(value) : -1;
 }
 
 int node_parse_int(const node *literal)
@@ -143,18 +143,11 @@ static int cond_eval_var(node *n, ring *r)
 /* Both operands, in the order given; an ERROR of either is left pending. */
 static bool eval_operands(node *first, node *second, ring *r, object **a, object **b)
 {
-    *a = eval_expr(first, r);
-    if ((*a)->type == OBJ_ERROR) {
-        math_error_set(*a);
-        return false;
-    }
-    *b = eval_expr(second, r);
-    if ((*b)->type == OBJ_ERROR) {
-        math_error_set(*b);
-        object_release(*a);
-        return false;
-    }
-    return true;
+    *a = eval_pending(first, r);
+    if (!*a) return false;
+    *b = eval_pending(second, r);
+    if (!*b) object_release(*a);
+    return *b != nullptr;
 }
 
 /* less (a < b); with or_equal also a = b, unless the left side is a MODULE, whose
@@ -218,11 +211,8 @@ char *eval_var_name(node *n, ring *r)
     }
     node *child = n->children[0];
     if (child->op == atom_nbs) return string_dup(child->text);
-    object *value = eval_expr(child, r);
-    if (value->type == OBJ_ERROR) {
-        math_error_set(value);
-        return nullptr;
-    }
+    object *value = eval_pending(child, r);
+    if (!value) return nullptr;
     char *name = string_dup(value->type == OBJ_STRING ? (const char *)value->value : "");
     object_release(value);
     return name;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "interp/bi_system.h"
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
@@ -15,19 +16,6 @@
 #include "interp/ufun.h"
 
 static const char builtin_package[] = "$vemra/builtin";
-
-/* The text an argument evaluates to (new string), or null with the error in *error. */
-static char *text_arg(node *arg, ring *r, object **error)
-{
-    object *value = eval_expr(arg, r);
-    if (value->type == OBJ_ERROR) {
-        *error = value;
-        return nullptr;
-    }
-    char *text = object_take_as_string(value);
-    if (!text) *error = math_error_take();
-    return text;
-}
 
 static const char *package_name(int package)
 {
@@ -64,8 +52,8 @@ object *builtin_function(node *call, ring *r)
 {
     if (call->count < 1 || call->count > 2) return error_by_name("BAD_PARAMS_NUM");
     object *error = nullptr;
-    char *first = text_arg(call->children[0], r, &error);
-    char *second = first && call->count == 2 ? text_arg(call->children[1], r, &error) : nullptr;
+    char *first = arg_text(call->children[0], r, &error);
+    char *second = first && call->count == 2 ? arg_text(call->children[1], r, &error) : nullptr;
     if (error) {
         string_free(first);
         return error;
@@ -148,8 +136,8 @@ object *builtin_starting(node *call, ring *r)
 {
     if (call->count < 1) return error_by_name("BAD_PARAMS_NUM");
     object *error = nullptr;
-    char *prefix = text_arg(call->children[0], r, &error);
-    char *package = prefix && call->count >= 2 ? text_arg(call->children[1], r, &error) : nullptr;
+    char *prefix = arg_text(call->children[0], r, &error);
+    char *package = prefix && call->count >= 2 ? arg_text(call->children[1], r, &error) : nullptr;
     int index = package ? package_load(package) : 0;
     if (package && index < 0) error = math_error_take();
     object *result = error;

@@ -102,6 +102,16 @@ const ops_type_hooks ops_mat_hooks = {
 
 typedef void (*coeff_binary)(coeff *, coeff, coeff, ring *);
 
+/* The coefficient an operation left in c as a COEFF value, or the pending error (c cleared). */
+static object *coeff_result(coeff c, ring *r)
+{
+    if (math_error) {
+        if (r->ops.clear) r->ops.clear(&c);
+        return math_error_take();
+    }
+    return object_new_coeff(c, r);
+}
+
 static object *coeff_apply(coeff_binary f, const object *a, const object *b, const char *what)
 {
     ring *r = a->ring;
@@ -109,11 +119,7 @@ static object *coeff_apply(coeff_binary f, const object *a, const object *b, con
     coeff c;
     r->ops.init(&c);
     f(&c, a->value, b->value, r);
-    if (math_error) {
-        if (r->ops.clear) r->ops.clear(&c);
-        return math_error_take();
-    }
-    return object_new_coeff(c, r);
+    return coeff_result(c, r);
 }
 
 static object *coeff_add(object *a, object *b)      { return coeff_apply(a->ring ? a->ring->ops.add : nullptr, a, b, "sum"); }
@@ -175,11 +181,7 @@ static object *coeff_inverse(object *a)
     coeff c;
     r->ops.init(&c);
     r->ops.inv(&c, a->value, r);
-    if (math_error) {
-        if (r->ops.clear) r->ops.clear(&c);
-        return math_error_take();
-    }
-    return object_new_coeff(c, r);
+    return coeff_result(c, r);
 }
 
 static int coeff_is_zero(const object *a)

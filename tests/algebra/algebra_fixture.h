@@ -14,10 +14,7 @@
  * the builtins agree on; each ERROR's message is its own code. */
 inline void algebra_init_once(void)
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fe_init();
+    interpreter_start_once();
     static const char *const codes[] = {
         "ALREADY_DEF_INDET", "BAD_BASERING", "BAD_CHAR", "BAD_PARAMS", "BAD_PARAMS_NUM",
         "BAD_RANGE", "BAD_RING", "BAD_WEIGHTS", "CANNOT_CAST", "CANNOT_DIV", "CANNOT_INV",
@@ -26,8 +23,7 @@ inline void algebra_init_once(void)
         "RING_ILLEGAL_MODIFIER", "RING_NO_INDETS", "TOO_BIG", "TOO_MANY_INDETS", "UNDEF_INDET",
         "UNDEF_RING", "UNKN_RING_ANN", "WRONG_LEVEL",
     };
-    for (const char *code : codes)
-        record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+    error_codes_install(codes);
 }
 
 class Algebra : public Values {

@@ -137,11 +137,7 @@ TEST_F(RingDefine, ErrorsOfDefinitions)
  * literals are written as a sign change, which only the evaluator computes). */
 static std::string run_with_modulus(const char *modulus)
 {
-    lang_input("S ::= Z/(1)[x];");
-    parse_result = nullptr;
-    yyparse();
-    node *tree = parse_result;
-    parse_result = nullptr;
+    node *tree = parse_one_statement("S ::= Z/(1)[x];");
     node *literal = tree->children[1]->children[1]->children[0];
     string_free(literal->text);
     literal->text = string_dup(modulus);
@@ -309,11 +305,7 @@ TEST_F(RingDefine, IndeterminatesByNumberNameAndGroup)
     EXPECT_EQ(group->type, OBJ_ERROR);
     object_release(group);
     err_clear_context();
-    lang_input("x;");
-    parse_result = nullptr;
-    yyparse();
-    node *statement = parse_result;
-    parse_result = nullptr;
+    node *statement = parse_one_statement("x;");
     object *members = builtin_handlers[statement->children[0]->op](statement->children[0], cur_ring);
     node_free(statement);
     ASSERT_EQ(members->type, OBJ_LIST);

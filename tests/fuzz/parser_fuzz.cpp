@@ -22,10 +22,7 @@ static long parse_all(const std::string &text)
     int eof = parser_atom_id(PA_EOF);
     long commands = 0;
     for (;;) {
-        parse_result = nullptr;
-        yyparse();
-        node *tree = parse_result;
-        parse_result = nullptr;
+        node *tree = lang_next_tree();
         if (tree == nullptr) {
             fprintf(stderr, "parser_fuzz: no tree for a command\n");
             abort();

@@ -20,15 +20,11 @@ protected:
     {
         algebra_init_once();
         poly_module_init();
-        static bool registered = false;
-        if (registered) return;
-        registered = true;
         static const char *const codes[] = {
             "LT_OF_ZERO", "LOG_ZERO", "NOT_A_SUBST", "EXPECTED_LIST", "UNAVAILABLE",
             "OBJS_OF_DIFF_RINGS", "CANNOT_COMPARE", "RING_DEP",
         };
-        for (const char *code : codes)
-            record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+        error_codes_install(codes);
     }
     void TearDown() override
     {

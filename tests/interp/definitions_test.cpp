@@ -14,19 +14,16 @@
 #include "interp/opmap.h"
 #include "interp/ring_env.h"
 #include "interp/strings.h"
+#include "tests/interp/value_fixture.h"
 
 /* The whole interpreter once per process; each test ERROR's message is its own code. */
 class definitions_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool started = false;
-        if (!started) {
-            fe_init();
-            for (const char *code : {"CANNOT_DEF", "CANNOT_DEL"})
-                record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
-            started = true;
-        }
+        interpreter_start_once();
+        static const char *const codes[] = {"CANNOT_DEF", "CANNOT_DEL"};
+        error_codes_install(codes);
     }
     void TearDown() override
     {

@@ -11,20 +11,27 @@
 #include <gtest/gtest.h>
 #include <string>
 
-/* MEMORY.ERR is process-wide: each test puts in the table it needs and takes it out. */
+/* MEMORY.ERR is process-wide: each test starts without it, puts in the table it needs, and
+ * the table of the tests that ran before comes back afterwards (err_table borrows it, so it
+ * must stay alive while the test replaces the field). */
 class errors : public ::testing::Test {
 protected:
+    object *saved_table = nullptr;   /* counted reference to the MEMORY.ERR found at set-up */
+
     void SetUp() override
     {
         rum_init();
         panel_atoms_init();
         object_constants_init();
         if (!memory_record) memories_init();
+        saved_table = env_get(memory_record, "ERR");
+        env_remove(&memory_record, "ERR");
         err_set_detail(nullptr);
     }
     void TearDown() override
     {
         env_remove(&memory_record, "ERR");
+        if (saved_table) record_set_field_take(&memory_record, "ERR", saved_table);
         err_clear_context();
         object_release(math_error_take());
     }

@@ -12,17 +12,41 @@
 #include "interp/panel.h"
 #include "interp/startup.h"
 #include "interp/toplevel.h"
+#include "tests/interp/value_fixture.h"
 
-/* The whole interpreter with its package library, once per process. */
+/* The package library's start-up file fills MEMORY.ERR with its own texts, while the other
+ * tests of this executable raise a table of bare codes. So these tests run on an error table
+ * of their own, swapped in for them and back out afterwards; both tables live to the end of
+ * the process, since a raised table value is never freed. */
+static object *library_table = nullptr;   /* counted reference, never released */
+static object *outer_table = nullptr;     /* counted reference while this suite runs */
+
+static void error_table_use(object *table)
+{
+    env_set(&memory_record, "ERR", table);
+    err_table = (named_list)table->value;
+}
+
+/* The whole interpreter with its package library, started once per process. */
 class eval_test : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        static bool started = false;
-        if (started) return;
-        started = true;
-        fe_init();
+        interpreter_start_once();
+        outer_table = env_get(memory_record, "ERR");
+        if (library_table) {
+            error_table_use(library_table);
+            return;
+        }
+        library_table = object_new_record(env_new());
+        error_table_use(library_table);
         interp_source_string("<< VemraPackagePath()+'/vemra/init.vem';");
+    }
+    static void TearDownTestSuite()
+    {
+        error_table_use(outer_table);
+        object_release(outer_table);
+        outer_table = nullptr;
     }
 
     /* Sources the text and returns what it printed on OUT. */

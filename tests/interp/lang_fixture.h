@@ -133,12 +133,19 @@ inline std::string lang_tree_text(const node *n)
     return s + ")";
 }
 
-inline std::string lang_next_command(void)
+/* The tree of the next command of the input (the caller frees it), null when none came. */
+inline node *lang_next_tree(void)
 {
     parse_result = nullptr;
     yyparse();
     node *tree = parse_result;
     parse_result = nullptr;
+    return tree;
+}
+
+inline std::string lang_next_command(void)
+{
+    node *tree = lang_next_tree();
     std::string s = lang_tree_text(tree);
     node_free(tree);
     return s;

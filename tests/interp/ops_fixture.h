@@ -19,11 +19,7 @@ protected:
     void SetUp() override
     {
         Values::SetUp();
-        static bool registered = false;   /* the table's errors live to the end */
-        if (registered) return;
-        registered = true;
-        for (const char *code : ops_error_codes)
-            record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+        error_codes_install(ops_error_codes);
     }
 };
 

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         Values::SetUp();
-        /* once: the table's errors are shared by every raise and never freed */
-        for (const char *code : container_error_codes)
-            if (!env_find(err_table, code))
-                record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+        error_codes_install(container_error_codes);
     }
 };
 

@@ -37,7 +37,7 @@ struct Printer : ::testing::Test {
     static void SetUpTestSuite()
     {
         node_atoms_init();
-        panels_init();
+        if (!panel_general) panels_init();   /* a second set would orphan the first */
         for (const char *name : atom_names)
             if (op_map_lookup(PKG_BUILTIN, name) == not_found_id) op_map_add(PKG_BUILTIN, name, -1);
         print_init_table();

@@ -11,11 +11,7 @@
 inline node *parse_one_statement(const std::string &text)
 {
     lang_input(text);
-    parse_result = nullptr;
-    yyparse();
-    node *tree = parse_result;
-    parse_result = nullptr;
-    return tree;
+    return lang_next_tree();
 }
 
 /* Parses one statement and runs its handler in the ring r. */

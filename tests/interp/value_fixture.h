@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "algebra/ring.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/frontend.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/object.h"
@@ -30,20 +33,44 @@ static const char *const value_atoms[] = {
     " ZMod",
 };
 
+/* MEMORY.ERR gets, for each code, an ERROR whose message is the code itself. Called at every
+ * set-up: the tests of one executable share the table, and the package library's start-up
+ * file, sourced by some of them, puts its own texts in. A code already holding its test
+ * value keeps it, since a raised table value is never freed. */
+inline void error_codes_install(std::span<const char *const> codes)
+{
+    for (const char *code : codes) {
+        object *held = env_get(err_table, code);
+        bool ours = held && held->type == OBJ_ERROR && std::strcmp((const char *)held->value, code) == 0;
+        object_release(held);
+        if (!ours) record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+    }
+}
+
+/* The whole interpreter, started once per process: a second start-up would build its
+ * devices, builtins and memories again under the tests that hold the first ones. */
+inline void interpreter_start_once(void)
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    fe_init();
+}
+
 inline void values_init_once(void)
 {
     static bool done = false;
-    if (done) return;
-    done = true;
-    rum_init();
-    node_atoms_init();
-    for (const char *atom : value_atoms)
-        if (op_map_lookup(PKG_BUILTIN, atom) == not_found_id) op_map_add(PKG_BUILTIN, atom, -1);
-    object_constants_init();
-    memories_init();
-    rings_init();
-    for (const char *code : value_error_codes)
-        record_set_field_take(&err_table, code, object_new_error(string_dup(code)));
+    if (!done) {
+        done = true;
+        rum_init();
+        node_atoms_init();
+        for (const char *atom : value_atoms)
+            if (op_map_lookup(PKG_BUILTIN, atom) == not_found_id) op_map_add(PKG_BUILTIN, atom, -1);
+        object_constants_init();
+        memories_init();
+        rings_init();
+    }
+    error_codes_install(value_error_codes);
 }
 
 class Values : public ::testing::Test {

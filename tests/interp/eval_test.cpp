@@ -66,13 +66,20 @@ protected:
 
 static const std::string rule = "-------------------------------\n";
 
+/* A source file for a test to read; false when it cannot be written. */
+static bool write_file(const char *path, const char *text)
+{
+    std::FILE *file = std::fopen(path, "w");
+    if (!file) return false;
+    std::fputs(text, file);
+    std::fclose(file);
+    return true;
+}
+
 TEST_F(eval_test, a_function_redefined_while_it_runs_finishes_its_old_body)
 {
     const char *path = "eval_test_redefine.vem";
-    std::FILE *file = std::fopen(path, "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("Define Self() Return 2; EndDefine;\n", file);
-    std::fclose(file);
+    ASSERT_TRUE(write_file(path, "Define Self() Return 2; EndDefine;\n"));
     std::string text = "Define Self() Source \"" + std::string(path) + "\"; Return 1; EndDefine;\n"
                        "Self();\nSelf();\n";
     EXPECT_EQ(run(text), "1\n" + rule + "2\n" + rule);
@@ -120,10 +127,7 @@ TEST_F(eval_test, tagged_values_print_through_their_hook_and_long_tags_have_none
 TEST_F(eval_test, a_text_sourced_by_a_function_has_a_scope_of_its_own)
 {
     const char *path = "eval_test_scope.vem";
-    std::FILE *file = std::fopen(path, "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("Inner := 1;\nDefined(Outer);\n", file);
-    std::fclose(file);
+    ASSERT_TRUE(write_file(path, "Inner := 1;\nDefined(Outer);\n"));
     std::string source = "Source \"" + std::string(path) + "\";";
     EXPECT_EQ(run("Outer := 1;\nDefine S() Outer := 2; " + source + " Return Defined(Inner); EndDefine;\nS();\n"),
               "FALSE\n" + rule + "FALSE\n" + rule);

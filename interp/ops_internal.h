@@ -1,6 +1,8 @@
 // Shared pieces of the operators on values: the per-type tables and the error makers.
 #pragma once
 
+#include <gmp.h>
+
 #include "interp/ops.h"
 
 /* ORDER OPS_BINARY: the operations that share the two-operand prologue; the tables of
@@ -33,6 +35,8 @@ object *ops_unavailable(const char *operation, int type);
 /* Results this large or larger are refused with TOO_BIG rather than attempted: the
  * allocation would fail or take the machine's memory (2^2147483647). */
 enum { OPS_MAX_RESULT_BITS = 1 << 28 };
+/* 1 when |base|^n would need more than OPS_MAX_RESULT_BITS bits. */
+int ops_power_too_big(mpz_srcptr base, unsigned long n);
 
 /* Operations on lists and records recurse once per level of nesting, and a value built
  * in a loop can be nested deeper than the stack allows: deeper operations are refused

@@ -27,8 +27,7 @@ static object *integer_quotient(mpz_srcptr a, mpz_srcptr b)
     return rat_result(bigrat_from_two(a, b));
 }
 
-/* Too large to compute: |base|^n would need more than OPS_MAX_RESULT_BITS bits. */
-static int power_too_big(mpz_srcptr base, unsigned long n)
+int ops_power_too_big(mpz_srcptr base, unsigned long n)
 {
     if (mpz_cmpabs_ui(base, 1) <= 0) return 0;
     return (double)mpz_sizeinbase(base, 2) * (double)n > (double)OPS_MAX_RESULT_BITS;
@@ -103,7 +102,7 @@ static object *bigint_negate(object *a)
 
 static object *bigint_power(object *a, int n)
 {
-    if (power_too_big(bigint_of(a), (unsigned long)n)) return ops_fail("TOO_BIG");
+    if (ops_power_too_big(bigint_of(a), (unsigned long)n)) return ops_fail("TOO_BIG");
     mpz_ptr z = bigint_new();
     mpz_pow_ui(z, bigint_of(a), (unsigned long)n);
     return object_new_bigint(z);
@@ -211,8 +210,8 @@ static object *rat_negate(object *a)
 static object *rat_power(object *a, int n)
 {
     mpq_srcptr base = bigrat_of(a);
-    if (power_too_big(mpq_numref(base), (unsigned long)n) ||
-        power_too_big(mpq_denref(base), (unsigned long)n))
+    if (ops_power_too_big(mpq_numref(base), (unsigned long)n) ||
+        ops_power_too_big(mpq_denref(base), (unsigned long)n))
         return ops_fail("TOO_BIG");
     mpq_ptr q = bigrat_new();
     mpz_pow_ui(mpq_numref(q), mpq_numref(base), (unsigned long)n);

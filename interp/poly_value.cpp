@@ -6,6 +6,7 @@
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/ops.h"
+#include "interp/ops_internal.h"
 
 /* --- payload rules -------------------------------------------------------------------- */
 
@@ -58,9 +59,23 @@ static object *poly_value_negate(object *a)
     return new_poly(p, a->ring);
 }
 
+/* A coefficient of p to the n-th power would be too big to hold (only integer and
+ * rational coefficients grow). */
+static int power_coeffs_too_big(const poly *p, int n, ring *r)
+{
+    for (; p; p = p->next) {
+        mpz_srcptr num, den;
+        if (!coeff_as_fraction(p->c, r, &num, &den)) return 0;
+        if (ops_power_too_big(num, (unsigned long)n) || (den && ops_power_too_big(den, (unsigned long)n)))
+            return 1;
+    }
+    return 0;
+}
+
 static object *poly_value_power(object *a, int n)
 {
-    if (!poly_power_fits(P(a), n)) return error_with_detail("TOO_BIG", "(power of a polynomial)");
+    if (!poly_power_fits(P(a), n) || power_coeffs_too_big(P(a), n, a->ring))
+        return error_with_detail("TOO_BIG", "(power of a polynomial)");
     return new_poly(poly_power(P(a), n, a->ring), a->ring);
 }
 

@@ -123,11 +123,6 @@ static object *apply_same_type(ops_binary op, object *a, object *b)
 
 static ring *result_ring(const object *a, const object *b) { return a->ring ? a->ring : b->ring; }
 
-static int rings_differ(const object *a, const object *b)
-{
-    return a->ring && b->ring && a->ring != b->ring;
-}
-
 static object *binary(ops_binary op, object *a, object *b);
 
 /* Converts one operand to the other's type and applies the operation again, the operands
@@ -174,7 +169,7 @@ static object *binary(ops_binary op, object *a, object *b)
 
 static object *binary_nested(ops_binary op, object *a, object *b)
 {
-    if (rings_differ(a, b)) return ops_fail("OBJS_OF_DIFF_RINGS");
+    if (ops_rings_differ(a, b)) return ops_fail("OBJS_OF_DIFF_RINGS");
     if (op == OPS_ADD) {
         object *same = neutral_sum(a, b);
         if (same) return same;

@@ -14,11 +14,6 @@ static int cannot_compare(const object *a, const char *text, const object *b)
     return 0;
 }
 
-static int rings_differ(const object *a, const object *b)
-{
-    return a->ring && b->ring && a->ring != b->ring;
-}
-
 /* Converts one of two values of related types to the other's type (the left one when it
  * can) and compares again; 0 with math_error set when the conversion fails. */
 static int compare_promoted(int (*compare)(object *, object *), object *a, object *b)
@@ -90,7 +85,7 @@ int ops_equal(object *a, object *b)
 
 static int equal_nested(object *a, object *b)
 {
-    if (rings_differ(a, b)) return 0;
+    if (ops_rings_differ(a, b)) return 0;
     if (a->type == OBJ_NULL || b->type == OBJ_NULL) return a->type == b->type;
     if (!(a->type == OBJ_TYPE && b->type == OBJ_TYPE) && !object_same_tag(a, b)) return 0;
     if (a->type == b->type) return equal_same_type(a, b);
@@ -122,7 +117,7 @@ static int less_same_type(object *a, object *b)
 
 int ops_less(object *a, object *b)
 {
-    if (rings_differ(a, b)) return 0;
+    if (ops_rings_differ(a, b)) return 0;
     if (a->type == b->type) return less_same_type(a, b);
     if (!related(a->type, b->type)) return cannot_compare(a, "<", b);
     return compare_promoted(ops_less, a, b);

@@ -3,6 +3,7 @@
 
 #include <gmp.h>
 
+#include "interp/object.h"
 #include "interp/ops.h"
 
 /* ORDER OPS_BINARY: the operations that share the two-operand prologue; the tables of
@@ -24,6 +25,11 @@ extern const ops_type_hooks ops_mat_hooks;
 
 /* 1 for the types whose arithmetic the algebra provides (POLY, RATFUN, VECTOR, ...). */
 int ops_is_algebra_type(int type);
+/* 1 when both values belong to rings and the rings are not the same. */
+inline int ops_rings_differ(const object *a, const object *b)
+{
+    return a->ring && b->ring && a->ring != b->ring;
+}
 
 /* --- errors (each returns a new ERROR reference) ----------------------------------------- */
 object *ops_fail(const char *code);                       /* without a detail */

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "algebra/ring.h"
+#include "interp/bi_ring.h"
 #include "interp/error.h"
 #include "interp/eval.h"
 #include "interp/named_list.h"
@@ -16,15 +17,10 @@
    null with the error (UNDEF_RING, or the name's own) in *error. */
 static ring *named_ring(node *n, ring *r, object **error)
 {
-    *error = nullptr;
     char *name = eval_var_name(n, r);
-    if (!name) {
-        *error = math_error_take();
-        return nullptr;
-    }
-    ring *found = env_find_ring(name);
-    if (!found) *error = error_with_detail("UNDEF_RING", name);
+    ring *found = name ? ring_find_named(name) : nullptr;
     string_free(name);
+    *error = found ? nullptr : math_error_take();
     return found;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <atomic>
 
+#include "interp/interrupt.h"
+
 struct device;
 struct node;
 
@@ -13,9 +15,7 @@ struct node;
  */
 
 /* --- interruption ----------------------------------------------------------------------- */
-/* Set to 1 by the front end (the terminal's SIGINT handler, the GUI thread) to ask the
-   running computation to stop; read before every statement. */
-extern std::atomic<int> interrupt_flag;
+/* interrupt_flag and interrupt_pending() live in interp/interrupt.h. */
 /* Set by the SIGINT handler; the interpreter prints "[ Caught interruption ]" for it at
    its next safe point (a handler must not print). */
 extern std::atomic<int> interrupt_caught;

@@ -1,0 +1,14 @@
+// The library's interruption hook (see poll.h).
+#include "exact/poll.h"
+
+static exact_poll_fn installed_poll = nullptr;
+
+exact_poll_fn ExactSetPoll(exact_poll_fn f) {
+    exact_poll_fn previous = installed_poll;
+    installed_poll = f;
+    return previous;
+}
+
+int ExactPoll(void) {
+    return installed_poll ? installed_poll() : 0;
+}

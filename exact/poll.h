@@ -1,0 +1,17 @@
+// The library's one interruption hook: long loops ask it whether to stop.
+#pragma once
+
+/*
+ * The library stands on GNU MP and the C library alone, so it cannot read the
+ * interpreter's interrupt flag: the glue installs a poll function instead (none by
+ * default).  Long loops (lifting, recombination, multi-modular and p-adic solvers,
+ * kernels, factorisers, enumerations) call ExactPoll(); on a non-zero answer they take
+ * their existing failure path without writing an error report, and the glue answers
+ * INTERRUPTED.
+ */
+typedef int (*exact_poll_fn)(void);
+
+/* Installs f (null removes it); returns the previous one. */
+exact_poll_fn ExactSetPoll(exact_poll_fn f);
+/* Non-zero when the installed poll asks the running computation to stop. */
+int ExactPoll(void);

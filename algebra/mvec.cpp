@@ -250,8 +250,10 @@ void mvec_negate(mvec *v, ring *r)
 mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r)
 {
     mvec *product = mvec_alloc(v->ncomps);
+    /* a monomial factor (the common case of ideal products) needs no product table */
     for (int i = 0; i < v->ncomps; i++)
-        if (f && v->comps[i]) product->comps[i] = poly_mul(f, v->comps[i], r);
+        if (f && v->comps[i])
+            product->comps[i] = f->next ? poly_mul(f, v->comps[i], r) : poly_mul_term(v->comps[i], f, r);
     product->shifts = shift_list_ref(v->shifts);
     return product;
 }

@@ -519,9 +519,14 @@ vlist *object_take_as_vlist(object *obj, ring *r)
         return (vlist *)object_take_payload(obj, r);
     case OBJ_LIST:
         return olist_to_vlist(object_take_olist(obj), r);
-    default:
-        fail_generic(obj, OBJ_VLIST);
+    default: {
+        /* the vector list has no type name of its own in the language */
+        object *error = error_by_name("CANNOT_CAST");
+        err_set_detailf("%s to VLIST", object_type_name(obj ? obj->type : OBJ_NULL));
+        math_error_set(error);
+        object_release(obj);
         return nullptr;
+    }
     }
 }
 

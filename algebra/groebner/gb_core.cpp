@@ -151,8 +151,11 @@ int gb_is_computing(const module_rec *M)
 
 /* --- processing ---------------------------------------------------------------------- */
 
-static int gb_elem_is_zero(const evector *e)
+/* Whole or reducing: nothing in value and nothing set aside.  A split element (a rule
+ * handed back as input) always has its leading term. */
+int gb_elem_is_zero(const evector *e)
 {
+    if (e->tail && !e->value) return e->lt == nullptr;
     return (!e->value || mvec_is_zero(e->value)) && !e->pending;
 }
 
@@ -212,7 +215,7 @@ void gb_take_pending(module_rec *M)
 {
     evector *e = gb_pop_input(M);
     if (!e) return;
-    if ((e->value && !mvec_is_zero(e->value)) || e->pending) gb_call_add(M, e);
+    if (!gb_elem_is_zero(e)) gb_call_add(M, e);
     else ev_release(e, M->ring);
 }
 
@@ -222,7 +225,7 @@ void gb_take_pending_b(module_rec *M)
     if (!e) return;
     ev_unshare(&e, M->ring);
     if (e->flag == 1) gb_process_cv(M, e);
-    else if ((e->value && !mvec_is_zero(e->value)) || e->pending) gb_call_add(M, e);
+    else if (!gb_elem_is_zero(e)) gb_call_add(M, e);
     else gb_call_drop(M, e);
 }
 

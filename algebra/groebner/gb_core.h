@@ -80,6 +80,7 @@ int  gb_is_computing(const module_rec *M);
 int  gb_check_runnable(module_rec *M);
 
 /* --- processing shared by the step functions ------------------------------------------ */
+int  gb_elem_is_zero(const evector *e);             /* no value, nothing set aside */
 void gb_process_cv(module_rec *M, evector *e);      /* takes e */
 void gb_process_pair(module_rec *M, gb_pair *p);    /* takes p */
 void gb_take_pair(module_rec *M);

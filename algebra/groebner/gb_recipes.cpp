@@ -83,18 +83,13 @@ void vlist_gb_pass(vlist **list, ring *r)
     module_release(M, r);
 }
 
-static int ev_is_zero(const evector *e)
-{
-    return (!e->value || mvec_is_zero(e->value)) && !e->pending;
-}
-
 int module_contains_vlist(const vlist *L, module_rec *M)
 {
     if (!L) return 1;
     for (vlist_atom *a = L->first; a; a = a->next) {
         evector *nf = module_nf(a->value, M, 14);
         if (!nf) return 0;             /* refused: the error is pending */
-        int zero = ev_is_zero(nf);
+        int zero = gb_elem_is_zero(nf);
         ev_release(nf, M->ring);
         if (!zero) return 0;
     }

@@ -14,11 +14,6 @@
 #include "algebra/ring.h"
 #include "interp/error.h"
 
-static int gb_elem_is_zero(const evector *e)
-{
-    return (!e->value || mvec_is_zero(e->value)) && !e->pending;
-}
-
 /* --- steps (role s0) -------------------------------------------------------------------- */
 
 /* The current vector is handed to gb_process_cv with the record's reference. */

@@ -17,9 +17,10 @@ enum { GB_ACCUM_LEVELS = 24 };
 struct gb_accum {
     poly *bucket[GB_ACCUM_LEVELS];   /* owned */
     long  length[GB_ACCUM_LEVELS];   /* at least the number of terms of bucket i */
+    poly *(*merge)(poly *p, poly *q, ring *r);   /* the ring's sum taking both */
 };
 
-void  gb_accum_init(gb_accum *a);
+void  gb_accum_init(gb_accum *a, ring *r);
 void  gb_accum_add(gb_accum *a, poly *p, long length, ring *r);   /* takes p */
 /* Detaches the leading term of the sum (equal leading terms of several buckets are
  * combined first); null when the sum is zero. */

@@ -103,8 +103,9 @@ void gb_queue_gens_syz(module_rec *M);
 mvec *gb_svector(const gb_pair *p, ring *r);
 evector *gb_svector_syz(const gb_pair *p, ring *r);
 /* t := -(t / lt(rule)), the multiplier of the rule's tail in a reduction step.  0 with
- * CANNOT_DIV pending when the coefficients are no field and the quotient is not exact. */
-int    gb_step_multiplier(struct term *t, const evector *rule, ring *r);
+ * CANNOT_DIV pending when the coefficients are no field (field 0) and the quotient is not
+ * exact. */
+int    gb_step_multiplier(struct term *t, const evector *rule, ring *r, int field);
 mvec  *gb_combine_vector(vlist *list, const mvec *v, ring *r);
 vlist *gb_combine_list(vlist *list, vlist *others, ring *r);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "interp/convert.h"
 #include "interp/node.h"
 #include "interp/pool.h"
 
@@ -100,7 +101,7 @@ node *shift_list_to_tree(const shift_list *list, ring *r)
     std::vector<node *> entries(k);
     for (int i = 0; i < k; i++) entries[i] = shift_list_entry_node(list, i + 1, r);
     node *all = node_new(atom_list, k, entries.data(), nullptr);
-    return node_noindent(node_fun_appl("Shifts", 1, &all));
+    return node_noindent(node_op1(builtin_atom("Shifts"), all));
 }
 
 /* --- creation and release --------------------------------------------------------------------- */
@@ -400,7 +401,7 @@ static std::vector<node *> component_nodes(const mvec *v, ring *r)
 node *mvec_to_tree(const mvec *v, ring *r)
 {
     std::vector<node *> nodes = component_nodes(v, r);
-    return node_fun_appl("Vector", v->ncomps, nodes.data());
+    return node_new(builtin_atom("Vector"), v->ncomps, nodes.data(), nullptr);
 }
 
 node *mvec_to_list_tree(const mvec *v, ring *r)

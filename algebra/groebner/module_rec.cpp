@@ -326,7 +326,7 @@ node *module_gens_to_node(const module_rec *M, ring *r)
         mvec_free(zero, r);
     }
     vlist_free(&copy, r);
-    return node_fun_appl("Module", (int)children.size(), children.data());
+    return node_new(builtin_atom("Module"), (int)children.size(), children.data(), nullptr);
 }
 
 node *module_strategies_node(const module_rec *M)

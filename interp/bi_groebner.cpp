@@ -175,7 +175,8 @@ static object *bi_nr(node *call, ring *r)
     object *f = nullptr, *g = nullptr;
     object *error = args_eval_pair(call, r, &f, &g);
     if (error) return error;
-    bool was_poly = f->type == OBJ_POLY;
+    /* A number stands for a constant polynomial, and gets one back. */
+    bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
     ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
     mvec *v = object_take_as_vector(f, fr);
     if (math_error) {

@@ -18,8 +18,14 @@ int module_values_contained(object *a, object *b)
     return module_contains_vlist(A->gens, B);
 }
 
+/* Both records serve as the modulus in turn: a computation in progress in either one
+ * leaves the answer open, whichever direction would be asked first. */
 int module_values_equal(object *a, object *b)
 {
+    if (gb_is_computing(record_of(a)) || gb_is_computing(record_of(b))) {
+        math_error_set(error_by_name("CIP"));
+        return 0;
+    }
     if (!module_values_contained(a, b) || math_error) return 0;
     return module_values_contained(b, a);
 }

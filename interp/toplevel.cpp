@@ -2,6 +2,7 @@
 #include "interp/toplevel.h"
 #include "interp/ufun.h"
 
+#include "algebra/groebner/gb_core.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
@@ -69,11 +70,13 @@ static void devices_init(void)
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
 }
 
-/* The algebra's own start-up: the pool class of its terms, the vector and module values. */
+/* The algebra's own start-up: the pool class of its terms, the vector and module values,
+ * the Groebner strategy table. */
 static void engine_init(void)
 {
     poly_module_init();
     vector_values_init();
+    gb_strategies_init();
 }
 
 int interp_init(void)

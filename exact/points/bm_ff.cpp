@@ -436,7 +436,10 @@ int bm_run(bm_state *S, FFelem **pts)
         }
         const int expected = S->pivcol[i];
         const int c = bm_process_row(S, i, pts, &S->dets[layer]);
-        if (c > expected) return -1;
+        if (c > expected) {   /* an unlucky prime: the structure stays for the next one */
+            S->pivcol[i] = expected;
+            return -1;
+        }
         if (c < expected) return bm_fresh_walk(S, pts);
     }
     FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc);

@@ -22,6 +22,7 @@ struct bm_images {
     mpz_t  *residues;    /* (N + nGB) * N CRT images of the augmented entries */
     mpq_t  *values;      /* the same count of reconstructed rationals */
     char   *known;       /* 1 where values holds a reconstruction */
+    mpz_t   common;      /* lcm of the denominators reconstructed so far */
     int     resume;      /* entry index where the last attempt failed */
     long    threshold;   /* bits of the modulus below which no attempt is made */
 };
@@ -34,6 +35,7 @@ static bm_images *images_new(int N, int nGB, int ndets)
     I->nGB = nGB;
     I->ndets = ndets;
     I->threshold = 2;
+    mpz_init_set_ui(I->common, 1);
     I->dets = (mpz_t *)malloc(sizeof(mpz_t) * ndets);
     I->residues = (mpz_t *)malloc(sizeof(mpz_t) * (count ? count : 1));
     I->values = (mpq_t *)malloc(sizeof(mpq_t) * (count ? count : 1));
@@ -51,6 +53,7 @@ static void images_free(bm_images *I)
     if (I == nullptr) return;
     const size_t count = (size_t)(I->N + I->nGB) * I->N;
     for (int d = 0; d < I->ndets; d++) mpz_clear(I->dets[d]);
+    mpz_clear(I->common);
     for (size_t k = 0; k < count; k++) {
         mpz_clear(I->residues[k]);
         mpq_clear(I->values[k]);
@@ -108,15 +111,35 @@ static int stored_agrees(const bm_images *I, int k, FFelem image)
     return den != 0 && FFmul(image, den) == (FFelem)mpz_fdiv_ui(mpq_numref(I->values[k]), p);
 }
 
-static int recon_rational(bm_images *I, int k, const mpz_t M, const mpz_t D, FFelem image, int second_pass)
+/* Entry k over the common denominator of the entries found so far: the symmetric
+ * residue of its multiple, when small enough to be determined by the modulus. */
+static int recon_common_den(bm_images *I, int k, const mpz_t M, mpz_t t)
+{
+    mpz_mul(t, I->residues[k], I->common);
+    mpz_mod(t, t, M);
+    mpz_sub(mpq_numref(I->values[k]), t, M);
+    if (mpz_cmpabs(mpq_numref(I->values[k]), t) < 0) mpz_swap(t, mpq_numref(I->values[k]));
+    if (mpz_sizeinbase(t, 2) + mpz_sizeinbase(I->common, 2) + 1 >= mpz_sizeinbase(M, 2)) return 0;
+    /* left uncancelled: the result is put in lowest terms once, at the end */
+    mpz_set(mpq_numref(I->values[k]), t);
+    mpz_set(mpq_denref(I->values[k]), I->common);
+    return 1;
+}
+
+/* Entries of one computation mostly share their denominators: the common one is tried
+ * first, rational reconstruction only when it does not fit. */
+static int recon_rational(bm_images *I, int k, const mpz_t M, const mpz_t D, FFelem image, int second_pass, mpz_t t)
 {
     if (second_pass && stored_agrees(I, k, image)) return 1;
+    I->known[k] = 1;
+    if (recon_common_den(I, k, M, t) && stored_agrees(I, k, image)) return 1;
     if (ratrecon(mpq_numref(I->values[k]), mpq_denref(I->values[k]), D, I->residues[k], M) != 0) {
         I->known[k] = 0;
         return 0;
     }
-    I->known[k] = 1;
-    return stored_agrees(I, k, image);
+    I->known[k] = stored_agrees(I, k, image);
+    if (I->known[k]) mpz_lcm(I->common, I->common, mpq_denref(I->values[k]));
+    return I->known[k];
 }
 
 static FFelem entry_image(const bm_state *S, int k)
@@ -137,7 +160,7 @@ static int reconstruct(bm_images *I, const bm_state *S, const mpz_t M, int known
         for (int k = from; k < to && ok; k++) {
             const FFelem image = entry_image(S, k);
             if (known_den) ok = recon_known_den(I, S, k, M, image, t), I->known[k] = ok;
-            else ok = recon_rational(I, k, M, D, image, pass == 1);
+            else ok = recon_rational(I, k, M, D, image, pass == 1, t);
             if (!ok) I->resume = k;
         }
     }
@@ -181,7 +204,7 @@ static double poly_bound(const bm_images *I, const bm_state *S, const std::vecto
         if (j < 0) return HUGE_VAL;
         const double v = ZZlog_ratio(q) + ppmax[j];
         if (v > m) m = v;
-        if (!known_den) mpz_lcm(lcm, lcm, mpq_denref(q));
+        if (!known_den && !mpz_divisible_p(lcm, mpq_denref(q))) mpz_lcm(lcm, lcm, mpq_denref(q));
     }
     double den_log = known_den ? ZZlog(I->dets[layer_of_row(S, r)]) : ZZlog(lcm);
     if (den_log < 0) den_log = 0;
@@ -207,15 +230,30 @@ static int bound_check(bm_images *I, const bm_state *S, const mpz_t M, mpz_t **p
 
 /* --- the loop over primes ----------------------------------------------------------------- */
 
-static void images_crt(bm_images *I, const bm_state *S, const mpz_t M, mpz_t scratch)
+/* X := the residue modulo M p congruent to X modulo M and to r modulo p, X + M d with
+ * d in the symmetric range. */
+static void crt_fold(mpz_t X, const mpz_t M, uint32_t r, uint32_t p, uint32_t Mp)
+{
+    const FFelem Xp = (FFelem)mpz_fdiv_ui(X, p);
+    if (Xp == r) return;
+    const FFelem d = FFdiv(FFsub(r, Xp), Mp);
+    if (d <= p / 2) mpz_addmul_ui(X, M, d);
+    else mpz_submul_ui(X, M, p - d);
+}
+
+static void images_crt(bm_images *I, const bm_state *S, const mpz_t M)
 {
     const uint32_t p = FF_current.p;
     const uint32_t Mp = (uint32_t)mpz_fdiv_ui(M, p);
     const int count = (I->N + I->nGB) * I->N;
+    const int first = mpz_cmp_ui(M, 1) == 0;
+    /* the residues grow a word every few primes: reserve ahead instead */
+    const size_t want = mpz_size(M) + 2;
     for (int k = 0; k < count; k++) {
         const FFelem image = entry_image(S, k);
-        if (mpz_cmp_ui(M, 1) == 0) mpz_set_ui(I->residues[k], image);
-        else ZZcrt_step_premod(I->residues[k], M, image, p, scratch, Mp);
+        if (first) { mpz_set_ui(I->residues[k], image); continue; }
+        if ((size_t)I->residues[k]->_mp_alloc < want) mpz_realloc2(I->residues[k], 2 * want * GMP_NUMB_BITS);
+        crt_fold(I->residues[k], M, image, p, Mp);
     }
 }
 
@@ -233,7 +271,8 @@ static int dets_crt(bm_images *I, const bm_state *S, const mpz_t M)
 }
 
 /* The result record from the accepted images. */
-static bm_result *result_from_images(const bm_images *I)
+/* lowest_terms 0: the caller cancels (the entries may be uncancelled). */
+static bm_result *result_from_images(const bm_images *I, int lowest_terms)
 {
     const int N = I->N;
     bm_result *R = (bm_result *)calloc(1, sizeof(bm_result));
@@ -246,6 +285,7 @@ static bm_result *result_from_images(const bm_images *I)
         for (int c = 0; c < N; c++) {
             mpq_init(row[c]);
             mpq_set(row[c], I->values[(size_t)k * N + c]);
+            if (lowest_terms) mpq_canonicalize(row[c]);
         }
         if (k < N) R->seps[k] = row;
         else R->basis[k - N] = row;
@@ -275,7 +315,7 @@ static void reduce_points(FFelem **res, mpz_t **pts, int n, int N)
 }
 
 /* One prime: 1 when the reconstruction was accepted, 0 to go on, or -(BM_ status). */
-static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFelem **res, mpz_t scratch)
+static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFelem **res)
 {
     reduce_points(res, pts, S->n, S->N);
     if (bm_check_points_FF(S->n, S->N, res, S->projective) != BM_OK) return 0;
@@ -294,7 +334,7 @@ static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFele
         const int known_den = !changed;
         if (reconstruct(I, S, M, known_den) && bound_check(I, S, M, pts, known_den)) return 1;
     }
-    images_crt(I, S, M, scratch);
+    images_crt(I, S, M);
     mpz_mul_ui(M, M, FF_current.p);
     return 0;
 }
@@ -310,9 +350,8 @@ static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t *
     std::vector<FFelem *> res(N);
     for (int i = 0; i < N; i++) res[i] = store.data() + (size_t)i * n;
     bm_images *I = nullptr;
-    mpz_t M, scratch;
+    mpz_t M;
     mpz_init_set_ui(M, 1);
-    mpz_init(scratch);
     uint32_t p = (uint32_t)std::min<long>((long)N * N + 99, 20000);
     int status = BM_OK;
     for (;;) {
@@ -322,19 +361,19 @@ static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t *
         FF field = FFctor(p);
         if (field == nullptr) { status = BM_NO_MEMORY; break; }
         FFselect(field);
-        const int r = bm_one_prime(&I, S, M, pts, res.data(), scratch);
+        const int r = bm_one_prime(&I, S, M, pts, res.data());
         FFdtor(field);
         if (r < 0) { status = -r; break; }
         if (r == 1) break;
     }
     if (status == BM_OK) {
-        *R = result_from_images(I);
+        *R = result_from_images(I, projective);
         *Sout = S;
     } else {
         bm_state_free(S);
     }
     images_free(I);
-    mpz_clears(M, scratch, NULL);
+    mpz_clear(M);
     return status;
 }
 
@@ -391,7 +430,7 @@ static void unscale(bm_result *R, const bm_state *S, mpz_t *L)
         mpq_t *row = k < N ? R->seps[k] : R->basis[k - N];
         const int r = k < N ? bm_separator_row(S, k) : S->gblist[k - N];
         for (int c = 0; c < N; c++) {
-            if (mpq_sgn(row[c]) == 0) continue;
+            if (mpq_sgn(row[c]) == 0) { mpq_set_ui(row[c], 0, 1); continue; }
             mpz_mul(mpq_numref(row[c]), mpq_numref(row[c]), pw[bm_column_row(S, r, c)]);
             if (k >= N) mpz_mul(mpq_denref(row[c]), mpq_denref(row[c]), pw[r]);
             mpq_canonicalize(row[c]);

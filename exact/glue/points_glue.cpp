@@ -76,6 +76,9 @@ static int pp_cmp_by_ring(const int *a, const int *b, void *opaque)
 
 static int interrupt_poll(void) { return interrupt_pending() ? 1 : 0; }
 
+/* BAD_PARAMS without the detail a failed conversion of an argument may have left. */
+static object *bad_params(void) { return error_with_detail("BAD_PARAMS", nullptr); }
+
 /* --- making polynomials ------------------------------------------------------------------------ */
 
 /* Terms gathered in any order, linked once after one sort. */
@@ -254,18 +257,18 @@ static object *status_error(int status)
 static object *read_points(rat_table &pts, object *value, const ring *r, int p)
 {
     olist *points = list_items(value);
-    if (points == nullptr) return error_by_name("BAD_PARAMS");
+    if (points == nullptr) return bad_params();
     if (points->count == 0) return error_by_name("CANNOT_APPLY_TO_EMPTY");
     const int n = r->nvars;
     for (int i = 1; i <= points->count; i++) {
         olist *coords = list_items(olist_get(points, i));
-        if (coords == nullptr || coords->count != n) return error_by_name("BAD_PARAMS");
+        if (coords == nullptr || coords->count != n) return bad_params();
     }
     rat_table_init(pts, points->count, n);
     for (int i = 0; i < points->count; i++) {
         olist *coords = list_items(olist_get(points, i + 1));
         for (int v = 0; v < n; v++)
-            if (!value_to_mpq(pts.at[i][v], olist_get(coords, v + 1), p)) return error_by_name("BAD_PARAMS");
+            if (!value_to_mpq(pts.at[i][v], olist_get(coords, v + 1), p)) return bad_params();
     }
     return nullptr;
 }
@@ -347,7 +350,7 @@ static object *bm_points(object *a, object *points, ring *r)
     if (error != nullptr) return error;
     if (!ring_is_poly_ring(r)) return error_by_name("NON_POLY_RING");
     const int affine = read_flag(a);
-    if (affine < 0) return error_by_name("BAD_PARAMS");
+    if (affine < 0) return bad_params();
     rat_table pts{0, 0, nullptr};
     error = read_points(pts, points, r, kind == OVER_PRIME ? r->char_code : 0);
     if (error == nullptr) {
@@ -488,7 +491,7 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
                 FFmat_mul(BA, fm[k][w], fm[k][v]);
                 for (int i = 0; i < d && result == nullptr; i++)
                     for (int j = 0; j < d; j++)
-                        if (AB->rows[i][j] != BA->rows[i][j]) { result = error_by_name("BAD_PARAMS"); break; }
+                        if (AB->rows[i][j] != BA->rows[i][j]) { result = bad_params(); break; }
             }
         FFmat_free(AB);
         FFmat_free(BA);
@@ -559,7 +562,7 @@ static object *gbm_blocks(object *value, ring *r)
     gbm_input in;
     object *result;
     if (!read_blocks(in, value, r->nvars, kind == OVER_PRIME ? r->char_code : 0)) {
-        result = error_by_name("BAD_PARAMS");
+        result = bad_params();
     } else {
         ExactSetPoll(interrupt_poll);
         pp_order_ctx ctx;
@@ -640,7 +643,7 @@ static object *pp_stream_next(pp_stream *s)
 
 object *bi_new_pp_stream(node *call, ring *r)
 {
-    if (call->count > 1) return error_by_name("BAD_PARAMS");
+    if (call->count > 1) return bad_params();
     ring *target = call->count == 0 ? ring_ref(r) : ring_eval_expr(call->children[0], r);
     if (target == nullptr) return math_error_take();
     object *result = pp_stream_new(target);
@@ -653,7 +656,7 @@ static pp_stream *stream_argument(node *call, ring *r, object **error)
 {
     object *handle = eval_expr(call->children[0], r);
     pp_stream *s = handle->type == OBJ_ERROR ? nullptr : stream_of(handle);
-    if (s == nullptr) *error = handle->type == OBJ_ERROR ? object_ref(handle) : error_by_name("BAD_PARAMS");
+    if (s == nullptr) *error = handle->type == OBJ_ERROR ? object_ref(handle) : bad_params();
     object_release(handle);
     return s;
 }

@@ -1,6 +1,7 @@
 // GBM: the Buchberger-Moeller walk with image vectors of multiplication matrices.
 #include "exact/points/gbm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -188,8 +189,13 @@ static int gbm_solve(QQmat **Xout, const gbm_state *S, int ns, const int *dims, 
         for (int r = 0; r < D; r++) mpq_set(x[r], V->rows[r][i]);
         blocks_mul_vec(y, mats, v, ns, dims, x);
     };
+    /* columns in the order the power products were visited: a quotient comes first */
+    std::vector<int> visit(m);
+    for (int j = 0; j < m; j++) visit[j] = j;
+    std::sort(visit.begin(), visit.end(), [&](int a, int b) { return stdrow[a] < stdrow[b]; });
     int ok = 1;
-    for (int j = 0; j < m && ok; j++) {
+    for (int k = 0; k < m && ok; k++) {
+        const int j = visit[k];
         const int v = first_variable(stdpp[j], n);
         if (v < 0) {
             for (int k = 0, at = 0; k < ns; at += dims[k++])

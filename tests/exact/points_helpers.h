@@ -98,3 +98,51 @@ static inline int ff_result_faults(const bm_state *S, FFelem **pts, int (*cmp)(c
         for (int k = 0; k < N; k++) faults += ff_row_value(S, bm_separator_row(S, m), 0, pts[k]) != (m == k ? 1u : 0u);
     return faults;
 }
+
+/* --- exact checks over Q ---------------------------------------------------------------------------- */
+
+static inline void q_pp_at(mpq_t out, const int *e, const mpq_t *a, int n)
+{
+    mpq_set_ui(out, 1, 1);
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < e[i]; k++) mpq_mul(out, out, a[i]);
+}
+
+/* The polynomial of entries coef (over the columns of row r, plus pps[r] when lead)
+ * at the point a. */
+static inline void q_value(mpq_t out, const bm_state *S, int r, int lead, const mpq_t *coef, const mpq_t *a)
+{
+    mpq_t t;
+    mpq_init(t);
+    mpq_set_ui(out, 0, 1);
+    if (lead) q_pp_at(out, S->pps[r], a, S->n);
+    for (int c = 0; c < S->N; c++) {
+        if (mpq_sgn(coef[c]) == 0) continue;
+        q_pp_at(t, S->pps[bm_column_row(S, r, c)], a, S->n);
+        mpq_mul(t, t, coef[c]);
+        mpq_add(out, out, t);
+    }
+    mpq_clear(t);
+}
+
+/* Failed conditions of a rational result at the points (projective points as given
+ * scaled to primitive integer vectors by the caller). */
+static inline int q_result_faults(const bm_result *R, const bm_state *S, const std::vector<mpq_t *> &pts)
+{
+    int faults = 0;
+    mpq_t v;
+    mpq_init(v);
+    for (int g = 0; g < R->nGB; g++)
+        for (int m = 0; m < S->N; m++) {
+            q_value(v, S, S->gblist[g], 1, R->basis[g], pts[m]);
+            faults += mpq_sgn(v) != 0;
+        }
+    for (int m = 0; m < S->N; m++)
+        for (int k = 0; k < S->N; k++) {
+            q_value(v, S, bm_separator_row(S, m), 0, R->seps[m], pts[k]);
+            faults += mpq_cmp_ui(v, m == k ? 1 : 0, 1) != 0;
+        }
+    mpq_clear(v);
+    return faults;
+}
+

@@ -2,8 +2,10 @@
 // coefficients by Chinese remaindering and reconstruction, accepted by a size bound.
 #include "exact/points/bm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "exact/bigint.h"
@@ -23,6 +25,9 @@ struct bm_images {
     mpq_t  *values;      /* the same count of reconstructed rationals */
     char   *known;       /* 1 where values holds a reconstruction */
     mpz_t   common;      /* lcm of the denominators reconstructed so far */
+    mpz_t   detmod;      /* the modulus of the determinant images (every prime used) */
+    uint64_t *pending;   /* per entry its residue modulo batch, primes not yet in M */
+    uint64_t  batch;     /* the product of those primes, 1 when there are none */
     int     resume;      /* entry index where the last attempt failed */
     long    threshold;   /* bits of the modulus below which no attempt is made */
 };
@@ -36,6 +41,9 @@ static bm_images *images_new(int N, int nGB, int ndets)
     I->ndets = ndets;
     I->threshold = 2;
     mpz_init_set_ui(I->common, 1);
+    mpz_init_set_ui(I->detmod, 1);
+    I->batch = 1;
+    I->pending = (uint64_t *)calloc(count ? count : 1, sizeof(uint64_t));
     I->dets = (mpz_t *)malloc(sizeof(mpz_t) * ndets);
     I->residues = (mpz_t *)malloc(sizeof(mpz_t) * (count ? count : 1));
     I->values = (mpq_t *)malloc(sizeof(mpq_t) * (count ? count : 1));
@@ -54,6 +62,8 @@ static void images_free(bm_images *I)
     const size_t count = (size_t)(I->N + I->nGB) * I->N;
     for (int d = 0; d < I->ndets; d++) mpz_clear(I->dets[d]);
     mpz_clear(I->common);
+    mpz_clear(I->detmod);
+    free(I->pending);
     for (size_t k = 0; k < count; k++) {
         mpz_clear(I->residues[k]);
         mpq_clear(I->values[k]);
@@ -230,36 +240,65 @@ static int bound_check(bm_images *I, const bm_state *S, const mpz_t M, mpz_t **p
 
 /* --- the loop over primes ----------------------------------------------------------------- */
 
-/* X := the residue modulo M p congruent to X modulo M and to r modulo p, X + M d with
- * d in the symmetric range. */
-static void crt_fold(mpz_t X, const mpz_t M, uint32_t r, uint32_t p, uint32_t Mp)
-{
-    const FFelem Xp = (FFelem)mpz_fdiv_ui(X, p);
-    if (Xp == r) return;
-    const FFelem d = FFdiv(FFsub(r, Xp), Mp);
-    if (d <= p / 2) mpz_addmul_ui(X, M, d);
-    else mpz_submul_ui(X, M, p - d);
-}
+/*
+ * Chinese remaindering in batches: the images of a few primes are first combined in
+ * one machine word (their product stays below 2^62), and only then folded into the big
+ * residues, so that each big residue is read and written once per batch instead of once
+ * per prime.
+ */
+enum { BATCH_LIMIT_BITS = 46 };   /* below 2^46 one more prime (< 2^16) still fits */
 
-static void images_crt(bm_images *I, const bm_state *S, const mpz_t M)
+static uint64_t mulmod64(uint64_t a, uint64_t b, uint64_t m) { return (uint64_t)((unsigned __int128)a * b % m); }
+
+/* This prime's images join the batch. */
+static void images_to_batch(bm_images *I, const bm_state *S)
 {
     const uint32_t p = FF_current.p;
-    const uint32_t Mp = (uint32_t)mpz_fdiv_ui(M, p);
     const int count = (I->N + I->nGB) * I->N;
-    const int first = mpz_cmp_ui(M, 1) == 0;
-    /* the residues grow a word every few primes: reserve ahead instead */
-    const size_t want = mpz_size(M) + 2;
+    const FFelem inv = FFdiv(1, (FFelem)(I->batch % p));   /* batch^-1 mod p */
     for (int k = 0; k < count; k++) {
         const FFelem image = entry_image(S, k);
-        if (first) { mpz_set_ui(I->residues[k], image); continue; }
-        if ((size_t)I->residues[k]->_mp_alloc < want) mpz_realloc2(I->residues[k], 2 * want * GMP_NUMB_BITS);
-        crt_fold(I->residues[k], M, image, p, Mp);
+        const FFelem have = (FFelem)(I->pending[k] % p);
+        const FFelem d = FFmul(FFsub(image, have), inv);
+        I->pending[k] += I->batch * d;
     }
+    I->batch *= p;
+}
+
+/* Folds the batch into the residues modulo M: X + M d with d in the symmetric range. */
+static void batch_flush(bm_images *I, mpz_t M)
+{
+    if (I->batch == 1) return;
+    const uint64_t Q = I->batch;
+    const int count = (I->N + I->nGB) * I->N;
+    if (mpz_cmp_ui(M, 1) == 0) {
+        for (int k = 0; k < count; k++) mpz_set_ui(I->residues[k], I->pending[k]);
+    } else {
+        mpz_t t;
+        mpz_init_set_ui(t, Q);
+        mpz_invert(t, M, t);
+        const uint64_t Minv = mpz_get_ui(t);
+        mpz_clear(t);
+        const size_t want = mpz_size(M) + 2;
+        for (int k = 0; k < count; k++) {
+            mpz_ptr X = I->residues[k];
+            if ((size_t)X->_mp_alloc < want) mpz_realloc2(X, 2 * want * GMP_NUMB_BITS);
+            const uint64_t Xq = mpz_fdiv_ui(X, Q);
+            const uint64_t diff = I->pending[k] >= Xq ? I->pending[k] - Xq : Q - (Xq - I->pending[k]);
+            const uint64_t d = mulmod64(diff, Minv, Q);
+            if (d <= Q / 2) mpz_addmul_ui(X, M, d);
+            else mpz_submul_ui(X, M, Q - d);
+        }
+    }
+    mpz_mul_ui(M, M, Q);
+    memset(I->pending, 0, sizeof(uint64_t) * count);
+    I->batch = 1;
 }
 
 /* Folds the determinants in; 1 when one of them changed. */
-static int dets_crt(bm_images *I, const bm_state *S, const mpz_t M)
+static int dets_crt(bm_images *I, const bm_state *S)
 {
+    const mpz_srcptr M = I->detmod;
     const uint32_t p = FF_current.p;
     int changed = 0;
     for (int d = 0; d < I->ndets; d++) {
@@ -329,13 +368,15 @@ static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFele
         mpz_set_ui(M, 1);
     }
     bm_images *I = *Ip;
-    const int changed = dets_crt(I, S, M);
-    if ((long)mpz_sizeinbase(M, 2) > I->threshold && mpz_cmp_ui(M, 1) != 0) {
+    const int changed = dets_crt(I, S);
+    mpz_mul_ui(I->detmod, I->detmod, FF_current.p);
+    /* attempts between batches, this prime serving as the check */
+    if (I->batch == 1 && (long)mpz_sizeinbase(M, 2) > I->threshold && mpz_cmp_ui(M, 1) != 0) {
         const int known_den = !changed;
         if (reconstruct(I, S, M, known_den) && bound_check(I, S, M, pts, known_den)) return 1;
     }
-    images_crt(I, S, M);
-    mpz_mul_ui(M, M, FF_current.p);
+    images_to_batch(I, S);
+    if (I->batch >= ((uint64_t)1 << BATCH_LIMIT_BITS)) batch_flush(I, M);
     return 0;
 }
 
@@ -382,7 +423,7 @@ static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t *
 /* An N x n table of integers, all 0. */
 static mpz_t **int_table_new(int N, int n)
 {
-    mpz_t **t = (mpz_t **)malloc(sizeof(mpz_t *) * (N ? N : 1));
+    mpz_t **t = (mpz_t **)malloc(sizeof(mpz_t *) * (size_t)std::max(N, 1));
     for (int i = 0; i < N; i++) {
         t[i] = (mpz_t *)malloc(sizeof(mpz_t) * (n ? n : 1));
         for (int v = 0; v < n; v++) mpz_init(t[i][v]);

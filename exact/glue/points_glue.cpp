@@ -288,14 +288,29 @@ static object *bm_poly(const bm_state *S, int t, int lead, const bm_result *R, c
     return builder_take(b);
 }
 
+/* Releases the values made so far and answers INTERRUPTED. */
+static object *interrupted(std::vector<object *> &made)
+{
+    for (object *o : made) object_release(o);
+    made.clear();
+    return error_by_name("INTERRUPTED");
+}
+
 /* [basis, separators] of a finished state. */
 static object *bm_answer(const bm_state *S, const bm_result *R, ring *r)
 {
     std::vector<object *> basis, seps;
-    for (int k = 0; k < S->nGB; k++)
+    for (int k = 0; k < S->nGB; k++) {
+        if (interrupt_pending()) return interrupted(basis);
         basis.push_back(bm_poly(S, S->gblist[k], 1, R, R ? R->basis[k] : nullptr, r));
-    for (int m = 0; m < S->N; m++)
+    }
+    for (int m = 0; m < S->N; m++) {
+        if (interrupt_pending()) {
+            interrupted(basis);
+            return interrupted(seps);
+        }
         seps.push_back(bm_poly(S, bm_separator_row(S, m), 0, R, R ? R->seps[m] : nullptr, r));
+    }
     std::vector<object *> both{list_of_objects(basis), list_of_objects(seps)};
     return list_of_objects(both);
 }
@@ -503,8 +518,11 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
     }
     if (result == nullptr) {
         std::vector<object *> basis;
-        for (int g = 0; g < S->nGB; g++) basis.push_back(gbm_poly_ff(S, g, r));
-        result = list_of_objects(basis);
+        for (int g = 0; g < S->nGB && result == nullptr; g++) {
+            if (interrupt_pending()) result = interrupted(basis);
+            else basis.push_back(gbm_poly_ff(S, g, r));
+        }
+        if (result == nullptr) result = list_of_objects(basis);
     }
     gbm_state_free(S);
     for (auto &block : fm)
@@ -535,14 +553,15 @@ static object *gbm_over_rationals(gbm_input &in, ring *r, pp_order_ctx *ctx, int
         for (int c = 0; c < S->D; c++)
             if (S->pivot[c] >= 0) stdpp.push_back(S->pps[S->pivot[c]]);
         std::vector<object *> basis;
-        for (int g = 0; g < S->nGB; g++) {
+        for (int g = 0; g < S->nGB && result == nullptr; g++) {
+            if (interrupt_pending()) { result = interrupted(basis); break; }
             poly_builder b{r, {}};
             builder_add(b, S->pps[S->gblist[g]], coeff_one(r));
             for (size_t j = 0; j < stdpp.size(); j++)
                 if (mpq_sgn(X->rows[j][g]) != 0) builder_add(b, stdpp[j], rational_coeff(X->rows[j][g], r));
             basis.push_back(builder_take(b));
         }
-        result = list_of_objects(basis);
+        if (result == nullptr) result = list_of_objects(basis);
     }
     gbm_state_free(S);
     QQmat_free(X);

@@ -11,7 +11,6 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "algebra/ring_define.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
 #include "exact/points/bm.h"
@@ -21,6 +20,7 @@
 #include "exact/primes.h"
 #include "exact/qmat.h"
 #include "interp/convert.h"
+#include "interp/bi_ring.h"
 #include "interp/error.h"
 #include "interp/eval.h"
 #include "interp/interrupt.h"
@@ -663,7 +663,7 @@ static object *pp_stream_next(pp_stream *s)
 object *bi_new_pp_stream(node *call, ring *r)
 {
     if (call->count > 1) return bad_params();
-    ring *target = call->count == 0 ? ring_ref(r) : ring_eval_expr(call->children[0], r);
+    ring *target = ring_argument(call, r);
     if (target == nullptr) return math_error_take();
     object *result = pp_stream_new(target);
     ring_release(target);

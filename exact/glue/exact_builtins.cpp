@@ -1,9 +1,10 @@
 // Builtins that answer through the exact arithmetic library: primes, rational
-// reconstruction and exact linear algebra.
+// reconstruction, exact linear algebra and ideals of points.
 #include "interp/builtins.h"
 
 #include "exact/glue/linalg_glue.h"
 #include "exact/glue/number_builtins.h"
+#include "exact/glue/points_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -98,5 +99,10 @@ const builtin_binding exact_builtins[] = {
     {"Mod2Rat",   bi_mod2rat},
     {"LinKer",    bi_lin_ker},
     {"LinSol",    bi_lin_sol},
+    {"BuchbergerMoeller", bi_buchberger_moeller},
+    {"GBM",               bi_gbm},
+    {"NewPPStream",       bi_new_pp_stream},
+    {"NextPP",            bi_next_pp},
+    {"AvoidLastPP",       bi_avoid_last_pp},
     {nullptr,     nullptr},
 };

@@ -21,7 +21,8 @@ QImage makeDisabledImage(const QImage &source)
         image.setColorTable(table);
         return image;
     }
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    /* A picture without transparency gets none. */
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < image.height(); y++) {
         for (int x = 0; x < image.width(); x++) {
             QRgb colour = image.pixel(x, y);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTimer>
 
 VemraOutput *globalOutputWindow = nullptr;
 
@@ -22,7 +23,8 @@ static const char crashText[] =
     "continue your work, you must restart Vemra!";
 
 VemraOutput::VemraOutput(QWidget *parent, const char *name)
-    : QtMultiLineEdit(parent), buffering(false), thread(nullptr), running(false), crashed(false)
+    : QtMultiLineEdit(parent), buffering(false), bufferedLines(0), sliceQueued(false),
+      thread(nullptr), running(false), crashed(false)
 {
     if (name) setObjectName(QString::fromLatin1(name));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -76,16 +78,32 @@ void VemraOutput::selectFont(const QFont &font) { setFont(font); }
 
 /* --- output -------------------------------------------------------------------------------- */
 
-/* The buffer goes in as one insertion at the end of the last line, without repainting. */
-void VemraOutput::insertBuffer()
+/* A long printout goes in by slices of at most this many lines, the event loop running
+   between them: one insertion of a whole burst would freeze the window. */
+static const int sliceLines = 5000;
+
+/* The buffer (or its first sliceLines lines) goes in as one insertion at the end of the last
+   line, without repainting. */
+void VemraOutput::insertBuffer(bool whole)
 {
+    QString text;
+    if (whole || bufferedLines < sliceLines) {
+        text = outputBuffer;
+        outputBuffer = QString(QLatin1String(""));
+        bufferedLines = 0;
+    } else {
+        int cut = -1;
+        for (int n = 0; n < sliceLines; n++) cut = outputBuffer.indexOf(QLatin1Char('\n'), cut + 1);
+        text = outputBuffer.left(cut + 1);
+        outputBuffer.remove(0, cut + 1);
+        bufferedLines -= sliceLines;
+    }
     setAutoUpdate(false);
     setCursorPosition(numLines() - 1, 0, false);
     end(false);
     int line, col;
     getCursorPosition(&line, &col);
-    insertAt(outputBuffer, line, col, false);
-    outputBuffer = QString(QLatin1String(""));
+    insertAt(text, line, col, false);
 }
 
 void VemraOutput::repaintAtEnd()
@@ -95,13 +113,43 @@ void VemraOutput::repaintAtEnd()
     repaint(0, 0, width(), height(), false);
 }
 
+/* Received text goes in when 200 ms passed since the last insertion, or at once when a
+   whole slice is waiting; the rest of a long burst follows slice by slice. */
 void VemraOutput::addString(const QString &s)
 {
     outputBuffer += s;
-    if (!buffering || lastInsert.elapsed() <= 200) return;
-    insertBuffer();
+    bufferedLines += int(s.count(QLatin1Char('\n')));
+    insertDueText();
+}
+
+void VemraOutput::insertDueText()
+{
+    if (!buffering || (lastInsert.elapsed() <= 200 && bufferedLines < sliceLines)) return;
+    insertBuffer(false);
     repaintAtEnd();
     lastInsert.restart();
+    if (bufferedLines >= sliceLines) queueSlice();
+    else replayDeferredEnd();
+}
+
+void VemraOutput::queueSlice()
+{
+    if (sliceQueued) return;
+    sliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        sliceQueued = false;
+        insertDueText();
+    });
+}
+
+/* The end of a set (and its quit request) waits behind a long burst, so that the rest of
+   the burst still goes in slice by slice. */
+void VemraOutput::replayDeferredEnd()
+{
+    while (!deferredEnd.isEmpty()) {
+        if (deferredEnd.takeFirst() == ExecutionStateEventType) setExecutionRunning(false);
+        else setThreadExecutionFlag();
+    }
 }
 
 void VemraOutput::flushOutput()
@@ -141,7 +189,7 @@ void VemraOutput::setExecutionRunning(bool on)
         emit executing(true);
         return;
     }
-    insertBuffer();
+    insertBuffer(true);
     emit currentStatus(QStringLiteral("Ready [") + formatElapsedTime(int(executionClock.elapsed())) +
                        QStringLiteral("]"));
     buffering = false;
@@ -180,16 +228,21 @@ void VemraOutput::customEvent(QEvent *event)
 {
     switch (int(event->type())) {
     case StringAddEventType:
-        addString(static_cast<StringAddEvent *>(event)->text);
+        addString(static_cast<StringAddEvent *>(event)->takeText());
         break;
     case FlushEventType:
         flushOutput();
         break;
     case ExecutionStateEventType:
-        setExecutionRunning(static_cast<ExecutionStateEvent *>(event)->running);
-        break;
     case QuitEventType:
-        setThreadExecutionFlag();
+        if (bufferedLines >= sliceLines || !deferredEnd.isEmpty()) {
+            deferredEnd.append(int(event->type()));
+            queueSlice();
+        } else if (event->type() == QEvent::Type(QuitEventType)) {
+            setThreadExecutionFlag();
+        } else {
+            setExecutionRunning(static_cast<ExecutionStateEvent *>(event)->running);
+        }
         break;
     case EngineCrashEventType:
         crashed = true;

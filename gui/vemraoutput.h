@@ -3,6 +3,7 @@
 #include "gui/engine/engineclock.h"
 #include "widgets/qtmultilineedit.h"
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 
@@ -11,7 +12,8 @@ class QFont;
 
 /*
  * The single place where command sets run.  Text from the engine arrives as events and is
- * inserted at the end in batches (at most one insertion per 200 ms while a set runs).  After
+ * inserted at the end in batches (at most one insertion per 200 ms while a set runs, except
+ * that a long burst goes in slice by slice as it comes).  After
  * an engine crash the window refuses further command sets for the rest of the run.
  */
 class VemraOutput : public QtMultiLineEdit {
@@ -43,13 +45,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void insertBuffer();
+    void insertBuffer(bool whole);
+    void insertDueText();
+    void queueSlice();
+    void replayDeferredEnd();
     void repaintAtEnd();
     void setInterruptFlag(int value);
 
     bool buffering;              /* a set runs: addString inserts by the 200 ms rule */
     EngineClock lastInsert;      /* time since the buffer was last inserted */
     QString outputBuffer;        /* received output not yet inserted */
+    int bufferedLines;           /* newlines in outputBuffer */
+    bool sliceQueued;            /* the next slice of a long burst is due at the next turn */
+    QList<int> deferredEnd;      /* end and quit events waiting behind a long burst */
     EngineThread *thread;        /* the latest command set's thread; owned */
     QMutex interruptMutex;       /* held while interrupt_flag is written */
     EngineClock executionClock;  /* shown in the "Ready [" status */

@@ -26,7 +26,8 @@ enum { TRAPPED_SIGNAL_COUNT = sizeof trappedSignals / sizeof trappedSignals[0] }
 static const uint engineStackSize = 8u << 20;
 
 EngineThread::EngineThread(QObject *receiver, const char *command)
-    : receiver(receiver), decoder(QStringConverter::Utf8)
+    : receiver(receiver), decoder(QStringConverter::Utf8),
+      postbox(std::make_shared<EnginePostbox>())
 {
     size_t length = std::strlen(command);
     this->command = new char[length + 1];
@@ -65,16 +66,31 @@ void EngineThread::appendString(const char *s)
     if (sinceLastSend.elapsed() > 200) sendBuffer();
 }
 
+/* Text joins the StringAddEvent still in the queue, if any: the window takes it all at once. */
 void EngineThread::sendBuffer()
 {
-    post(new StringAddEvent(takeBuffer()));
+    QString text = takeBuffer();
+    {
+        QMutexLocker lock(&postbox->mutex);
+        if (postbox->pendingText) {
+            postbox->pendingText->text += text;
+        } else {
+            postbox->pendingText = new StringAddEvent(text, postbox);
+            postbox->pendingFlush = nullptr;   /* one still queued stands before this text */
+            post(postbox->pendingText);
+        }
+    }
     sinceLastSend.restart();
 }
 
 void EngineThread::flush()
 {
     sendBuffer();
-    post(new FlushEvent);
+    QMutexLocker lock(&postbox->mutex);
+    if (!postbox->pendingFlush) {
+        postbox->pendingFlush = new FlushEvent(postbox);
+        post(postbox->pendingFlush);
+    }
 }
 
 void EngineThread::crashSignalHandler(int signal)

@@ -6,7 +6,10 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <memory>
+
 class QEvent;
+struct EnginePostbox;
 
 /*
  * One EngineThread per command set.  Only its own thread touches the buffer, the clock and
@@ -44,4 +47,5 @@ private:
     EngineClock sinceLastSend;  /* time since the last StringAddEvent */
     QByteArray outputBuffer;    /* output not yet posted, as the interpreter wrote it */
     QStringDecoder decoder;     /* UTF-8, stateful: a character split between posts stays whole */
+    std::shared_ptr<EnginePostbox> postbox;   /* shared with the events still in the queue */
 };

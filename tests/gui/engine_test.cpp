@@ -30,7 +30,7 @@ protected:
     void customEvent(QEvent *event) override
     {
         Received r{int(event->type()), QString()};
-        if (r.type == StringAddEventType) r.text = static_cast<StringAddEvent *>(event)->text;
+        if (r.type == StringAddEventType) r.text = static_cast<StringAddEvent *>(event)->takeText();
         events.append(r);
     }
 };
@@ -137,12 +137,38 @@ private slots:
         log.events.clear();
         thread.appendString("x\xe2\x82");
         thread.sendBuffer();
+        QCoreApplication::sendPostedEvents(&log);
         thread.appendString("\xac!");
         thread.flush();
         QCoreApplication::sendPostedEvents(&log);
         QCOMPARE(log.types(), (QList<int>{StringAddEventType, StringAddEventType, FlushEventType}));
         QCOMPARE(log.events[0].text, QStringLiteral("x"));
         QCOMPARE(log.events[1].text, QStringLiteral("\u20ac!"));
+    }
+
+    // Text and flushes join the events still in the queue, in order; once the window has
+    // taken an event, new text travels in a new one, with its own flush behind it.
+    void flushesJoinTheQueuedEvents()
+    {
+        EngineThread thread(&log, "");
+        runSet(thread);
+        log.events.clear();
+        thread.appendString("one ");
+        thread.flush();
+        thread.appendString("two ");
+        thread.flush();
+        thread.appendString("three");
+        thread.sendBuffer();
+        QCoreApplication::sendPostedEvents(&log);
+        QCOMPARE(log.types(), (QList<int>{StringAddEventType, FlushEventType}));
+        QCOMPARE(log.events[0].text, QStringLiteral("one two three"));
+
+        log.events.clear();
+        thread.appendString("four");
+        thread.flush();
+        QCoreApplication::sendPostedEvents(&log);
+        QCOMPARE(log.types(), (QList<int>{StringAddEventType, FlushEventType}));
+        QCOMPARE(log.events[0].text, QStringLiteral("four"));
     }
 
     // Text crosses as UTF-8 both ways, as the terminal passes bytes.

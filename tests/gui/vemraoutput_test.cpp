@@ -56,6 +56,26 @@ private slots:
         QCOMPARE(output->text(), QStringLiteral("Len(\"\u20ac\");\n3\n") + rule);
     }
 
+    // A long printout goes in slice by slice and arrives whole, in order, before the end.
+    void longPrintoutArrivesWhole()
+    {
+        QSignalSpy executing(output, &VemraOutput::executing);
+        output->execInput(QStringLiteral("For I := 1 To 30000 Do PrintLn(I) EndFor; Print \"end\";"));
+        QVERIFY(waitUntilIdle(output));
+        QString expected = QStringLiteral("For I := 1 To 30000 Do PrintLn(I) EndFor; Print \"end\";\n");
+        for (int i = 1; i <= 30000; i++) expected += QString::number(i) + QLatin1Char('\n');
+        expected += QStringLiteral("\n") + rule + QStringLiteral("end\n") + rule;   /* as vemra prints it */
+        const QString text = output->text();
+        if (text != expected) {
+            int at = 0;
+            while (at < text.size() && at < expected.size() && text[at] == expected[at]) at++;
+            QFAIL(qPrintable(QStringLiteral("differs at %1: got \"%2\" expected \"%3\" (lengths %4, %5)")
+                                 .arg(at).arg(text.mid(at - 20, 60).replace("\n", "|"), expected.mid(at - 20, 60).replace("\n", "|"))
+                                 .arg(text.size()).arg(expected.size())));
+        }
+        QCOMPARE(executing.size(), 2);
+    }
+
     void formatElapsedTime_data()
     {
         QTest::addColumn<int>("ms");

@@ -36,9 +36,11 @@ VemraOutput::VemraOutput(QWidget *parent, const char *name)
 VemraOutput::~VemraOutput()
 {
     if (!thread) return;
-    if (thread->isRunning()) setInterruptFlag(1);
+    const bool stopping = thread->isRunning();
+    if (stopping) setInterruptFlag(1);
     thread->wait();
     delete thread;
+    if (stopping) setInterruptFlag(0);
 }
 
 QString VemraOutput::formatElapsedTime(int ms)

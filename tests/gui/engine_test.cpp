@@ -3,7 +3,12 @@
 #include "gui/engine/enginethread.h"
 #include "gui_fixture.h"
 
+#include "interp/device.h"
 #include "interp/panel.h"
+
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 struct Received {
     int type;
@@ -177,6 +182,23 @@ private slots:
         EngineThread thread(&log, QStringLiteral("Len(\"\u20ac\"); Print \"\u00e9t\u00e9\";").toUtf8().constData());
         runSet(thread);
         QCOMPARE(log.joinedText(), QStringLiteral("3\n") + rule + QStringLiteral("\u00e9t\u00e9\n") + rule);
+    }
+
+    // Window output with no engine thread running (only fe_init could) goes to standard error.
+    void windowOutputWithoutEngineGoesToStandardError()
+    {
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::fflush(stderr);
+        int saved = dup(2);
+        dup2(capture.handle(), 2);
+        fe_window_puts("no engine ", cur_output);
+        fe_window_putc('!', cur_output);
+        fe_flush_output_window(cur_output);
+        dup2(saved, 2);
+        ::close(saved);
+        capture.seek(0);
+        QCOMPARE(capture.readAll(), QByteArray("no engine !"));
     }
 
     // Deep recursion runs in the engine thread's own 8 MiB stack.

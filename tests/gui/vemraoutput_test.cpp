@@ -190,6 +190,21 @@ private slots:
         QCOMPARE(output->markedText(), output->text());
     }
 
+    // Closing a window while its set runs interrupts the set and waits for its thread; the
+    // interpreter is then free for the next window, its interrupt flag clear.
+    void destroyingARunningWindowStopsItsSet()
+    {
+        auto *other = new VemraOutput(nullptr, "other");
+        other->execInput(QStringLiteral("While True Do EndWhile;"));
+        QTest::qWait(100);
+        QVERIFY(other->isExecuting());
+        delete other;
+        QCOMPARE(interrupt_flag.load(), 0);
+        output->execInput(QStringLiteral("1 + 1;"));
+        QVERIFY(waitUntilIdle(output));
+        QCOMPARE(output->text(), QStringLiteral("1 + 1;\n2\n") + rule);
+    }
+
     // A second command set waits for the first one's thread before it starts.
     void nothingStartsWhileASetRuns()
     {

@@ -61,7 +61,6 @@ class ProgramTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("VEMRA_PACKAGES"));
         env.insert(QStringLiteral("VEMRA_GUI_PROPERTIES"), work.filePath("properties"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         return env;
     }
 

@@ -2,6 +2,7 @@
 #include "interp/toplevel.h"
 #include "interp/ufun.h"
 
+#include "algebra/hilbert/hilbert.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
@@ -68,10 +69,11 @@ static void devices_init(void)
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
 }
 
-/* The algebra's own start-up: the pool class of its terms. */
+/* The algebra's own start-up: the pool class of its terms, the series numerators. */
 static void engine_init(void)
 {
     poly_module_init();
+    hilbert_init(1);
 }
 
 int interp_init(void)

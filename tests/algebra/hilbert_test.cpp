@@ -3,7 +3,9 @@
 #include "tests/algebra/algebra_fixture.h"
 #include "tests/interp/ops_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -427,4 +429,89 @@ TEST_F(Hilbert, SeriesValuesReadBackToTheSameNumerator)
     for (SpPoly *p : {s, back, copy}) sppoly_free(p);
     object_release(value);
     ring_release(r);
+}
+
+/* --- against another system ------------------------------------------------------------------ */
+
+struct poincare_case {
+    std::string name;
+    int n = 0;
+    std::vector<std::vector<int>> weights;
+    monomials generators;
+    std::vector<std::vector<int64_t>> terms;   /* coefficient, then the exponents, sorted */
+};
+
+static std::vector<poincare_case> read_poincare_cases(void)
+{
+    std::ifstream in(std::string(ALGEBRA_TEST_DATA) + "/hilbert/poincare.txt");
+    std::vector<poincare_case> cases;
+    std::string line;
+    auto numbers = [&](size_t count) {
+        std::vector<int64_t> v(count);
+        for (auto &x : v) in >> x;
+        return v;
+    };
+    while (in >> line) {
+        if (line[0] == '#') {
+            std::getline(in, line);
+            continue;
+        }
+        poincare_case c;
+        int rows, gens, terms;
+        in >> c.name >> c.n >> rows >> gens >> terms;
+        for (int r = 0; r < rows; r++) {
+            auto v = numbers(c.n);
+            c.weights.push_back(std::vector<int>(v.begin(), v.end()));
+        }
+        for (int g = 0; g < gens; g++) {
+            auto v = numbers(c.n);
+            c.generators.push_back(std::vector<int>(v.begin(), v.end()));
+        }
+        for (int t = 0; t < terms; t++) c.terms.push_back(numbers(1 + rows));
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+/* Sorted [coefficient, exponents] of a numerator polynomial; the polynomial is freed. */
+static std::vector<std::vector<int64_t>> sorted_terms(poly *p, ring *series)
+{
+    std::vector<std::vector<int64_t>> terms;
+    for (term *t = p; t; t = t->next) {
+        std::vector<int64_t> row = {coeff_to_int(coeff_copy(t->c, series), series)};
+        for (int k = 1; k <= series->nvars; k++) row.push_back(t->pp[k]);
+        terms.push_back(row);
+    }
+    poly_free(p, series);
+    std::sort(terms.begin(), terms.end(), [](const auto &a, const auto &b) {
+        return std::vector<int64_t>(a.begin() + 1, a.end()) < std::vector<int64_t>(b.begin() + 1, b.end());
+    });
+    return terms;
+}
+
+/* The univariate numerator of a weighted grading from exponents times weights, and the
+ * multigraded numerator from true exponents, both as the other system has them. */
+TEST_F(Hilbert, NumeratorsAgreeWithMacaulay2)
+{
+    std::vector<poincare_case> cases = read_poincare_cases();
+    ASSERT_EQ(cases.size(), 300u);
+    ring *series[4] = {nullptr, test_ring(CHAR_Z, "T"), test_ring(CHAR_Z, "ST"), test_ring(CHAR_Q, "STU")};
+    for (const auto &c : cases) {
+        int k = (int)c.weights.size();
+        ivec_array *w = weight_rows(c.weights);
+        poly *p = nullptr;
+        ASSERT_TRUE(hilbert_numerator_multigraded(list_of(c.generators, c.n), w, series[k], &p)) << c.name;
+        ivec_array_free(w);
+        EXPECT_EQ(sorted_terms(p, series[k]), c.terms) << c.name;
+        if (k != 1) continue;
+        monomials stored = c.generators;
+        for (auto &g : stored)
+            for (int j = 0; j < c.n; j++) g[j] *= c.weights[0][j];
+        std::vector<int64_t> dense = numerator(stored, c.n);
+        std::vector<std::vector<int64_t>> uni;
+        for (size_t d = 0; d < dense.size(); d++)
+            if (dense[d]) uni.push_back({dense[d], (int64_t)d});
+        EXPECT_EQ(uni, c.terms) << c.name;
+    }
+    for (ring *r : series) ring_release(r);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "algebra/hilbert/module_series.h"
 #include "algebra/hilbert/numerator_recursion.h"
 #include "algebra/hilbert/sppoly.h"
 #include "algebra/mterm.h"
@@ -84,6 +85,7 @@ void hilbert_init(int n)
     done = true;
     unipoly_pool_init(100);
     sppoly_value_init();
+    module_series_init();
     hilbert_setup(n);
 }
 

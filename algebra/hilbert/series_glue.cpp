@@ -26,6 +26,7 @@ static std::vector<int> component_rows(const hilbert_lead *leads, int count, int
                                        const int *shift, const ring *r, bool true_exponents)
 {
     int n = r->nvars;
+    if (shift && pp_count(shift) != n) shift = nullptr;   /* a degree-only shift moves no exponent */
     std::vector<int> rows;
     for (int l = 0; l < count; l++) {
         if (leads[l].component != component) continue;
@@ -90,7 +91,7 @@ static int *shift_monomial(const int *shift, const ivec_array *W, const ring *r,
 {
     int k = W->count;
     int *m = pp_new(k);
-    if (!shift) return m;
+    if (!shift || pp_count(shift) != r->nvars) return m;
     std::vector<int> e(r->nvars + 1, 0);
     for (int j = 1; j <= r->nvars; j++) e[j] = r->weights ? shift[j] / r->weights[j] : shift[j];
     long long degree = 0;

@@ -168,7 +168,9 @@ TEST_F(Hilbert, SumsMoveToBigIntegersOnlyWhenTheExactMaximumIsTooLarge)
     for (const auto &c : cases) {
         unipoly *p = unipoly_add_shifted(small_poly({c.a}, c.bound_a), 0, small_poly({c.b}, c.bound_b));
         EXPECT_EQ(unipoly_is_mpz(p), c.mpz) << c.name;
-        if (!c.mpz) EXPECT_EQ(p->bound, c.bound) << c.name;
+        if (!c.mpz) {
+            EXPECT_EQ(p->bound, c.bound) << c.name;
+        }
         EXPECT_EQ(coeff_at(p, 0), (int64_t)c.a + c.b) << c.name;
         unipoly_free(p);
     }

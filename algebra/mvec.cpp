@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "interp/convert.h"
 #include "interp/node.h"
 #include "interp/pool.h"
 
@@ -100,7 +101,7 @@ node *shift_list_to_tree(const shift_list *list, ring *r)
     std::vector<node *> entries(k);
     for (int i = 0; i < k; i++) entries[i] = shift_list_entry_node(list, i + 1, r);
     node *all = node_new(atom_list, k, entries.data(), nullptr);
-    return node_noindent(node_fun_appl("Shifts", 1, &all));
+    return node_noindent(node_op1(builtin_atom("Shifts"), all));
 }
 
 /* --- creation and release --------------------------------------------------------------------- */
@@ -249,8 +250,10 @@ void mvec_negate(mvec *v, ring *r)
 mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r)
 {
     mvec *product = mvec_alloc(v->ncomps);
+    /* a monomial factor (the common case of ideal products) needs no product table */
     for (int i = 0; i < v->ncomps; i++)
-        if (f && v->comps[i]) product->comps[i] = poly_mul(f, v->comps[i], r);
+        if (f && v->comps[i])
+            product->comps[i] = f->next ? poly_mul(f, v->comps[i], r) : poly_mul_term(v->comps[i], f, r);
     product->shifts = shift_list_ref(v->shifts);
     return product;
 }
@@ -400,7 +403,7 @@ static std::vector<node *> component_nodes(const mvec *v, ring *r)
 node *mvec_to_tree(const mvec *v, ring *r)
 {
     std::vector<node *> nodes = component_nodes(v, r);
-    return node_fun_appl("Vector", v->ncomps, nodes.data());
+    return node_new(builtin_atom("Vector"), v->ncomps, nodes.data(), nullptr);
 }
 
 node *mvec_to_list_tree(const mvec *v, ring *r)

@@ -13,6 +13,7 @@
 #include "interp/ops.h"
 #include "interp/promote.h"
 #include "interp/strings.h"
+#include "interp/vector_value.h"
 
 /* --- fields by type ------------------------------------------------------------------------ */
 
@@ -36,14 +37,16 @@ static object *select_rat_part(object *value, const char *name)
 
 typedef object *(*field_selector)(object *value, const char *name);
 
-// TODO(polynomials): VECTOR, RATFUN, IDEAL and MODULE select their parts here once
-// vectors, rational functions and module records exist.
+// TODO(polynomials): RATFUN selects its parts here once rational functions exist.
 static const struct {
     int            type;
     field_selector select;
 } selectors[] = {
-    {OBJ_RING, select_ring_var},
-    {OBJ_RAT,  select_rat_part},
+    {OBJ_RING,   select_ring_var},
+    {OBJ_RAT,    select_rat_part},
+    {OBJ_VECTOR, vector_select_field},
+    {OBJ_IDEAL,  module_select_field},
+    {OBJ_MODULE, module_select_field},
 };
 
 static object *select_by_type(object *value, const char *name)

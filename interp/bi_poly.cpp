@@ -10,6 +10,7 @@
 #include "interp/olist.h"
 #include "interp/poly_value.h"
 #include "interp/strings.h"
+#include "interp/vector_value.h"
 
 /* --- shared pieces ------------------------------------------------------------------------- */
 
@@ -84,7 +85,7 @@ static object *bi_zpq(node *call, ring *r)      { return apply_blamed(call, r, o
 
 static object *vector_position(object *x)
 {
-    if (x->type == OBJ_VECTOR) return error_with_detail("UNAVAILABLE", "VECTOR");
+    if (x->type == OBJ_VECTOR) return vec_lpos(x);
     return object_new_error(string_dup("LPos: Vector expected"));
 }
 static object *bi_lpos(node *call, ring *r) { return apply(call, r, vector_position); }

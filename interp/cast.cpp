@@ -4,8 +4,10 @@
 
 #include "interp/convert.h"
 #include "algebra/coeff.h"
+#include "algebra/groebner/module_rec.h"
 #include "algebra/poly.h"
 #include "interp/device.h"
+#include "interp/matrix.h"
 #include "interp/error.h"
 #include "interp/olist.h"
 #include "interp/strings.h"
@@ -39,8 +41,8 @@ static void fail_code(object *obj, const char *code)
     object_release(obj);
 }
 
-// TODO(polynomials): each caller is a conversion that needs polynomials, vectors, vector
-// lists, module records or rational functions; it answers an INTERNAL error until then.
+// TODO(polynomials): each caller is a conversion that needs rational functions; it answers
+// an INTERNAL error until then.
 static void fail_missing(object *obj, int to)
 {
     object *error = error_internal("");
@@ -323,10 +325,21 @@ olist *object_take_as_olist(object *obj)
     case OBJ_LIST:
     case OBJ_MAT:
         return (olist *)object_take_payload(obj, nullptr);
-    case OBJ_VECTOR:
-    case OBJ_VLIST:
-        fail_missing(obj, OBJ_LIST);
-        return nullptr;
+    case OBJ_VECTOR: {
+        ring *home = obj->ring;
+        mvec *v = object_take_vector(obj, home);
+        olist *list = olist_from_vector(v, home);
+        mvec_free(v, home);
+        return list;
+    }
+    case OBJ_VLIST: {
+        ring *home = ring_ref(obj->ring);
+        vlist *l = object_take_vlist(obj, home);
+        olist *list = olist_from_vlist(l, home);
+        vlist_free(&l, home);
+        ring_release(home);
+        return list;
+    }
     default:
         break;
     }
@@ -334,11 +347,21 @@ olist *object_take_as_olist(object *obj)
     return nullptr;
 }
 
-static int holds_vector(const olist *list)
+/* One row of POLYs per vector of a vector list, or per generator of a record (its
+ * minimal generators when it has none). */
+static olist *rows_of_vectors(object *obj)
 {
-    for (int i = 1; i <= list->count; i++)
-        if (olist_get(list, i)->type == OBJ_VECTOR) return 1;
-    return 0;
+    ring *home = ring_ref(obj->ring);
+    olist *rows;
+    if (obj->type == OBJ_VLIST) {
+        rows = rows_from_vlist(object_take_vlist(obj, home), home);
+    } else {
+        module_rec *M = object_take_module(obj);
+        rows = rows_from_module_gens(M->gens && M->gens->count ? M->gens : M->min_gens, home);
+        module_release(M, home);
+    }
+    ring_release(home);
+    return rows;
 }
 
 olist *object_take_as_mat(object *obj)
@@ -347,21 +370,20 @@ olist *object_take_as_mat(object *obj)
     case OBJ_MAT:
         return (olist *)object_take_payload(obj, nullptr);
     case OBJ_LIST:
-        if (holds_vector((const olist *)obj->value)) {
-            fail_missing(obj, OBJ_MAT);   /* rows of vectors need the vector code */
-            return nullptr;
-        }
         if (!olist_is_rectangular((const olist *)obj->value)) {
             fail_code(obj, "MAT_RECT");
             return nullptr;
         }
-        return (olist *)object_take_payload(obj, nullptr);
-    case OBJ_VECTOR:
+        return matrix_from_rows_padded(object_take_olist(obj));
+    case OBJ_VECTOR: {
+        olist *rows = olist_new(1);
+        olist_put(rows, 1, object_new_list(object_take_as_olist(obj)));
+        return rows;
+    }
     case OBJ_VLIST:
     case OBJ_IDEAL:
     case OBJ_MODULE:
-        fail_missing(obj, OBJ_MAT);
-        return nullptr;
+        return rows_of_vectors(obj);
     default:
         fail_generic(obj, OBJ_MAT);
         return nullptr;
@@ -430,9 +452,17 @@ poly *object_take_as_poly(object *obj, ring *r)
         return poly_of_rat(obj, r);
     case OBJ_ZMOD:
         return poly_of_zmod(obj, r);
-    case OBJ_VECTOR:
-        fail_missing(obj, OBJ_POLY);
-        return nullptr;
+    case OBJ_VECTOR: {
+        if (((const mvec *)obj->value)->ncomps != 1) {
+            fail_reason(obj, OBJ_POLY, " (vector rank <> 1)");
+            return nullptr;
+        }
+        mvec *v = object_take_vector(obj, r);
+        poly *f = v->comps[0];
+        v->comps[0] = nullptr;
+        mvec_free(v, r);
+        return f;
+    }
     default:
         fail_generic(obj, OBJ_POLY);
         return nullptr;
@@ -461,18 +491,21 @@ mvec *object_take_as_vector(object *obj, ring *r)
             fail_code(obj, "EMPTY_VECTOR");
             return nullptr;
         }
-        fail_missing(obj, OBJ_VECTOR);
-        return nullptr;
-    case OBJ_MAT:
+        return vector_from_olist(object_take_olist(obj), r);
+    case OBJ_MAT: {
         if (((const olist *)obj->value)->count != 1) {
             fail_reason(obj, OBJ_VECTOR, " (matrix has more than one row)");
             return nullptr;
         }
-        fail_missing(obj, OBJ_VECTOR);
-        return nullptr;
-    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT:
-        fail_missing(obj, OBJ_VECTOR);
-        return nullptr;
+        olist *rows = object_take_mat(obj);
+        object *row = object_ref(olist_get(rows, 1));
+        olist_free(rows);
+        return object_take_as_vector(row, r);
+    }
+    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: {
+        poly *f = object_take_as_poly(obj, r);
+        return math_error ? nullptr : mvec_from_poly_at(f, 0, 1);
+    }
     default:
         fail_generic(obj, OBJ_VECTOR);
         return nullptr;
@@ -485,35 +518,55 @@ vlist *object_take_as_vlist(object *obj, ring *r)
     case OBJ_VLIST:
         return (vlist *)object_take_payload(obj, r);
     case OBJ_LIST:
-        fail_missing(obj, OBJ_VLIST);
-        return nullptr;
+        return olist_to_vlist(object_take_olist(obj), r);
     default:
         fail_generic(obj, OBJ_VLIST);
         return nullptr;
     }
 }
 
-/* An ERROR argument is passed on as the pending error itself. */
-static module_rec *take_as_module_rec(object *obj, ring *r, int to)
+/* The record of any accepted source; null with the error pending. */
+static module_rec *module_rec_of(object *obj, ring *r, int to)
 {
     switch (obj ? obj->type : OBJ_NULL) {
-    case OBJ_ERROR:
+    case OBJ_ERROR:   /* passed on as the pending error itself */
         math_error_set(obj);
         return nullptr;
     case OBJ_IDEAL:
-        return object_take_module(obj);
     case OBJ_MODULE:
-        if (to == OBJ_MODULE) return object_take_module(obj);
-        fail_missing(obj, to);   // TODO(polynomials): rank 1 check, empty generators
-        return nullptr;
-    case OBJ_VLIST: case OBJ_LIST: case OBJ_MAT: case OBJ_POLY: case OBJ_BIGINT:
-    case OBJ_VECTOR:
-        fail_missing(obj, to);
-        return nullptr;
+        return object_take_module(obj);
+    case OBJ_VLIST: {
+        vlist *gens = object_take_vlist(obj, r);
+        return module_from_gens(gens, vlist_max_component(gens), r);
+    }
+    case OBJ_LIST:
+        if (to == OBJ_IDEAL) return ideal_from_olist(object_take_olist(obj), r);
+        return module_from_olist(object_take_olist(obj), r);
+    case OBJ_MAT:
+        return module_from_olist(object_take_mat(obj), r);
+    case OBJ_POLY: case OBJ_BIGINT: case OBJ_VECTOR: {
+        mvec *v = object_take_as_vector(obj, r);
+        return math_error ? nullptr : module_from_vector(v, r);
+    }
     default:
         fail_generic(obj, to);
         return nullptr;
     }
+}
+
+static module_rec *take_as_module_rec(object *obj, ring *r, int to)
+{
+    module_rec *M = module_rec_of(obj, r, to);
+    if (!M || to != OBJ_IDEAL) return M;
+    if (M->rank >= 2) {
+        module_release(M, r);
+        math_error_set(error_by_name("CANNOT_CAST"));
+        err_set_detail("MODULE to IDEAL: rank must be 1");
+        return nullptr;
+    }
+    if (!M->gens) M->gens = vlist_new();
+    if (M->gens->count == 0) vlist_append_copy(M->gens, mvec_zero(1), M->ring);
+    return M;
 }
 
 module_rec *object_take_as_ideal(object *obj, ring *r)  { return take_as_module_rec(obj, r, OBJ_IDEAL); }

@@ -6,6 +6,7 @@
 
 #include "algebra/bignum.h"
 #include "algebra/ring.h"
+#include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/frontend.h"
@@ -321,10 +322,16 @@ static object *coeff_normalize(object *obj)
     }
 }
 
-// TODO(polynomials): a vector list becomes a LIST of VECTORs once vector lists exist.
+/* A vector list becomes a LIST of VECTORs: the language has no value of its own for it. */
 object *object_normalize_coeff(object *obj)
 {
     if (obj && obj->type == OBJ_COEFF) return coeff_normalize(obj);
+    if (obj && obj->type == OBJ_VLIST) {
+        ring *home = obj->ring;
+        olist *list = olist_from_vlist((const vlist *)obj->value, home);
+        object_release(obj);
+        return object_new_list(list);
+    }
     return obj;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/mvec.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/node.h"
@@ -214,16 +215,15 @@ olist *olist_cartesian(const olist *lists)
 
 /* --- queries -------------------------------------------------------------------------- */
 
-// TODO(polynomials): a VECTOR row counts with its number of components; until vectors
-// exist a list holding one is not rectangular.
+/* A VECTOR row counts with its number of components. */
 int olist_is_rectangular(const olist *list)
 {
     if (list->count == 0) return 0;
     int width = -1;
     for (int i = 1; i <= list->count; i++) {
         const object *row = olist_get(list, i);
-        if (row->type != OBJ_LIST) return 0;
-        int n = ((const olist *)row->value)->count;
+        if (row->type != OBJ_LIST && row->type != OBJ_VECTOR) return 0;
+        int n = row->type == OBJ_VECTOR ? ((const mvec *)row->value)->ncomps : ((const olist *)row->value)->count;
         if (width >= 0 && n != width) return 0;
         width = n;
     }

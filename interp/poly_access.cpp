@@ -8,6 +8,7 @@
 #include "interp/error.h"
 #include "interp/olist.h"
 #include "interp/strings.h"
+#include "interp/vector_value.h"
 
 /* --- shared pieces ------------------------------------------------------------------------ */
 
@@ -20,9 +21,6 @@ static int is_number(int type)
 
 /* The accessor family reports with fixed texts rather than coded errors. */
 static object *message(const char *text) { return object_new_error(string_dup(text)); }
-
-/* Module vectors have no accessors yet. */
-static object *vectors_unavailable(void) { return error_with_detail("UNAVAILABLE", "VECTOR"); }
 
 /* The term t alone with coefficient one, as a POLY of r. */
 static object *unit_term(const term *t, ring *r)
@@ -50,7 +48,8 @@ object *ops_lt(object *x, ring *r)
         return unit_term(P(x), x->ring);
     }
     if (is_number(x->type)) return object_ref(int_one);
-    if (x->type == OBJ_VECTOR || x->type == OBJ_IDEAL || x->type == OBJ_MODULE)
+    if (x->type == OBJ_VECTOR) return vec_lt(x);
+    if (x->type == OBJ_IDEAL || x->type == OBJ_MODULE)   /* needs the Groebner basis */
         return error_with_detail("UNAVAILABLE", object_type_name(x->type));
     return error_with_detail("BAD_PARAMS", nullptr);
 }
@@ -68,14 +67,14 @@ object *ops_lc(object *x, ring *r)
         poly_free(p, r);
         return new_coeff(c, r);
     }
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_lc(x);
     return error_with_detail("BAD_PARAMS", nullptr);
 }
 
 object *ops_lpp(object *x)
 {
     if (x->type == OBJ_POLY) return P(x) ? unit_term(P(x), x->ring) : message("LPP: zero poly");
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_lpp(x);
     return message("LPP: Poly/Vector expected");
 }
 
@@ -85,7 +84,7 @@ object *ops_lm(object *x)
         if (!P(x)) return message("LM: zero poly");
         return object_new_poly(term_copy(P(x), x->ring), x->ring);
     }
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_lm(x);
     return message("LM: Poly/Vector expected");
 }
 
@@ -104,7 +103,7 @@ object *ops_is_pure_lt(object *x, ring *r)
 object *ops_is_term(object *x)
 {
     if (x->type == OBJ_POLY) return object_new_bool(poly_is_term(P(x), x->ring));
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_is_term(x);
     return message("IsTerm: Poly/Vector expected");
 }
 
@@ -113,7 +112,7 @@ object *ops_is_term(object *x)
 object *ops_deg(object *x)
 {
     if (x->type == OBJ_POLY) return object_new_int(poly_deg(P(x)));
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_deg(x);
     return object_new_int(0);
 }
 
@@ -128,7 +127,7 @@ static object *int_vector_list(const int *v)
  * handler's ring for a number). */
 object *ops_mdeg(object *x, ring *r)
 {
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_mdeg(x);
     ring *home = ring_of(x, r);
     int *degrees = poly_mdeg(x->type == OBJ_POLY ? P(x) : nullptr, home);
     object *list = int_vector_list(degrees);
@@ -155,8 +154,8 @@ object *ops_is_homog(object *x)
 {
     if (x->type == OBJ_POLY) return object_new_bool(poly_homog_deg(P(x)) != -2);
     if (is_number(x->type) || x->type == OBJ_COEFF) return object_new_bool(1);
-    if (x->type == OBJ_VECTOR || x->type == OBJ_RATFUN)
-        return error_with_detail("UNAVAILABLE", object_type_name(x->type));
+    if (x->type == OBJ_VECTOR) return vec_is_homog(x);
+    if (x->type == OBJ_RATFUN) return error_with_detail("UNAVAILABLE", object_type_name(x->type));
     return error_with_detail("BAD_PARAMS", nullptr);
 }
 
@@ -175,7 +174,8 @@ static object *term_part_value(const term *t, term_part part, ring *r)
 
 static object *term_list(object *x, term_part part)
 {
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR)
+        return part == PART_SUPPORT ? vec_support(x) : part == PART_MONOMIAL ? vec_monomials(x) : vec_coefficients(x);
     if (x->type != OBJ_POLY) return message("Poly/Vector expected");
     olist *list = olist_new(poly_len(P(x)));
     int i = 1;
@@ -190,14 +190,14 @@ object *ops_coefficients(object *x) { return term_list(x, PART_COEFF); }
 object *ops_first_non_zero(object *x)
 {
     if (x->type == OBJ_POLY) return object_new_poly(poly_copy(P(x), x->ring), x->ring);
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_first_non_zero(x);
     return message("FirstNonZero: Vector expected");
 }
 
 object *ops_first_non_zero_pos(object *x)
 {
     if (x->type == OBJ_POLY) return object_new_int(P(x) ? 1 : 0);
-    if (x->type == OBJ_VECTOR) return vectors_unavailable();
+    if (x->type == OBJ_VECTOR) return vec_first_non_zero_pos(x);
     return message("Vector expected");
 }
 
@@ -213,7 +213,7 @@ static coeff poly_coeff_of_term(const poly *p, const int *pp, ring *r)
 object *ops_coeff_of_term(object *x, object *t, ring *r)
 {
     if (x->ring && t->ring && x->ring != t->ring) return message("CoeffOfTerm: Rings are incompatible");
-    if (t->type == OBJ_VECTOR) return vectors_unavailable();
+    if (t->type == OBJ_VECTOR) return vec_coeff_of_term(x, t);
     if (t->type != OBJ_POLY) return message("CoeffOfTerm: Poly/Vector expected");
     if (!P(t)) return message("CoeffOfTerm: zero poly");
     ring *home = t->ring;

@@ -22,6 +22,7 @@
 #include "interp/printer.h"
 #include "interp/startup.h"
 #include "interp/strings.h"
+#include "interp/vector_value.h"
 
 int    printed_flag = 0;
 dlist *computation_stack = nullptr;
@@ -69,10 +70,12 @@ static void devices_init(void)
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
 }
 
-/* The algebra's own start-up: the pool class of its terms, the series numerators. */
+/* The algebra's own start-up: the pool class of its terms, the vector and module values,
+ * the series numerators. */
 static void engine_init(void)
 {
     poly_module_init();
+    vector_values_init();
     hilbert_init(1);
 }
 

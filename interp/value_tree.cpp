@@ -1,6 +1,8 @@
 // Values as syntax trees: what the printer renders for each type, and printing entries.
 #include "interp/convert.h"
 
+#include "algebra/groebner/module_rec.h"
+
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/named_list.h"
@@ -117,13 +119,25 @@ void object_print(const object *obj, device *dev)
     node_free(n);
 }
 
-// TODO(polynomials): IDEAL and MODULE values describe their module record; FUNCTION
-// values give their definition node.
+/* The description of an IDEAL or MODULE: a record of what its module record holds. */
+static node *module_description(const object *obj)
+{
+    const module_rec *M = (const module_rec *)obj->value;
+    node *binds = obj->type == OBJ_IDEAL ? module_describe_record(M, obj->ring) : module_describe_node(M, obj->ring);
+    node *record = node_new(builtin_atom("Record"), binds->count, binds->children, nullptr);
+    for (int i = 0; i < binds->count; i++) binds->children[i] = nullptr;   /* moved */
+    node_free(binds);
+    return record;
+}
+
+// TODO(polynomials): FUNCTION values give their definition node.
 node *object_debug_tree(const object *obj)
 {
     node *type = obj->tag ? objtype2cterm(OBJ_TAGGED, obj->tag) : objtype2cterm(obj->type, nullptr);
     if (!type) type = node_op(builtin_atom("NULL"));
-    node *fields[2] = {node_bind("Type", type), node_bind("Value", object_to_node(obj))};
+    bool record = (obj->type == OBJ_IDEAL || obj->type == OBJ_MODULE) && obj->value;
+    node *value = record ? module_description(obj) : object_to_node(obj);
+    node *fields[2] = {node_bind("Type", type), node_bind("Value", value)};
     return node_new(builtin_atom("Record"), 2, fields, nullptr);
 }
 

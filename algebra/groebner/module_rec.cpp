@@ -235,17 +235,18 @@ static vlist *gens_times(const vlist *gens, const poly *f, ring *r)
 {
     vlist *group = vlist_new();
     GENS_EACH(atom, gens) {
-        mvec *v = ev_value(atom->value, r);
+        const evector *e = atom->value;
+        bool whole = e->value && !e->tail && !e->pending;
+        mvec *v = whole ? e->value : ev_value(e, r);
         bool fits = true;
         for (int i = 0; i < v->ncomps && fits; i++) fits = !f || poly_product_fits(f, v->comps[i]);
+        if (fits && !interrupt_pending()) vlist_append_copy(group, mvec_poly_mul(f, v, r), r);
+        if (!whole) mvec_free(v, r);
         if (!fits || interrupt_pending()) {
-            mvec_free(v, r);
             vlist_free(&group, r);
             math_error_set(error_by_name(fits ? "INTERRUPTED" : "TOO_BIG"));
             return nullptr;
         }
-        vlist_append_copy(group, mvec_poly_mul(f, v, r), r);
-        mvec_free(v, r);
     }
     return group;
 }
@@ -326,7 +327,7 @@ node *module_gens_to_node(const module_rec *M, ring *r)
         mvec_free(zero, r);
     }
     vlist_free(&copy, r);
-    return node_fun_appl("Module", (int)children.size(), children.data());
+    return node_new(builtin_atom("Module"), (int)children.size(), children.data(), nullptr);
 }
 
 node *module_strategies_node(const module_rec *M)

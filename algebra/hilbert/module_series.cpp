@@ -9,6 +9,7 @@
 #include "algebra/mvec.h"
 #include "interp/error.h"
 #include "interp/olist.h"
+#include "interp/strings.h"
 
 /* --- numerators of a basis ------------------------------------------------------------------ */
 
@@ -108,6 +109,14 @@ object *module_mv_poincare(module_rec *M, const ivec_array *weights, ring *serie
         M->mvpseries = s;
     }
     return mvsppoly_to_object(M->mvpseries);
+}
+
+object *module_pseries_field(const module_rec *M, int ideal)
+{
+    if (!M->pseries) return nullptr;
+    object *value = sppoly_to_object(M->pseries);
+    if (ideal) value->tag = string_dup("$vemra/hp.PSeries");
+    return value;
 }
 
 object *module_set_pseries(module_rec *M, const object *value)

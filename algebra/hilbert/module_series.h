@@ -40,6 +40,9 @@ object   *module_uv_poincare(module_rec *M);
 /* MVPoincare of a record: the cached series when it was made for these weights in this
  * numerator ring, else computed and kept. */
 object   *module_mv_poincare(module_rec *M, const ivec_array *weights, ring *series);
+/* Reading "PSeries": the cached series as a LIST (tagged "$vemra/hp.PSeries" for an
+ * ideal), or null when there is none. */
+object   *module_pseries_field(const module_rec *M, int ideal);
 /* Assignment to "PSeries": the value is checked (sppoly_from_object); BAD_PARAMS keeps the
  * old series.  Returns null on success, else the ERROR. */
 object   *module_set_pseries(module_rec *M, const object *value);

@@ -1,8 +1,10 @@
 // Univariate Hilbert-Poincare series: the series record and its values.
 #include "algebra/hilbert/sppoly.h"
 
+#include <cstdint>
 #include <gmp.h>
 
+#include "algebra/hilbert/hilbert.h"
 #include "algebra/ring.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -82,10 +84,23 @@ static int is_integer(const object *obj)
     return obj->type == OBJ_INT || obj->type == OBJ_BIGINT;
 }
 
-/* An exponent: a machine INT, 0 .. HILBERT_MAX_DEGREE. */
+/* The value of an INT of either kind within lo .. hi, else 0 with *ok false. */
+static long integer_in(const object *obj, long lo, long hi, bool *ok)
+{
+    long v = 0;
+    if (obj->type == OBJ_INT) v = (long)obj->value;
+    else if (obj->type == OBJ_BIGINT && mpz_fits_slong_p((mpz_srcptr)obj->value)) v = mpz_get_si((mpz_srcptr)obj->value);
+    else return *ok = false, 0;
+    *ok = v >= lo && v <= hi;
+    return v;
+}
+
+/* An exponent: 0 .. the largest numerator degree. */
 static int is_exponent(const object *obj)
 {
-    return obj->type == OBJ_INT && obj->value >= 0 && obj->value <= (1 << 24);
+    bool ok;
+    integer_in(obj, 0, HILBERT_MAX_DEGREE, &ok);
+    return ok;
 }
 
 static int valid_numerator(const olist *num)
@@ -105,8 +120,9 @@ static int valid_denominator(const olist *den, int nvars)
     for (int i = 1; i <= den->count; i++) {
         const object *entry = olist_get(den, i);
         if (!is_list(entry, 1)) return 0;
-        const object *w = olist_get(list_of(entry), 1);
-        if (w->type != OBJ_INT || w->value < 1) return 0;
+        bool ok;
+        integer_in(olist_get(list_of(entry), 1), 1, INT32_MAX, &ok);
+        if (!ok) return 0;
     }
     return 1;
 }

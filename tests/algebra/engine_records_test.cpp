@@ -293,8 +293,8 @@ TEST_F(EngineRecords, DescriptionsFollowTheRecord)
     EXPECT_STREQ(bounds->children[2]->children[0]->text, "SyzCompsNum");
     module_rec *empty = module_new(3, r);
     node *printed = module_gens_to_node(empty, r);   /* Module([0, 0, 0]) */
-    ASSERT_EQ(printed->children[1]->count, 1);
-    EXPECT_EQ(printed->children[1]->children[0]->children[0]->count, 3);
+    ASSERT_EQ(printed->count, 1);
+    EXPECT_EQ(printed->children[0]->children[0]->count, 3);
     module_rec *S = module_syz_new(M);
     EXPECT_EQ(S->parent, M);
     EXPECT_EQ(S->res_trunc, INT_MAX);

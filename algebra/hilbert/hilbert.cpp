@@ -28,6 +28,17 @@ MTList *mtlist_new(int capacity, int n)
     return list;
 }
 
+MTList *mtlist_wrap(int *pure, int **items, int capacity, int count)
+{
+    MTList *list = rum_new<MTList>();
+    list->items = items;
+    list->capacity = capacity;
+    list->count = count;
+    items[0] = pure;
+    if (capacity != MTLIST_MIN_CAPACITY && 16 * count < capacity) mtlist_resize(list, count);
+    return list;
+}
+
 void mtlist_free(MTList *list)
 {
     if (!list) return;
@@ -111,6 +122,7 @@ mono_ideal minimalize(const std::vector<int> &rows, int n, bool *unit)
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return degree[a] < degree[b]; });
     for (int i : order) {
+        if (interrupt_pending()) break;   /* the recursion that follows reports it */
         const int *e = rows.data() + (size_t)i * n;
         if (degree[i] == 0) {
             *unit = true;

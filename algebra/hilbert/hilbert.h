@@ -28,6 +28,9 @@ enum { HILBERT_MAX_DEGREE = 1 << 24 };
 
 /* --- monomial lists -------------------------------------------------------------------- */
 MTList *mtlist_new(int capacity, int n);          /* capacity max(c, 199), items[0] = 1 */
+/* A list around an existing items array (taken, capacity + 1 slots from the pool or the
+ * heap by size) whose slot 0 becomes pure; shrunk when 16 * count < capacity. */
+MTList *mtlist_wrap(int *pure, int **items, int capacity, int count);
 void    mtlist_free(MTList *list);                /* null is ignored */
 void    mtlist_resize(MTList *list, int capacity);/* never below count or 199 */
 void    mtlist_append(MTList *list, int *m);      /* takes m; grows as needed */

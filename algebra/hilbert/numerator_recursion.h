@@ -307,6 +307,7 @@ private:
                          [&](int a, int b) { return I.row(a)[j] > I.row(b)[j]; });
         int first_low = colon.count();   /* rows before it came from terms with d >= e */
         for (int i : low) {
+            if (interrupt_pending()) break;   /* run(colon) below reports it */
             const int *m = I.row(i);
             std::copy(m, m + n, work.begin());
             work[j] = 0;

@@ -16,6 +16,7 @@
 #include "algebra/mterm.h"
 #include "algebra/poly.h"
 #include "interp/convert.h"
+#include "interp/interrupt.h"
 #include "interp/olist.h"
 
 class Hilbert : public Algebra {
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         Algebra::SetUp();
+        error_codes_install(std::vector<const char *>{"INTERRUPTED"});
         hilbert_init(1);
         hilbert_setup(4);
     }
@@ -305,6 +307,30 @@ TEST_F(Hilbert, HugeDegreesAreRefusedBeforeAllocation)
     EXPECT_EQ(hilbert_numerator_sized(list_of({{1 << 23, 0}, {0, (1 << 23) + 1}}, 2)), nullptr);
     EXPECT_EQ(take_pending_error().code, "TOO_BIG");
     EXPECT_EQ(numerator({{1 << 16, 0}, {0, 1}}, 2).size(), (size_t)(1 << 16) + 2);
+}
+
+TEST_F(Hilbert, InterruptedNumeratorsReportAndFreeTheirWork)
+{
+    monomials rows;
+    for (int k = 0; k < 30; k++) rows.push_back(product(12, {{k % 12, 1 + k % 3}, {(k * 5 + 1) % 12, 1}, {(k * 7 + 3) % 12, 2}}));
+    interrupt_flag = 1;
+    EXPECT_EQ(hilbert_numerator_sized(list_of(rows, 12)), nullptr);
+    interrupt_flag = 0;
+    EXPECT_EQ(take_pending_error().code, "INTERRUPTED");
+    ring *one = test_ring(CHAR_Q, "T");
+    ivec_array *w = ivec_array_new(1);
+    w->rows[0] = ivec_new(12);
+    for (int j = 1; j <= 12; j++) w->rows[0][j] = 1;
+    poly *p = nullptr;
+    interrupt_flag = 1;
+    EXPECT_FALSE(hilbert_numerator_multigraded(list_of(rows, 12), w, one, &p));
+    interrupt_flag = 0;
+    EXPECT_EQ(take_pending_error().code, "INTERRUPTED");
+    std::vector<int64_t> after = numerator(rows, 12);   /* the next computation is whole */
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], 1);
+    ivec_array_free(w);
+    ring_release(one);
 }
 
 /* --- several gradings --------------------------------------------------------------------- */

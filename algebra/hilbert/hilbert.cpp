@@ -231,9 +231,10 @@ unipoly *numerator_univariate(mono_ideal &I, long long shift)
 
 /* --- the numerator of a monomial list --------------------------------------------------------- */
 
-unipoly *hilbert_numerator(MTList *list)
+namespace hilbert_detail {
+
+mono_ideal ideal_of_list(MTList *list, bool *unit)
 {
-    using namespace hilbert_detail;
     int n = mterm_count(list->items[0]);
     std::vector<int> rows;
     rows.reserve((size_t)(list->count + n) * n);
@@ -246,8 +247,16 @@ unipoly *hilbert_numerator(MTList *list)
     }
     for (int i = 1; i <= list->count; i++) rows.insert(rows.end(), list->items[i] + 1, list->items[i] + 1 + n);
     mtlist_free(list);
+    return minimalize(rows, n, unit);
+}
+
+}  // namespace hilbert_detail
+
+unipoly *hilbert_numerator(MTList *list)
+{
+    using namespace hilbert_detail;
     bool unit;
-    mono_ideal I = minimalize(rows, n, &unit);
+    mono_ideal I = ideal_of_list(list, &unit);
     if (unit) return unipoly_new_small(0);
     return numerator_univariate(I, 0);
 }

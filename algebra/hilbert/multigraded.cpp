@@ -131,19 +131,8 @@ int numerator_multigraded(mono_ideal &I, const ivec_array *W, ring *R, poly **re
 int hilbert_numerator_multigraded(MTList *list, const ivec_array *weights, ring *series, poly **result)
 {
     using namespace hilbert_detail;
-    int n = mterm_count(list->items[0]);
-    std::vector<int> rows;
-    const int *pure = list->items[0];
-    for (int j = 1; j <= n; j++) {
-        if (pure[j] == 0) continue;
-        size_t at = rows.size();
-        rows.resize(at + n, 0);
-        rows[at + j - 1] = pure[j];
-    }
-    for (int i = 1; i <= list->count; i++) rows.insert(rows.end(), list->items[i] + 1, list->items[i] + 1 + n);
-    mtlist_free(list);
     bool unit;
-    mono_ideal I = minimalize(rows, n, &unit);
+    mono_ideal I = ideal_of_list(list, &unit);
     if (unit) {
         *result = nullptr;
         return 1;

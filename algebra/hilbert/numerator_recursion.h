@@ -35,6 +35,7 @@
 #include "interp/interrupt.h"
 
 struct unipoly;
+struct MTList;
 
 namespace hilbert_detail {
 
@@ -105,6 +106,9 @@ inline int single_indet(const int *e, int n)
  */
 mono_ideal minimalize(const std::vector<int> &rows, int n, bool *unit);
 
+/* The minimal ideal of a monomial list's generators (the list is freed). */
+mono_ideal ideal_of_list(MTList *list, bool *unit);
+
 /* Degree of the lcm of all generators: no numerator of I has a higher degree. */
 long long lcm_degree(const mono_ideal &I);
 
@@ -124,7 +128,7 @@ public:
         if (interrupt_pending()) return Arith::none;
         int c = I.count(), n = I.n;
         if (c == 0) return A.pure_product(I.pure.data(), n);
-        if (c == 1) return single_term(I.row(0), I.masks[0], I.pure);
+        if (c == 1) return single_term(I.row(0), I.pure);
         std::vector<int> occurrences(n, 0);
         for (int i = 0; i < c; i++) {
             const int *e = I.row(i);
@@ -145,13 +149,12 @@ private:
     bool   split_failed = false;   /* the group split was interrupted */
 
     /* N(P + (m)) = N(P) - T^deg(m) N(P : m) for one mixed term m. */
-    poly single_term(const int *m, uint64_t mask, const std::vector<int> &pure)
+    poly single_term(const int *m, const std::vector<int> &pure)
     {
         int n = (int)pure.size();
         bool meets = false;
         for (int j = 0; j < n && !meets; j++) meets = pure[j] > 0 && m[j] > 0;
         if (!meets) return A.mul_one_minus_term(A.pure_product(pure.data(), n), m);
-        (void)mask;
         std::vector<int> quotient(pure);
         for (int j = 0; j < n; j++)
             if (quotient[j] > 0) quotient[j] -= std::min(quotient[j], m[j]);
@@ -188,7 +191,7 @@ private:
                     own[j] = rest[j];
                     rest[j] = 0;
                 }
-            result = A.mul(result, single_term(m, I.masks[i], own));
+            result = A.mul(result, single_term(m, own));
         }
         if (result == Arith::none) return result;
         return A.mul(result, A.pure_product(rest.data(), n));

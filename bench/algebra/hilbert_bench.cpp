@@ -111,6 +111,22 @@ static std::string write_script(const char *suffix, const std::string &text)
     return path;
 }
 
+/* The generators as products of powers, indeterminate i written open + i + close, the
+ * constant as one; comma-separated. */
+static std::string generators_text(const char *open, const char *close, const char *one)
+{
+    const bench_input &in = input();
+    std::string text;
+    for (size_t g = 0; g < in.rows.size(); g++) {
+        std::string mono;
+        for (int j = 0; j < in.n; j++)
+            if (in.rows[g][j])
+                mono += (mono.empty() ? "" : "*") + (open + std::to_string(j + 1)) + close + "^" + std::to_string(in.rows[g][j]);
+        text += (g ? ", " : "") + (mono.empty() ? std::string(one) : mono);
+    }
+    return text;
+}
+
 /* The expected numerator as the terminal prints its pairs. */
 static std::string expected_pairs(void)
 {
@@ -137,15 +153,8 @@ static void BM_numerator_terminal(benchmark::State &state)
         state.SkipWithError("rand1000.txt or expected.txt not found");
         return;
     }
-    std::string script = "Use R ::= Q[x[1.." + std::to_string(in.n) + "]];\nL := [";
-    for (size_t g = 0; g < in.rows.size(); g++) {
-        script += g ? ", " : "";
-        std::string mono;
-        for (int j = 0; j < in.n; j++)
-            if (in.rows[g][j]) mono += (mono.empty() ? "" : "*") + std::string("x[") + std::to_string(j + 1) + "]^" + std::to_string(in.rows[g][j]);
-        script += mono.empty() ? "1" : mono;
-    }
-    script += "];\n";
+    std::string script = "Use R ::= Q[x[1.." + std::to_string(in.n) + "]];\nL := [" +
+                         generators_text("x[", "]", "1") + "];\n";
     std::string baseline = write_script("_base.vem", script);
     std::string path = write_script(".vem", script + "S := UVPoincareQuotient(L);\nS[1];\n");
     for (auto _ : state) {
@@ -171,15 +180,9 @@ static void BM_numerator_macaulay2(benchmark::State &state)
         state.SkipWithError("Macaulay2 (M2) is not installed");
         return;
     }
-    std::string script = "R = QQ[x_1..x_" + std::to_string(in.n) + "];\nI = monomialIdeal(";
-    for (size_t g = 0; g < in.rows.size(); g++) {
-        script += g ? "," : "";
-        std::string mono;
-        for (int j = 0; j < in.n; j++)
-            if (in.rows[g][j]) mono += (mono.empty() ? "" : "*") + std::string("x_") + std::to_string(j + 1) + "^" + std::to_string(in.rows[g][j]);
-        script += mono.empty() ? "1_R" : mono;
-    }
-    script += ");\nt = cpuTime(); N = poincare comodule ideal I; t = cpuTime() - t;\n"
+    std::string script = "R = QQ[x_1..x_" + std::to_string(in.n) + "];\nI = monomialIdeal(" +
+                         generators_text("x_", "", "1_R") + ");\n"
+                         "t = cpuTime(); N = poincare comodule ideal I; t = cpuTime() - t;\n"
               "print(\"seconds \" | toString t);\n"
               "scan(listForm N, p -> print(\"term \" | toString first first p | \" \" | toString last p));\n";
     std::string path = write_script(".m2", script);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "algebra/groebner/module_rec.h"
+#include "algebra/hilbert/module_series.h"
 #include "interp/bi_args.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -194,6 +195,10 @@ object *module_select_field(object *value, const char *key)
     if (name == "KFL") return int_list(M->strategy, MODULE_STRATEGY_SLOTS);
     if (name == "Stats") return int_list(M->stats, MODULE_STATS);
     if (name == "NumComps") return object_new_int(M->rank);
+    if (name == "PSeries") {
+        object *series = module_pseries_field(M, type == OBJ_IDEAL);
+        return series ? series : new_null();
+    }
     return error_naming("UNKN_FIELD", key);
 }
 
@@ -306,6 +311,7 @@ static object *set_field(module_rec *M, std::string_view name, object *value, ri
     }
     if (name == "GBasis" || name == "MinGens" || name == "Rules") return set_list_field(M, name, value, r);
     if (name == "CV") return set_current_vector(M, value, r);
+    if (name == "PSeries") return module_set_pseries(M, value);
     if (name == "SyzAreOfMinGens") {
         int flag = object_take_bool(object_ref(value));
         if (math_error) return math_error_take();

@@ -3,6 +3,7 @@
 #include "interp/ufun.h"
 
 #include "algebra/groebner/gb_core.h"
+#include "algebra/hilbert/hilbert.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "interp/builtins.h"
@@ -71,12 +72,13 @@ static void devices_init(void)
 }
 
 /* The algebra's own start-up: the pool class of its terms, the vector and module values,
- * the Groebner strategy table. */
+ * the Groebner strategy table, the series numerators. */
 static void engine_init(void)
 {
     poly_module_init();
     vector_values_init();
     gb_strategies_init();
+    hilbert_init(1);
 }
 
 int interp_init(void)

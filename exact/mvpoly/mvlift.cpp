@@ -9,6 +9,10 @@
 #include "exact/qmat.h"
 
 enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
+/* Points tried for one row of the interpolation before the split is given up (and the
+ * caller starts afresh): images that stay non-coprime or lifts that keep losing degree
+ * mean that the split, not the point, is bad. */
+enum { MV_MAX_POINT_TRIES = 1000 };
 
 /* --- the state ------------------------------------------------------------------------ */
 
@@ -162,20 +166,26 @@ static mvpoly bivariate_from_array(const std::vector<DUPZ> &U, int k, int j)
     return mvpoly_sort(head.next, mvterm_cmp_lex);
 }
 
-/* The images scaled to the leading coefficient v; 0 when they cannot be. */
+/* The images made primitive, then scaled to the leading coefficient v; 0 when they
+ * cannot be. An image of a primitive polynomial may have an integer content (the
+ * cofactor of the first univariate factor carries the whole content of the image), and
+ * only without it does the leading coefficient of each image divide v. */
 static int scaled_images(DUPZ out[2], mvlift_state S, const mpz_t v)
 {
-    mpz_t q;
-    mpz_init(q);
+    mpz_t q, content;
+    mpz_inits(q, content, NULL);
     int ok = 1;
     for (int i = 0; i < 2; i++) {
         out[i] = DUPZcopy(S->f[i].image);
         if (out[i]->deg <= 0) { ok = 0; continue; }
-        mpz_fdiv_q(q, v, out[i]->coeffs[out[i]->deg]);
-        if (mpz_sgn(q) == 0) ok = 0;
+        DUPZcontent(content, out[i]);
+        mpz_abs(content, content);
+        DUPZdiv_mpz(out[i], content);
+        mpz_fdiv_qr(q, content, v, out[i]->coeffs[out[i]->deg]);
+        if (mpz_sgn(content) != 0) ok = 0;
         else DUPZmul_mpz(out[i], q);
     }
-    mpz_clear(q);
+    mpz_clears(q, content, NULL);
     return ok;
 }
 
@@ -193,6 +203,7 @@ int mvpoly_hensel_lift(mvlift_state S)
     std::vector<DUPZ> T, U[2];
     DUPZ Lk[2] = {nullptr, nullptr}, s = nullptr, t = nullptr, d = nullptr;
     int ok = scaled_images(f, S, v);
+    if (!ok) S->status = 1;       /* no new point can mend the images */
     int n = 0;
     if (ok) {
         int *mask = ints_new();
@@ -326,6 +337,22 @@ static int build_first_factor(mvlift_state S, QQmat *X, int r)
     return integral;
 }
 
+/* Draws a new point and takes the images of the current factors there: 1 when they
+ * are coprime. */
+static int coprime_images_at_new_point(mvlift_state S)
+{
+    mvpoly_eval_point_random(S);
+    for (mvlift_factor &f : S->f) {
+        if (f.image != nullptr) DUPZfree(f.image);
+        f.image = mvpoly_image_DUPZ(f.current, S->k, S->pt);
+    }
+    DUPZ g = DUPZgcd(S->f[0].image, S->f[1].image);
+    if (g == nullptr) { mv_fail(ERR_PRIMES_EXHAUSTED); return 0; }
+    int coprime = g->deg <= 0;
+    DUPZfree(g);
+    return coprime;
+}
+
 /* Solves the interpolation of variable j and makes the new first factor; 0 when the
  * system must be redrawn (rank below n), else 1 (status set on failure). */
 static int interpolate(mvlift_state S)
@@ -340,22 +367,10 @@ static int interpolate(mvlift_state S)
     QQmat *A = QQmat_new(n, n), *B = QQmat_new(n, c), *X = QQmat_new(n, c);
     int good = 1;
     for (int q = 0; q < n && good && !mv_stop(); q++) {
-        for (;;) {
-            int coprime = 0;
-            while (!coprime && !mv_stop()) {
-                mvpoly_eval_point_random(S);
-                for (mvlift_factor &f : S->f) {
-                    if (f.image != nullptr) DUPZfree(f.image);
-                    f.image = mvpoly_image_DUPZ(f.current, k, S->pt);
-                }
-                DUPZ g = DUPZgcd(S->f[0].image, S->f[1].image);
-                if (g == nullptr) { mv_fail(ERR_PRIMES_EXHAUSTED); break; }
-                coprime = g->deg <= 0;
-                DUPZfree(g);
-            }
-            if (mv_stop() || mvpoly_hensel_lift(S)) break;
-        }
-        if (mv_failure == 0) good = fill_row(A, B, q, S, r, dk);
+        int lifted = 0;
+        for (int tries = 0; !lifted && tries < MV_MAX_POINT_TRIES && S->status == 0 && !mv_stop(); tries++)
+            lifted = coprime_images_at_new_point(S) && mvpoly_hensel_lift(S);
+        good = lifted && S->status == 0 && fill_row(A, B, q, S, r, dk);
     }
     int done = 1;
     if (mv_failure != 0) S->status = 1;

@@ -207,7 +207,7 @@ int mvterm_cmp_lex(const int32_t *a, const int32_t *b)
 int mvterm_cmp_deglex(const int32_t *a, const int32_t *b)
 {
     long da = exps_sum(a), db = exps_sum(b);
-    if (da != db) return da > db ? 1 : -1;
+    if (da != db) return (int)(da - db);
     return mvterm_cmp_lex(a, b);
 }
 

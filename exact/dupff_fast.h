@@ -5,8 +5,9 @@
 #include "exact/ff.h"
 
 /* Degrees from which the products and remainders of DUPFF go through the functions
- * below (bench/exact/dupff_bench: below them the schoolbook loops win). */
-enum { DUPFF_FAST_MUL_DEGREE = 48, DUPFF_FAST_REM_DEGREE = 64 };
+ * below: bench/exact/dupff_bench, BM_dupff_mul_schoolbook_vs_fast (Kronecker wins from
+ * degree 16 on) and BM_dupff_rem_schoolbook_vs_fast (the inverse pays from about 80). */
+enum { DUPFF_FAST_MUL_DEGREE = 16, DUPFF_FAST_REM_DEGREE = 96 };
 
 /* out[0 .. nf+ng-2] := the product of f[0..nf-1] and g[0..ng-1] (nf, ng >= 1); out
  * distinct from both. */

@@ -121,9 +121,13 @@ static object *list_of_objects(std::vector<object *> &items)
     return object_new_list(list);
 }
 
-/* A rational coefficient in r; Z and the machine integers take integers only. */
+/* A canonical rational as a coefficient of r.  The word of a Q coefficient is a pointer
+ * to a canonical rational, so q is copied as it is: dividing numerator by denominator
+ * would cancel them again, one gcd per coefficient. */
 static coeff rational_coeff(const mpq_t q, ring *r)
 {
+    if (r->char_code == CHAR_Q) return coeff_copy((coeff)q, r);
+    if (mpz_cmp_ui(mpq_denref(q), 1) == 0) return coeff_from_mpz(mpq_numref(q), r);
     return coeff_from_mpq(q, r);
 }
 

@@ -121,9 +121,13 @@ static object *list_of_objects(std::vector<object *> &items)
     return object_new_list(list);
 }
 
-/* A rational coefficient in r; Z and the machine integers take integers only. */
+/* A canonical rational as a coefficient of r.  The word of a Q coefficient is a pointer
+ * to a canonical rational, so q is copied as it is: dividing numerator by denominator
+ * would cancel them again, one gcd per coefficient. */
 static coeff rational_coeff(const mpq_t q, ring *r)
 {
+    if (r->char_code == CHAR_Q) return coeff_copy((coeff)q, r);
+    if (mpz_cmp_ui(mpq_denref(q), 1) == 0) return coeff_from_mpz(mpq_numref(q), r);
     return coeff_from_mpq(q, r);
 }
 
@@ -142,10 +146,11 @@ static int all_integral(mpq_t **rows, int nrows, int ncols)
 enum field_kind { OVER_PRIME = 1, OVER_Q = 2, OVER_Z = 3 };
 
 /* The kind for the ring, or an ERROR value: BAD_CHAR for Z/(n) with n no usable prime
- * and for the rounding families. */
+ * and for the rounding families, NON_POLY_RING for a ring without indeterminates. */
 static object *field_of_ring(const ring *r, field_kind *kind)
 {
     const int code = r->char_code;
+    if (!ring_is_poly_ring(r)) return error_by_name("NON_POLY_RING");
     if (code >= 2) {
         if (code > SMALLPRIME_MAX || !isprime_small((uint32_t)code)) return error_by_name("BAD_CHAR");
         *kind = OVER_PRIME;
@@ -363,7 +368,6 @@ static object *bm_points(object *a, object *points, ring *r)
     field_kind kind = OVER_Q;
     object *error = field_of_ring(r, &kind);
     if (error != nullptr) return error;
-    if (!ring_is_poly_ring(r)) return error_by_name("NON_POLY_RING");
     const int affine = read_flag(a);
     if (affine < 0) return bad_params();
     rat_table pts{0, 0, nullptr};
@@ -577,7 +581,6 @@ static object *gbm_blocks(object *value, ring *r)
     field_kind kind = OVER_Q;
     object *error = field_of_ring(r, &kind);
     if (error != nullptr) return error;
-    if (!ring_is_poly_ring(r)) return error_by_name("NON_POLY_RING");
     gbm_input in;
     object *result;
     if (!read_blocks(in, value, r->nvars, kind == OVER_PRIME ? r->char_code : 0)) {

@@ -333,7 +333,7 @@ static int bm_start(bm_state *S)
 static int bm_affine_finish(bm_state *S, int rows)
 {
     S->npp = rows;
-    FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc);
+    if (!FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc)) return WALK_STOP;
     for (int c = 0; c < S->N; c++)
         if (S->pivot[c] < 0) { S->pivcol[0] = S->N; return -2; }
     return 1;
@@ -393,7 +393,7 @@ static int bm_walk_projective(bm_state *S, FFelem **pts)
             if (bm_process_row(S, i, pts, &S->dets[layer]) == S->N) cover_pairs(covered, S->pps[i], n);
             else nonzero++;
         }
-        FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc);
+        if (!FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc)) { S->npp = hi; return WALK_STOP; }
         int all = 1;
         for (int k = 0; k < n * (n - 1) / 2; k++) all &= covered[k];
         if (all && nonzero == S->N && bm_chain_test(S, lo, hi) == 1) break;
@@ -429,7 +429,7 @@ int bm_run(bm_state *S, FFelem **pts)
     for (int i = 0; i < S->npp; i++) {
         if (ExactPoll()) return WALK_STOP;
         if (S->projective && i > 0 && vec_degree(S->pps[i], S->n) > vec_degree(S->pps[i - 1], S->n)) {
-            FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc);
+            if (!FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc)) return WALK_STOP;
             layer = vec_degree(S->pps[i], S->n);
             S->dets[layer] = 1;
             bm_reset_pivots(S);
@@ -442,7 +442,7 @@ int bm_run(bm_state *S, FFelem **pts)
         }
         if (c < expected) return bm_fresh_walk(S, pts);
     }
-    FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc);
+    if (!FFrows_back_substitute(S->rows, S->pivot, S->N, S->acc)) return WALK_STOP;
     if (!S->projective) return 0;
     S->nlayers = layer;
     return bm_extract(S);

@@ -168,6 +168,7 @@ static int reconstruct(bm_images *I, const bm_state *S, const mpz_t M, int known
     for (int pass = 0; pass < 2 && ok; pass++) {
         const int from = pass == 0 ? I->resume : 0, to = pass == 0 ? count : I->resume;
         for (int k = from; k < to && ok; k++) {
+            if (ExactPoll()) { ok = 0; break; }   /* the caller's loop over primes stops */
             const FFelem image = entry_image(S, k);
             if (known_den) ok = recon_known_den(I, S, k, M, image, t), I->known[k] = ok;
             else ok = recon_rational(I, k, M, D, image, pass == 1, t);

@@ -1,6 +1,8 @@
 // Delayed-reduction row elimination over the current prime field.
 #include "exact/points/rowelim.h"
 
+#include "exact/poll.h"
+
 /* acc[j] += m * q[j] for j in [from, to): the inner loop of every elimination. */
 static inline void addmul_wide(uint64_t *acc, const FFelem *q, uint64_t m, int from, int to)
 {
@@ -37,12 +39,13 @@ int FFrow_eliminate(FFelem **rows, int *pivot, int D, int i, uint64_t *acc, FFel
     return piv;
 }
 
-void FFrows_back_substitute(FFelem **rows, const int *pivot, int D, uint64_t *acc)
+int FFrows_back_substitute(FFelem **rows, const int *pivot, int D, uint64_t *acc)
 {
     const uint32_t p = FF_current.p;
     const int W = 2 * D;
     for (int c = D - 1; c >= 0; c--) {
         if (pivot[c] < 0) continue;
+        if (ExactPoll()) return 0;
         FFelem *q = rows[pivot[c]];
         int touched = 0;
         for (int j = c; j < W; j++) acc[j] = q[j];
@@ -55,4 +58,5 @@ void FFrows_back_substitute(FFelem **rows, const int *pivot, int D, uint64_t *ac
         if (touched)
             for (int j = c; j < W; j++) q[j] = (FFelem)(acc[j] % p);
     }
+    return 1;
 }

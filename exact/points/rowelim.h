@@ -20,5 +20,6 @@
  * scratch of 2D words. */
 int FFrow_eliminate(FFelem **rows, int *pivot, int D, int i, uint64_t *acc, FFelem *det);
 
-/* Makes the pivot rows reduced: each becomes 0 at every other pivot column. */
-void FFrows_back_substitute(FFelem **rows, const int *pivot, int D, uint64_t *acc);
+/* Makes the pivot rows reduced: each becomes 0 at every other pivot column.  Result 1,
+ * or 0 when ExactPoll asked to stop (the rows are then partly reduced). */
+int FFrows_back_substitute(FFelem **rows, const int *pivot, int D, uint64_t *acc);

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Ctrl-C during GB_DoAll: INTERRUPTED, the session goes on, and a second GB_DoAll on the same
+ideal ends with the basis and statistics of an uninterrupted computation.
+
+Usage: gb_interrupt_check.py VEMRA
+"""
+import os, select, signal, subprocess, sys, time
+
+# katsura-8 over Z/(32003)
+N = 9
+NAMES = "abcdefghk"
+
+
+def katsura(n):
+    def u(i):
+        i = abs(i)
+        return NAMES[i] if i < n else None
+    polys = ["+".join(("2*" if i else "") + NAMES[i] + "^2" for i in range(n)) + "-a"]
+    for m in range(1, n - 1):
+        terms = []
+        for i in range(-n + 1, n):
+            a, b = u(i), u(m - i)
+            if a and b:
+                terms.append(a + "*" + b)
+        polys.append("+".join(terms) + "-" + NAMES[m])
+    polys.append("a+" + "+".join("2*" + NAMES[i] for i in range(1, n)) + "-1")
+    return polys
+
+
+def read_until(proc, marker, seconds):
+    text, deadline = b"", time.time() + seconds
+    while marker not in text and time.time() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], 0.1)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            text += chunk
+    return text
+
+
+def main(vemra):
+    env = dict(os.environ)
+    env.pop("VEMRA_PACKAGES", None)
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    gens = ", ".join(katsura(N))
+    kfl = "[1,7,15,4,16,9,10,20,22,25,27,19,0,39,42]"
+    setup = ("Use R ::= Z/(32003)[%s];\nI := Cast([%s], IDEAL);\nI.KFL := %s;\n"
+             "J := Cast([%s], IDEAL);\nJ.KFL := %s;\nPrintLn \"computing\";\nGB_DoAll(I);\n"
+             % (",".join(NAMES[:N]), gens, kfl, gens, kfl))
+    proc.stdin.write(setup.encode())
+    proc.stdin.flush()
+    out = read_until(proc, b"computing", 30)
+    if b"computing" not in out:
+        proc.kill()
+        sys.exit("the computation never started:\n" + out.decode(errors="replace"))
+    time.sleep(0.3)
+    proc.send_signal(signal.SIGINT)
+    rest_in = b"ComputationInProgress(I);\nN := GB_DoAll(I);\nN := GB_DoAll(J);\nI.GBasis = J.GBasis;\nI.Stats = J.Stats;\n"
+    try:
+        rest, _ = proc.communicate(rest_in, timeout=600)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        sys.exit("the session did not end")
+    text = (out + rest).decode(errors="replace")
+    lines = [l for l in text.splitlines() if l and not l.startswith("---")]
+    problems = []
+    if not any(l.startswith("ERROR: Interrupted") for l in lines):
+        problems.append("GB_DoAll was not interrupted")
+    if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
+        problems.append("the resumed computation differs from the uninterrupted one")
+    if proc.returncode != 0:
+        problems.append("exit status %d" % proc.returncode)
+    if problems:
+        sys.exit("; ".join(problems) + "\n--- output:\n" + text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -127,6 +127,10 @@ void VemraOutput::addString(const QString &s)
 
 void VemraOutput::insertDueText()
 {
+    if (!deferredEnd.isEmpty() && bufferedLines < sliceLines) {
+        replayDeferredEnd();   /* the end inserts the rest */
+        return;
+    }
     if (!buffering || (lastInsert.elapsed() <= 200 && bufferedLines < sliceLines)) return;
     insertBuffer(false);
     repaintAtEnd();

@@ -82,7 +82,7 @@ void VemraOutput::selectFont(const QFont &font) { setFont(font); }
 
 /* A long printout goes in by slices of at most this many lines, the event loop running
    between them: one insertion of a whole burst would freeze the window. */
-static const int sliceLines = 5000;
+static const int sliceLines = 2500;
 
 /* The buffer (or its first sliceLines lines) goes in as one insertion at the end of the last
    line, without repainting. */
@@ -121,11 +121,16 @@ void VemraOutput::addString(const QString &s)
 {
     outputBuffer += s;
     bufferedLines += int(s.count(QLatin1Char('\n')));
-    insertDueText();
+    if (buffering && bufferedLines >= sliceLines) queueSlice();   /* one slice a turn */
+    else insertDueText();
 }
 
 void VemraOutput::insertDueText()
 {
+    if (!deferredEnd.isEmpty() && bufferedLines < sliceLines) {
+        replayDeferredEnd();   /* the end inserts the rest */
+        return;
+    }
     if (!buffering || (lastInsert.elapsed() <= 200 && bufferedLines < sliceLines)) return;
     insertBuffer(false);
     repaintAtEnd();

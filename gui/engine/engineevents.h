@@ -47,12 +47,13 @@ public:
 
 private:
     friend class EngineThread;
+    /* The local reference outlives the lock: this may be the postbox's last owner. */
     void unlink()
     {
-        if (!postbox) return;
-        QMutexLocker lock(&postbox->mutex);
-        if (postbox->pendingText == this) postbox->pendingText = nullptr;
-        postbox.reset();
+        std::shared_ptr<EnginePostbox> box = std::move(postbox);
+        if (!box) return;
+        QMutexLocker lock(&box->mutex);
+        if (box->pendingText == this) box->pendingText = nullptr;
     }
 
     QString text;                              /* decoded output, possibly empty */

@@ -133,6 +133,9 @@ void EngineThread::run()
         crashed = true;
     }
 
+    /* Back before the end is reported: whoever sees the end sees the handlers restored. */
+    for (int i = 0; i < TRAPPED_SIGNAL_COUNT; i++) sigaction(trappedSignals[i], &saved[i], nullptr);
+
     if (crashed) post(crashEvent);
     else delete crashEvent;
     lastText->text = takeBuffer();
@@ -144,5 +147,4 @@ void EngineThread::run()
     else delete quitEvent;
 
     runningThread = nullptr;
-    for (int i = 0; i < TRAPPED_SIGNAL_COUNT; i++) sigaction(trappedSignals[i], &saved[i], nullptr);
 }

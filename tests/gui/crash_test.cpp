@@ -59,9 +59,10 @@ private slots:
 
         RecordingPrompter prompter;
         Prompter::install(&prompter);
+        const QList<quintptr> before = installedHandlers();   /* before any engine thread ran */
         VemraOutput output(nullptr, "Vemra Output Class");
         startEngine(&output);
-        const QList<quintptr> before = installedHandlers();
+        QCOMPARE(installedHandlers(), before);
 
         EngineEventTypes events;
         output.installEventFilter(&events);

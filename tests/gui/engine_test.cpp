@@ -176,6 +176,30 @@ private slots:
         QCOMPARE(log.events[0].text, QStringLiteral("four"));
     }
 
+    // Events still queued when their thread object is gone are delivered or dropped safely.
+    void eventsOutliveTheirThread()
+    {
+        auto *thread = new EngineThread(&log, "");
+        runSet(*thread);
+        log.events.clear();
+        thread->appendString("late");
+        thread->flush();
+        thread->appendString("dropped");
+        thread->flush();
+        delete thread;
+        QCoreApplication::sendPostedEvents(&log);
+        QCOMPARE(log.joinedText(), QStringLiteral("latedropped"));
+
+        thread = new EngineThread(&log, "");
+        runSet(*thread);
+        log.events.clear();
+        thread->appendString("never delivered");
+        thread->sendBuffer();   /* the text event alone holds the postbox */
+        delete thread;
+        QCoreApplication::removePostedEvents(&log);
+        QCOMPARE(log.events.size(), 0);
+    }
+
     // Text crosses as UTF-8 both ways, as the terminal passes bytes.
     void textCrossesAsUtf8()
     {

@@ -522,7 +522,7 @@ static std::vector<std::vector<int64_t>> sorted_terms(poly *p, ring *series)
 TEST_F(Hilbert, NumeratorsAgreeWithMacaulay2)
 {
     std::vector<poincare_case> cases = read_poincare_cases();
-    ASSERT_EQ(cases.size(), 300u);
+    ASSERT_EQ(cases.size(), 320u);
     ring *series[4] = {nullptr, test_ring(CHAR_Z, "T"), test_ring(CHAR_Z, "ST"), test_ring(CHAR_Q, "STU")};
     for (const auto &c : cases) {
         int k = (int)c.weights.size();

@@ -88,7 +88,7 @@ void shift_list_append_pp(shift_list **list, const int *pp)
 
 node *shift_list_entry_node(const shift_list *list, int i, ring *r)
 {
-    const int *entry = list->items[i - 1];
+    const int *entry = i >= 1 && i <= shift_list_len(list) ? list->items[i - 1] : nullptr;
     if (list->count < 0) return node_int(entry ? -entry[0] : 0);
     if (entry && entry[0] != 0) return pp_to_tree(entry, r);
     return node_int(0);
@@ -126,7 +126,7 @@ mvec *mvec_unit(int n, int i, ring *r)
 
 mvec *mvec_from_poly_at(poly *f, int i, int n)
 {
-    mvec *v = mvec_alloc(n);
+    mvec *v = mvec_alloc(std::max(n, i + 1));   /* never a write past the components */
     v->comps[i] = f;
     return v;
 }
@@ -274,6 +274,7 @@ void mvec_mul_term_in_place(mvec *v, const term *t, ring *r)
 void mvec_add_term_at(mvec *v, term *t, int i, ring *r)
 {
     t->next = nullptr;
+    if (i >= v->ncomps) mvec_grow(v, i + 1, nullptr);   /* never a write past the components */
     v->comps[i] = poly_add_inplace(v->comps[i], t, r);
 }
 

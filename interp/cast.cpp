@@ -519,9 +519,14 @@ vlist *object_take_as_vlist(object *obj, ring *r)
         return (vlist *)object_take_payload(obj, r);
     case OBJ_LIST:
         return olist_to_vlist(object_take_olist(obj), r);
-    default:
-        fail_generic(obj, OBJ_VLIST);
+    default: {
+        /* the vector list has no type name of its own in the language */
+        object *error = error_by_name("CANNOT_CAST");
+        err_set_detailf("%s to VLIST", object_type_name(obj ? obj->type : OBJ_NULL));
+        math_error_set(error);
+        object_release(obj);
         return nullptr;
+    }
     }
 }
 
@@ -564,8 +569,14 @@ static module_rec *take_as_module_rec(object *obj, ring *r, int to)
         err_set_detail("MODULE to IDEAL: rank must be 1");
         return nullptr;
     }
+    if (M->gens && M->gens->count > 0) return M;
+    if (M->refcount > 1) {   /* the other holders keep their record as it is */
+        module_rec *copy = module_copy(M, M->ring);
+        module_release(M, r);
+        M = copy;
+    }
     if (!M->gens) M->gens = vlist_new();
-    if (M->gens->count == 0) vlist_append_copy(M->gens, mvec_zero(1), M->ring);
+    vlist_append_copy(M->gens, mvec_zero(1), M->ring);
     return M;
 }
 

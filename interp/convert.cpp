@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "algebra/groebner/vlist.h"
 #include "algebra/poly.h"
 #include "interp/device.h"
 #include "interp/error.h"
@@ -42,8 +43,8 @@ object *object_new_record(named_list_entry *list)     { return wrap(OBJ_RECORD, 
 object *object_new_list(olist *list)                  { return wrap(OBJ_LIST, (intptr_t)list, nullptr); }
 object *object_new_mat(olist *rows)                   { return wrap(OBJ_MAT, (intptr_t)rows, nullptr); }
 
-// TODO(rings): a null vector list becomes a new empty one (vlist_new) once vector lists exist.
-object *object_new_vlist(vlist *l, ring *r)           { return wrap(OBJ_VLIST, (intptr_t)l, r); }
+/* A null vector list becomes a new empty one. */
+object *object_new_vlist(vlist *l, ring *r)           { return wrap(OBJ_VLIST, (intptr_t)(l ? l : vlist_new()), r); }
 
 object *object_new_bool(int b)
 {

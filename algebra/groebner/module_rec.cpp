@@ -269,15 +269,52 @@ module_rec *module_mul(const module_rec *A, const module_rec *B, ring *r)
     return with_shifts(module_from_gens(gens, A->rank, r), A->shifts);
 }
 
+/* The largest degree word of the generators' components. */
+static long long gens_max_degree(const module_rec *M, ring *r)
+{
+    long long d = 0;
+    GENS_EACH(atom, M->gens) {
+        mvec *v = ev_value(atom->value, r);
+        d = std::max(d, (long long)mvec_max_degree(v));
+        mvec_free(v, r);
+    }
+    return d;
+}
+
+/* 1 when both records have equal generator lists, entry by entry. */
+static int same_gens(const module_rec *A, const module_rec *B, ring *r)
+{
+    if (module_gens_count(A) != module_gens_count(B)) return 0;
+    vlist_atom *b = module_gens_count(B) ? B->gens->first : nullptr;
+    GENS_EACH(a, A->gens) {
+        mvec *x = ev_value(a->value, r), *y = ev_value(b->value, r);
+        int equal = mvec_equal(x, y, r);
+        mvec_free(x, r);
+        mvec_free(y, r);
+        if (!equal) return 0;
+        b = b->next;
+    }
+    return 1;
+}
+
 module_rec *module_power(const module_rec *M, int n, ring *r)
 {
     if (n <= 0) return module_free_of_rank(1, r);
+    /* The n-th power of the generator of largest degree is among the products: refuse at
+     * once what would overflow after a long run. */
+    if (gens_max_degree(M, r) * n > INT_MAX) {
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
     if (n == 2) return module_mul(M, M, r);
     module_rec *result = module_copy(M, r);
     for (int i = 1; i < n && result; i++) {
         module_rec *next = module_mul(result, M, r);
+        /* a product equal to its factor stays so: the rest of the loop would repeat it */
+        bool fixed = next && same_gens(next, result, r);
         module_release(result, r);
         result = next;
+        if (fixed) break;
     }
     return result;
 }

@@ -166,3 +166,21 @@ TEST_F(Vectors, GrowingKeepsComponentsAndSharesTheNewShifts)
     shift_list_release(shifts);
     mvec_free(v, r);
 }
+
+/* A position past the components enlarges the vector instead of writing outside it. */
+TEST_F(Vectors, PositionsPastTheEndEnlargeTheVector)
+{
+    mvec *v = mvec_from_poly_at(mk(r, {{1, {1, 0}}}), 3, 2);
+    EXPECT_EQ(v->ncomps, 4);
+    EXPECT_EQ(text(v), "0 | 0 | 0 | 1*[1,0]");
+    mvec_add_term_at(v, term_new(coeff_one(r), pp_new(2)), 5, r);
+    EXPECT_EQ(v->ncomps, 6);
+    EXPECT_EQ(text(v), "0 | 0 | 0 | 1*[1,0] | 0 | 1*[0,0]");
+    shift_list *shifts = shift_list_new(-1);
+    shifts->items[0] = pp_new(2);
+    node *outside = shift_list_entry_node(shifts, 2, r);
+    EXPECT_STREQ(outside->text, "0");
+    node_free(outside);
+    shift_list_release(shifts);
+    mvec_free(v, r);
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what vemra needs, builds it with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-test/ and runs every test: units, transcripts and the widget tests.  The
+# in build-test/ and runs every test: units, transcripts, the widget and xvemra tests.  The
 # benchmarks are compiled too (not run), so that they keep building.
 set -euo pipefail
 cd "$(dirname "$0")"

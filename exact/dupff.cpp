@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact/dupff_fast.h"
 #include "exact/errors.h"
 
 /* ---------------------------------------------------------------------------------- */
@@ -176,6 +177,15 @@ void DUPFFmul3(DUPFF dst, DUPFF f, DUPFF g)
     int da = f->deg, db = g->deg;
     if (da < 0 || db < 0) { dst->deg = -1; return; }
     if (dst->maxdeg < da + db) { report_error(ERR_DEST_TOO_SMALL); dst->deg = -1; return; }
+    if (da >= DUPFF_FAST_MUL_DEGREE && db >= DUPFF_FAST_MUL_DEGREE) {
+        FFelem *out = (FFelem *)malloc(((size_t)da + db + 1) * sizeof(FFelem));
+        if (out == nullptr) { report_error(ERR_NO_MEMORY); dst->deg = -1; return; }
+        FFpoly_mul_fast(out, f->coeffs, da + 1, g->coeffs, db + 1);
+        memcpy(dst->coeffs, out, ((size_t)da + db + 1) * sizeof(FFelem));
+        free(out);
+        dst->deg = da + db;
+        return;
+    }
     int delayed = da > (int)FF_current.maxaccum && db > (int)FF_current.maxaccum;
     /* from the top down: coefficient i reads only indices up to i */
     for (int i = da + db; i >= 0; i--) {
@@ -217,7 +227,8 @@ void DUPFFsquare(DUPFF f)
 {
     if (f->deg < 0) return;
     if (f->maxdeg < 2 * f->deg) { report_error(ERR_DEST_TOO_SMALL); return; }
-    if (FF_current.log_table == nullptr) { DUPFFmul3(f, f, f); return; }   /* F_2 has no tables */
+    /* F_2 has no tables; high degrees multiply faster */
+    if (FF_current.log_table == nullptr || f->deg >= DUPFF_FAST_MUL_DEGREE) { DUPFFmul3(f, f, f); return; }
     for (int i = 2 * f->deg; i >= 0; i--) f->coeffs[i] = square_coeff(f->coeffs, i, f->deg);
     f->deg *= 2;
 }
@@ -370,6 +381,16 @@ void DUPFFrem2(DUPFF f, DUPFF g)
 {
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return; }
     int dg = g->deg;
+    if (dg >= DUPFF_FAST_REM_DEGREE && f->deg >= dg) {
+        FFelem *r = (FFelem *)malloc((size_t)dg * sizeof(FFelem));
+        if (r == nullptr) { report_error(ERR_NO_MEMORY); return; }
+        FFpoly_rem_fast(r, f->coeffs, f->deg, g->coeffs, dg);
+        memcpy(f->coeffs, r, (size_t)dg * sizeof(FFelem));
+        free(r);
+        f->deg = dg - 1;
+        strip_zeros(f);
+        return;
+    }
     uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
     for (int i = f->deg; i >= dg; i--) {
         if (f->coeffs[i] == 0) continue;

@@ -197,30 +197,22 @@ void DUPFFberlekamp_matrix(FFelem **out, DUPFF f)
     *out = M;
 }
 
-/* Gauss-Jordan step on pivot (row pr, column j): the pivot row right of j becomes
- * -row/pivot, and e times it is added, unreduced, to every other row with e in
- * column j. */
-static void eliminate_column(FFelem *M, int nrows, int ncols, int pr, int j)
+/* Gauss-Jordan step on pivot (row pr, column j) of the 64-bit working copy W: the pivot
+ * row right of j becomes -row/pivot (reduced), and e times it is added, unreduced, to
+ * every other row with e (reduced) in column j. An entry takes at most one product
+ * below p^2 per column, so n p^2 < 2^64 keeps every sum exact without reductions. */
+static void eliminate_column(uint64_t *W, int nrows, int ncols, int pr, int j)
 {
-    uint32_t p = FF_current.p, minus_inv = p - FFdiv(1, M[(size_t)pr * ncols + j]);
-    FFelem *prow = M + (size_t)pr * ncols;
-    for (int k = j + 1; k < ncols; k++) prow[k] = FFmul(prow[k] % p, minus_inv);
+    uint32_t p = FF_current.p, minus_inv = p - FFdiv(1, (FFelem)(W[(size_t)pr * ncols + j] % p));
+    uint64_t *prow = W + (size_t)pr * ncols;
+    for (int k = j + 1; k < ncols; k++) prow[k] = FFmul((FFelem)(prow[k] % p), minus_inv);
     for (int r = 0; r < nrows; r++) {
-        FFelem *row = M + (size_t)r * ncols;
-        uint32_t e = row[j];
+        uint64_t *row = W + (size_t)r * ncols;
+        uint64_t e = row[j] % p;
         if (r == pr || e == 0) continue;
         row[j] = 0;
         for (int k = j + 1; k < ncols; k++) row[k] += e * prow[k];
     }
-}
-
-/* Brings every entry right of column j below reduce again. */
-static void reduce_right_of(FFelem *M, int nrows, int ncols, int j)
-{
-    uint32_t red = FF_current.reduce;
-    for (int r = 0; r < nrows; r++)
-        for (int k = j + 1; k < ncols; k++)
-            if (M[(size_t)r * ncols + k] >= red) M[(size_t)r * ncols + k] -= red;
 }
 
 /* The basis rows, one per free column, from the reduced matrix. */
@@ -244,23 +236,25 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
     *out = nullptr;
     int *pivot_row = (int *)malloc(((size_t)ncols + 1) * sizeof(int));
     char *used = (char *)calloc((size_t)nrows + 1, 1);
-    if (pivot_row == nullptr || used == nullptr) {
-        free(pivot_row); free(used);
+    uint64_t *W = (uint64_t *)malloc(((size_t)nrows * ncols + 1) * sizeof(uint64_t));
+    if (pivot_row == nullptr || used == nullptr || W == nullptr) {
+        free(pivot_row); free(used); free(W);
         report_error(ERR_NO_MEMORY);
         return -1;
     }
-    uint32_t p = FF_current.p, steps = 0;
+    for (size_t i = 0; i < (size_t)nrows * ncols; i++) W[i] = M[i];
+    uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {
         pivot_row[j] = -1;
-        for (int r = 0; r < nrows; r++) M[(size_t)r * ncols + j] %= p;
         for (int r = 0; r < nrows && pivot_row[j] < 0; r++)
-            if (!used[r] && M[(size_t)r * ncols + j] != 0) pivot_row[j] = r;
+            if (!used[r] && W[(size_t)r * ncols + j] % p != 0) pivot_row[j] = r;
         if (pivot_row[j] < 0) { free_columns++; continue; }
         used[pivot_row[j]] = 1;
-        eliminate_column(M, nrows, ncols, pivot_row[j], j);
-        if (++steps == FF_current.maxaccum) { reduce_right_of(M, nrows, ncols, j); steps = 0; }
+        eliminate_column(W, nrows, ncols, pivot_row[j], j);
     }
+    for (size_t i = 0; i < (size_t)nrows * ncols; i++) M[i] = (FFelem)(W[i] % p);
+    free(W);
     if (free_columns > 0) {
         *out = nullspace_basis(M, ncols, pivot_row, free_columns);
         if (*out == nullptr) { report_error(ERR_NO_MEMORY); free_columns = -1; }

@@ -1,13 +1,19 @@
 // Builtins of Groebner bases, modules, series and toric ideals.
 #include "interp/builtins.h"
 
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_recipes.h"
 #include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
 #include "algebra/hilbert/series_values.h"
 #include "algebra/ring.h"
 #include "interp/bi_args.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
+#include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/promote.h"
 #include "interp/ring_env.h"
@@ -64,6 +70,152 @@ static object *bi_gens(node *call, ring *r)
     return result;
 }
 
+/* --- the record of an IDEAL or MODULE argument ------------------------------------------------ */
+
+static bool is_module_value(const object *x)
+{
+    return x->type == OBJ_IDEAL || x->type == OBJ_MODULE;
+}
+
+/* The evaluated argument when it is an IDEAL or MODULE; otherwise null and *error the
+ * EXPECTED error (an ERROR argument included), the argument released. */
+static object *module_arg(node *call, ring *r, object **error)
+{
+    object *x = eval_expr(call->children[0], r);
+    if (is_module_value(x)) return x;
+    *error = error_expected(OBJ_MODULE, x->type);
+    object_release(x);
+    return nullptr;
+}
+
+static module_rec *record_of(object *x) { return (module_rec *)x->value; }
+
+/* The run of a builtin: its result, or the pending error. */
+static object *result_or_error(object *x, object *result)
+{
+    object_release(x);
+    if (math_error) {
+        object_release(result);
+        return math_error_take();
+    }
+    return result;
+}
+
+/* --- stepping a computation ------------------------------------------------------------------ */
+
+static object *bi_gb_init(node *call, ring *r)
+{
+    object *error = nullptr, *x = module_arg(call, r, &error);
+    if (!x) return error;
+    module_rec *M = record_of(x);
+    if (gb_check_runnable(M)) gb_call_start(M);
+    return result_or_error(x, object_ref(null_object));
+}
+
+static object *bi_gb_one_move(node *call, ring *r)
+{
+    object *x = eval_expr(call->children[0], r);
+    if (x->type == OBJ_ERROR) return x;
+    if (!is_module_value(x)) {
+        object *error = error_expected(OBJ_MODULE, x->type);
+        object_release(x);
+        return error;
+    }
+    module_rec *M = record_of(x);
+    int moved = gb_check_runnable(M) ? gb_one_move(M) : 0;
+    return result_or_error(x, object_new_bool(moved != 0));
+}
+
+static object *bi_gb_do_all(node *call, ring *r)
+{
+    object *error = nullptr, *x = module_arg(call, r, &error);
+    if (!x) return error;
+    module_rec *M = record_of(x);
+    int steps = gb_check_runnable(M) ? gb_run(M) : 0;
+    return result_or_error(x, object_new_int(steps));
+}
+
+static int list_count(const vlist *list) { return list ? list->count : 0; }
+
+static object *bi_gb_stat(node *call, ring *r)
+{
+    object *error = nullptr, *x = module_arg(call, r, &error);
+    if (!x) return error;
+    const module_rec *M = record_of(x);
+    int gens = list_count(M->gens) > 0 ? M->gens->count : list_count(M->min_gens);
+    int degree = gb_current_degree(M);
+    named_list fields = env_new();
+    record_set_field_take(&fields, "Gens", object_new_int(gens));
+    record_set_field_take(&fields, "MinGens", object_new_int(list_count(M->min_gens)));
+    record_set_field_take(&fields, "GB", object_new_int(list_count(M->gbasis)));
+    record_set_field_take(&fields, "Rules", object_new_int(list_count(M->rules)));
+    record_set_field_take(&fields, "IVs", object_new_int(list_count(M->ivs)));
+    record_set_field_take(&fields, "IPs", object_new_int(gb_pairs_count(M->ips)));
+    record_set_field_take(&fields, "Deg", object_new_int(degree == INT_MAX ? -1 : degree));
+    if (M->discrepancy != -1)
+        record_set_field_take(&fields, "Discr", object_new_int(M->discrepancy));
+    object_release(x);
+    return object_new_record(fields);
+}
+
+static object *bi_computation_in_progress(node *call, ring *r)
+{
+    object *x = eval_expr(call->children[0], r);
+    if (x->type == OBJ_ERROR) return x;
+    if (!is_module_value(x)) {
+        object_release(x);
+        return error_by_name("BAD_PARAMS");
+    }
+    int computing = gb_is_computing(record_of(x));
+    object_release(x);
+    return object_new_bool(computing);
+}
+
+/* --- normal remainder ----------------------------------------------------------------------- */
+
+static object *bi_nr(node *call, ring *r)
+{
+    object *f = nullptr, *g = nullptr;
+    object *error = args_eval_pair(call, r, &f, &g);
+    if (error) return error;
+    /* A number stands for a constant polynomial, and gets one back. */
+    bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
+    ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
+    mvec *v = object_take_as_vector(f, fr);
+    if (math_error) {
+        object_release(g);
+        ring_release(fr);
+        return math_error_take();
+    }
+    module_rec *M = nullptr;
+    if (was_poly) {
+        vlist *list = object_take_as_vlist(g, fr);
+        if (!math_error) M = module_from_gens(list, 1, fr);
+    } else {
+        M = object_take_as_module(g, fr);
+    }
+    object *result = nullptr;
+    if (!math_error) {
+        mvec *rest = poly_normal_remainder(v, M, fr);
+        if (rest && was_poly) {
+            poly *first = rest->ncomps > 0 ? rest->comps[0] : nullptr;
+            if (rest->ncomps > 0) rest->comps[0] = nullptr;
+            result = object_new_poly(first, fr);
+            mvec_free(rest, fr);
+        } else if (rest) {
+            result = object_new_vector(rest, fr);
+        }
+    }
+    if (M) module_release(M, fr);
+    mvec_free(v, fr);
+    ring_release(fr);
+    if (math_error) {
+        object_release(result);
+        return math_error_take();
+    }
+    return result;
+}
+
 /* --- Hilbert-Poincare series ------------------------------------------------------------ */
 
 static object *bi_uv_poincare(node *call, ring *r)
@@ -92,10 +244,16 @@ static object *bi_mv_poincare(node *call, ring *r)
 }
 
 const builtin_binding groebner_builtins[] = {
-    {"Vector", bi_vector},
-    {"Module", bi_module},
-    {" Gens",  bi_gens},
-    {"UVPoincareQuotient", bi_uv_poincare},
-    {"MVPoincare",         bi_mv_poincare},
+    {"Vector",                bi_vector},
+    {"Module",                bi_module},
+    {" Gens",                 bi_gens},
+    {"GB_Init",               bi_gb_init},
+    {"GB_OneMove",            bi_gb_one_move},
+    {"GB_DoAll",              bi_gb_do_all},
+    {"GB_Stat",               bi_gb_stat},
+    {"ComputationInProgress", bi_computation_in_progress},
+    {"NR",                    bi_nr},
+    {"UVPoincareQuotient",    bi_uv_poincare},
+    {"MVPoincare",            bi_mv_poincare},
     {nullptr,  nullptr},
 };

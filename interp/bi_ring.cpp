@@ -15,9 +15,7 @@
 #include "interp/olist.h"
 #include "interp/strings.h"
 
-/* The ring of the optional ring-expression argument, else the handler's ring; a
- * reference of the caller's, or null with math_error. */
-static ring *ring_argument(node *call, ring *r)
+ring *ring_argument(node *call, ring *r)
 {
     if (call->count == 0) return ring_ref(r);
     return ring_eval_expr(call->children[0], r);

@@ -16,6 +16,11 @@ object *ring_cmd_cocolon(node *call, ring *r);          /* R :: E */
  * UNDEF_RING (detail: the name) in math_error. */
 ring *ring_find_named(const char *name);
 
+/* The ring of a builtin's optional ring-expression argument (its first), else the
+ * handler's ring r; a reference of the caller's, or null with math_error.  Shared by
+ * every builtin that takes a ring argument. */
+ring *ring_argument(node *call, ring *r);
+
 /* --- indeterminates, maps and elimination (bi_indet.cpp) ------------------------------- */
 object *bi_indet(node *call, ring *r);         /* Indet(n) */
 object *bi_indet_ref(node *call, ring *r);     /* x, x[i, j], or the group x[..] as a LIST */

@@ -9,7 +9,8 @@ struct node;
 
 /*
  * Each program links exactly one implementation of these hooks: the terminal program
- * in interp/terminal/hooks.cpp, the graphical program in gui/.  Every output hook
+ * in interp/terminal/hooks.cpp, the graphical program in gui/engine/; both share the
+ * file hooks and the messages on OUT of interp/file_hooks.cpp.  Every output hook
  * returns 0 on success: a multiplexer stops at the first member that answers
  * anything else, so a spurious non-zero would cut the log files off.
  */

@@ -9,6 +9,7 @@
 #include "interp/bi_args.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/module_compare.h"
 #include "interp/eval.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
@@ -85,22 +86,15 @@ static object *module_quotient(object *a, object *b)
 
 static int record_is_zero(const object *a) { return !M_of(a) || module_is_zero(M_of(a), a->ring); }
 
-/* Equality and containment reduce generators by Groebner bases: the engine's work. */
-static int needs_engine(object *a, object *)
-{
-    math_error_set(ops_unavailable("comparison", a->type));
-    return 0;
-}
-
 static int record_len(const object *a) { return module_gens_count(M_of(a)); }
 
 static const ops_type_hooks ideal_hooks = {
     .add = record_add, .multiply = ideal_multiply, .power = ideal_power, .scale = record_scale,
-    .is_zero = record_is_zero, .equal = needs_engine, .less = needs_engine, .len = record_len,
+    .is_zero = record_is_zero, .equal = module_values_equal, .less = module_values_contained, .len = record_len,
 };
 static const ops_type_hooks module_hooks_of_values = {
     .add = record_add, .multiply = module_multiply, .quotient = module_quotient, .scale = record_scale,
-    .is_zero = record_is_zero, .equal = needs_engine, .less = needs_engine, .len = record_len,
+    .is_zero = record_is_zero, .equal = module_values_equal, .less = module_values_contained, .len = record_len,
 };
 
 /* --- the RING operations that make modules ---------------------------------------------------------- */

@@ -6,6 +6,7 @@
 #include "algebra/pp.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/module_compare.h"
 #include "interp/olist.h"
 #include "interp/strings.h"
 #include "interp/vector_value.h"
@@ -49,8 +50,7 @@ object *ops_lt(object *x, ring *r)
     }
     if (is_number(x->type)) return object_ref(int_one);
     if (x->type == OBJ_VECTOR) return vec_lt(x);
-    if (x->type == OBJ_IDEAL || x->type == OBJ_MODULE)   /* needs the Groebner basis */
-        return error_with_detail("UNAVAILABLE", object_type_name(x->type));
+    if (x->type == OBJ_IDEAL || x->type == OBJ_MODULE) return module_value_lt(x);
     return error_with_detail("BAD_PARAMS", nullptr);
 }
 

@@ -4,6 +4,9 @@
 struct device;
 struct node;
 
+/* Sourced once by each program right after start-up: the package library's start-up file. */
+inline constexpr char startup_text[] = "<< VemraPackagePath()+'/vemra/init.vem';";
+
 enum { SOURCE_INTERRUPTED = 1000 };   /* status of a source loop stopped by an interruption */
 
 int  interp_early_init(void);                 /* pool, core atoms, operator maps, option atoms */

@@ -2,6 +2,7 @@
 #include "interp/toplevel.h"
 #include "interp/ufun.h"
 
+#include "algebra/groebner/gb_core.h"
 #include "algebra/hilbert/hilbert.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
@@ -71,11 +72,12 @@ static void devices_init(void)
 }
 
 /* The algebra's own start-up: the pool class of its terms, the vector and module values,
- * the series numerators. */
+ * the Groebner strategy table, the series numerators. */
 static void engine_init(void)
 {
     poly_module_init();
     vector_values_init();
+    gb_strategies_init();
     hilbert_init(1);
 }
 

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building and testing vemra needs (root or sudo).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build bison libgmp-dev libgtest-dev libgmock-dev
-      libbenchmark-dev qt6-base-dev libgl-dev xvfb xauth python3)
+      libbenchmark-dev qt6-base-dev libgl-dev xvfb xauth python3
+      poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1017,6 +1017,10 @@ void QtTableView::repaint(int x, int y, int w, int h, bool erase)
 
 void QtTableView::updateCell(int row, int col, bool erase)
 {
+    /* repaint would do nothing; finding the cell costs scroll-bar metrics, and a long
+       insertion with updates off asks once for every row it makes. */
+    if (!isVisible() || !autoUpdate())
+        return;
     int x = 0;
     int y = 0;
     if (!colXPos(col, &x) || !rowYPos(row, &y))

@@ -409,7 +409,7 @@ static void describe_working_state(std::vector<node *> &binds, const module_rec 
     if (M->ivs && (ideal || M->ivs->count)) binds.push_back(node_bind("IVs", gens_node(M->ivs, ideal, r)));
     if (M->cv) binds.push_back(node_bind("CV", ev_to_object(M->cv, r)));
     if (M->rules) binds.push_back(node_bind("Rules", gens_node(M->rules, ideal, r)));
-    if (M->ips && module_hooks.pairs_node) binds.push_back(node_bind("IPs", module_hooks.pairs_node(M->ips)));
+    if (M->ips && module_hooks.pairs_node) binds.push_back(node_bind("IPs", module_hooks.pairs_node(M->ips, r)));
     if (M->discrepancy != 0) binds.push_back(node_bind("Discrepancy", node_int(M->discrepancy)));
     binds.push_back(node_bind("KFL", module_strategies_node(M)));
 }

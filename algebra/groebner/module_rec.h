@@ -70,7 +70,7 @@ struct module_rec {
 struct module_engine_hooks {
     void      (*ctx_free)(module_rec *M);                        /* gb_ctx_free */
     void      (*ctx_copy)(module_rec *dst, const module_rec *src);   /* gb_ctx_copy */
-    node     *(*pairs_node)(const gb_pair *pairs);               /* "IPs" of a description */
+    node     *(*pairs_node)(const gb_pair *pairs, ring *r);      /* "IPs" of a description */
     SpPoly   *(*pseries_copy)(const SpPoly *s);
     void      (*pseries_free)(SpPoly *s);
     node     *(*pseries_node)(const SpPoly *s);                  /* "PSeries": the series LIST */

@@ -1,9 +1,12 @@
 // Builtins that answer through the exact arithmetic library: primes, rational
-// reconstruction and exact linear algebra.
+// reconstruction, exact linear algebra, ideals of points, factorisation and polynomial gcds.
 #include "interp/builtins.h"
 
+#include "algebra/poly.h"
+#include "exact/glue/factor_glue.h"
 #include "exact/glue/linalg_glue.h"
 #include "exact/glue/number_builtins.h"
+#include "exact/glue/points_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
@@ -93,10 +96,72 @@ static object *bi_lin_sol(node *call, ring *r)
     return result;
 }
 
+/* --- factorisation, gcd and evaluation -------------------------------------------------- */
+
+/* The value of argument i cast to POLY (its own ring kept); an ERROR as it is. */
+static object *eval_poly_arg(node *call, int i, ring *r)
+{
+    object *value = eval_expr(call->children[i], r);
+    if (value->type == OBJ_ERROR) return value;
+    return object_cast(value, OBJ_POLY, r);
+}
+
+static object *bi_factor(node *call, ring *r)
+{
+    object *f = eval_poly_arg(call, 0, r);
+    if (f->type == OBJ_ERROR) return f;
+    object *result = poly_factor((poly *)f->value, f->ring);
+    object_release(f);
+    return result;
+}
+
+/* Over Z/(p) the gcd belongs to the polynomial layer, which has none yet. */
+static object *bi_gcd(node *call, ring *r)
+{
+    object *f = eval_poly_arg(call, 0, r);
+    if (f->type == OBJ_ERROR) return f;
+    object *g = eval_poly_arg(call, 1, r);
+    object *result = nullptr;
+    if (g->type == OBJ_ERROR) result = object_ref(g);
+    else if (f->ring != g->ring) result = error_by_name("OBJS_OF_DIFF_RINGS");
+    else if (f->ring->char_code >= 2) result = builtin_unavailable(call, r);
+    else result = poly_gcd_QQ((poly *)f->value, (poly *)g->value, f->ring);
+    object_release(f);
+    object_release(g);
+    return result;
+}
+
+static object *bi_eval_poly(node *call, ring *r)
+{
+    object *f = eval_poly_arg(call, 0, r);
+    if (f->type == OBJ_ERROR) return f;
+    object *point = eval_expr(call->children[1], r);
+    object *result = nullptr;
+    olist *coords = nullptr;
+    if (point->type == OBJ_ERROR) result = point;
+    else {
+        coords = object_take_as_olist(point);
+        if (coords == nullptr) result = take_pending_error();
+        else if (coords->count != f->ring->nvars) result = error_by_name("BAD_PARAMS");
+        else result = poly_eval_at_point((poly *)f->value, coords->items, f->ring);
+    }
+    olist_free(coords);
+    object_release(f);
+    return result;
+}
+
 const builtin_binding exact_builtins[] = {
     {"NextPrime", bi_next_prime},
     {"Mod2Rat",   bi_mod2rat},
     {"LinKer",    bi_lin_ker},
     {"LinSol",    bi_lin_sol},
+    {"BuchbergerMoeller", bi_buchberger_moeller},
+    {"GBM",               bi_gbm},
+    {"NewPPStream",       bi_new_pp_stream},
+    {"NextPP",            bi_next_pp},
+    {"AvoidLastPP",       bi_avoid_last_pp},
+    {"Factor",    bi_factor},
+    {"GCD",       bi_gcd},
+    {"EvalPoly",  bi_eval_poly},
     {nullptr,     nullptr},
 };

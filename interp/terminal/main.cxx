@@ -3,8 +3,6 @@
 #include "interp/frontend.h"
 #include "interp/startup.h"
 
-static const char startup_text[] = "<< VemraPackagePath()+'/vemra/init.vem';";
-
 /* No arguments are read and no prompt is printed: the program reads standard input. */
 int main()
 {

@@ -1,0 +1,334 @@
+// The reduction accumulator and the full reduction of one-component elements that uses it.
+#include "algebra/groebner/gb_accum.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "algebra/coeff.h"
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "algebra/ordering.h"
+#include "algebra/pp.h"
+#include "algebra/ring.h"
+#include "interp/error.h"
+#include "interp/pool.h"
+
+/* --- kernels ---------------------------------------------------------------------------------
+ * The merge and the product by a term of the accumulator, specialised twice: the term
+ * comparison inlined for DegRevLex (the common ordering; any other goes through the
+ * ring's comparison), and the coefficient arithmetic inlined for Z/(p), whose words are
+ * the residues 0..p-1. They compute exactly what poly_add_inplace and poly_mul_term do. */
+
+struct cmp_ring {
+    static int cmp(const int *a, const int *b, ring *r) { return r->term_cmp(a, b, r); }
+};
+struct cmp_degrevlex {
+    static int cmp(const int *a, const int *b, ring *)
+    {
+        if (a[0] != b[0]) return a[0] > b[0] ? 1 : 2;
+        for (int i = a[-1]; i >= 2; i--)
+            if (a[i] != b[i]) return a[i] < b[i] ? 1 : 2;
+        return 0;
+    }
+};
+struct coeffs_ring {
+    static void add(coeff *c, coeff a, coeff b, ring *r) { r->ops.add(c, a, b, r); }
+    static int  is_zero(coeff c, ring *r) { return r->ops.is_zero(c); }
+    static coeff mul(coeff a, coeff b, ring *r)
+    {
+        coeff c;
+        r->ops.init(&c);
+        r->ops.mul(&c, a, b, r);
+        return c;
+    }
+};
+/* Over Z/(p) one factor w stays fixed along a product by a term: with w' = floor(w 2^32 / p)
+ * (Shoup), a w mod p is a w - floor(a w' / 2^32) p, corrected once, without a division. */
+struct zp_fixed_factor {
+    uint64_t w, w_shoup, p;
+    zp_fixed_factor(coeff factor, const ring *r)
+        : w((uint64_t)factor), w_shoup(0), p(r->char_code >= 2 ? (uint64_t)r->char_code : 0)
+    {
+        if (p) w_shoup = ((uint64_t)factor << 32) / p;
+    }
+    coeff times(coeff a) const
+    {
+        uint64_t q = ((uint64_t)a * w_shoup) >> 32;
+        uint64_t t = (uint64_t)a * w - q * p;
+        return (coeff)(t >= p ? t - p : t);
+    }
+};
+
+struct coeffs_zp {
+    static void add(coeff *c, coeff a, coeff b, ring *r)
+    {
+        coeff s = a + b;
+        *c = s >= r->char_code ? s - r->char_code : s;
+    }
+    static int  is_zero(coeff c, ring *) { return c == 0; }
+    static coeff mul(coeff a, coeff b, ring *r) { return (coeff)((long long)a * b % r->char_code); }
+};
+
+template <class Cmp, class Coeffs>
+static poly *gb_merge(poly *p, poly *q, ring *r)
+{
+    term head, *tail = &head;
+    while (p && q) {
+        int order = Cmp::cmp(p->pp, q->pp, r);
+        if (order == 1) {
+            tail = tail->next = p;
+            p = p->next;
+        } else if (order == 2) {
+            tail = tail->next = q;
+            q = q->next;
+        } else {
+            term *p_next = p->next, *q_next = q->next;
+            Coeffs::add(&p->c, p->c, q->c, r);
+            if (Coeffs::is_zero(p->c, r)) term_free(p, r);
+            else tail = tail->next = p;
+            term_free(q, r);
+            p = p_next;
+            q = q_next;
+        }
+    }
+    tail->next = p ? p : q;
+    return head.next;
+}
+
+/* t * p with its length; null and TOO_BIG when an exponent would leave the int range. */
+template <class Coeffs>
+static poly *gb_mul_term(const poly *p, const term *t, ring *r, long *length)
+{
+    term head, *tail = &head;
+    constexpr bool zp = std::is_same_v<Coeffs, coeffs_zp>;
+    zp_fixed_factor factor(zp ? t->c : 0, r);
+    int n = t->pp[-1];
+    long count = 0;
+    for (; p; p = p->next, count++) {
+        int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
+        block[0] = n;
+        int *pp = block + 1;
+        bool overflow = false;
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(p->pp[i], t->pp[i], &pp[i]);
+        coeff c = zp ? factor.times(p->c) : Coeffs::mul(p->c, t->c, r);
+        tail = tail->next = term_new(c, pp);
+        if (overflow) {
+            tail->next = nullptr;
+            poly_free(head.next, r);
+            math_error_set(error_by_name("TOO_BIG"));
+            return nullptr;
+        }
+    }
+    tail->next = nullptr;
+    *length = count;
+    return head.next;
+}
+
+/* The kernels a ring uses, chosen once per reduction. */
+struct gb_kernels {
+    poly *(*merge)(poly *p, poly *q, ring *r);
+    poly *(*mul_term)(const poly *p, const term *t, ring *r, long *length);
+};
+
+static gb_kernels gb_kernels_for(const ring *r)
+{
+    bool drl = r->term_cmp == term_cmp_degrevlex;
+    bool zp = r->char_code >= 2;
+    if (drl && zp) return {gb_merge<cmp_degrevlex, coeffs_zp>, gb_mul_term<coeffs_zp>};
+    if (drl) return {gb_merge<cmp_degrevlex, coeffs_ring>, gb_mul_term<coeffs_ring>};
+    if (zp) return {gb_merge<cmp_ring, coeffs_zp>, gb_mul_term<coeffs_zp>};
+    return {gb_merge<cmp_ring, coeffs_ring>, gb_mul_term<coeffs_ring>};
+}
+
+/* --- the accumulator ------------------------------------------------------------------------ */
+
+static long gb_accum_capacity(int level) { return 4L << (2 * level); }
+
+void gb_accum_init(gb_accum *a, ring *r)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        a->bucket[i] = nullptr;
+        a->length[i] = 0;
+    }
+    a->merge = gb_kernels_for(r).merge;
+}
+
+void gb_accum_add(gb_accum *a, poly *p, long length, ring *r)
+{
+    if (!p) return;
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
+    for (;;) {
+        a->bucket[i] = a->merge(a->bucket[i], p, r);
+        a->length[i] += length;
+        if (a->length[i] <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        p = a->bucket[i];
+        length = a->length[i];
+        a->bucket[i] = nullptr;
+        a->length[i] = 0;
+        i++;
+    }
+}
+
+term *gb_accum_pop_lead(gb_accum *a, ring *r)
+{
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            if (a->bucket[i] &&
+                (best < 0 || r->term_cmp(a->bucket[i]->pp, a->bucket[best]->pp, r) == 1))
+                best = i;
+        if (best < 0) return nullptr;
+        term *lead = a->bucket[best];
+        a->bucket[best] = lead->next;
+        a->length[best]--;
+        lead->next = nullptr;
+        /* Each bucket is strictly decreasing: only its head can equal the lead. */
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            term *h = a->bucket[i];
+            if (!h || r->term_cmp(h->pp, lead->pp, r) != 0) continue;
+            r->ops.add(&lead->c, lead->c, h->c, r);
+            a->bucket[i] = h->next;
+            a->length[i]--;
+            term_free(h, r);
+        }
+        if (!r->ops.is_zero(lead->c)) return lead;
+        term_free(lead, r);
+    }
+}
+
+poly *gb_accum_take(gb_accum *a, ring *r)
+{
+    poly *sum = nullptr;
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        if (a->bucket[i]) sum = a->merge(sum, a->bucket[i], r);
+        a->bucket[i] = nullptr;
+        a->length[i] = 0;
+    }
+    return sum;
+}
+
+/* --- the reducers of position 0 ---------------------------------------------------------------- */
+
+/* A rule as the reduction reads it: the mask of its leading power product (one bit per
+ * indeterminate among the first 32), the power product, and its tail's length once
+ * known.  Kept in entry order, so the first hit is the rule slot 9 would find. */
+struct gb_reducer {
+    uint32_t  mask;
+    const int *pp;
+    evector  *rule;
+};
+
+static uint32_t gb_pp_mask(const int *pp)
+{
+    uint32_t mask = 0;
+    int n = pp[-1] < 32 ? pp[-1] : 32;
+    for (int i = 1; i <= n; i++)
+        if (pp[i] != 0) mask |= 1u << (i - 1);
+    return mask;
+}
+
+static void gb_reducers_collect(const module_rec *M, std::vector<gb_reducer> &out)
+{
+    if (!M->rules) return;
+    for (vlist_atom *a = M->rules->first; a; a = a->next) {
+        evector *r = a->value;
+        if (r->lt_pos != 0 || !r->lt) continue;
+        out.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+    }
+}
+
+static gb_reducer *gb_reducers_find(std::vector<gb_reducer> &rules, const int *pp)
+{
+    uint32_t mask = gb_pp_mask(pp);
+    for (gb_reducer &r : rules)
+        if ((r.mask & ~mask) == 0 && pp_divides(r.pp, pp)) return &r;
+    return nullptr;
+}
+
+/* --- the reduction ------------------------------------------------------------------------------ */
+
+int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
+{
+    if (!field) {
+        coeff rem = coeff_rem_new(t->c, rule->lt->c, R);
+        int exact = coeff_is_zero(rem, R);
+        coeff_free(&rem, R);
+        if (!exact) {
+            math_error_set(error_by_name("CANNOT_DIV"));
+            return 0;
+        }
+    }
+    pp_div_to(t->pp, t->pp, rule->lt->pp);
+    coeff q;
+    R->ops.init(&q);
+    R->ops.div(&q, t->c, rule->lt->c, R);
+    R->ops.neg_in_place(&q, R);
+    R->ops.clear(&t->c);
+    t->c = q;
+    return !gb_failed();
+}
+
+static const poly *gb_rule_tail(gb_reducer *r, ring *R)
+{
+    evector *rule = r->rule;
+    if (!rule->tail) ev_split(rule, R);
+    return rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
+}
+
+enum { GB_POLL_STEPS = 64 };
+
+int gb_reduce_loop_fast(module_rec *M, evector **ref)
+{
+    evector *e = *ref;
+    ring *R = M->ring;
+    const mvec *v = e->value ? e->value : e->tail;
+    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
+        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
+        return -1;
+    if (gb_single_step && e->pending) return 0;
+    int pos = 0;
+    term *t = ev_pop_lt(e, &pos, R);
+    if (!t) return 0;
+    std::vector<gb_reducer> rules;
+    gb_reducers_collect(M, rules);
+    gb_kernels kernels = gb_kernels_for(R);
+    int field = ring_coeffs_are_field(R);
+    gb_accum acc;
+    gb_accum_init(&acc, R);
+    poly *rest = e->value->comps[0];
+    e->value->comps[0] = nullptr;
+    gb_accum_add(&acc, rest, poly_len(rest), R);
+    int reduced = 0;
+    for (long steps = 1; t; steps++) {
+        gb_reducer *r = gb_reducers_find(rules, t->pp);
+        if (r) {
+            if (!gb_step_multiplier(t, r->rule, R, field)) {
+                term_free(t, R);
+                break;
+            }
+            long length = 0;
+            poly *product = kernels.mul_term(gb_rule_tail(r, R), t, R, &length);
+            if (gb_failed()) {
+                term_free(t, R);
+                break;
+            }
+            gb_accum_add(&acc, product, length, R);
+            term_free(t, R);
+            reduced = 1;
+        } else {
+            ev_set_aside(e, t, 0, R);
+        }
+        t = nullptr;
+        if (gb_single_step && e->pending) break;
+        if (steps % GB_POLL_STEPS == 0 && gb_poll_interrupt()) break;
+        t = gb_accum_pop_lead(&acc, R);
+    }
+    e->value->comps[0] = gb_accum_take(&acc, R);
+    return reduced;
+}

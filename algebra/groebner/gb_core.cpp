@@ -1,0 +1,458 @@
+// The Groebner engine core: running a record's step strategy and the processing the steps share.
+#include "algebra/groebner/gb_core.h"
+
+#include <vector>
+
+#include "algebra/coeff.h"
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "algebra/poly.h"
+#include "algebra/pp.h"
+#include "algebra/ring.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
+#include "interp/node.h"
+#include "interp/object.h"
+#include "interp/olist.h"
+
+int gb_single_step = 0;
+
+int gb_failed(void)
+{
+    return math_error != nullptr;
+}
+
+static int gb_stopped_by_interrupt = 0;
+
+int gb_interrupted(void)
+{
+    return gb_stopped_by_interrupt && math_error != nullptr;
+}
+
+int gb_poll_interrupt(void)
+{
+    if (!interrupt_pending()) return 0;
+    if (!math_error) math_error_set(error_by_name("INTERRUPTED"));
+    gb_stopped_by_interrupt = 1;
+    return 1;
+}
+
+/* --- running ------------------------------------------------------------------------ */
+
+int gb_ctx_start(module_rec *M)
+{
+    int result = gb_call_start(M);
+    M->started = 1;
+    return result;
+}
+
+int gb_one_move(module_rec *M)
+{
+    gb_stopped_by_interrupt = 0;
+    if (!M->started) {
+        gb_ctx_start(M);
+        if (gb_failed()) return 0;
+    }
+    gb_single_step = (M->flags & MODULE_SINGLE_STEP) != 0;
+    return gb_call_step(M);
+}
+
+int gb_run(module_rec *M)
+{
+    gb_stopped_by_interrupt = 0;
+    if (!M->started) {
+        gb_ctx_start(M);
+        if (gb_failed()) return 0;
+    }
+    gb_single_step = (M->flags & MODULE_SINGLE_STEP) != 0;
+    int steps = 0;
+    for (;;) {
+        if (gb_poll_interrupt()) break;
+        if (!gb_call_step(M)) break;
+        if (gb_failed()) break;
+        steps++;
+    }
+    return steps;
+}
+
+void gb_ctx_free(module_rec *M)
+{
+    vlist_free(&M->rules, M->ring);
+    vlist_free(&M->ivs, M->ring);
+    gb_pairs_free(&M->ips, M->ring);
+    ev_release(M->cv, M->ring);
+    M->cv = nullptr;
+}
+
+void gb_ctx_copy_strategies(module_rec *dst, const module_rec *src)
+{
+    for (int i = 0; i < 15; i++) dst->strategy[i] = src->strategy[i];
+}
+
+/* The copy's pairs must point at the copy's own elements: a copy taken in the middle of
+ * a computation goes on independently of its original.  Elements that the rules list
+ * and the pairs share are matched through their position in the original rules; a pair
+ * element found nowhere in the copied lists (it left the basis) gets a copy of its own,
+ * shared by every pair that refers to it. */
+void gb_ctx_copy(module_rec *dst, const module_rec *src)
+{
+    gb_ctx_copy_strategies(dst, src);
+    dst->rules = vlist_copy(src->rules, src->ring);
+    dst->ivs = vlist_copy(src->ivs, src->ring);
+    dst->cv = src->cv ? ev_copy(src->cv, src->ring) : nullptr;
+    dst->ips = nullptr;
+    struct mapping { evector *from, *to; };
+    std::vector<mapping> map;
+    auto pair_up = [&map](const vlist *from, const vlist *to) {
+        if (!from || !to) return;
+        vlist_atom *a = from->first, *b = to->first;
+        for (; a && b; a = a->next, b = b->next) map.push_back({a->value, b->value});
+    };
+    pair_up(src->gbasis, dst->gbasis);     /* new pairs are made with basis entries */
+    pair_up(src->rules, dst->rules);
+    auto lookup = [&](evector *e) -> evector * {
+        for (const mapping &m : map)
+            if (m.from == e) return m.to;
+        evector *copy = ev_copy(e, src->ring);
+        copy->number = e->number;
+        map.push_back({e, copy});
+        copy->refcount = 0;           /* the pairs below take the references */
+        return copy;
+    };
+    gb_pair **tail = &dst->ips;
+    for (const mapping &m : map) m.to->number = m.from->number;
+    for (const gb_pair *p = src->ips; p; p = p->next) {
+        gb_pair *q = gb_pair_copy(p);
+        q->a->refcount--;
+        q->b->refcount--;
+        q->a = lookup(p->a);
+        q->b = lookup(p->b);
+        q->a->refcount++;
+        q->b->refcount++;
+        *tail = q;
+        tail = &q->next;
+    }
+}
+
+void gb_ctx_reset(module_rec *M)
+{
+    M->started = 0;
+    for (int i = 0; i < 15; i++) M->strategy[i] = 0;
+}
+
+int gb_is_computing(const module_rec *M)
+{
+    return (M->ivs && M->ivs->count > 0) || M->ips != nullptr;
+}
+
+/* --- processing ---------------------------------------------------------------------- */
+
+/* Whole or reducing: nothing in value and nothing set aside.  A split element (a rule
+ * handed back as input) always has its leading term. */
+int gb_elem_is_zero(const evector *e)
+{
+    if (e->tail && !e->value) return e->lt == nullptr;
+    return (!e->value || mvec_is_zero(e->value)) && !e->pending;
+}
+
+void gb_process_cv(module_rec *M, evector *e)
+{
+    gb_call_reduce(M, &e);
+    if (gb_failed()) {
+        /* An interrupted reduction leaves e in a resumable form: it stays the current
+         * vector.  Any other failure drops it. */
+        if (e && gb_interrupted()) {
+            ev_release(M->cv, M->ring);
+            M->cv = e;
+        } else {
+            ev_release(e, M->ring);
+        }
+        return;
+    }
+    if (gb_elem_is_zero(e)) {
+        ev_release(M->cv, M->ring);
+        M->cv = nullptr;
+        M->stats[e->flag == 1 ? 3 : 8]++;
+        gb_call_drop(M, e);
+        return;
+    }
+    if (gb_call_finished(M, e) == 1) {
+        ev_release(M->cv, M->ring);
+        M->cv = nullptr;
+        int flag = e->flag;
+        gb_call_add(M, e);
+        M->stats[flag == 1 ? 2 : 7]++;
+        return;
+    }
+    gb_call_keep_cv(M, e);
+    ev_release(e, M->ring);
+}
+
+void gb_process_pair(module_rec *M, gb_pair *p)
+{
+    evector *e = gb_call_pair_to_elem(M, p);
+    if (e) gb_process_cv(M, e);
+    gb_pair_free(&p, M->ring);
+}
+
+void gb_take_pair(module_rec *M)
+{
+    gb_pair *p = gb_pairs_pop(&M->ips);
+    if (p) gb_process_pair(M, p);
+}
+
+static evector *gb_pop_input(module_rec *M)
+{
+    if (!M->ivs || M->ivs->count == 0) return nullptr;
+    return vlist_pop_value(M->ivs, M->ring);
+}
+
+void gb_take_pending(module_rec *M)
+{
+    evector *e = gb_pop_input(M);
+    if (!e) return;
+    if (!gb_elem_is_zero(e)) gb_call_add(M, e);
+    else ev_release(e, M->ring);
+}
+
+void gb_take_pending_b(module_rec *M)
+{
+    evector *e = gb_pop_input(M);
+    if (!e) return;
+    ev_unshare(&e, M->ring);
+    if (e->flag == 1) gb_process_cv(M, e);
+    else if (!gb_elem_is_zero(e)) gb_call_add(M, e);
+    else gb_call_drop(M, e);
+}
+
+void gb_take_gen(module_rec *M)
+{
+    evector *e = gb_pop_input(M);
+    if (!e) return;
+    ev_unshare(&e, M->ring);
+    gb_process_cv(M, e);
+}
+
+void gb_take_next(module_rec *M)
+{
+    if (gb_next_is_pair(M)) gb_take_pair(M);
+    else gb_take_gen(M);
+}
+
+/* --- degrees ------------------------------------------------------------------------- */
+
+static int gb_elem_degree(const evector *e)
+{
+    return e->lt ? e->lt->pp[0] : 0;
+}
+
+int gb_pending_degree(const module_rec *M)
+{
+    if (!M->ivs || M->ivs->count == 0) return INT_MAX;
+    return gb_elem_degree(M->ivs->first->value);
+}
+
+int gb_pair_degree(const module_rec *M)
+{
+    return M->ips ? gb_pair_deg(M->ips) : INT_MAX;
+}
+
+int gb_next_is_pair(const module_rec *M)
+{
+    if (!M->ips) return 0;
+    if (!M->ivs || M->ivs->count == 0) return 1;
+    return gb_pair_degree(M) <= gb_pending_degree(M);
+}
+
+int gb_current_degree(const module_rec *M)
+{
+    int a = gb_pending_degree(M), b = gb_pair_degree(M);
+    return a < b ? a : b;
+}
+
+int gb_trunc_degree(const module_rec *M)
+{
+    int d = gb_current_degree(M);
+    int bound = M->deg_trunc < M->reg_trunc ? M->deg_trunc : M->reg_trunc;
+    return d > bound ? INT_MAX : d;
+}
+
+int gb_drop_pairs_to_degree(module_rec *M, int d)
+{
+    int n = 0;
+    while (M->ips && gb_pair_deg(M->ips) <= d) {
+        gb_pair *p = gb_pairs_pop(&M->ips);
+        gb_pair_free(&p, M->ring);
+        n++;
+    }
+    return n;
+}
+
+int gb_drop_gens_to_degree(module_rec *M, int d)
+{
+    int n = 0;
+    while (M->ivs && M->ivs->count > 0 && gb_elem_degree(M->ivs->first->value) <= d) {
+        ev_release(vlist_pop_value(M->ivs, M->ring), M->ring);
+        n++;
+    }
+    return n;
+}
+
+int gb_drop_all_pairs(module_rec *M)
+{
+    int n = gb_pairs_count(M->ips);
+    gb_pairs_free(&M->ips, M->ring);
+    return n;
+}
+
+int gb_drop_all_pending(module_rec *M)
+{
+    int n = 0;
+    while (M->ivs && M->ivs->count > 0) {
+        ev_release(vlist_pop_value(M->ivs, M->ring), M->ring);
+        n++;
+    }
+    return n;
+}
+
+void gb_queue_gens(module_rec *M)
+{
+    vlist_free(&M->ivs, M->ring);
+    M->ivs = vlist_new();
+    if (!M->gens) return;
+    for (vlist_atom *a = M->gens->first; a; a = a->next) {
+        gb_call_queue(M, a->value);
+        if (gb_failed()) return;
+    }
+}
+
+void gb_queue_gens_syz(module_rec *M)
+{
+    vlist_free(&M->ivs, M->ring);
+    M->ivs = vlist_new();
+    if (!M->gens) return;
+    int m = M->syz_comps_num < M->gens->count ? M->syz_comps_num : M->gens->count;
+    int i = 0;
+    for (vlist_atom *a = M->gens->first; a; a = a->next, i++) {
+        evector *copy = ev_copy(a->value, M->ring);
+        mvec_free(copy->syz, M->ring);
+        copy->syz = i < m ? mvec_unit(m, i, M->ring) : mvec_zero(m);
+        gb_call_queue(M, copy);
+        ev_release(copy, M->ring);
+        if (gb_failed()) return;
+    }
+}
+
+/* --- S-vectors and combinations --------------------------------------------------------- */
+
+/* The two multipliers of a pair: (1/lc(a)) * cof_a and (-1/lc(b)) * cof_b.  0 with the
+ * ring's error pending when it refuses an inverse. */
+static int gb_pair_multipliers(const gb_pair *p, term **ta, term **tb, ring *r)
+{
+    coeff ia = coeff_inverse_new(p->a->lt->c, r);
+    if (gb_failed()) {
+        coeff_free(&ia, r);
+        return 0;
+    }
+    coeff ib = coeff_inverse_new(p->b->lt->c, r);
+    if (gb_failed()) {
+        coeff_free(&ia, r);
+        coeff_free(&ib, r);
+        return 0;
+    }
+    r->ops.neg_in_place(&ib, r);
+    *ta = term_new(ia, pp_copy(p->cof_a));
+    *tb = term_new(ib, pp_copy(p->cof_b));
+    return 1;
+}
+
+mvec *gb_svector(const gb_pair *p, ring *r)
+{
+    term *ta, *tb;
+    if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
+    mvec *A = ev_value(p->a, r);
+    mvec *B = ev_value(p->b, r);
+    mvec_mul_term_in_place(A, ta, r);
+    mvec_mul_term_in_place(B, tb, r);
+    mvec *s = mvec_add_take(A, B, r);
+    term_free(ta, r);
+    term_free(tb, r);
+    return s;
+}
+
+evector *gb_svector_syz(const gb_pair *p, ring *r)
+{
+    term *ta, *tb;
+    if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
+    mvec *A = ev_value(p->a, r);
+    mvec *B = ev_value(p->b, r);
+    mvec_mul_term_in_place(A, ta, r);
+    mvec_mul_term_in_place(B, tb, r);
+    mvec *s = mvec_add_take(A, B, r);
+    mvec *za = p->a->syz ? mvec_mul_term(p->a->syz, ta, r) : mvec_zero(0);
+    mvec *zb = p->b->syz ? mvec_mul_term(p->b->syz, tb, r) : mvec_zero(0);
+    term_free(ta, r);
+    term_free(tb, r);
+    evector *e = ev_new(s, r);
+    e->syz = mvec_add_take(za, zb, r);
+    return e;
+}
+
+mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)
+{
+    if (!list || list->count == 0) return mvec_zero(0);
+    evector *first = list->first->value;
+    int n = first->value ? first->value->ncomps : first->tail ? first->tail->ncomps : 0;
+    mvec *sum = mvec_zero(n);
+    int i = 0;
+    for (vlist_atom *a = list->first; a; a = a->next, i++) {
+        if (i >= v->ncomps || !v->comps[i]) continue;
+        mvec *full = ev_value(a->value, r);
+        mvec *part = mvec_poly_mul(v->comps[i], full, r);
+        mvec_free(full, r);
+        sum = mvec_add_take(sum, part, r);
+    }
+    return sum;
+}
+
+vlist *gb_combine_list(vlist *list, vlist *others, ring *r)
+{
+    if (!others) return nullptr;
+    vlist *out = vlist_new();
+    for (vlist_atom *a = others->first; a; a = a->next) {
+        mvec *v = ev_value(a->value, r);
+        vlist_append_copy(out, gb_combine_vector(list, v, r), r);
+        mvec_free(v, r);
+    }
+    return out;
+}
+
+/* --- descriptions -------------------------------------------------------------------- */
+
+node *gb_strategies_node(const module_rec *M)
+{
+    dlist *items = node_list_new();
+    for (int i = 0; i < 15; i++) node_list_append(items, node_int(M->strategy[i]));
+    return node_noindent(node_from_list(items, atom_list));
+}
+
+static object *gb_int_list(const int *values, int n)
+{
+    olist *list = olist_new(n);
+    for (int i = 1; i <= n; i++) olist_put(list, i, object_new_int(values[i - 1]));
+    return object_new_list(list);
+}
+
+object *gb_strategies_list(const module_rec *M)
+{
+    return gb_int_list(M->strategy, 15);
+}
+
+object *gb_stats_list(const module_rec *M)
+{
+    return gb_int_list(M->stats, 10);
+}

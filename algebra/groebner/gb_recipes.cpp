@@ -1,0 +1,126 @@
+// The engine's recipes: fixed slot assignments for bases, normal forms, interreduction and membership.
+#include "algebra/groebner/gb_recipes.h"
+
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "interp/error.h"
+
+/* Slot numbers for s0..s14; 0 leaves a slot unused. */
+static const int recipe_gb[15]   = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};
+static const int recipe_nf[15]   = {50, 0, 0, 0, 0, 9, 10, 0, 0, 0, 0, 0, 0, 0, 54};
+static const int recipe_pass[15] = {52, 0, 15, 0, 0, 9, 10, 20, 0, 0, 0, 0, 0, 0, 53};
+
+enum { SLOT_REDUCE_LOOP = 15, SLOT_INIT_GENS = 53 };
+
+static void recipe_set(module_rec *M, const int *recipe)
+{
+    M->started = 0;
+    for (int i = 0; i < 15; i++) M->strategy[i] = recipe[i];
+}
+
+static int recipe_refuses(const module_rec *M)
+{
+    if (!gb_is_computing(M)) return 0;
+    math_error_set(error_by_name("CIP"));
+    return 1;
+}
+
+void module_gb(module_rec *M)
+{
+    if (recipe_refuses(M) || M->gbasis) return;
+    recipe_set(M, recipe_gb);
+    gb_run(M);
+    if (gb_failed()) {
+        /* A partial basis must not pass for the basis, nor block the next attempt. */
+        gb_ctx_free(M);
+        vlist_free(&M->gbasis, M->ring);
+        vlist_free(&M->min_gens, M->ring);
+        M->started = 0;
+    }
+}
+
+evector *module_nf(const evector *e, module_rec *M, int k)
+{
+    if (recipe_refuses(M)) return nullptr;
+    if (!M->gbasis) {
+        module_gb(M);
+        if (gb_failed()) return nullptr;
+    }
+    recipe_set(M, recipe_nf);
+    M->strategy[GB_ROLE_REDUCE] = k;
+    ev_release(M->cv, M->ring);
+    M->cv = ev_copy(e, M->ring);
+    gb_run(M);
+    evector *result = M->cv;
+    M->cv = nullptr;
+    if (gb_failed()) {
+        ev_release(result, M->ring);
+        return nullptr;
+    }
+    return result;
+}
+
+void vlist_gb_pass(vlist **list, ring *r)
+{
+    if (!*list || (*list)->count == 0) return;
+    module_rec *M = module_from_gens(*list, vlist_max_component(*list), r);
+    *list = nullptr;
+    recipe_set(M, recipe_pass);
+    gb_run(M);
+    if (M->cv) {                       /* stopped inside a pass: the element goes back */
+        if (!M->rules) M->rules = vlist_new();
+        vlist_append(M->rules, vlist_atom_new(M->cv));
+        ev_release(M->cv, r);
+        M->cv = nullptr;
+    }
+    *list = M->rules ? M->rules : vlist_new();
+    M->rules = nullptr;
+    vlist_each_normalize(*list, r);
+    module_release(M, r);
+}
+
+int module_contains_vlist(const vlist *L, module_rec *M)
+{
+    if (!L) return 1;
+    for (vlist_atom *a = L->first; a; a = a->next) {
+        evector *nf = module_nf(a->value, M, 14);
+        if (!nf) return 0;             /* refused: the error is pending */
+        int zero = gb_elem_is_zero(nf);
+        ev_release(nf, M->ring);
+        if (!zero) return 0;
+    }
+    return 1;
+}
+
+module_rec *module_lt(module_rec *M, ring *r)
+{
+    module_gb(M);
+    if (gb_failed()) return nullptr;
+    module_rec *L = module_new(M->rank, r);
+    L->gens = vlist_lead_terms(M->gbasis, r);
+    L->gbasis = vlist_copy(L->gens, r);
+    return L;
+}
+
+/* Reduction by the record's working rules with full reduction, whatever the record's own
+ * single-step setting; the global flag and the record's flag bit come back as they were. */
+mvec *poly_normal_remainder(const mvec *v, module_rec *M, ring *r)
+{
+    M->strategy[GB_ROLE_FIND_REDUCER] = 9;
+    M->strategy[GB_ROLE_REDUCE_STEP] = 10;
+    M->strategy[GB_ROLE_APPEND_RULE] = 20;
+    int saved_flags = M->flags, saved_single = gb_single_step;
+    if (!M->rules) gb_strategy_table[SLOT_INIT_GENS].fn.record(M);
+    M->flags = (M->flags & ~MODULE_SINGLE_STEP) | (saved_flags & MODULE_SINGLE_STEP);
+    evector *e = ev_new(mvec_copy(v, r), r);
+    gb_single_step = 0;
+    gb_strategy_table[SLOT_REDUCE_LOOP].fn.reduce(M, &e);
+    gb_single_step = saved_single;
+    mvec *rest = gb_failed() ? nullptr : ev_value(e, r);
+    ev_release(e, r);
+    return rest;
+}

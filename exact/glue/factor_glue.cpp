@@ -1,0 +1,270 @@
+// Factor, GCD and EvalPoly: interpreter polynomials converted to term lists over Z, the
+// library's answers turned back into values.
+#include "exact/glue/factor_glue.h"
+
+#include <vector>
+
+#include "algebra/bignum.h"
+#include "algebra/coeff.h"
+#include "algebra/poly.h"
+#include "algebra/pp.h"
+#include "exact/dupff.h"
+#include "exact/errors.h"
+#include "exact/primes.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/object.h"
+#include "interp/olist.h"
+
+/* --- conversions ------------------------------------------------------------------------- */
+
+void poly_common_denominator(mpz_t d, const poly *f, ring *r)
+{
+    mpz_set_ui(d, 1);
+    if (r->char_code != CHAR_Q) return;
+    for (const term *t = f; t != nullptr; t = t->next) {
+        mpz_srcptr num, den;
+        if (coeff_as_fraction(t->c, r, &num, &den) && den != nullptr) mpz_lcm(d, d, den);
+    }
+}
+
+/* The coefficient of t as an integer: its residue, its integer, or d / den * num. */
+static void coeff_integer(mpz_t out, const term *t, ring *r, const mpz_t d)
+{
+    if (r->char_code >= 2) { mpz_set_ui(out, (unsigned long)t->c); return; }
+    if (r->char_code == CHAR_SHORT_INT) { mpz_set_si(out, (int)t->c); return; }
+    mpz_srcptr num, den;
+    coeff_as_fraction(t->c, r, &num, &den);
+    if (den == nullptr) { mpz_mul(out, num, d); return; }
+    mpz_divexact(out, d, den);
+    mpz_mul(out, out, num);
+}
+
+static mvpoly convert_scaled(const poly *f, ring *r, const mpz_t d)
+{
+    mv_nvars = r->nvars;
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t c;
+    mpz_init(c);
+    for (const term *t = f; t != nullptr; t = t->next) {
+        int32_t *e = mv_exps_new();
+        for (int i = 0; i < mv_nvars; i++) e[i] = t->pp[i + 1] / r->weights[i + 1];
+        coeff_integer(c, t, r, d);
+        tail->next = mvterm_new(c, e, nullptr);
+        tail = tail->next;
+    }
+    mpz_clear(c);
+    return head.next;
+}
+
+mvpoly poly_to_mvpoly(const poly *f, ring *r)
+{
+    mpz_t one;
+    mpz_init_set_ui(one, 1);
+    mvpoly P = convert_scaled(f, r, one);
+    mpz_clear(one);
+    return P;
+}
+
+mvpoly poly_to_mvpoly_scaled(const poly *f, ring *r, const mpz_t d)
+{
+    return r->char_code == CHAR_Q ? convert_scaled(f, r, d) : poly_to_mvpoly(f, r);
+}
+
+poly *mvpoly_to_poly(mvpoly P, ring *r)
+{
+    poly_sum sum;
+    poly_sum_init(&sum);
+    std::vector<int> e(r->nvars > 0 ? r->nvars : 1);
+    for (mvterm *t = P; t != nullptr; t = t->next) {
+        if (mpz_sgn(t->coeff) == 0) continue;
+        for (int i = 0; i < r->nvars; i++) e[i] = t->exps[i] * r->weights[i + 1];
+        int *pp = pp_from_array(e.data(), r->nvars);
+        coeff c = coeff_from_mpz(t->coeff, r);
+        if (pp == nullptr || coeff_is_zero(c, r)) {
+            coeff_free(&c, r);
+            pp_free(pp);
+            continue;
+        }
+        poly_sum_add(&sum, term_new(c, pp), r);
+    }
+    return poly_sum_take(&sum, r);
+}
+
+/* --- failures ---------------------------------------------------------------------------- */
+
+/* The ERROR for the failure kept by the library. */
+static object *failure_error(void)
+{
+    switch (mv_failure) {
+    case MV_INTERRUPTED:        return error_by_name("INTERRUPTED");
+    case ERR_PRIMES_EXHAUSTED:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
+    case ERR_HENSEL_NOT_COPRIME: return error_internal("Hensel error: factors not coprime");
+    default:                    return error_internal("factorisation failed");
+    }
+}
+
+/* Families whose coefficients are no integers cannot be converted. */
+static int has_integer_coeffs(const ring *r)
+{
+    return r->char_code != CHAR_SHORT_RAT && r->char_code != CHAR_SHORT_DOUBLE;
+}
+
+/* --- Factor -------------------------------------------------------------------------------- */
+
+static object *pair(poly *f, int mult, ring *r)
+{
+    olist *p = olist_new(2);
+    olist_put(p, 1, object_new_poly(f, r));
+    olist_put(p, 2, object_new_int(mult));
+    return object_new_list(p);
+}
+
+/* The list of R's pairs, then [content / d, 1] unless that is 1. */
+static object *factors_to_list(mvfactors R, ring *r, const mpz_t d)
+{
+    olist *list = olist_new(0);
+    for (mvfactorlist node = R->factors; node != nullptr; node = node->next)
+        list = olist_append(list, pair(mvpoly_to_poly(node->poly, r), node->mult, r));
+    mpq_t content;
+    mpq_init(content);
+    mpq_set_num(content, R->content);
+    mpq_set_den(content, d);
+    mpq_canonicalize(content);
+    if (mpz_cmp_ui(mpq_numref(content), 1) != 0 || mpz_cmp_ui(mpq_denref(content), 1) != 0) {
+        coeff c = r->char_code == CHAR_Q ? coeff_from_mpq(content, r) : coeff_from_mpz(R->content, r);
+        list = olist_append(list, pair(poly_from_coeff(c, r), 1, r));
+    }
+    mpq_clear(content);
+    return object_new_list(list);
+}
+
+/* Over Z/(p): univariate polynomials only; a constant is its own content. */
+static object *factor_modp(const poly *f, ring *r)
+{
+    const int p = r->char_code;
+    if (!isprime_small((uint32_t)p) || p > 46341) return error_by_name("BAD_CHAR");
+    mvpoly P = poly_to_mvpoly(f, r);
+    object *result = nullptr;
+    if (mvpoly_nvars_used(P) >= 2) result = error_by_name("CANNOT_COMPUTE");
+    else if (mvpoly_total_degree(P) > DUPFF_BERLEKAMP_MAXDEG) result = error_by_name("TOO_BIG");
+    else {
+        mpz_t one;
+        mpz_init_set_ui(one, 1);
+        mvfactors R = nullptr;
+        if (mvpoly_is_constant(P)) {
+            R = mvfactors_new();
+            if (P == nullptr) mpz_set_ui(R->content, 0);
+            else mpz_set(R->content, P->coeff);
+        } else R = mvpoly_factor_FF(P, (uint32_t)p);
+        result = R != nullptr ? factors_to_list(R, r, one) : error_by_name("TOO_BIG");
+        mvfactors_free(R);
+        mpz_clear(one);
+    }
+    mvpoly_free(P);
+    return result;
+}
+
+object *poly_factor(const poly *f, ring *r)
+{
+    if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
+    if (r->char_code >= 2) return factor_modp(f, r);
+    mpz_t d;
+    mpz_init(d);
+    poly_common_denominator(d, f, r);
+    mvpoly P = poly_to_mvpoly_scaled(f, r, d);
+    mv_failure = 0;
+    mvfactors R = mvpoly_factor_ZZ(P);
+    object *result = mv_failure != 0 ? failure_error() : factors_to_list(R, r, d);
+    mv_failure = 0;
+    mvfactors_free(R);
+    mvpoly_free(P);
+    mpz_clear(d);
+    return result;
+}
+
+/* --- GCD ----------------------------------------------------------------------------------- */
+
+object *poly_gcd_QQ(const poly *f, const poly *g, ring *r)
+{
+    if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
+    mpz_t df, dg;
+    mpz_inits(df, dg, NULL);
+    poly_common_denominator(df, f, r);
+    poly_common_denominator(dg, g, r);
+    mvpoly F = poly_to_mvpoly_scaled(f, r, df), G = poly_to_mvpoly_scaled(g, r, dg);
+    mv_failure = 0;
+    mvpoly H = mvpoly_gcd(F, G);
+    object *result = mv_failure != 0 ? failure_error() : object_new_poly(mvpoly_to_poly(H, r), r);
+    mv_failure = 0;
+    for (mvpoly X : {F, G, H}) mvpoly_free(X);
+    mpz_clears(df, dg, NULL);
+    return result;
+}
+
+/* --- EvalPoly ------------------------------------------------------------------------------ */
+
+/* The coordinates as rationals into pt (initialised by the caller); null, or the
+ * taker's error. */
+static object *take_coordinates(mpq_t *pt, object *const *values, int n)
+{
+    for (int i = 0; i < n; i++) {
+        mpq_ptr q = object_take_as_rat(object_ref(values[i]));
+        if (q == nullptr || math_error != nullptr) {
+            bigrat_free(q);
+            object *error = math_error_take();
+            return error != nullptr ? error : error_by_name("BAD_PARAMS");
+        }
+        mpq_set(pt[i], q);
+        bigrat_free(q);
+    }
+    return nullptr;
+}
+
+/* value mod p; DIV_BY_ZERO when the denominator has no inverse. */
+static object *zmod_value(mpq_srcptr value, int p)
+{
+    mpz_t modulus, inverse;
+    mpz_init_set_si(modulus, p);
+    mpz_init(inverse);
+    object *result = error_by_name("DIV_BY_ZERO");
+    if (mpz_invert(inverse, mpq_denref(value), modulus) != 0) {
+        mpz_mul(inverse, inverse, mpq_numref(value));
+        object_release(result);
+        result = object_new_zmod(zpvalue_new_reduced((long)mpz_fdiv_ui(inverse, (unsigned long)p), p));
+    }
+    mpz_clears(modulus, inverse, NULL);
+    return result;
+}
+
+object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
+{
+    if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
+    const int n = r->nvars;
+    std::vector<mpq_t> pt(n > 0 ? n : 1);
+    for (auto &q : pt) mpq_init(q);
+    object *result = take_coordinates(pt.data(), values, n);
+    if (result == nullptr && r->char_code >= 2)
+        for (int i = 0; i < n && result == nullptr; i++)
+            if (mpz_gcd_ui(nullptr, mpq_denref(pt[i]), (unsigned long)r->char_code) != 1)
+                result = error_by_name("DIV_BY_ZERO");
+    if (result == nullptr) {
+        mpz_t d;
+        mpz_init(d);
+        poly_common_denominator(d, f, r);
+        mvpoly F = poly_to_mvpoly_scaled(f, r, d);
+        mpq_ptr value = bigrat_new();
+        mvpoly_eval_QQ(value, F, pt.data());
+        mpz_mul(mpq_denref(value), mpq_denref(value), d);
+        mpq_canonicalize(value);
+        if (r->char_code >= 2) {
+            result = zmod_value(value, r->char_code);
+            bigrat_free(value);
+        } else result = object_new_rat(value);
+        mvpoly_free(F);
+        mpz_clear(d);
+    }
+    for (auto &q : pt) mpq_clear(q);
+    return result;
+}

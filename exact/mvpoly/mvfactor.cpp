@@ -1,0 +1,305 @@
+// Factorisation of term lists: over Z by contents, squarefree parts, univariate images at
+// random points and two-factor lifting; over F_p for univariate polynomials.
+#include <cstdlib>
+#include <vector>
+
+#include "exact/errors.h"
+#include "exact/dupz_factor.h"
+#include "exact/ff.h"
+#include "exact/mvpoly/mvpoly.h"
+#include "exact/poll.h"
+
+/* A failed lift refactors the rest from scratch; this many nested fresh attempts mean
+ * something is wrong rather than unlucky, and the factorisation gives up. */
+enum { MV_MAX_FRESH_ATTEMPTS = 64 };
+static int fresh_attempts = 0;
+
+/* --- records ------------------------------------------------------------------------------ */
+
+mvfactors mvfactors_new(void)
+{
+    mvfactors R = (mvfactors)malloc(sizeof(mvfactorsStruct));
+    mpz_init_set_ui(R->content, 1);
+    R->factors = nullptr;
+    R->mult = 1;
+    return R;
+}
+
+void mvfactors_free(mvfactors R)
+{
+    if (R == nullptr) return;
+    mpz_clear(R->content);
+    mvfactorlist_free(R->factors);
+    free(R);
+}
+
+void mvfactors_mul_content(mvfactors R, const mpz_t z) { mpz_mul(R->content, R->content, z); }
+void mvfactors_set_multiplicity(mvfactors R, int m) { R->mult = m; }
+
+void mvfactors_add(mvfactors R, mvpoly F)
+{
+    mvpoly G = mvpoly_sort(mvpoly_copy(F), mvterm_cmp_deglex);
+    if (G != nullptr && mpz_sgn(G->coeff) < 0) mvpoly_negate(G);
+    R->factors = mvfactorlist_append(R->factors, mvfactorlist_new(G, R->mult));
+}
+
+int mvfactors_count(mvfactorlist L)
+{
+    int n = 0;
+    for (; L != nullptr; L = L->next) n++;
+    return n;
+}
+
+mvfactorlist mvfactorlist_new(mvpoly F, int m)
+{
+    mvfactorlist L = (mvfactorlist)malloc(sizeof(mvfactorlistStruct));
+    L->poly = F;
+    L->mult = m;
+    L->next = nullptr;
+    return L;
+}
+
+mvfactorlist mvfactorlist_append(mvfactorlist L1, mvfactorlist L2)
+{
+    if (L1 == nullptr) return L2;
+    mvfactorlist last = L1;
+    while (last->next != nullptr) last = last->next;
+    last->next = L2;
+    return L1;
+}
+
+void mvfactorlist_free(mvfactorlist L)
+{
+    while (L != nullptr) {
+        mvfactorlist next = L->next;
+        mvpoly_free(L->poly);
+        free(L);
+        L = next;
+    }
+}
+
+/* --- over Z ------------------------------------------------------------------------------- */
+
+static int first_variable(mvpoly P)
+{
+    for (int k = 0; k < mv_nvars; k++)
+        if (mvpoly_deg_in(P, k) > 0) return k;
+    return -1;
+}
+
+/* The univariate factorisation, or null with the failure kept. */
+static DUPZfactors dupz_factor(DUPZ U)
+{
+    DUPZfactors FU = DUPZfactor(U);
+    if (FU == nullptr) mv_fail(ExactPoll() ? MV_INTERRUPTED : report_error_last);
+    return FU;
+}
+
+mvfactors mvpoly_factor_univariate(mvpoly P)
+{
+    mvfactors R = mvfactors_new();
+    int k = first_variable(P);
+    DUPZ U = mvpoly_to_DUPZ(P, k);
+    DUPZfactors FU = dupz_factor(U);
+    DUPZfree(U);
+    if (FU == nullptr) return R;
+    mpz_set(R->content, FU->content);
+    for (DUPZlist node = FU->factors; node != nullptr; node = node->next) {
+        mvfactors_set_multiplicity(R, node->mult);
+        mvpoly F = DUPZ_to_mvpoly(node->poly, k);
+        mvfactors_add(R, F);
+        mvpoly_free(F);
+    }
+    DUPZfactors_free(FU);
+    return R;
+}
+
+mvfactorlist mvpoly_squarefree(mvpoly P, int k)
+{
+    mvfactorlist parts = nullptr;
+    mvpoly D = mvpoly_deriv(P, k);
+    mvpoly G = mvpoly_gcd(P, D);
+    mvpoly W = mvpoly_divexact(P, G);
+    mvpoly_free(D);
+    for (int i = 1; mvpoly_deg_in(W, k) >= 1 && !mv_stop(); i++) {
+        mvpoly Y = mvpoly_gcd(G, W);
+        if (mvpoly_deg_in(Y, k) != mvpoly_deg_in(W, k))
+            parts = mvfactorlist_append(parts, mvfactorlist_new(mvpoly_divexact(W, Y), i));
+        mvpoly G2 = mvpoly_divexact(G, Y);
+        mvpoly_free(G);
+        mvpoly_free(W);
+        G = G2;
+        W = Y;
+    }
+    mvpoly_free(G);
+    mvpoly_free(W);
+    return parts;
+}
+
+/* Draws the point of a squarefree part Q: the leading coefficient in x_k must not
+ * vanish and the image U (returned) must be squarefree. */
+static DUPZ choose_point(std::vector<int> &pt, mvpoly Q, int k)
+{
+    mvpoly L = mvpoly_lc_in(Q, k);
+    std::vector<int> others(mv_nvars);
+    for (int i = 0; i < mv_nvars; i++) others[i] = i != k;
+    mpz_t v;
+    mpz_init(v);
+    int range = 99, rejects = 0;
+    DUPZ U = nullptr;
+    while (U == nullptr && !mv_stop()) {
+        for (int i = 0; i < mv_nvars; i++) pt[i] = rand() % range;
+        mvpoly_eval_int(v, L, pt.data());
+        if (mpz_sgn(v) != 0) {
+            mvpoly image = mvpoly_subst(Q, pt.data(), others.data());
+            U = mvpoly_to_DUPZ(image, k);
+            mvpoly_free(image);
+            DUPZ dU = DUPZderiv(U);
+            DUPZ g = DUPZgcd(U, dU);
+            if (g == nullptr) mv_fail(ERR_PRIMES_EXHAUSTED);
+            if (g == nullptr || g->deg != 0) { DUPZfree(U); U = nullptr; }
+            DUPZfree(dU);
+            if (g != nullptr) DUPZfree(g);
+        }
+        if (U == nullptr && ++rejects == 100) {
+            rejects = 0;
+            if (range < (1 << 29)) range *= 2;
+        }
+    }
+    mpz_clear(v);
+    mvpoly_free(L);
+    return U;
+}
+
+/* Adds every factor of a fresh factorisation of V with the current multiplicity. */
+static void refactor(mvfactors R, mvpoly V)
+{
+    if (++fresh_attempts > MV_MAX_FRESH_ATTEMPTS) mv_fail(ERR_UNSPECIFIED);
+    if (mv_stop()) { fresh_attempts--; return; }
+    mvfactors F = mvpoly_factor_ZZ(V);
+    fresh_attempts--;
+    for (mvfactorlist node = F->factors; node != nullptr; node = node->next) mvfactors_add(R, node->poly);
+    mvfactors_free(F);
+}
+
+/* Splits the squarefree part Q (primitive in x_k) into irreducible factors. */
+static void factor_part(mvfactors R, mvpoly Q, int k)
+{
+    std::vector<int> pt(mv_nvars);
+    DUPZ U = choose_point(pt, Q, k);
+    if (U == nullptr) return;
+    DUPZfactors FU = dupz_factor(U);
+    if (FU == nullptr) { DUPZfree(U); return; }
+    if (DUPZfactors_count(FU) == 1) {
+        mvfactors_add(R, Q);
+        DUPZfactors_free(FU);
+        DUPZfree(U);
+        return;
+    }
+    mvpoly V = mvpoly_copy(Q);
+    for (DUPZlist node = FU->factors; node != nullptr && node->next != nullptr; node = node->next) {
+        DUPZ h = DUPZdiv(U, node->poly);
+        mvlift_state S = mvlift_state_new(V, node->poly, h, pt.data(), k);
+        mvpoly_lift_multivariate(S);
+        int lifted = S->status == 0;
+        if (lifted) {
+            mvfactors_add(R, S->f[0].current);
+            mvpoly_free(V);
+            V = mvpoly_copy(S->f[1].current);
+            DUPZfree(U);
+            U = h;
+        } else DUPZfree(h);
+        mvlift_state_free(S);
+        if (!lifted) {
+            if (mv_failure == 0) refactor(R, V);
+            mvpoly_free(V);
+            V = nullptr;
+            break;
+        }
+    }
+    if (V != nullptr) mvfactors_add(R, V);
+    mvpoly_free(V);
+    DUPZfactors_free(FU);
+    DUPZfree(U);
+}
+
+mvfactors mvpoly_factor_ZZ(mvpoly P)
+{
+    if (mvpoly_nvars_used(P) == 1) return mvpoly_factor_univariate(P);
+    mvfactors R = mvfactors_new();
+    if (P == nullptr) { mpz_set_ui(R->content, 0); return R; }
+    if (mvpoly_is_constant(P)) { mpz_set(R->content, P->coeff); return R; }
+    mvpoly W = mvpoly_sort(mvpoly_copy(P), mvterm_cmp_deglex);
+    mvpoly_content(R->content, W);
+    mvpoly_divexact_z(W, R->content);
+    if (mpz_sgn(W->coeff) < 0) {
+        mvpoly_negate(W);
+        mpz_neg(R->content, R->content);
+    }
+    int k = first_variable(W);
+    mvpoly K = mvpoly_content_in(W, k);
+    if (mvpoly_total_degree(K) > 0 && !mv_stop()) {
+        /* K's factors all have positive leading coefficients, as W has: the content
+         * stays the input's (the sign of K is not carried into it). */
+        mvfactors F = mvpoly_factor_ZZ(K);
+        for (mvfactorlist node = F->factors; node != nullptr; node = node->next) {
+            mvfactors_set_multiplicity(R, node->mult);
+            mvfactors_add(R, node->poly);
+        }
+        mvfactors_free(F);
+        mvfactors_set_multiplicity(R, 1);
+        mvpoly W2 = mvpoly_divexact(W, K);
+        mvpoly_free(W);
+        W = W2;
+    }
+    mvpoly_free(K);
+    mvfactorlist parts = mv_stop() ? nullptr : mvpoly_squarefree(W, k);
+    for (mvfactorlist node = parts; node != nullptr && !mv_stop(); node = node->next) {
+        if (node->poly == nullptr || mvpoly_deg_in(node->poly, k) == 0) continue;
+        mvfactors_set_multiplicity(R, node->mult);
+        factor_part(R, node->poly, k);
+    }
+    mvfactorlist_free(parts);
+    mvpoly_free(W);
+    return R;
+}
+
+/* --- over F_p ----------------------------------------------------------------------------- */
+
+mvfactors mvpoly_factor_FF(mvpoly P, uint32_t p)
+{
+    FF F = FFctor(p);
+    if (F == nullptr) return nullptr;
+    FFselect(F);
+    mvfactors R = mvfactors_new();
+    if (mvpoly_nvars_used(P) == 1) {
+        int k = first_variable(P);
+        int d = mvpoly_deg_in(P, k);
+        DUPFF f = DUPFFnew(d);
+        for (int i = 0; i <= d; i++) f->coeffs[i] = 0;
+        for (mvterm *t = P; t != nullptr; t = t->next) {
+            FFelem c = (FFelem)mpz_fdiv_ui(t->coeff, p);
+            f->coeffs[t->exps[k]] = FFadd(f->coeffs[t->exps[k]], c);
+        }
+        f->deg = d;
+        while (f->deg >= 0 && f->coeffs[f->deg] == 0) f->deg--;
+        mpz_set_ui(R->content, DUPFFlc(f));
+        std::vector<int> dir(mv_nvars, 0);
+        dir[k] = 1;
+        if (f->deg > 0) {
+            DUPFFlist L = DUPFFfactor(f);
+            if (L == nullptr) { mvfactors_free(R); R = nullptr; }
+            for (DUPFFlist node = L; node != nullptr; node = node->next) {
+                mvfactors_set_multiplicity(R, node->mult);
+                DUPFFmake_monic(node->poly);
+                mvpoly G = DUPFF_to_mvpoly(node->poly, dir.data());
+                mvfactors_add(R, G);
+                mvpoly_free(G);
+            }
+            DUPFFlist_free(L);
+        }
+        DUPFFfree(f);
+    }
+    FFdtor(F);
+    return R;
+}

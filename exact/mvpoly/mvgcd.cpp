@@ -1,0 +1,218 @@
+// Greatest common divisors of term lists over Z: contents split off, then univariate gcds
+// at random points lifted back by the two-factor lifting and accepted when they divide.
+#include <cstdlib>
+#include <vector>
+
+#include "exact/mvpoly/mvpoly.h"
+
+/* Coordinates are drawn below `range`; the range doubles after this many rejected
+ * points in a row, so that a polynomial vanishing on many small points cannot keep a
+ * loop turning. */
+enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
+
+static int next_range(int range, int *rejects)
+{
+    if (++*rejects < MV_REJECTS_BEFORE_DOUBLING) return range;
+    *rejects = 0;
+    return range < (1 << 29) ? 2 * range : range;
+}
+
+/* A failed univariate gcd (primes exhausted) is kept as the failure and answered by 1,
+ * so that the caller's loops unwind. */
+static DUPZ dupz_gcd(DUPZ f, DUPZ g)
+{
+    DUPZ h = DUPZgcd(f, g);
+    if (h != nullptr) return h;
+    mv_fail(15);
+    return DUPZnew_const(1);
+}
+
+/* --- contents --------------------------------------------------------------------------- */
+
+/* 1 when P is the constant c (c = 1 or -1 here). */
+static int is_constant_si(mvpoly P, long c)
+{
+    return P != nullptr && mvpoly_is_constant(P) && mpz_cmp_si(P->coeff, c) == 0;
+}
+
+mvpoly mvpoly_content_in(mvpoly P, int k)
+{
+    int top = mvpoly_deg_in(P, k);
+    mvpoly G = nullptr;
+    for (int d = top; d >= 0 && !mv_stop(); d--) {
+        mvpoly C = mvpoly_coeff_in(P, k, d);
+        if (C == nullptr) continue;
+        /* gcd(1, C) and gcd(-1, C) are 1 for a non-zero C: nothing below can change it */
+        if (is_constant_si(G, 1) || is_constant_si(G, -1)) {
+            mvpoly_free(C);
+            mpz_set_ui(G->coeff, 1);
+            break;
+        }
+        mvpoly H = mvpoly_gcd(G, C);
+        mvpoly_free(G);
+        mvpoly_free(C);
+        G = H;
+    }
+    return G;
+}
+
+/* The constant gcd of the integer contents, positive. */
+static mvpoly constant_gcd(mvpoly a, mvpoly b)
+{
+    mpz_t ca, cb;
+    mpz_inits(ca, cb, NULL);
+    mvpoly_content(ca, a);
+    mvpoly_content(cb, b);
+    mpz_gcd(ca, ca, cb);
+    mvpoly G = mvpoly_const(ca);
+    mpz_clears(ca, cb, NULL);
+    return G;
+}
+
+/* Replaces *A by its content in x_i. */
+static void replace_by_content(mvpoly *A, int i)
+{
+    mvpoly K = mvpoly_content_in(*A, i);
+    mvpoly_free(*A);
+    *A = K;
+}
+
+mvpoly mvpoly_gcd(mvpoly a, mvpoly b)
+{
+    if (a == nullptr) return mvpoly_copy(b);
+    if (b == nullptr) return mvpoly_copy(a);
+    if (mvpoly_is_constant(a) || mvpoly_is_constant(b)) return constant_gcd(a, b);
+    mvpoly A = mvpoly_copy(a), B = mvpoly_copy(b);
+    mpz_t cA, cB;
+    mpz_inits(cA, cB, NULL);
+    mvpoly_content(cA, A);
+    mvpoly_content(cB, B);
+    mvpoly_divexact_z(A, cA);
+    mvpoly_divexact_z(B, cB);
+    mpz_gcd(cA, cA, cB);
+    std::vector<int> mA(mv_nvars), mB(mv_nvars), m(mv_nvars);
+    mvpoly_min_exps(mA.data(), A);
+    mvpoly_min_exps(mB.data(), B);
+    for (int i = 0; i < mv_nvars; i++) {
+        m[i] = mA[i] < mB[i] ? mA[i] : mB[i];
+        mA[i] = -mA[i];
+        mB[i] = -mB[i];
+    }
+    mvpoly_mul_monomial(A, mA.data());
+    mvpoly_mul_monomial(B, mB.data());
+    /* a variable in one argument only cannot be in the gcd: take the content there */
+    std::vector<int> xA(mv_nvars), xB(mv_nvars);
+    mvpoly_max_exps(xA.data(), A);
+    mvpoly_max_exps(xB.data(), B);
+    for (int i = 0; i < mv_nvars && !mv_stop(); i++) {
+        if ((xA[i] > 0) == (xB[i] > 0)) continue;
+        if (xA[i] > 0) replace_by_content(&A, i);
+        else replace_by_content(&B, i);
+        mvpoly_max_exps(xA.data(), A);
+        mvpoly_max_exps(xB.data(), B);
+        i = -1;
+    }
+    mvpoly G = mv_stop() ? mvpoly_one() : mvpoly_gcd_primitive(A, B);
+    mvpoly_free(A);
+    mvpoly_free(B);
+    int32_t *e = mv_exps_new();
+    for (int i = 0; i < mv_nvars; i++) e[i] = m[i];
+    mvterm *t = mvterm_new(cA, e, nullptr);
+    mvpoly R = mvpoly_mul(G, t);
+    mvpoly_free(t);
+    mvpoly_free(G);
+    mpz_clears(cA, cB, NULL);
+    return R;
+}
+
+mvpoly mvpoly_gcd_univariate(mvpoly A, mvpoly B)
+{
+    int k = 0;
+    while (k < mv_nvars && mvpoly_deg_in(A, k) == 0) k++;
+    DUPZ fa = mvpoly_to_DUPZ(A, k), fb = mvpoly_to_DUPZ(B, k);
+    DUPZ g = dupz_gcd(fa, fb);
+    mvpoly G = DUPZ_to_mvpoly(g, k);
+    DUPZfree(fa);
+    DUPZfree(fb);
+    DUPZfree(g);
+    return G;
+}
+
+mvpoly mvpoly_gcd_primitive(mvpoly A, mvpoly B)
+{
+    int used = mvpoly_nvars_used(A);
+    if (used == 0) return mvpoly_one();
+    if (used == 1) return mvpoly_gcd_univariate(A, B);
+    int k = 0;
+    while (mvpoly_deg_in(A, k) == 0 || mvpoly_deg_in(B, k) == 0) k++;
+    int dA = mvpoly_deg_in(A, k), dB = mvpoly_deg_in(B, k);
+    mvpoly cA = mvpoly_content_in(A, k), cB = mvpoly_content_in(B, k);
+    mvpoly A1 = mvpoly_divexact(A, cA), B1 = mvpoly_divexact(B, cB);
+    mvpoly cg = mvpoly_gcd(cA, cB);
+    mvpoly R = nullptr;
+    std::vector<int> pt(mv_nvars);
+    int range = 99, rejects = 0;
+    while (R == nullptr && !mv_stop()) {
+        for (int i = 0; i < mv_nvars; i++) pt[i] = rand() % range;
+        DUPZ IA = mvpoly_image_DUPZ(A1, k, pt.data()), IB = mvpoly_image_DUPZ(B1, k, pt.data());
+        if (IA->deg == dA && IB->deg == dB) R = mvpoly_gcd_at_point(A1, B1, IA, IB, k, pt.data());
+        DUPZfree(IA);
+        DUPZfree(IB);
+        if (R == nullptr) range = next_range(range, &rejects);
+    }
+    mvpoly G = mvpoly_mul(cg, R);
+    for (mvpoly X : {cA, cB, A1, B1, cg, R}) mvpoly_free(X);
+    return G;
+}
+
+/* a copy of x when y divides by it, else null */
+static mvpoly copy_if_divides(mvpoly x, mvpoly y)
+{
+    mvpoly q = mvpoly_divexact(y, x);
+    if (q == nullptr) return nullptr;
+    mvpoly_free(q);
+    return mvpoly_copy(x);
+}
+
+mvpoly mvpoly_gcd_at_point(mvpoly a, mvpoly b, DUPZ IA, DUPZ IB, int k, const int *pt)
+{
+    DUPZ g = dupz_gcd(IA, IB);
+    if (g->deg == 0 || mv_failure != 0) { DUPZfree(g); return mvpoly_one(); }
+    if (g->deg == IA->deg) { DUPZfree(g); return copy_if_divides(a, b); }
+    if (g->deg == IB->deg) { DUPZfree(g); return copy_if_divides(b, a); }
+    DUPZ Q = DUPZnew(IA->deg), rem = DUPZnew(IA->deg);
+    DUPZdiv4(Q, rem, IA, g);
+    DUPZfree(rem);
+    DUPZ H = DUPZdiv(IB, g);
+    mvpoly P = mvpoly_copy(a);
+    for (;;) {
+        DUPZ c = dupz_gcd(Q, g);
+        int common = c->deg > 0;
+        DUPZfree(c);
+        if (!common || mv_stop()) break;
+        mvpoly_add_to(&P, b);
+        DUPZ Q2 = DUPZadd(Q, H);
+        DUPZfree(Q);
+        Q = Q2;
+    }
+    mvpoly F = nullptr;
+    if (!mv_stop()) {
+        mvlift_state S = mvlift_state_new(P, g, Q, pt, k);
+        mvpoly_lift_multivariate(S);
+        if (S->status == 0) {
+            F = S->f[0].current;
+            S->f[0].current = nullptr;
+        }
+        mvlift_state_free(S);
+    }
+    if (F != nullptr) {
+        mvpoly q = mvpoly_divexact(b, F);
+        if (q == nullptr) { mvpoly_free(F); F = nullptr; }
+        mvpoly_free(q);
+    }
+    DUPZfree(g);
+    DUPZfree(Q);
+    DUPZfree(H);
+    mvpoly_free(P);
+    return F;
+}

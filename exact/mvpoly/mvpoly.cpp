@@ -1,0 +1,373 @@
+// Term lists over Z: records, queries, sorting by merging, sums, products, exact division.
+#include "exact/mvpoly/mvpoly.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "exact/errors.h"
+#include "exact/poll.h"
+
+int mv_nvars = -1;
+int mv_failure = 0;
+
+void mv_fail(int number)
+{
+    if (mv_failure == 0) mv_failure = number;
+}
+
+int mv_stop(void)
+{
+    if (mv_failure == 0 && ExactPoll()) mv_failure = MV_INTERRUPTED;
+    return mv_failure != 0;
+}
+
+/* --- records ---------------------------------------------------------------------------- */
+
+static size_t exps_bytes(void) { return sizeof(int32_t) * (size_t)(mv_nvars > 0 ? mv_nvars : 1); }
+
+int32_t *mv_exps_new(void) { return (int32_t *)calloc(1, exps_bytes()); }
+
+int32_t *mv_exps_copy(const int32_t *e)
+{
+    int32_t *c = (int32_t *)malloc(exps_bytes());
+    memcpy(c, e, exps_bytes());
+    return c;
+}
+
+mvterm *mvterm_new(const mpz_t c, int32_t *e, mvterm *next)
+{
+    mvterm *t = (mvterm *)malloc(sizeof(mvterm));
+    mpz_init_set(t->coeff, c);
+    t->exps = e;
+    t->next = next;
+    return t;
+}
+
+static void mvterm_free(mvterm *t)
+{
+    mpz_clear(t->coeff);
+    free(t->exps);
+    free(t);
+}
+
+void mvpoly_free(mvpoly P)
+{
+    while (P != nullptr) {
+        mvterm *next = P->next;
+        mvterm_free(P);
+        P = next;
+    }
+}
+
+mvpoly mvpoly_copy(mvpoly P)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (; P != nullptr; P = P->next) {
+        tail->next = mvterm_new(P->coeff, mv_exps_copy(P->exps), nullptr);
+        tail = tail->next;
+    }
+    return head.next;
+}
+
+mvpoly mvpoly_reverse(mvpoly P)
+{
+    mvpoly R = nullptr;
+    while (P != nullptr) {
+        mvterm *next = P->next;
+        P->next = R;
+        R = P;
+        P = next;
+    }
+    return R;
+}
+
+mvpoly mvpoly_const(const mpz_t c)
+{
+    return mpz_sgn(c) == 0 ? nullptr : mvterm_new(c, mv_exps_new(), nullptr);
+}
+
+mvpoly mvpoly_one(void)
+{
+    mpz_t one;
+    mpz_init_set_ui(one, 1);
+    mvpoly P = mvpoly_const(one);
+    mpz_clear(one);
+    return P;
+}
+
+/* --- queries ------------------------------------------------------------------------------ */
+
+int mvpoly_nterms(mvpoly P)
+{
+    int n = 0;
+    for (; P != nullptr; P = P->next) n++;
+    return n;
+}
+
+int mvpoly_deg_in(mvpoly P, int k)
+{
+    int d = 0;
+    for (; P != nullptr; P = P->next)
+        if (P->exps[k] > d) d = P->exps[k];
+    return d;
+}
+
+static long exps_sum(const int32_t *e)
+{
+    long s = 0;
+    for (int i = 0; i < mv_nvars; i++) s += e[i];
+    return s;
+}
+
+int mvpoly_total_degree(mvpoly P)
+{
+    long d = -1;
+    for (; P != nullptr; P = P->next)
+        if (exps_sum(P->exps) > d) d = exps_sum(P->exps);
+    return (int)d;
+}
+
+void mvpoly_max_exps(int *out, mvpoly P)
+{
+    for (int i = 0; i < mv_nvars; i++) out[i] = 0;
+    for (; P != nullptr; P = P->next)
+        for (int i = 0; i < mv_nvars; i++)
+            if (P->exps[i] > out[i]) out[i] = P->exps[i];
+}
+
+void mvpoly_min_exps(int *out, mvpoly P)
+{
+    for (int i = 0; i < mv_nvars; i++) out[i] = P == nullptr ? 0 : P->exps[i];
+    for (; P != nullptr; P = P->next)
+        for (int i = 0; i < mv_nvars; i++)
+            if (P->exps[i] < out[i]) out[i] = P->exps[i];
+}
+
+int mvpoly_nvars_used(mvpoly P)
+{
+    int *m = (int *)malloc(exps_bytes());
+    mvpoly_max_exps(m, P);
+    int n = 0;
+    for (int i = 0; i < mv_nvars; i++) n += m[i] > 0;
+    free(m);
+    return n;
+}
+
+int mvpoly_is_constant(mvpoly P)
+{
+    return P == nullptr || (P->next == nullptr && exps_sum(P->exps) == 0);
+}
+
+mvpoly mvpoly_coeff_in(mvpoly P, int k, int d)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (; P != nullptr; P = P->next) {
+        if (P->exps[k] != d) continue;
+        int32_t *e = mv_exps_copy(P->exps);
+        e[k] = 0;
+        tail->next = mvterm_new(P->coeff, e, nullptr);
+        tail = tail->next;
+    }
+    return head.next;
+}
+
+mvpoly mvpoly_lc_in(mvpoly P, int k) { return mvpoly_coeff_in(P, k, mvpoly_deg_in(P, k)); }
+
+/* Starting from the smallest coefficient lets the gcd reach 1 early. */
+void mvpoly_content(mpz_t out, mvpoly P)
+{
+    mpz_set_ui(out, 0);
+    if (P == nullptr) return;
+    mvterm *pick = P;
+    for (mvterm *t = P; t != nullptr; t = t->next)
+        if (mpz_sizeinbase(t->coeff, 2) < mpz_sizeinbase(pick->coeff, 2)) pick = t;
+    mpz_abs(out, pick->coeff);
+    for (mvterm *t = P; t != nullptr && mpz_cmp_ui(out, 1) != 0; t = t->next)
+        if (t != pick) mpz_gcd(out, out, t->coeff);
+}
+
+int mvpoly_equal(mvpoly A, mvpoly B)
+{
+    for (; A != nullptr && B != nullptr; A = A->next, B = B->next)
+        if (mpz_cmp(A->coeff, B->coeff) != 0 || mvterm_cmp_lex(A->exps, B->exps) != 0) return 0;
+    return A == nullptr && B == nullptr;
+}
+
+/* --- comparators -------------------------------------------------------------------------- */
+
+int mvterm_cmp_lex(const int32_t *a, const int32_t *b)
+{
+    for (int i = 0; i < mv_nvars; i++)
+        if (a[i] != b[i]) return a[i] - b[i];
+    return 0;
+}
+
+int mvterm_cmp_deglex(const int32_t *a, const int32_t *b)
+{
+    long da = exps_sum(a), db = exps_sum(b);
+    if (da != db) return (int)(da - db);
+    return mvterm_cmp_lex(a, b);
+}
+
+/* --- sorting and sums ------------------------------------------------------------------- */
+
+mvpoly mvpoly_merge(mvpoly A, mvpoly B, mvterm_cmp cmp)
+{
+    mvterm head, *tail = &head;
+    while (A != nullptr && B != nullptr) {
+        int c = cmp(A->exps, B->exps);
+        if (c > 0) { tail->next = A; tail = A; A = A->next; continue; }
+        if (c < 0) { tail->next = B; tail = B; B = B->next; continue; }
+        mpz_add(A->coeff, A->coeff, B->coeff);
+        mvterm *nextB = B->next;
+        mvterm_free(B);
+        B = nextB;
+        mvterm *nextA = A->next;
+        if (mpz_sgn(A->coeff) == 0) mvterm_free(A);
+        else { tail->next = A; tail = A; }
+        A = nextA;
+    }
+    tail->next = A != nullptr ? A : B;
+    return head.next;
+}
+
+static mvpoly sort_n(mvpoly P, int n, mvterm_cmp cmp)
+{
+    if (n <= 1) return P;
+    int first = (n - 1) / 2 + 1;
+    mvterm *cut = P;
+    for (int i = 1; i < first; i++) cut = cut->next;
+    mvpoly second = cut->next;
+    cut->next = nullptr;
+    second = sort_n(second, n - first, cmp);
+    P = sort_n(P, first, cmp);
+    return mvpoly_merge(P, second, cmp);
+}
+
+mvpoly mvpoly_sort(mvpoly P, mvterm_cmp cmp) { return sort_n(P, mvpoly_nterms(P), cmp); }
+
+mvpoly mvpoly_add(mvpoly A, mvpoly B)
+{
+    return mvpoly_merge(mvpoly_sort(mvpoly_copy(A), mvterm_cmp_lex),
+                        mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex), mvterm_cmp_lex);
+}
+
+void mvpoly_add_to(mvpoly *A, mvpoly B)
+{
+    mvpoly S = mvpoly_add(*A, B);
+    mvpoly_free(*A);
+    *A = S;
+}
+
+void mvpoly_negate(mvpoly P)
+{
+    for (; P != nullptr; P = P->next) mpz_neg(P->coeff, P->coeff);
+}
+
+mvpoly mvpoly_mul(mvpoly A, mvpoly B)
+{
+    if (A == nullptr || B == nullptr) return nullptr;
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (mvterm *a = A; a != nullptr; a = a->next)
+        for (mvterm *b = B; b != nullptr; b = b->next) {
+            int32_t *e = mv_exps_copy(a->exps);
+            for (int i = 0; i < mv_nvars; i++) e[i] += b->exps[i];
+            tail->next = mvterm_new(a->coeff, e, nullptr);
+            tail = tail->next;
+            mpz_mul(tail->coeff, tail->coeff, b->coeff);
+        }
+    return mvpoly_sort(head.next, mvterm_cmp_lex);
+}
+
+mvpoly mvpoly_mul_monomial(mvpoly P, const int *e)
+{
+    for (mvterm *t = P; t != nullptr; t = t->next)
+        for (int i = 0; i < mv_nvars; i++) t->exps[i] += e[i];
+    return P;
+}
+
+void mvpoly_divexact_z(mvpoly P, const mpz_t z)
+{
+    for (; P != nullptr; P = P->next) mpz_divexact(P->coeff, P->coeff, z);
+}
+
+mvpoly mvpoly_sub_mul_term(mvpoly A, mvpoly B, mvterm *t)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (mvterm *b = B; b != nullptr; b = b->next) {
+        int32_t *e = mv_exps_copy(b->exps);
+        for (int i = 0; i < mv_nvars; i++) e[i] += t->exps[i];
+        tail->next = mvterm_new(b->coeff, e, nullptr);
+        tail = tail->next;
+        mpz_mul(tail->coeff, tail->coeff, t->coeff);
+        mpz_neg(tail->coeff, tail->coeff);
+    }
+    /* t B keeps B's deglex order, so one merge gives the sorted difference */
+    return mvpoly_merge(mvpoly_copy(A), head.next, mvterm_cmp_deglex);
+}
+
+mvpoly mvpoly_divexact(mvpoly A, mvpoly B)
+{
+    if (B == nullptr) { report_error(ERR_DIV_BY_ZERO); return nullptr; }
+    if (A == nullptr) return nullptr;
+    mvpoly W = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_deglex);
+    mvpoly D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_deglex);
+    mvpoly Q = nullptr;
+    mpz_t r;
+    mpz_init(r);
+    int ok = 1;
+    while (W != nullptr && ok) {
+        int32_t *e = mv_exps_copy(W->exps);
+        for (int i = 0; i < mv_nvars; i++) {
+            e[i] -= D->exps[i];
+            if (e[i] < 0) ok = 0;
+        }
+        mvterm *q = mvterm_new(W->coeff, e, nullptr);
+        mpz_fdiv_qr(q->coeff, r, W->coeff, D->coeff);
+        if (mpz_sgn(r) != 0) ok = 0;
+        if (!ok) { mvterm_free(q); break; }
+        /* the leading terms cancel: subtract q D from the rest of W only */
+        mvterm *lead = W;
+        mvpoly rest = W->next;
+        lead->next = nullptr;
+        mvterm_free(lead);
+        mvterm head, *tail = &head;
+        head.next = nullptr;
+        for (mvterm *d = D->next; d != nullptr; d = d->next) {
+            int32_t *f = mv_exps_copy(d->exps);
+            for (int i = 0; i < mv_nvars; i++) f[i] += q->exps[i];
+            tail->next = mvterm_new(d->coeff, f, nullptr);
+            tail = tail->next;
+            mpz_mul(tail->coeff, tail->coeff, q->coeff);
+            mpz_neg(tail->coeff, tail->coeff);
+        }
+        W = mvpoly_merge(rest, head.next, mvterm_cmp_deglex);
+        q->next = Q;
+        Q = q;
+        if (ExactPoll()) { mv_fail(MV_INTERRUPTED); ok = 0; }
+    }
+    mpz_clear(r);
+    mvpoly_free(W);
+    mvpoly_free(D);
+    if (!ok) { mvpoly_free(Q); return nullptr; }
+    return mvpoly_reverse(Q);
+}
+
+mvpoly mvpoly_deriv(mvpoly P, int k)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (; P != nullptr; P = P->next) {
+        if (P->exps[k] <= 0) continue;
+        int32_t *e = mv_exps_copy(P->exps);
+        e[k]--;
+        tail->next = mvterm_new(P->coeff, e, nullptr);
+        tail = tail->next;
+        mpz_mul_si(tail->coeff, tail->coeff, P->exps[k]);
+    }
+    return head.next;
+}

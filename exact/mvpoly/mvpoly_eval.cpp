@@ -1,0 +1,177 @@
+// Term lists over Z at points: values, partial substitution, and the conversions to and
+// from dense univariate polynomials.
+#include <cstdlib>
+
+#include "exact/mvpoly/mvpoly.h"
+
+/* --- values ----------------------------------------------------------------------------- */
+
+void mvpoly_pp_value(mpz_t out, const int32_t *e, const int *pt)
+{
+    mpz_t power;
+    mpz_init(power);
+    mpz_set_ui(out, 1);
+    for (int i = 0; i < mv_nvars; i++) {
+        if (e[i] <= 0) continue;
+        mpz_set_si(power, pt[i]);
+        mpz_pow_ui(power, power, (unsigned long)e[i]);
+        mpz_mul(out, out, power);
+    }
+    mpz_clear(power);
+}
+
+void mvterm_value(mpz_t out, mvterm *t, const int *pt)
+{
+    mvpoly_pp_value(out, t->exps, pt);
+    mpz_mul(out, out, t->coeff);
+}
+
+void mvpoly_eval_int(mpz_t out, mvpoly P, const int *pt)
+{
+    mpz_t v;
+    mpz_init(v);
+    mpz_set_ui(out, 0);
+    for (; P != nullptr; P = P->next) {
+        mvterm_value(v, P, pt);
+        mpz_add(out, out, v);
+    }
+    mpz_clear(v);
+}
+
+void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask)
+{
+    mpz_t power;
+    mpz_init(power);
+    mpz_set(out, t->coeff);
+    for (int i = 0; i < mv_nvars && mpz_sgn(out) != 0; i++) {
+        if (mask[i] == 0 || t->exps[i] <= 0) continue;
+        mpz_set_si(power, pt[i]);
+        mpz_pow_ui(power, power, (unsigned long)t->exps[i]);
+        mpz_mul(out, out, power);
+    }
+    mpz_clear(power);
+}
+
+mvpoly mvpoly_subst(mvpoly P, const int *pt, const int *mask)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t v;
+    mpz_init(v);
+    for (; P != nullptr; P = P->next) {
+        mvterm_value_partial(v, P, pt, mask);
+        if (mpz_sgn(v) == 0) continue;
+        int32_t *e = mv_exps_copy(P->exps);
+        for (int i = 0; i < mv_nvars; i++)
+            if (mask[i] != 0) e[i] = 0;
+        tail->next = mvterm_new(v, e, nullptr);
+        tail = tail->next;
+    }
+    mpz_clear(v);
+    return mvpoly_sort(head.next, mvterm_cmp_lex);
+}
+
+/* N / D with D the product of den_i^(m_i) over the coordinates with a non-zero
+ * numerator, so that a single division ends the evaluation. */
+void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
+{
+    int *m = (int *)malloc(sizeof(int) * (size_t)(mv_nvars > 0 ? mv_nvars : 1));
+    mvpoly_max_exps(m, P);
+    mpz_t N, D, v, power;
+    mpz_inits(N, D, v, power, NULL);
+    mpz_set_ui(D, 1);
+    for (int i = 0; i < mv_nvars; i++) {
+        if (mpq_sgn(pt[i]) == 0) continue;
+        mpz_pow_ui(power, mpq_denref(pt[i]), (unsigned long)m[i]);
+        mpz_mul(D, D, power);
+    }
+    for (; P != nullptr; P = P->next) {
+        mpz_set(v, P->coeff);
+        for (int i = 0; i < mv_nvars && mpz_sgn(v) != 0; i++) {
+            if (mpq_sgn(pt[i]) == 0) {
+                if (P->exps[i] > 0) mpz_set_ui(v, 0);
+                continue;
+            }
+            mpz_pow_ui(power, mpq_numref(pt[i]), (unsigned long)P->exps[i]);
+            mpz_mul(v, v, power);
+            mpz_pow_ui(power, mpq_denref(pt[i]), (unsigned long)(m[i] - P->exps[i]));
+            mpz_mul(v, v, power);
+        }
+        mpz_add(N, N, v);
+    }
+    mpq_set_num(out, N);
+    mpq_set_den(out, D);
+    mpq_canonicalize(out);
+    mpz_clears(N, D, v, power, NULL);
+    free(m);
+}
+
+/* --- conversions ------------------------------------------------------------------------ */
+
+static void dupz_strip(DUPZ f)
+{
+    while (f->deg >= 0 && mpz_sgn(f->coeffs[f->deg]) == 0) f->deg--;
+}
+
+DUPZ mvpoly_to_DUPZ(mvpoly P, int k)
+{
+    int d = mvpoly_deg_in(P, k);
+    DUPZ f = DUPZnew(d);
+    for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
+    f->deg = d;
+    for (; P != nullptr; P = P->next) mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], P->coeff);
+    dupz_strip(f);
+    return f;
+}
+
+mvpoly DUPZ_to_mvpoly(DUPZ f, int k)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    for (int j = f->deg; j >= 0; j--) {
+        if (mpz_sgn(f->coeffs[j]) == 0) continue;
+        int32_t *e = mv_exps_new();
+        e[k] = j;
+        tail->next = mvterm_new(f->coeffs[j], e, nullptr);
+        tail = tail->next;
+    }
+    return head.next;
+}
+
+DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
+{
+    int d = mvpoly_deg_in(P, k);
+    DUPZ f = DUPZnew(d);
+    for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
+    f->deg = d;
+    int *mask = (int *)malloc(sizeof(int) * (size_t)(mv_nvars > 0 ? mv_nvars : 1));
+    for (int i = 0; i < mv_nvars; i++) mask[i] = i != k;
+    mpz_t v;
+    mpz_init(v);
+    for (; P != nullptr; P = P->next) {
+        mvterm_value_partial(v, P, pt, mask);
+        mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], v);
+    }
+    mpz_clear(v);
+    free(mask);
+    dupz_strip(f);
+    return f;
+}
+
+mvpoly DUPFF_to_mvpoly(DUPFF f, const int *dir)
+{
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t c;
+    mpz_init(c);
+    for (int j = f->deg; j >= 0; j--) {
+        if (f->coeffs[j] == 0) continue;
+        int32_t *e = mv_exps_new();
+        for (int i = 0; i < mv_nvars; i++) e[i] = j * dir[i];
+        mpz_set_ui(c, f->coeffs[j]);
+        tail->next = mvterm_new(c, e, nullptr);
+        tail = tail->next;
+    }
+    mpz_clear(c);
+    return head.next;
+}

@@ -1,0 +1,564 @@
+// Buchberger-Moeller over the rationals: one structure replayed modulo many primes,
+// coefficients by Chinese remaindering and reconstruction, accepted by a size bound.
+#include "exact/points/bm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "exact/bigint.h"
+#include "exact/poll.h"
+#include "exact/primes.h"
+
+/* --- the images gathered over the primes ------------------------------------------------ */
+
+/* Entries are numbered separators first (point by point, column by column), then basis
+ * elements (element by element, column by column). */
+struct bm_images {
+    int     N;
+    int     nGB;
+    int     ndets;       /* degree layers with a determinant */
+    mpz_t  *dets;        /* CRT images of the products of the pivots per layer */
+    mpz_t  *residues;    /* (N + nGB) * N CRT images of the augmented entries */
+    mpq_t  *values;      /* the same count of reconstructed rationals */
+    char   *known;       /* 1 where values holds a reconstruction */
+    mpz_t   common;      /* lcm of the denominators reconstructed so far */
+    mpz_t   detmod;      /* the modulus of the determinant images (every prime used) */
+    uint64_t *pending;   /* per entry its residue modulo batch, primes not yet in M */
+    uint64_t  batch;     /* the product of those primes, 1 when there are none */
+    int     resume;      /* entry index where the last attempt failed */
+    long    threshold;   /* bits of the modulus below which no attempt is made */
+};
+
+static bm_images *images_new(int N, int nGB, int ndets)
+{
+    bm_images *I = (bm_images *)calloc(1, sizeof(bm_images));
+    const size_t count = (size_t)(N + nGB) * N;
+    I->N = N;
+    I->nGB = nGB;
+    I->ndets = ndets;
+    I->threshold = 2;
+    mpz_init_set_ui(I->common, 1);
+    mpz_init_set_ui(I->detmod, 1);
+    I->batch = 1;
+    I->pending = (uint64_t *)calloc(count ? count : 1, sizeof(uint64_t));
+    I->dets = (mpz_t *)malloc(sizeof(mpz_t) * ndets);
+    I->residues = (mpz_t *)malloc(sizeof(mpz_t) * (count ? count : 1));
+    I->values = (mpq_t *)malloc(sizeof(mpq_t) * (count ? count : 1));
+    I->known = (char *)calloc(count ? count : 1, 1);
+    for (int d = 0; d < ndets; d++) mpz_init(I->dets[d]);
+    for (size_t k = 0; k < count; k++) {
+        mpz_init(I->residues[k]);
+        mpq_init(I->values[k]);
+    }
+    return I;
+}
+
+static void images_free(bm_images *I)
+{
+    if (I == nullptr) return;
+    const size_t count = (size_t)(I->N + I->nGB) * I->N;
+    for (int d = 0; d < I->ndets; d++) mpz_clear(I->dets[d]);
+    mpz_clear(I->common);
+    mpz_clear(I->detmod);
+    free(I->pending);
+    for (size_t k = 0; k < count; k++) {
+        mpz_clear(I->residues[k]);
+        mpq_clear(I->values[k]);
+    }
+    free(I->dets);
+    free(I->residues);
+    free(I->values);
+    free(I->known);
+    free(I);
+}
+
+/* The row of entry k's polynomial and its column. */
+static int entry_row(const bm_state *S, int k)
+{
+    const int N = S->N, owner = k / N;
+    return owner < N ? bm_separator_row(S, owner) : S->gblist[owner - N];
+}
+
+static int layer_of_row(const bm_state *S, int r)
+{
+    if (!S->projective) return 0;
+    int d = 0;
+    for (int v = 0; v < S->n; v++) d += S->pps[r][v];
+    return d;
+}
+
+/* --- reconstruction ------------------------------------------------------------------------ */
+
+/* Entry k from its residue modulo M with the known determinant of its layer; this
+ * prime's image must agree.  0 on failure. */
+static int recon_known_den(bm_images *I, const bm_state *S, int k, const mpz_t M, FFelem image, mpz_t t)
+{
+    const int layer = layer_of_row(S, entry_row(S, k));
+    const mpz_t &d = I->dets[layer];
+    const uint32_t p = FF_current.p;
+    mpz_mul(t, I->residues[k], d);
+    mpz_mod(t, t, M);
+    mpz_tdiv_q_2exp(mpq_denref(I->values[k]), M, 1);
+    if (mpz_cmp(t, mpq_denref(I->values[k])) > 0) mpz_sub(t, t, M);
+    const FFelem dp = S->dets[layer];
+    if (FFmul(image, dp) != (FFelem)mpz_fdiv_ui(t, p)) return 0;
+    if (mpz_sgn(d) == 0) return 0;
+    mpz_set(mpq_numref(I->values[k]), t);
+    mpz_set(mpq_denref(I->values[k]), d);
+    mpq_canonicalize(I->values[k]);
+    return 1;
+}
+
+/* 1 when the stored rational of entry k agrees with this prime's image. */
+static int stored_agrees(const bm_images *I, int k, FFelem image)
+{
+    if (!I->known[k]) return 0;
+    const uint32_t p = FF_current.p;
+    const FFelem den = (FFelem)mpz_fdiv_ui(mpq_denref(I->values[k]), p);
+    return den != 0 && FFmul(image, den) == (FFelem)mpz_fdiv_ui(mpq_numref(I->values[k]), p);
+}
+
+/* Entry k over the common denominator of the entries found so far: the symmetric
+ * residue of its multiple, when small enough to be determined by the modulus. */
+static int recon_common_den(bm_images *I, int k, const mpz_t M, mpz_t t)
+{
+    mpz_mul(t, I->residues[k], I->common);
+    mpz_mod(t, t, M);
+    mpz_sub(mpq_numref(I->values[k]), t, M);
+    if (mpz_cmpabs(mpq_numref(I->values[k]), t) < 0) mpz_swap(t, mpq_numref(I->values[k]));
+    if (mpz_sizeinbase(t, 2) + mpz_sizeinbase(I->common, 2) + 1 >= mpz_sizeinbase(M, 2)) return 0;
+    /* left uncancelled: the result is put in lowest terms once, at the end */
+    mpz_set(mpq_numref(I->values[k]), t);
+    mpz_set(mpq_denref(I->values[k]), I->common);
+    return 1;
+}
+
+/* Entries of one computation mostly share their denominators: the common one is tried
+ * first, rational reconstruction only when it does not fit. */
+static int recon_rational(bm_images *I, int k, const mpz_t M, const mpz_t D, FFelem image, int second_pass, mpz_t t)
+{
+    if (second_pass && stored_agrees(I, k, image)) return 1;
+    I->known[k] = 1;
+    if (recon_common_den(I, k, M, t) && stored_agrees(I, k, image)) return 1;
+    if (ratrecon(mpq_numref(I->values[k]), mpq_denref(I->values[k]), D, I->residues[k], M) != 0) {
+        I->known[k] = 0;
+        return 0;
+    }
+    I->known[k] = stored_agrees(I, k, image);
+    if (I->known[k]) mpz_lcm(I->common, I->common, mpq_denref(I->values[k]));
+    return I->known[k];
+}
+
+static FFelem entry_image(const bm_state *S, int k)
+{
+    return S->rows[entry_row(S, k)][S->N + k % S->N];
+}
+
+/* Every entry, resuming at the one that failed last; 0 (resume moved) on failure. */
+static int reconstruct(bm_images *I, const bm_state *S, const mpz_t M, int known_den)
+{
+    const int count = (I->N + I->nGB) * I->N;
+    mpz_t D, t;
+    mpz_inits(D, t, NULL);
+    mpz_setbit(D, mpz_sizeinbase(M, 2) / 2);
+    int ok = 1;
+    for (int pass = 0; pass < 2 && ok; pass++) {
+        const int from = pass == 0 ? I->resume : 0, to = pass == 0 ? count : I->resume;
+        for (int k = from; k < to && ok; k++) {
+            const FFelem image = entry_image(S, k);
+            if (known_den) ok = recon_known_den(I, S, k, M, image, t), I->known[k] = ok;
+            else ok = recon_rational(I, k, M, D, image, pass == 1, t);
+            if (!ok) I->resume = k;
+        }
+    }
+    mpz_clears(D, t, NULL);
+    return ok;
+}
+
+/* --- the size bound -------------------------------------------------------------------------- */
+
+static const double LOG_ZERO = -1e20;
+
+/* For each visited power product the largest log of its absolute value at a point. */
+static std::vector<double> pp_log_maxima(const bm_state *S, mpz_t **pts)
+{
+    const int n = S->n, N = S->N;
+    std::vector<double> logs((size_t)N * n), best(S->npp, LOG_ZERO);
+    for (int i = 0; i < N; i++)
+        for (int v = 0; v < n; v++) logs[(size_t)i * n + v] = mpz_sgn(pts[i][v]) == 0 ? LOG_ZERO : ZZlog(pts[i][v]);
+    for (int r = 0; r < S->npp; r++)
+        for (int i = 0; i < N; i++) {
+            double s = 0;
+            for (int v = 0; v < n; v++)
+                if (S->pps[r][v] > 0) s += S->pps[r][v] * logs[(size_t)i * n + v];
+            if (s > best[r]) best[r] = s;
+        }
+    return best;
+}
+
+/* Log bound of a reconstructed polynomial at the points (entries first .. first+N-1 of
+ * row r; lead: whether its own power product is a term). */
+static double poly_bound(const bm_images *I, const bm_state *S, const std::vector<double> &ppmax,
+                         int r, int first, int lead, int known_den, mpz_t lcm)
+{
+    const int N = S->N;
+    double m = lead ? ppmax[r] : LOG_ZERO;
+    mpz_set_ui(lcm, 1);
+    for (int c = 0; c < N; c++) {
+        const mpq_t &q = I->values[first + c];
+        if (mpq_sgn(q) == 0) continue;
+        const int j = bm_column_row(S, r, c);
+        if (j < 0) return HUGE_VAL;
+        const double v = ZZlog_ratio(q) + ppmax[j];
+        if (v > m) m = v;
+        if (!known_den && !mpz_divisible_p(lcm, mpq_denref(q))) mpz_lcm(lcm, lcm, mpq_denref(q));
+    }
+    double den_log = known_den ? ZZlog(I->dets[layer_of_row(S, r)]) : ZZlog(lcm);
+    if (den_log < 0) den_log = 0;
+    return m + std::log((double)N + 1) + den_log;
+}
+
+/* 1 when the bound shows the reconstruction exact; resets the threshold. */
+static int bound_check(bm_images *I, const bm_state *S, const mpz_t M, mpz_t **pts, int known_den)
+{
+    const int N = S->N;
+    std::vector<double> ppmax = pp_log_maxima(S, pts);
+    mpz_t lcm;
+    mpz_init(lcm);
+    double bound = 0;
+    for (int m = 0; m < N; m++)
+        bound = std::fmax(bound, poly_bound(I, S, ppmax, bm_separator_row(S, m), m * N, 0, known_den, lcm));
+    for (int g = 0; g < S->nGB; g++)
+        bound = std::fmax(bound, poly_bound(I, S, ppmax, S->gblist[g], (N + g) * N, 1, known_den, lcm));
+    mpz_clear(lcm);
+    I->threshold = bound / std::log(2.0) < 1e15 ? (long)(bound / std::log(2.0)) : (long)1e15;
+    return bound < std::log((double)FF_current.p) + ZZlog(M);
+}
+
+/* --- the loop over primes ----------------------------------------------------------------- */
+
+/*
+ * Chinese remaindering in batches: the images of a few primes are first combined in
+ * one machine word (their product stays below 2^62), and only then folded into the big
+ * residues, so that each big residue is read and written once per batch instead of once
+ * per prime.
+ */
+enum { BATCH_LIMIT_BITS = 46 };   /* below 2^46 one more prime (< 2^16) still fits */
+
+static uint64_t mulmod64(uint64_t a, uint64_t b, uint64_t m) { return (uint64_t)((unsigned __int128)a * b % m); }
+
+/* This prime's images join the batch. */
+static void images_to_batch(bm_images *I, const bm_state *S)
+{
+    const uint32_t p = FF_current.p;
+    const int count = (I->N + I->nGB) * I->N;
+    const FFelem inv = FFdiv(1, (FFelem)(I->batch % p));   /* batch^-1 mod p */
+    for (int k = 0; k < count; k++) {
+        const FFelem image = entry_image(S, k);
+        const FFelem have = (FFelem)(I->pending[k] % p);
+        const FFelem d = FFmul(FFsub(image, have), inv);
+        I->pending[k] += I->batch * d;
+    }
+    I->batch *= p;
+}
+
+/* Folds the batch into the residues modulo M: X + M d with d in the symmetric range. */
+static void batch_flush(bm_images *I, mpz_t M)
+{
+    if (I->batch == 1) return;
+    const uint64_t Q = I->batch;
+    const int count = (I->N + I->nGB) * I->N;
+    if (mpz_cmp_ui(M, 1) == 0) {
+        for (int k = 0; k < count; k++) mpz_set_ui(I->residues[k], I->pending[k]);
+    } else {
+        mpz_t t;
+        mpz_init_set_ui(t, Q);
+        mpz_invert(t, M, t);
+        const uint64_t Minv = mpz_get_ui(t);
+        mpz_clear(t);
+        const size_t want = mpz_size(M) + 2;
+        for (int k = 0; k < count; k++) {
+            mpz_ptr X = I->residues[k];
+            if ((size_t)X->_mp_alloc < want) mpz_realloc2(X, 2 * want * GMP_NUMB_BITS);
+            const uint64_t Xq = mpz_fdiv_ui(X, Q);
+            const uint64_t diff = I->pending[k] >= Xq ? I->pending[k] - Xq : Q - (Xq - I->pending[k]);
+            const uint64_t d = mulmod64(diff, Minv, Q);
+            if (d <= Q / 2) mpz_addmul_ui(X, M, d);
+            else mpz_submul_ui(X, M, Q - d);
+        }
+    }
+    mpz_mul_ui(M, M, Q);
+    memset(I->pending, 0, sizeof(uint64_t) * count);
+    I->batch = 1;
+}
+
+/* Folds the determinants in; 1 when one of them changed. */
+static int dets_crt(bm_images *I, const bm_state *S)
+{
+    const mpz_srcptr M = I->detmod;
+    const uint32_t p = FF_current.p;
+    int changed = 0;
+    for (int d = 0; d < I->ndets; d++) {
+        if (mpz_sgn(I->dets[d]) == 0 && mpz_cmp_ui(M, 1) != 0) continue;
+        if (S->dets[d] == 0) { mpz_set_ui(I->dets[d], 0); continue; }
+        changed |= ZZcrt_step(I->dets[d], M, S->dets[d], p);
+    }
+    return changed;
+}
+
+/* The result record from the accepted images. */
+/* lowest_terms 0: the caller cancels (the entries may be uncancelled). */
+static bm_result *result_from_images(const bm_images *I, int lowest_terms)
+{
+    const int N = I->N;
+    bm_result *R = (bm_result *)calloc(1, sizeof(bm_result));
+    R->N = N;
+    R->nGB = I->nGB;
+    R->seps = (mpq_t **)malloc(sizeof(mpq_t *) * (N ? N : 1));
+    R->basis = (mpq_t **)malloc(sizeof(mpq_t *) * (I->nGB ? I->nGB : 1));
+    for (int k = 0; k < N + I->nGB; k++) {
+        mpq_t *row = (mpq_t *)malloc(sizeof(mpq_t) * N);
+        for (int c = 0; c < N; c++) {
+            mpq_init(row[c]);
+            mpq_set(row[c], I->values[(size_t)k * N + c]);
+            if (lowest_terms) mpq_canonicalize(row[c]);
+        }
+        if (k < N) R->seps[k] = row;
+        else R->basis[k - N] = row;
+    }
+    return R;
+}
+
+void bm_result_free(bm_result *R)
+{
+    if (R == nullptr) return;
+    for (int k = 0; k < R->N + R->nGB; k++) {
+        mpq_t *row = k < R->N ? R->seps[k] : R->basis[k - R->N];
+        for (int c = 0; c < R->N; c++) mpq_clear(row[c]);
+        free(row);
+    }
+    free(R->seps);
+    free(R->basis);
+    free(R);
+}
+
+/* Residues of the integer points modulo the current prime. */
+static void reduce_points(FFelem **res, mpz_t **pts, int n, int N)
+{
+    const uint32_t p = FF_current.p;
+    for (int i = 0; i < N; i++)
+        for (int v = 0; v < n; v++) res[i][v] = (FFelem)mpz_fdiv_ui(pts[i][v], p);
+}
+
+/* One prime: 1 when the reconstruction was accepted, 0 to go on, or -(BM_ status). */
+static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFelem **res)
+{
+    reduce_points(res, pts, S->n, S->N);
+    if (bm_check_points_FF(S->n, S->N, res, S->projective) != BM_OK) return 0;
+    const int r = bm_run(S, res);
+    if (r == -1) return 0;
+    const int status = bm_status_of_walk(r);
+    if (status != BM_OK) return -status;
+    if (r > 0 || *Ip == nullptr) {
+        images_free(*Ip);
+        *Ip = images_new(S->N, S->nGB, S->nlayers + 1);
+        mpz_set_ui(M, 1);
+    }
+    bm_images *I = *Ip;
+    const int changed = dets_crt(I, S);
+    mpz_mul_ui(I->detmod, I->detmod, FF_current.p);
+    /* attempts between batches, this prime serving as the check */
+    if (I->batch == 1 && (long)mpz_sizeinbase(M, 2) > I->threshold && mpz_cmp_ui(M, 1) != 0) {
+        const int known_den = !changed;
+        if (reconstruct(I, S, M, known_den) && bound_check(I, S, M, pts, known_den)) return 1;
+    }
+    images_to_batch(I, S);
+    if (I->batch >= ((uint64_t)1 << BATCH_LIMIT_BITS)) batch_flush(I, M);
+    return 0;
+}
+
+/* The computation on integer points; *R and *S on BM_OK. */
+static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t **pts, pp_order_fn cmp,
+                           void *ctx, int projective)
+{
+    bm_state *S = bm_state_new(N, n, cmp, ctx);
+    if (S == nullptr) return BM_NO_MEMORY;
+    S->projective = projective;
+    std::vector<FFelem> store((size_t)N * n);
+    std::vector<FFelem *> res(N);
+    for (int i = 0; i < N; i++) res[i] = store.data() + (size_t)i * n;
+    bm_images *I = nullptr;
+    mpz_t M;
+    mpz_init_set_ui(M, 1);
+    uint32_t p = (uint32_t)std::min<long>((long)N * N + 99, 20000);
+    int status = BM_OK;
+    for (;;) {
+        if (ExactPoll()) { status = BM_INTERRUPTED; break; }
+        p = nextprime_small(p);
+        if (p == 0) { status = BM_PRIMES_OUT; break; }
+        FF field = FFctor(p);
+        if (field == nullptr) { status = BM_NO_MEMORY; break; }
+        FFselect(field);
+        const int r = bm_one_prime(&I, S, M, pts, res.data());
+        FFdtor(field);
+        if (r < 0) { status = -r; break; }
+        if (r == 1) break;
+    }
+    if (status == BM_OK) {
+        *R = result_from_images(I, projective);
+        *Sout = S;
+    } else {
+        bm_state_free(S);
+    }
+    images_free(I);
+    mpz_clear(M);
+    return status;
+}
+
+/* --- entry points ----------------------------------------------------------------------------- */
+
+/* An N x n table of integers, all 0. */
+static mpz_t **int_table_new(int N, int n)
+{
+    mpz_t **t = (mpz_t **)malloc(sizeof(mpz_t *) * (size_t)std::max(N, 1));
+    for (int i = 0; i < N; i++) {
+        t[i] = (mpz_t *)malloc(sizeof(mpz_t) * (n ? n : 1));
+        for (int v = 0; v < n; v++) mpz_init(t[i][v]);
+    }
+    return t;
+}
+
+static void int_table_free(mpz_t **t, int N, int n)
+{
+    for (int i = 0; i < N; i++) {
+        for (int v = 0; v < n; v++) mpz_clear(t[i][v]);
+        free(t[i]);
+    }
+    free(t);
+}
+
+/* out := the product of L[v]^e[v]. */
+static void scale_power(mpz_t out, mpz_t *L, const int *e, int n)
+{
+    mpz_t t;
+    mpz_init(t);
+    mpz_set_ui(out, 1);
+    for (int v = 0; v < n; v++)
+        if (e[v] > 0 && mpz_cmp_ui(L[v], 1) != 0) {
+            mpz_pow_ui(t, L[v], (unsigned long)e[v]);
+            mpz_mul(out, out, t);
+        }
+    mpz_clear(t);
+}
+
+/*
+ * The points were computed with x_v scaled by L[v], which maps every power product to a
+ * multiple of itself: the structure is the same, the separators of the true points are
+ * s(L x), and the basis elements g(L x) divided by the factor of their leading term.
+ */
+static void unscale(bm_result *R, const bm_state *S, mpz_t *L)
+{
+    const int N = S->N, n = S->n;
+    mpz_t *pw = (mpz_t *)malloc(sizeof(mpz_t) * (S->npp ? S->npp : 1));
+    for (int r = 0; r < S->npp; r++) {
+        mpz_init(pw[r]);
+        scale_power(pw[r], L, S->pps[r], n);
+    }
+    for (int k = 0; k < N + R->nGB; k++) {
+        mpq_t *row = k < N ? R->seps[k] : R->basis[k - N];
+        const int r = k < N ? bm_separator_row(S, k) : S->gblist[k - N];
+        for (int c = 0; c < N; c++) {
+            if (mpq_sgn(row[c]) == 0) { mpq_set_ui(row[c], 0, 1); continue; }
+            mpz_mul(mpq_numref(row[c]), mpq_numref(row[c]), pw[bm_column_row(S, r, c)]);
+            if (k >= N) mpz_mul(mpq_denref(row[c]), mpq_denref(row[c]), pw[r]);
+            mpq_canonicalize(row[c]);
+        }
+    }
+    for (int r = 0; r < S->npp; r++) mpz_clear(pw[r]);
+    free(pw);
+}
+
+int bm_affine_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
+{
+    *R = nullptr;
+    *S = nullptr;
+    for (int i = 0; i < N; i++)
+        for (int j = 0; j < i; j++) {
+            int same = 1;
+            for (int v = 0; v < n && same; v++) same = mpq_equal(pts[i][v], pts[j][v]);
+            if (same) return BM_REPEATED;
+        }
+    mpz_t *L = (mpz_t *)malloc(sizeof(mpz_t) * (n > 0 ? n : 1));
+    for (int v = 0; v < n; v++) {
+        mpz_init_set_ui(L[v], 1);
+        for (int i = 0; i < N; i++) mpz_lcm(L[v], L[v], mpq_denref(pts[i][v]));
+    }
+    mpz_t **ipts = int_table_new(N, n);
+    for (int i = 0; i < N; i++)
+        for (int v = 0; v < n; v++) {
+            mpz_divexact(ipts[i][v], L[v], mpq_denref(pts[i][v]));
+            mpz_mul(ipts[i][v], ipts[i][v], mpq_numref(pts[i][v]));
+        }
+    int status = bm_multimodular(R, S, n, N, ipts, cmp, ctx, 0);
+    if (status == BM_OK) unscale(*R, *S, L);
+    int_table_free(ipts, N, n);
+    for (int v = 0; v < n; v++) mpz_clear(L[v]);
+    free(L);
+    return status;
+}
+
+/* The point as a primitive integer vector; 0 for the zero point. */
+static int primitive_vector(mpz_t *out, mpq_t *pt, int n)
+{
+    mpz_t l, g;
+    mpz_init_set_ui(l, 1);
+    mpz_init(g);
+    for (int v = 0; v < n; v++) mpz_lcm(l, l, mpq_denref(pt[v]));
+    for (int v = 0; v < n; v++) {
+        mpz_divexact(out[v], l, mpq_denref(pt[v]));
+        mpz_mul(out[v], out[v], mpq_numref(pt[v]));
+        mpz_gcd(g, g, out[v]);
+    }
+    const int nonzero = mpz_sgn(g) != 0;
+    for (int v = 0; v < n && nonzero; v++) mpz_divexact(out[v], out[v], g);
+    mpz_clears(l, g, NULL);
+    return nonzero;
+}
+
+/* 1 when a and b are proportional: cross products agree at their first common
+ * non-zero coordinate. */
+static int proportional(mpz_t *a, mpz_t *b, int n)
+{
+    int k = 0;
+    while (k < n && (mpz_sgn(a[k]) == 0 || mpz_sgn(b[k]) == 0)) k++;
+    if (k == n) return 0;
+    mpz_t s, t;
+    mpz_inits(s, t, NULL);
+    int same = 1;
+    for (int v = 0; v < n && same; v++) {
+        mpz_mul(s, a[v], b[k]);
+        mpz_mul(t, b[v], a[k]);
+        same = mpz_cmp(s, t) == 0;
+    }
+    mpz_clears(s, t, NULL);
+    return same;
+}
+
+int bm_projective_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
+{
+    *R = nullptr;
+    *S = nullptr;
+    mpz_t **ipts = int_table_new(N, n);
+    int status = BM_OK;
+    for (int i = 0; i < N && status == BM_OK; i++)
+        if (!primitive_vector(ipts[i], pts[i], n)) status = BM_ZERO_POINT;
+    for (int i = 0; i < N && status == BM_OK; i++)
+        for (int j = 0; j < i && status == BM_OK; j++)
+            if (proportional(ipts[i], ipts[j], n)) status = BM_REPEATED;
+    if (status == BM_OK) status = bm_multimodular(R, S, n, N, ipts, cmp, ctx, 1);
+    int_table_free(ipts, N, n);
+    return status;
+}

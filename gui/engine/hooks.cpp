@@ -1,0 +1,100 @@
+// The graphical program's front-end hooks: output windows that feed the running engine thread.
+// The file hooks and the messages on OUT are shared with the terminal (interp/file_hooks.cpp).
+#include "gui/engine/hooks.h"
+
+#include "gui/engine/enginethread.h"
+#include "interp/device.h"
+#include "interp/file_hooks.h"
+#include "interp/frontend.h"
+#include "interp/node.h"
+#include "interp/panel.h"
+#include "interp/printer.h"
+#include "interp/startup.h"
+
+#include <cstdio>
+
+void (*engineBeforeEvalHook)(void) = nullptr;
+
+/* Made and kept for the interpreter's device record.  Not static: a write-only static
+   would be optimised away, and the device would look leaked. */
+device *stderr_device = nullptr;
+
+/* --- life cycle --------------------------------------------------------------------------- */
+
+/* Interruption comes from the output window, which sets interrupt_flag: no handler is
+   installed for SIGINT.  Present for the common set of hooks. */
+void fe_on_interrupt_signal(int)
+{
+    interrupt_caught = 1;
+    interrupt_flag = 1;
+}
+
+int fe_init(void)
+{
+    interp_early_init();
+    fe_create_standard_devices();
+    node_atoms_init();
+    return interp_init();
+}
+
+void fe_bye(void)
+{
+    interp_shutdown();
+    msg_print("-- Bye\n", fe_print_node);
+}
+
+int fe_quit_requested(void) { return interp_quit_requested() ? 1 : 0; }
+
+void fe_clear_quit_request(void) { interp_clear_quit(); }
+
+void fe_before_eval(node *)
+{
+    if (engineBeforeEvalHook) engineBeforeEvalHook();
+}
+
+/* --- standard devices ---------------------------------------------------------------------- */
+
+void fe_create_standard_devices(void)
+{
+    cur_input = file_device("stdin", DEV_IFILE, PROTO_VEMRAL, stdin);
+    cur_output = dev_new("stdout", DEV_OWINDOW, PROTO_VEMRAL);
+    stderr_device = dev_new("stderr", DEV_OWINDOW, PROTO_VEMRAL);
+    dev_ref(cur_input);    /* the current-device references */
+    dev_ref(cur_output);
+}
+
+/* --- windows: every output window writes into the running engine thread ------------------- */
+
+/* Only the start-up inside fe_init runs the interpreter without an engine thread; what it
+   might print goes to the process's standard error. */
+int fe_window_puts(const char *text, device *)
+{
+    if (EngineThread *engine = EngineThread::current()) engine->appendString(text);
+    else std::fputs(text, stderr);
+    return 0;
+}
+
+int fe_window_putc(int character, device *)
+{
+    if (EngineThread *engine = EngineThread::current()) engine->appendChar(char(character));
+    else std::fputc(character, stderr);
+    return 0;
+}
+
+int fe_flush_output_window(device *)
+{
+    if (EngineThread *engine = EngineThread::current()) engine->flush();
+    else std::fflush(stderr);
+    return 0;
+}
+
+device *fe_open_output_window(const char *name, int protocol, const char *)
+{
+    return dev_new(name, DEV_OWINDOW, protocol);
+}
+
+device *fe_open_input_window(const char *, int) { return nullptr; }
+int  fe_close_output_window(device *) { return 0; }
+int  fe_window_end_output(device *d) { return dev_print_node(dashes_node, d); }
+void fe_destroy_input_window(device *) {}
+void fe_destroy_output_window(device *) {}

@@ -1,0 +1,266 @@
+// The Groebner engine: stepping, statistics, pair filter, reductions and recipes on small ideals.
+#include "tests/algebra/poly_fixture.h"
+
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_recipes.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
+
+static const int kfl_standard[15] = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};
+static const int kfl_pass[15] = {52, 0, 15, 0, 0, 9, 10, 20, 0, 0, 0, 0, 0, 0, 53};
+
+typedef std::initializer_list<test_term> poly_terms;
+
+class Engine : public Polys {
+protected:
+    ring *r = nullptr;
+    void SetUp() override
+    {
+        Polys::SetUp();
+        static const char *const codes[] = {"CANNOT_COMPUTE", "CIP", "INTERRUPTED"};
+        error_codes_install(codes);
+    }
+    void TearDown() override
+    {
+        object_release(math_error_take());
+        if (r) ring_release(r);
+    }
+    /* An ideal record of the polynomials, in order, with the slots kfl (none: unset). */
+    module_rec *ideal(std::initializer_list<poly_terms> gens, const int *kfl = nullptr)
+    {
+        vlist *list = vlist_new();
+        for (const poly_terms &g : gens) {
+            evector *e = ev_new(mvec_from_poly_at(mk(r, g), 0, 1), r);
+            vlist_append(list, vlist_atom_new(e));
+            ev_release(e, r);
+        }
+        module_rec *M = module_from_gens(list, 1, r);
+        if (kfl)
+            for (int i = 0; i < 15; i++) M->strategy[i] = kfl[i];
+        return M;
+    }
+    /* The first components of a list's vectors, shown. */
+    std::vector<std::string> shown(const vlist *list)
+    {
+        std::vector<std::string> out;
+        for (vlist_atom *a = list ? list->first : nullptr; a; a = a->next) {
+            mvec *v = ev_value(a->value, r);
+            out.push_back(show(v->ncomps ? v->comps[0] : nullptr, r));
+            mvec_free(v, r);
+        }
+        return out;
+    }
+    std::vector<std::string> shown(std::initializer_list<poly_terms> polys)
+    {
+        std::vector<std::string> out;
+        for (const poly_terms &t : polys) {
+            poly *p = mk(r, t);
+            out.push_back(show(p, r));
+            poly_free(p, r);
+        }
+        return out;
+    }
+    static std::vector<int> stats(const module_rec *M) { return {M->stats, M->stats + 10}; }
+};
+
+/* x^2 - y, xy - 1 in Q[x,y]: the inputs enter unreduced, xy - 1 first (by degree, the
+ * later input of equal degree first); the second pair of y^2 - x is dropped by the filter,
+ * the other reduces to zero. */
+TEST_F(Engine, stepping_a_basis_keeps_the_specified_statistics)
+{
+    r = test_ring(CHAR_Q, "xy");
+    module_rec *M = ideal({{{1, {2, 0}}, {-1, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}}}, kfl_standard);
+    EXPECT_EQ(gb_one_move(M), 1);
+    EXPECT_EQ(M->gbasis->count, 1);
+    EXPECT_EQ(M->rules->count, 1);
+    EXPECT_EQ(M->ivs->count, 1);
+    EXPECT_EQ(gb_pairs_count(M->ips), 0);
+    EXPECT_EQ(gb_current_degree(M), 2);
+    EXPECT_TRUE(gb_is_computing(M));
+    EXPECT_EQ(gb_run(M), 3);
+    EXPECT_EQ(shown(M->gbasis), shown({{{1, {1, 1}}, {-1, {0, 0}}},
+                                       {{1, {2, 0}}, {-1, {0, 1}}},
+                                       {{1, {0, 2}}, {-1, {1, 0}}}}));
+    EXPECT_EQ(stats(M), (std::vector<int>{0, 6, 1, 1, 1, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(gb_one_move(M), 0);
+    EXPECT_FALSE(gb_is_computing(M));
+    EXPECT_EQ(gb_current_degree(M), INT_MAX);
+    module_release(M, r);
+}
+
+TEST_F(Engine, twisted_cubic_basis_and_statistics)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    EXPECT_EQ(gb_run(M), 11);
+    EXPECT_EQ(shown(M->gbasis), shown({{{-1, {1, 1, 0}}, {1, {0, 0, 2}}},
+                                       {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                                       {{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                                       {{1, {2, 0, 1}}, {-1, {0, 1, 2}}},
+                                       {{1, {0, 0, 4}}, {-1, {0, 1, 2}}},
+                                       {{-1, {0, 1, 3}}, {1, {1, 0, 2}}}}));
+    EXPECT_EQ(stats(M), (std::vector<int>{0, 30, 3, 5, 7, 0, 3, 0, 0, 2}));
+    module_release(M, r);
+}
+
+/* S-vectors are never made monic; a replaced basis element stays among the rules. */
+TEST_F(Engine, bases_keep_unnormalised_elements_and_replaced_rules)
+{
+    r = test_ring(CHAR_Q, "xy");
+    module_rec *M = ideal({{{2, {1, 0}}, {3, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}}}, kfl_standard);
+    gb_run(M);
+    EXPECT_EQ(shown(M->gbasis), shown({{{2, {1, 0}}, {3, {0, 1}}}, {{3, {0, 2}, 2}, {1, {0, 0}}}}));
+    EXPECT_EQ(shown(M->rules), shown({{{2, {1, 0}}, {3, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}},
+                                      {{3, {0, 2}, 2}, {1, {0, 0}}}}));
+    module_release(M, r);
+
+    M = ideal({{{1, {2, 0}}, {1, {1, 1}}}, {{1, {1, 1}}}}, kfl_standard);
+    gb_run(M);
+    EXPECT_EQ(shown(M->gbasis), shown({{{1, {1, 1}}}, {{1, {2, 0}}, {1, {1, 1}}}}));
+    module_release(M, r);
+}
+
+TEST_F(Engine, non_field_coefficients_refuse_instead_of_a_wrong_basis)
+{
+    r = test_ring(CHAR_Z, "xy");
+    module_rec *M = ideal({{{2, {1, 0}}, {3, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}}}, kfl_standard);
+    gb_run(M);
+    ASSERT_NE(math_error, nullptr);
+    EXPECT_EQ(take_pending_error().code, "CANNOT_DIV");
+    module_release(M, r);
+
+    M = ideal({{{1, {2, 0}}, {-1, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}}}, kfl_standard);
+    gb_run(M);
+    EXPECT_EQ(math_error, nullptr);
+    EXPECT_EQ(M->gbasis->count, 3);
+    module_release(M, r);
+}
+
+/* Empty or unfit slots stop the run with CANNOT_COMPUTE; the record stays freeable. */
+TEST_F(Engine, empty_slots_refuse)
+{
+    r = test_ring(CHAR_Q, "xy");
+    module_rec *M = ideal({{{1, {1, 0}}}, {{1, {0, 1}}, {1, {1, 0}}}});
+    EXPECT_FALSE(gb_check_runnable(M));
+    EXPECT_EQ(take_pending_error().code, "CANNOT_COMPUTE");
+    int kfl[15];
+    std::copy(kfl_standard, kfl_standard + 15, kfl);
+    kfl[GB_ROLE_REDUCE] = 0;
+    for (int i = 0; i < 15; i++) M->strategy[i] = kfl[i];
+    gb_run(M);
+    EXPECT_EQ(take_pending_error().code, "CANNOT_COMPUTE");
+    EXPECT_EQ(M->cv, nullptr);   /* the element under work is dropped */
+    module_release(M, r);
+}
+
+TEST_F(Engine, interreduction_pass)
+{
+    r = test_ring(CHAR_Q, "xy");
+    module_rec *M = ideal({{{1, {1, 0}}, {1, {0, 1}}}, {{1, {1, 0}}}}, kfl_pass);
+    EXPECT_EQ(gb_one_move(M), 1);
+    EXPECT_EQ(gb_run(M), 2);
+    EXPECT_EQ(shown(M->rules), shown({{{1, {1, 0}}}, {{1, {0, 1}}}}));
+    /* the generators themselves are untouched */
+    EXPECT_EQ(shown(M->gens), shown({{{1, {1, 0}}, {1, {0, 1}}}, {{1, {1, 0}}}}));
+    module_release(M, r);
+}
+
+struct nr_case {
+    const char *name;
+    std::initializer_list<test_term> f;
+    std::initializer_list<poly_terms> gens;
+    std::initializer_list<test_term> rest;
+};
+
+TEST_F(Engine, normal_remainders)
+{
+    r = test_ring(CHAR_Q, "xy");
+    const nr_case cases[] = {
+        {"full reduction of the tail", {{1, {0, 2}}, {1, {1, 0}}}, {{{1, {1, 0}}, {-1, {0, 0}}}},
+         {{1, {0, 2}}, {1, {0, 0}}}},
+        {"through two rules", {{1, {3, 0}}}, {{{1, {2, 0}}, {-1, {0, 1}}}, {{1, {1, 1}}, {-1, {0, 0}}}},
+         {{1, {0, 0}}}},
+        {"by x - y", {{1, {2, 0}}, {1, {1, 1}}, {1, {0, 2}}}, {{{1, {1, 0}}, {-1, {0, 1}}}},
+         {{3, {0, 2}}}},
+    };
+    for (const nr_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        module_rec *M = ideal(c.gens);
+        mvec *v = mvec_from_poly_at(mk(r, c.f), 0, 1);
+        mvec *rest = poly_normal_remainder(v, M, r);
+        ASSERT_NE(rest, nullptr);
+        poly *expected = mk(r, c.rest);
+        EXPECT_EQ(show(rest->comps[0], r), show(expected, r));
+        EXPECT_EQ(M->flags & MODULE_SINGLE_STEP, 0u);
+        poly_free(expected, r);
+        mvec_free(rest, r);
+        mvec_free(v, r);
+        module_release(M, r);
+    }
+}
+
+/* Filed pairs: equal cofactors keep the earlier pair, stats[4] counts the other. */
+TEST_F(Engine, pair_orders)
+{
+    r = test_ring(CHAR_Q, "xy");
+    module_rec *M = ideal({{{1, {1, 0}}}});
+    gb_pair x{}, y{};
+    x.lcm = test_pp({1, 1});
+    y.lcm = test_pp({0, 2});
+    EXPECT_EQ(gb_pair_order_lcm(M, &x, &y), 0);   /* y^2 goes first under order 23 */
+    EXPECT_EQ(gb_pair_order_lcm(M, &y, &x), 1);
+    EXPECT_EQ(gb_pair_order_degree(M, &y, &x), 0);
+    x.sugar = 2, y.sugar = 3;
+    EXPECT_EQ(gb_pair_order_sugar(M, &x, &y), 1);
+    y.sugar = 2, y.sugar_offset = 1;
+    EXPECT_EQ(gb_pair_order_sugar(M, &y, &x), 1);
+    EXPECT_EQ(gb_pair_order_sugar_only(M, &x, &y), 0);
+    pp_free(x.lcm);
+    pp_free(y.lcm);
+    module_release(M, r);
+}
+
+/* Ctrl-C stops a run between steps; the next run finishes with the same basis. */
+TEST_F(Engine, interrupted_run_resumes)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    gb_one_move(M);
+    gb_one_move(M);
+    interrupt_flag = 1;
+    gb_run(M);
+    interrupt_flag = 0;
+    EXPECT_EQ(take_pending_error().code, "INTERRUPTED");
+    EXPECT_TRUE(gb_is_computing(M));
+    gb_run(M);
+    EXPECT_EQ(math_error, nullptr);
+    EXPECT_EQ(M->gbasis->count, 6);
+    EXPECT_EQ(stats(M), (std::vector<int>{0, 30, 3, 5, 7, 0, 3, 0, 0, 2}));
+    module_release(M, r);
+}
+
+/* A copy taken in the middle of a computation goes on independently. */
+TEST_F(Engine, copied_records_continue_independently)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    for (int i = 0; i < 4; i++) gb_one_move(M);
+    module_rec *C = module_copy(M, r);
+    gb_run(M);
+    gb_run(C);
+    EXPECT_EQ(shown(C->gbasis), shown(M->gbasis));
+    EXPECT_EQ(stats(C), stats(M));
+    module_release(C, r);
+    module_release(M, r);
+}

@@ -1,0 +1,122 @@
+// Tests of the program xvemra as a whole: the package directory found beside the real
+// executable (through links or PATH), VEMRA_PACKAGES first, the start-up file, quitting.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static const QString rule = QString(31, QLatin1Char('-')) + QLatin1Char('\n');
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir work;
+
+    /* A package directory whose start-up file sources the project's, then logs a result
+       and quits; the log goes to <dir>/log. */
+    QString makePackageFixture(const QString &dir)
+    {
+        QDir().mkpath(dir + "/vemra");
+        QFile init(dir + "/vemra/init.vem");
+        init.open(QIODevice::WriteOnly);
+        init.write(QStringLiteral("Source \"%1/packages/vemra/init.vem\";\n"
+                                  "OpenLog(OpenDevice(2, 1, \"%2/log\", \"w\")); 1 + 1; Quit;\n")
+                       .arg(VEMRA_SOURCE_DIR, dir).toUtf8());
+        return dir + "/log";
+    }
+
+    /* A copy of the program beside a package fixture. */
+    QString makeProgramCopy(const QString &dir)
+    {
+        makePackageFixture(dir);
+        QString program = dir + "/xvemra";
+        QFile::copy(XVEMRA_PATH, program);
+        return program;
+    }
+
+    int run(const QString &program, const QStringList &arguments, const QString &cwd,
+            const QProcessEnvironment &env)
+    {
+        QProcess process;
+        process.setWorkingDirectory(cwd);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+    static QString contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QProcessEnvironment baseEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VEMRA_PACKAGES"));
+        env.insert(QStringLiteral("VEMRA_GUI_PROPERTIES"), work.filePath("properties"));
+        return env;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(work.isValid()); }
+
+    void startUpFileRunsAndQuitEnds()
+    {
+        QString dir = work.filePath("direct");
+        QString program = makeProgramCopy(dir);
+        QCOMPARE(run(program, {"-platform", "offscreen"}, work.path(), baseEnvironment()), 0);
+        QCOMPARE(contents(dir + "/log"), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+    }
+
+    // link2 -> link1 (relative) -> the copy: the copy's directory is the package directory.
+    void startedThroughALinkChain()
+    {
+        QString dir = work.filePath("linked");
+        makeProgramCopy(dir);
+        QString links = work.filePath("links");
+        QDir().mkpath(links);
+        QVERIFY(QFile::link("../linked/xvemra", links + "/link1"));
+        QVERIFY(QFile::link(links + "/link1", links + "/link2"));
+        QCOMPARE(run(links + "/link2", {"-platform", "offscreen"}, links, baseEnvironment()), 0);
+        QCOMPARE(contents(dir + "/log"), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+
+        QFile::remove(dir + "/log");   /* and as "./link2", relative to the working directory */
+        QProcessEnvironment env = baseEnvironment();
+        QCOMPARE(run("/bin/sh", {"-c", "exec ./link2 -platform offscreen"}, links, env), 0);
+        QCOMPARE(contents(dir + "/log"), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+    }
+
+    // A bare name found through PATH.
+    void startedByBareName()
+    {
+        QString dir = work.filePath("onpath");
+        makeProgramCopy(dir);
+        QProcessEnvironment env = baseEnvironment();
+        env.insert("PATH", dir + ":" + env.value("PATH"));
+        QCOMPARE(run("/bin/sh", {"-c", "exec xvemra -platform offscreen"}, work.path(), env), 0);
+        QCOMPARE(contents(dir + "/log"), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+    }
+
+    void packagesVariableWins()
+    {
+        QString dir = work.filePath("beside");
+        makeProgramCopy(dir);
+        QString chosen = work.filePath("chosen");
+        QString log = makePackageFixture(chosen);
+        QProcessEnvironment env = baseEnvironment();
+        env.insert("VEMRA_PACKAGES", chosen);
+        QCOMPARE(run(dir + "/xvemra", {"-platform", "offscreen"}, work.path(), env), 0);
+        QCOMPARE(contents(log), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+        QVERIFY(!QFile::exists(dir + "/log"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "program_test.moc"

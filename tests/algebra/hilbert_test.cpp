@@ -522,7 +522,7 @@ static std::vector<std::vector<int64_t>> sorted_terms(poly *p, ring *series)
 TEST_F(Hilbert, NumeratorsAgreeWithMacaulay2)
 {
     std::vector<poincare_case> cases = read_poincare_cases();
-    ASSERT_EQ(cases.size(), 300u);
+    ASSERT_EQ(cases.size(), 320u);
     ring *series[4] = {nullptr, test_ring(CHAR_Z, "T"), test_ring(CHAR_Z, "ST"), test_ring(CHAR_Q, "STU")};
     for (const auto &c : cases) {
         int k = (int)c.weights.size();
@@ -542,4 +542,24 @@ TEST_F(Hilbert, NumeratorsAgreeWithMacaulay2)
         EXPECT_EQ(uni, c.terms) << c.name;
     }
     for (ring *r : series) ring_release(r);
+}
+
+/* A PSERIES value owns its series: duplicates are deep, release frees, printing shows it. */
+TEST_F(Hilbert, SeriesValuesOwnTheirRecord)
+{
+    SpPoly *s = sppoly_alloc();
+    s->num = unipoly_one_minus_x_pow(3, 0);
+    s->den = olist_new(0);
+    object *value = object_new(OBJ_PSERIES, nullptr, nullptr);
+    object_set_value(value, (intptr_t)s);
+    object *copy = object_duplicate(value);
+    const SpPoly *t = (const SpPoly *)copy->value;
+    ASSERT_NE(t, s);
+    EXPECT_TRUE(unipoly_equal(t->num, s->num));
+    node *tree = object_to_node(copy);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(tree->count, 0);
+    node_free(tree);
+    object_release(value);
+    object_release(copy);
 }

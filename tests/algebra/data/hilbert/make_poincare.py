@@ -3,7 +3,9 @@
 ideals, computed by Macaulay2 (`poincare comodule I`), that the series tests compare with.
 
 Each case (300 of them, up to 10 indeterminates; the standard grading, positive weights,
-and gradings by weight matrices of 2 and 3 rows whose first row is positive):
+and gradings by weight matrices of 2 and 3 rows whose first row is positive; then 20
+larger ones, 12 to 16 indeterminates and up to 150 generators, where the recursion goes
+deep and splits into groups):
     case NAME NVARS ROWS GENS TERMS
     ROWS lines   the weight matrix, one row of NVARS integers per line
     GENS lines   the generators, NVARS exponents per line
@@ -33,6 +35,17 @@ def random_case(index):
         gens.append(g)
     return n, rows, gens
 
+def large_case(index):
+    n = random.randint(12, 16)
+    rows = [[1] * n] if index % 2 == 0 else [[random.randint(1, 3) for _ in range(n)], [random.randint(0, 2) for _ in range(n)]]
+    gens = []
+    for _ in range(random.randint(30, 150)):
+        g = [0] * n
+        for _ in range(random.randint(2, 6)):
+            g[random.randrange(n)] += random.randint(1, 3)
+        gens.append(g)
+    return n, rows, gens
+
 def m2_program(cases):
     lines = []
     for name, (n, rows, gens) in cases:
@@ -52,6 +65,7 @@ def parse_term(text):
 
 def main():
     cases = [("p%d" % i, random_case(i)) for i in range(300)]
+    cases += [("q%d" % i, large_case(i)) for i in range(20)]
     with tempfile.NamedTemporaryFile("w", suffix=".m2", delete=False) as f:
         f.write(m2_program(cases))
         script = f.name

@@ -477,10 +477,39 @@ static int choose_sizes(DUPZrecomb rs)
     return precise ? rs->n_rem / 2 : rs->n_rem - 1;
 }
 
+/* Subsets of the search beyond which the lattice recombination is tried first. */
+enum { RECOMB_LATTICE_SUBSETS = 1 << 12 };
+
+/* 1 when C(n, k) exceeds the subsets the search is left to try. */
+static int too_many_subsets(int n, int k)
+{
+    double c = 1;
+    for (int i = 1; i <= k; i++) c = c * (n - k + i) / i;
+    return c > (double)RECOMB_LATTICE_SUBSETS;
+}
+
+/* The lattice recombination of the factors still available; 1 when it has found them. */
+static int recombine_by_lattice(DUPZrecomb rs)
+{
+    int *idx = (int *)malloc((size_t)rs->n * sizeof(int)), r = 0;
+    for (int i = 0; i < rs->n; i++)
+        if (rs->state[i] == 0) idx[r++] = i;
+    int done = DUPZrecomb_lattice(rs->st, rs->lifted, idx, r, rs->M);
+    free(idx);
+    if (!done) return 0;
+    for (int i = 0; i < rs->n; i++) rs->state[i] = 1;
+    rs->n_rem = 0;
+    return 1;
+}
+
 void DUPZrecomb_run(DUPZrecomb rs)
 {
-    int n_max = choose_sizes(rs);
+    int n_max = choose_sizes(rs), lattice_tried = 0;
     for (int k = 1; k < rs->n_rem && k <= n_max; k++) {
+        if (!lattice_tried && too_many_subsets(rs->n_rem, k)) {
+            lattice_tried = 1;
+            if (recombine_by_lattice(rs)) return;
+        }
         rs->k = k;
         rs->memo_index[k - 1] = -1;
         DUPZrecomb_search(rs, rs->n_rem, 0, 0);

@@ -130,22 +130,26 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
     }
     mpz_t D;
     mpz_init(D);
+    /* D_j: at least twice the bound on the true sums, and large enough that M_j keeps
+     * only the bits the separation needs, which keeps the reduction's numbers short */
+    const double keep_bits = r + 60.0, M_bits = ZZlog(M) / std::log(2.0);
+    auto set_divisor = [&](mpz_t out, int j) {
+        double sum_bits = std::ceil((std::log((double)n) + j * log_bound) / std::log(2.0)) + 1;
+        mpz_set_ui(out, 0);
+        mpz_setbit(out, (mp_bitcnt_t)std::max(sum_bits, std::floor(M_bits - keep_bits)));
+    };
     std::vector<mpz_t *> ps(N);
     for (auto &p : ps) { p = new mpz_t[1]; mpz_init(*p); }
     for (int i = 0; i < r; i++) {
         mpz_set_ui(rows[i][i], 1);
         scaled_power_sums(ps, g[i], N, lc, M);
         for (int k = 0; k < c; k++) {
-            int j = traces[k];
-            mpz_set_ui(D, 0);
-            mpz_setbit(D, (mp_bitcnt_t)std::ceil((std::log((double)n) + j * log_bound) / std::log(2.0)) + 1);
-            round_div(rows[i][r + k], *ps[j - 1], D);
+            set_divisor(D, traces[k]);
+            round_div(rows[i][r + k], *ps[traces[k] - 1], D);
         }
     }
     for (int k = 0; k < c; k++) {
-        int j = traces[k];
-        mpz_set_ui(D, 0);
-        mpz_setbit(D, (mp_bitcnt_t)std::ceil((std::log((double)n) + j * log_bound) / std::log(2.0)) + 1);
+        set_divisor(D, traces[k]);
         round_div(rows[r + k][r + k], M, D);
     }
     mpz_t *d = new mpz_t[dim + 1];

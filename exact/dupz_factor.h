@@ -149,4 +149,10 @@ int DUPZrecomb_test_division(DUPZrecomb rs);
 /* Takes the candidate as a factor, shrinks f and refilters every prime's factors. */
 void DUPZrecomb_accept(DUPZrecomb rs);
 void DUPZrecomb_weights(DUPZrecomb rs);
+/* Recombines the r lifted factors lifted[idx[0..r-1]] (monic modulo M, their product
+ * times lc f congruent to f) by lattice reduction on the power sums of their roots.
+ * When every class it finds divides f, appends the factors in the search's order (by
+ * number of lifted factors, then by their index sets), leaves f of degree 0 and returns
+ * 1; otherwise changes nothing and returns 0, and the subset search goes on. */
+int DUPZrecomb_lattice(DUPZfactor_state st, DUPZ *lifted, const int *idx, int r, const mpz_t M);
 void DUPZrecomb_bounds(DUPZrecomb rs);

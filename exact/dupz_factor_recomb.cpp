@@ -21,6 +21,10 @@ struct DUPZrecombStruct {
     double tolerance;      /* of the trace test */
     double *weights;       /* per factor */
     double *prefix;        /* weight sums along the current subset, prefix[0] = 0 */
+    int real_test2;        /* 1: the same test on the sums of the squared roots */
+    double tolerance2;     /* of that test */
+    double *weights2;      /* per factor: lc^2 (sum of its squared roots) / M, centred */
+    double *prefix2;       /* their sums along the current subset */
     int x0;                /* evaluation point in -10..-1, 1..10 */
     double log_bound_x0;   /* log of a bound on |x0 - root| */
     mpz_t f_x0, f_1, f_m1; /* f at x0, 1 and -1 */
@@ -65,25 +69,50 @@ void DUPZrecomb_bounds(DUPZrecomb rs)
     mpz_fdiv_q_2exp(rs->N, rs->N, 1);
 }
 
+/* x mod M, centred, scaled into [-1/2, 1/2] through its top 63 bits (s low bits
+ * dropped, m the top of M). */
+static double centred_weight(DUPZrecomb rs, mpz_t x, size_t s, double m)
+{
+    mpz_mod(x, x, rs->M);
+    if (mpz_cmp(x, rs->t2) > 0) mpz_sub(x, x, rs->M);
+    mpz_tdiv_q_2exp(x, x, s);
+    return mpz_get_d(x) / m;
+}
+
+/* The weights of the trace tests. A true factor's roots a (of f, whose leading
+ * coefficient is lc) give integers lc sum a and lc^2 sum a^2 below deg (lc R) and
+ * deg (lc R)^2: modulo M their sums over the subset lie that close to integers. The
+ * second test catches what the first cannot: factors whose traces all vanish, as the
+ * quadratics x^2 - c into which the Swinnerton-Dyer polynomials split. */
 void DUPZrecomb_weights(DUPZrecomb rs)
 {
     size_t bits = mpz_sizeinbase(rs->M, 2), s = bits > 63 ? bits - 63 : 0;
     mpz_fdiv_q_2exp(rs->t2, rs->M, 1);
     mpz_tdiv_q_2exp(rs->t1, rs->M, s);
     double m = mpz_get_d(rs->t1);
+    mpz_t lc2, sq;
+    mpz_inits(lc2, sq, NULL);
+    mpz_mul(lc2, *lc_of(rs), *lc_of(rs));
     for (int i = 0; i < rs->n; i++) {
         if (rs->state[i] != 0) continue;
         DUPZ g = rs->lifted[i];
         mpz_mul(rs->t1, g->coeffs[g->deg - 1], *lc_of(rs));
-        mpz_mod(rs->t1, rs->t1, rs->M);
-        if (mpz_cmp(rs->t1, rs->t2) > 0) mpz_sub(rs->t1, rs->t1, rs->M);
-        mpz_tdiv_q_2exp(rs->t1, rs->t1, s);
-        rs->weights[i] = mpz_get_d(rs->t1) / m;
+        rs->weights[i] = centred_weight(rs, rs->t1, s, m);
+        /* g monic: the sum of its squared roots is c_(d-1)^2 - 2 c_(d-2) */
+        mpz_mul(sq, g->coeffs[g->deg - 1], g->coeffs[g->deg - 1]);
+        if (g->deg >= 2) mpz_submul_ui(sq, g->coeffs[g->deg - 2], 2);
+        mpz_mul(sq, sq, lc2);
+        rs->weights2[i] = centred_weight(rs, sq, s, m);
     }
+    mpz_clears(lc2, sq, NULL);
     rs->prefix[0] = 0;
+    rs->prefix2[0] = 0;
     double R = rs->st->bounds->root, log_lc = ZZlog(*lc_of(rs)), log_M = ZZlog(rs->M);
+    double log_deg = std::log((double)rs->st->f->deg) + std::log(10.0);
     rs->tolerance = std::exp(R + log_lc - log_M) + std::ldexp(1.0, -51);
-    rs->real_test = std::log((double)rs->st->f->deg) + std::log(10.0) + R + log_lc <= log_M;
+    rs->real_test = log_deg + R + log_lc <= log_M;
+    rs->tolerance2 = std::exp(2 * (R + log_lc) - log_M) + std::ldexp(1.0, -51);
+    rs->real_test2 = rs->real_test && log_deg + 2 * (R + log_lc) <= log_M;
 }
 
 /* f at x0, 1, -1 and the bound at x0, for the current f and root bound. */
@@ -108,6 +137,8 @@ DUPZrecomb DUPZrecomb_new(DUPZfactor_state st)
     rs->state = (int *)calloc((size_t)n, sizeof(int));
     rs->weights = (double *)calloc((size_t)n, sizeof(double));
     rs->prefix = (double *)calloc((size_t)n + 1, sizeof(double));
+    rs->weights2 = (double *)calloc((size_t)n, sizeof(double));
+    rs->prefix2 = (double *)calloc((size_t)n + 1, sizeof(double));
     rs->chosen = (int *)calloc((size_t)n, sizeof(int));
     rs->side = (int *)calloc((size_t)n, sizeof(int));
     rs->memo_index = (int *)malloc((size_t)n * sizeof(int));
@@ -146,6 +177,8 @@ void DUPZrecomb_free(DUPZrecomb rs)
     free(rs->side);
     free(rs->chosen);
     free(rs->prefix);
+    free(rs->prefix2);
+    free(rs->weights2);
     free(rs->weights);
     free(rs->state);
     free(rs->lifted);
@@ -174,13 +207,24 @@ static void choose_side(DUPZrecomb rs)
 /* The floating-point trace test on a weight sum x of a subset of degree deg. Every
  * weight lies in [-1/2, 1/2], so x fits a long long; its conversion truncates inline,
  * where std::round is a library call on the path every subset takes. */
-static int trace_near_integer(DUPZrecomb rs, double x, int deg)
+static int near_integer(double x, double tolerance)
 {
     const double nearest = (double)(long long)(x < 0 ? x - 0.5 : x + 0.5);   /* half away from zero */
-    return std::fabs(x - nearest) < rs->tolerance * deg;
+    return std::fabs(x - nearest) < tolerance;
 }
 
-static int trace_passes_real(DUPZrecomb rs) { return trace_near_integer(rs, rs->prefix[rs->k], rs->subset_deg); }
+static int trace_near_integer(DUPZrecomb rs, double x, int deg) { return near_integer(x, rs->tolerance * deg); }
+
+/* Both floating-point trace tests on the weight sums x and x2 of a subset. */
+static int traces_near_integers(DUPZrecomb rs, double x, double x2, int deg)
+{
+    return trace_near_integer(rs, x, deg) && (!rs->real_test2 || near_integer(x2, rs->tolerance2 * deg));
+}
+
+static int trace_passes_real(DUPZrecomb rs)
+{
+    return traces_near_integers(rs, rs->prefix[rs->k], rs->prefix2[rs->k], rs->subset_deg);
+}
 
 int DUPZrecomb_test_trace(DUPZrecomb rs)
 {
@@ -371,16 +415,18 @@ static int test_subset(DUPZrecomb rs)
 static int search_last(DUPZrecomb rs, int start)
 {
     const int last = rs->k - 1;
-    const double base = rs->prefix[last];
+    const double base = rs->prefix[last], base2 = rs->prefix2[last];
     for (int i = start; i < rs->n; i++) {
         if (rs->state[i] != 0) continue;
         const int deg = rs->lifted[i]->deg, subset_deg = rs->subset_deg + deg;
         if (!rs->st->degset[subset_deg]) continue;
-        if (rs->real_test && !trace_near_integer(rs, base + rs->weights[i], subset_deg)) continue;
+        if (rs->real_test && !traces_near_integers(rs, base + rs->weights[i], base2 + rs->weights2[i], subset_deg))
+            continue;
         rs->chosen[last] = i;
         rs->state[i] = 2;
         rs->subset_deg = subset_deg;
         rs->prefix[last + 1] = base + rs->weights[i];
+        rs->prefix2[last + 1] = base2 + rs->weights2[i];
         const int found = test_subset(rs);
         rs->subset_deg -= deg;
         if (found) return 1;
@@ -403,6 +449,7 @@ int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
         rs->state[start] = 2;
         rs->subset_deg += deg;
         rs->prefix[depth + 1] = rs->prefix[depth] + rs->weights[start];
+        rs->prefix2[depth + 1] = rs->prefix2[depth] + rs->weights2[start];
         int found = DUPZrecomb_search(rs, avail - 1, depth + 1, start + 1);
         rs->subset_deg -= deg;
         if (!found) {
@@ -430,10 +477,39 @@ static int choose_sizes(DUPZrecomb rs)
     return precise ? rs->n_rem / 2 : rs->n_rem - 1;
 }
 
+/* Subsets of the search beyond which the lattice recombination is tried first. */
+enum { RECOMB_LATTICE_SUBSETS = 1 << 12 };
+
+/* 1 when C(n, k) exceeds the subsets the search is left to try. */
+static int too_many_subsets(int n, int k)
+{
+    double c = 1;
+    for (int i = 1; i <= k; i++) c = c * (n - k + i) / i;
+    return c > (double)RECOMB_LATTICE_SUBSETS;
+}
+
+/* The lattice recombination of the factors still available; 1 when it has found them. */
+static int recombine_by_lattice(DUPZrecomb rs)
+{
+    int *idx = (int *)malloc((size_t)rs->n * sizeof(int)), r = 0;
+    for (int i = 0; i < rs->n; i++)
+        if (rs->state[i] == 0) idx[r++] = i;
+    int done = DUPZrecomb_lattice(rs->st, rs->lifted, idx, r, rs->M);
+    free(idx);
+    if (!done) return 0;
+    for (int i = 0; i < rs->n; i++) rs->state[i] = 1;
+    rs->n_rem = 0;
+    return 1;
+}
+
 void DUPZrecomb_run(DUPZrecomb rs)
 {
-    int n_max = choose_sizes(rs);
+    int n_max = choose_sizes(rs), lattice_tried = 0;
     for (int k = 1; k < rs->n_rem && k <= n_max; k++) {
+        if (!lattice_tried && too_many_subsets(rs->n_rem, k)) {
+            lattice_tried = 1;
+            if (recombine_by_lattice(rs)) return;
+        }
         rs->k = k;
         rs->memo_index[k - 1] = -1;
         DUPZrecomb_search(rs, rs->n_rem, 0, 0);

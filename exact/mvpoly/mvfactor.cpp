@@ -161,10 +161,7 @@ static DUPZ choose_point(std::vector<int> &pt, mvpoly Q, int k)
             DUPZfree(dU);
             if (g != nullptr) DUPZfree(g);
         }
-        if (U == nullptr && ++rejects == 100) {
-            rejects = 0;
-            if (range < (1 << 29)) range *= 2;
-        }
+        if (U == nullptr) range = mv_next_range(range, &rejects);
     }
     mpz_clear(v);
     mvpoly_free(L);

@@ -5,18 +5,6 @@
 
 #include "exact/mvpoly/mvpoly.h"
 
-/* Coordinates are drawn below `range`; the range doubles after this many rejected
- * points in a row, so that a polynomial vanishing on many small points cannot keep a
- * loop turning. */
-enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
-
-static int next_range(int range, int *rejects)
-{
-    if (++*rejects < MV_REJECTS_BEFORE_DOUBLING) return range;
-    *rejects = 0;
-    return range < (1 << 29) ? 2 * range : range;
-}
-
 /* A failed univariate gcd (primes exhausted) is kept as the failure and answered by 1,
  * so that the caller's loops unwind. */
 static DUPZ dupz_gcd(DUPZ f, DUPZ g)
@@ -158,7 +146,7 @@ mvpoly mvpoly_gcd_primitive(mvpoly A, mvpoly B)
         if (IA->deg == dA && IB->deg == dB) R = mvpoly_gcd_at_point(A1, B1, IA, IB, k, pt.data());
         DUPZfree(IA);
         DUPZfree(IB);
-        if (R == nullptr) range = next_range(range, &rejects);
+        if (R == nullptr) range = mv_next_range(range, &rejects);
     }
     mvpoly G = mvpoly_mul(cg, R);
     for (mvpoly X : {cA, cB, A1, B1, cg, R}) mvpoly_free(X);

@@ -8,7 +8,6 @@
 #include "exact/mvpoly/mvpoly.h"
 #include "exact/qmat.h"
 
-enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
 /* Points tried for one row of the interpolation before the split is given up (and the
  * caller starts afresh): images that stay non-coprime or lifts that keep losing degree
  * mean that the split, not the point, is bad. */
@@ -68,10 +67,7 @@ void mvpoly_eval_point_random(mvlift_state S)
         mvpoly_eval_int(v1, L1, S->pt);
         mvpoly_eval_int(v2, L2, S->pt);
         if (mpz_sgn(v1) != 0 && mpz_sgn(v2) != 0) break;
-        if (++rejects == MV_REJECTS_BEFORE_DOUBLING) {
-            rejects = 0;
-            if (range < (1 << 29)) range *= 2;
-        }
+        range = mv_next_range(range, &rejects);
     }
     mpz_clears(v1, v2, NULL);
     mvpoly_free(L1);

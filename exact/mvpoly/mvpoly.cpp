@@ -21,6 +21,13 @@ int mv_stop(void)
     return mv_failure != 0;
 }
 
+int mv_next_range(int range, int *rejects)
+{
+    if (++*rejects < MV_REJECTS_BEFORE_DOUBLING) return range;
+    *rejects = 0;
+    return range < (1 << 29) ? 2 * range : range;
+}
+
 /* --- records ---------------------------------------------------------------------------- */
 
 static size_t exps_bytes(void) { return sizeof(int32_t) * (size_t)(mv_nvars > 0 ? mv_nvars : 1); }

@@ -34,6 +34,11 @@ extern int mv_failure;               /* 0, an error number of the library, or MV
  * MV_INTERRUPTED is kept). */
 int mv_stop(void);
 void mv_fail(int number);            /* keeps the first failure only */
+/* Random points: coordinates are drawn below a range that doubles after this many
+ * rejected points in a row, so that a polynomial vanishing on many small points cannot
+ * keep a loop turning. mv_next_range counts one rejection and returns the range. */
+enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
+int mv_next_range(int range, int *rejects);
 
 /* --- records and lists --------------------------------------------------------------- */
 /* c copied, e taken over. */

@@ -144,6 +144,23 @@ TEST(DUPZfactor, swinnerton_dyer_irreducible)
     }
 }
 
+/* S3 S4 S5 splits into 28 factors modulo every prime: past 2^12 subsets of a size the
+ * lattice recombination takes over, and its factors come in the search's order (by
+ * number of lifted factors). */
+TEST(DUPZfactor, swinnerton_dyer_products_by_lattice)
+{
+    text_coeffs S5;
+    for (auto &c : read_cases("swinnerton_dyer.txt"))
+        if (c.next_long() == 5) S5 = c.next_poly();
+    ASSERT_FALSE(S5.empty());
+    DUPZ s3 = dupz_of(S3), s4 = dupz_of(S4), s5 = dupz_of(S5);
+    DUPZ s34 = DUPZmul(s3, s4), f = DUPZmul(s34, s5);
+    DUPZfactors r = factor_checked(f);
+    EXPECT_EQ(factors_of(r), factor_vec({{S3, 1}, {S4, 1}, {S5, 1}}));
+    DUPZfactors_free(r);
+    for (DUPZ x : {s3, s4, s5, s34, f}) DUPZfree(x);
+}
+
 /* Large leading coefficients, large contents and repeated factors together. */
 TEST(DUPZfactor, large_leading_coefficients)
 {

@@ -57,8 +57,10 @@ for n in range(1, 5):
     heads = []
     for case in range(75):
         ring = "Q" if case % 2 == 0 else "Z"
-        factors = [sing_poly(rand_factor(n), n) + "^%d" % rng.choice([1, 1, 1, 2, 3])
-                   for _ in range(rng.randrange(2, 5))]
+        # four variables with cubes of four factors would make the tests slow, not stronger
+        mults = [1, 1, 1, 2, 3] if n < 4 else [1, 1, 1, 2]
+        factors = [sing_poly(rand_factor(n), n) + "^%d" % rng.choice(mults)
+                   for _ in range(rng.randrange(2, 5 if n < 4 else 4))]
         scale = rng.choice([1, 1, -1, 6, -12, 35])
         if ring == "Q" and case % 4 == 0: scale = Fraction(rng.choice([-3, 1, 5]), rng.choice([2, 4, 9]))
         f = "(%s)*%s" % (scale, "*".join(factors))

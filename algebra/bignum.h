@@ -20,6 +20,9 @@ long     bigint_to_int(mpz_ptr z);          /* mpz_get_si; releases z */
 int      bigint_fits_int(mpz_srcptr z);     /* 1 when in -2147483648 .. 2147483647 */
 int      bigint_greater(mpz_srcptr a, mpz_srcptr b);
 node    *bigint_to_node(mpz_srcptr z);      /* " LONG_INT"(digits) */
+/* The decimal digits of z with its sign, as a new string; null when interrupted (a long
+ * conversion polls between its pieces). */
+char    *bigint_decimal(mpz_srcptr z);
 
 /* --- big rationals (always canonical: positive denominator, lowest terms) ------- */
 mpq_ptr  bigrat_new(void);                  /* 0/1 */

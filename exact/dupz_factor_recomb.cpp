@@ -7,6 +7,7 @@
 
 #include "exact/bigint.h"
 #include "exact/dupz_factor.h"
+#include "exact/poll.h"
 
 struct DUPZrecombStruct {
     DUPZfactor_state st;   /* borrowed; its f shrinks as factors are found */
@@ -392,9 +393,11 @@ static int search_last(DUPZrecomb rs, int start)
 int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
 {
     int k = rs->k;
+    if (rs->st->failed) return 0;
+    if (ExactPoll()) { rs->st->failed = 1; return 0; }
     if (depth > 0 && depth == k - 1) return search_last(rs, start);
     for (;;) {
-        if (avail < k - depth) return 0;
+        if (avail < k - depth || rs->st->failed) return 0;
         if (depth == k) return test_subset(rs);
         while (start < rs->n && rs->state[start] != 0) start++;
         if (start >= rs->n) return 0;
@@ -437,6 +440,7 @@ void DUPZrecomb_run(DUPZrecomb rs)
         rs->k = k;
         rs->memo_index[k - 1] = -1;
         DUPZrecomb_search(rs, rs->n_rem, 0, 0);
+        if (rs->st->failed) return;   /* stopped by the poll */
         n_max = choose_sizes(rs);
     }
     if (rs->st->f->deg > 0) {

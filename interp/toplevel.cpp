@@ -4,6 +4,7 @@
 
 #include "algebra/poly.h"
 #include "algebra/ring.h"
+#include "exact/glue/linalg_glue.h"
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
@@ -68,10 +69,11 @@ static void devices_init(void)
     record_set_field_take(&device_record, "OUT", object_new_device(dev_ref(dev_out)));
 }
 
-/* The algebra's own start-up: the pool class of its terms. */
+/* The algebra's own start-up: the pool class of its terms, and the exact library's poll. */
 static void engine_init(void)
 {
     poly_module_init();
+    exact_glue_init();
 }
 
 int interp_init(void)

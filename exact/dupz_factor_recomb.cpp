@@ -35,6 +35,7 @@ struct DUPZrecombStruct {
     int *side;             /* the indexes of the side tested */
     int side_count, side_deg, complement;
     int *memo_index;       /* per position: the index whose constant product is memoised */
+    unsigned visits;       /* search nodes visited: the poll is asked every POLL_VISITS */
     mpz_t *memo_prod;      /* per position: product of the chosen constant terms mod M */
     mpz_t num, den, t1, t2;/* scratch */
 };
@@ -390,11 +391,15 @@ static int search_last(DUPZrecomb rs, int start)
     return 0;
 }
 
+/* A search node costs a few word operations: asking the poll at each one cost S6 a tenth
+ * of its time. */
+enum { POLL_VISITS = 256 };
+
 int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
 {
     int k = rs->k;
     if (rs->st->failed) return 0;
-    if (ExactPoll()) { rs->st->failed = 1; return 0; }
+    if (++rs->visits % POLL_VISITS == 0 && ExactPoll()) { rs->st->failed = 1; return 0; }
     if (depth > 0 && depth == k - 1) return search_last(rs, start);
     for (;;) {
         if (avail < k - depth || rs->st->failed) return 0;

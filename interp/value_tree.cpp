@@ -7,6 +7,7 @@
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/panel.h"
+#include "interp/ufun.h"
 
 /* The childless node of a type-name atom. COEFF, the machine INT and PSERIES have no
  * atom of their own (no TYPE value holds them): they get the not-found id. */
@@ -117,10 +118,10 @@ void object_print(const object *obj, device *dev)
     node_free(n);
 }
 
-// TODO(polynomials): IDEAL and MODULE values describe their module record; FUNCTION
-// values give their definition node.
+// TODO(polynomials): IDEAL and MODULE values describe their module record.
 node *object_debug_tree(const object *obj)
 {
+    if (obj->type == OBJ_FUNCTION) return ufun_to_define_node((const ufun *)obj->value);   /* its definition */
     node *type = obj->tag ? objtype2cterm(OBJ_TAGGED, obj->tag) : objtype2cterm(obj->type, nullptr);
     if (!type) type = node_op(builtin_atom("NULL"));
     node *fields[2] = {node_bind("Type", type), node_bind("Value", object_to_node(obj))};

@@ -69,10 +69,16 @@ def run_case(vemra, name, setup, statement, allowed):
         problems[-1] += "\n--- output:\n" + (out + answer + rest).decode(errors="replace")[-3000:]
     return problems
 
+def sanitized(vemra):
+    """The sanitizers slow the program several times over: the times are for plain builds."""
+    with open(vemra, "rb") as f:
+        return b"__asan_init" in f.read()
+
 def main(vemra):
+    slack = 10 if sanitized(vemra) else 1
     failures = []
     for name, setup, statement, allowed in CASES:
-        failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed)]
+        failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed * slack)]
     if failures:
         sys.exit("\n".join(failures))
 

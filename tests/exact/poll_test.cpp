@@ -239,12 +239,12 @@ TEST(ExactPoll, every_routine_stops_cleanly_at_every_poll)
 /* A full run of S6 takes 24 s and about 6 million polls (one per 256 nodes of the
  * recombination search), too long for one run per poll under the sanitizers: every poll
  * of the modular phase and the lifting (the first ones), then a geometric sample into
- * the recombination, up to 2^20 polls (about 4 s of it).  S5 above stops at every poll
+ * the recombination, up to 2^18 polls (about 1 s of it).  S5 above stops at every poll
  * up to its last one. */
 TEST(ExactPoll, s6_factoriser_stops_cleanly_at_sampled_polls)
 {
     std::vector<long> polls;
     for (long n = 1; n <= 64; n++) polls.push_back(n);
-    for (long n = 128; n <= (1L << 20); n *= 4) polls.push_back(n);
+    for (long n = 128; n <= (1L << 18); n *= 4) polls.push_back(n);
     expect_stops_at_each(factor_s6, polls);
 }

@@ -60,12 +60,12 @@ int bigint_fits_int(mpz_srcptr z)
 
 int bigint_greater(mpz_srcptr a, mpz_srcptr b) { return mpz_cmp(a, b) > 0; }
 
-/* The digits with their sign, as a new string. */
+/* The digits with their sign, as a new string; an interrupted conversion gives the
+ * empty text (the printer prints nothing more, and the statement ends INTERRUPTED). */
 static char *mpz_text(mpz_srcptr z)
 {
-    char *text = string_alloc((int)mpz_sizeinbase(z, 10) + 1);
-    mpz_get_str(text, 10, z);
-    return text;
+    char *text = bigint_decimal(z);
+    return text ? text : string_dup("");
 }
 
 /* A node of a number atom whose children are literal nodes of the given texts. */

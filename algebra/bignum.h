@@ -20,6 +20,13 @@ long     bigint_to_int(mpz_ptr z);          /* mpz_get_si; releases z */
 int      bigint_fits_int(mpz_srcptr z);     /* 1 when in -2147483648 .. 2147483647 */
 int      bigint_greater(mpz_srcptr a, mpz_srcptr b);
 node    *bigint_to_node(mpz_srcptr z);      /* " LONG_INT"(digits) */
+/* The decimal digits of z with its sign, as a new string; null when interrupted (a long
+ * conversion polls between its pieces). */
+char    *bigint_decimal(mpz_srcptr z);
+/* The same with the sizes of its steps given (tests): numbers of at most piece_digits
+ * digits are converted in one call, divisions of more than long_division_bits bits go
+ * through a reciprocal. */
+char    *bigint_decimal_in_pieces(mpz_srcptr z, size_t piece_digits, size_t long_division_bits);
 
 /* --- big rationals (always canonical: positive denominator, lowest terms) ------- */
 mpq_ptr  bigrat_new(void);                  /* 0/1 */

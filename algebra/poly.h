@@ -81,7 +81,9 @@ void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
 
 /* --- products ------------------------------------------------------------------------ */
 /* New p*q and p^2: every pairwise product summed by power product, then sorted once.
- * The caller has checked that the exponents fit (poly_product_fits). */
+ * The caller has checked that the exponents fit (poly_product_fits).  An interruption
+ * (polled per row of products) gives null with INTERRUPTED in math_error, as do the
+ * powers, divisions, substitutions and dense polynomials built on them below. */
 poly *poly_mul(const poly *p, const poly *q, ring *r);
 poly *poly_square(const poly *p, ring *r);
 poly *poly_mul_term(const poly *p, const term *t, ring *r);     /* new t*p, p's order */
@@ -127,7 +129,8 @@ poly *poly_power(const poly *p, int n, ring *r);     /* n <= 0 gives 1 */
 /* Division with remainder by top-reduction: only the leading term of the remainder is
  * ever cancelled, and the division stops at the first leading power product that g's
  * leading power product does not divide.  Requires coefficients in a field.  0 when g is
- * zero (outputs untouched); else 1 with new quotient and remainder. */
+ * zero (outputs untouched), or when interrupted (math_error set, outputs null); else 1
+ * with new quotient and remainder. */
 int   poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder, ring *r);
 /* Homogenised by indeterminate i (0-based), on true exponents: every term is raised to
  * the largest weighted degree by a power of x_(i+1).  -1 when a term's missing degree is

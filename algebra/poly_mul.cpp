@@ -7,6 +7,8 @@
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
 #include "algebra/pp.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
 
 /*
  * Summing the partial products t*q as polynomials makes a term for every pair of terms
@@ -372,6 +374,17 @@ static int *slot_pp(const product_table *table, size_t k)
     return pp;
 }
 
+/* The integers and the work coefficient that every table holds besides its slots. */
+static void table_clear_work(product_table *table)
+{
+    mpz_clear(table->scale);
+    for (integer_side &side : table->sides) {
+        side_clear(&side);
+        mpz_clear(side.lcm);
+    }
+    table->r->ops.clear(&table->product);
+}
+
 /* One term per non-zero slot, in decreasing order; the table is released. */
 static poly *table_take(product_table *table)
 {
@@ -401,13 +414,23 @@ static poly *table_take(product_table *table)
     term head = {0, nullptr, nullptr}, *tail = &head;
     for (term *t : terms) tail = tail->next = t;
     tail->next = nullptr;
-    mpz_clears(sum, table->scale, nullptr);
-    for (integer_side &side : table->sides) {
-        side_clear(&side);
-        mpz_clear(side.lcm);
-    }
-    r->ops.clear(&table->product);
+    mpz_clear(sum);
+    table_clear_work(table);
     return head.next;
+}
+
+/* An interrupted product: every partial sum is freed, INTERRUPTED is pending, and the
+ * product is null. */
+static poly *table_discard(product_table *table)
+{
+    for (size_t k = 0; k < table->slots.size(); k++) {
+        if (!table->slots[k].key) continue;
+        if (table->kind == SUM_MPZ) mpz_clear(&table->big_sums[k]);
+        if (table->kind == SUM_COEFF) table->r->ops.clear(&table->slots[k].c);
+    }
+    table_clear_work(table);
+    math_error_interrupted();
+    return nullptr;
 }
 
 /* --- products ------------------------------------------------------------------------------------ */
@@ -423,6 +446,7 @@ poly *poly_mul(const poly *p, const poly *q, ring *r)
     table.rows[1] = &right;
     rehome(&table);
     for (const product_factor &s : left) {
+        if (interrupt_pending()) return table_discard(&table);
         product_multiplier m = {s.c, s.value, s.z};
         for (const product_factor &t : right) table_add(&table, s, m, t);
     }
@@ -443,6 +467,7 @@ poly *poly_square(const poly *p, ring *r)
     r->ops.init(&twice);
     mpz_init(twice_z);
     for (size_t i = 0; i < row.size(); i++) {
+        if (interrupt_pending()) break;
         const product_factor &s = row[i];
         table_add(&table, s, {s.c, s.value, s.z}, s);
         r->ops.add(&twice, s.c, s.c, r);
@@ -452,5 +477,5 @@ poly *poly_square(const poly *p, ring *r)
     }
     r->ops.clear(&twice);
     mpz_clear(twice_z);
-    return table_take(&table);
+    return interrupt_pending() ? table_discard(&table) : table_take(&table);
 }

@@ -3,6 +3,8 @@
 
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/pool.h"
 
 /* Arrays of up to this many replacements come from the pool. */
@@ -45,10 +47,11 @@ poly *poly_subst_pp(const int *pp, const subst *s, ring *r)
         int a = pp[i + 1] / r->weights[i + 1];
         if (a == 0) continue;
         poly *factor = s->flags[i + 1] ? poly_power(s->repl[i], a, r) : poly_indet_power(i, a, r);
-        poly *product = poly_mul(factor, result, r);
+        poly *product = math_error ? nullptr : poly_mul(factor, result, r);
         poly_free(factor, r);
         poly_free(result, r);
         result = product;
+        if (math_error) return nullptr;   /* interrupted */
     }
     return result;
 }
@@ -64,7 +67,14 @@ poly *poly_subst(const poly *p, const subst *s, ring *r)
     if (!p || p->pp[0] == 0) return poly_copy(p, r);
     poly_sum sum;
     poly_sum_init(&sum);
-    for (; p; p = p->next) poly_sum_add(&sum, poly_subst_term(p, s, r), r);
+    for (; p; p = p->next) {
+        poly_sum_add(&sum, poly_subst_term(p, s, r), r);
+        if (math_error || interrupt_pending()) {
+            poly_sum_clear(&sum, r);
+            if (!math_error) math_error_interrupted();
+            return nullptr;
+        }
+    }
     return poly_sum_take(&sum, r);
 }
 

@@ -5,6 +5,7 @@
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 
 /* --- powers ------------------------------------------------------------------------------ */
 
@@ -29,6 +30,10 @@ poly *poly_power(const poly *p, int n, ring *r)
         poly_free(base, r);
         base = square;
         n /= 2;
+        if (math_error) {   /* an interrupted product */
+            poly_free(result, r);
+            return poly_free(base, r);
+        }
     }
     poly *power = poly_mul(result, base, r);
     poly_free(result, r);
@@ -56,6 +61,13 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
     /* Each step cancels the leading term of the remainder, so the quotient's terms come
      * strictly decreasing and are appended at its end. */
     while (rem && pp_divides(g->pp, rem->pp)) {
+        if (interrupt_pending()) {
+            coeff_free(&inv, r);
+            poly_free(rem, r);
+            poly_free(head.next, r);
+            math_error_interrupted();
+            return 0;
+        }
         term *t = term_new(coeff_mul_new(inv, rem->c, r), pp_div(rem->pp, g->pp));
         rem = poly_sub_take(rem, poly_mul_term(g, t, r), r);
         tail = tail->next = t;
@@ -192,6 +204,11 @@ static poly *pps_of_degree_rec(int rest, int *pp, int depth, ring *r)
     for (int j = 0; j * weight <= rest; j++) {
         pp[depth + 1] = j * weight;
         poly_sum_add(&sum, pps_of_degree_rec(rest - j * weight, pp, depth + 1, r), r);
+        if (interrupt_pending()) {
+            poly_sum_clear(&sum, r);
+            if (!math_error) math_error_interrupted();
+            return nullptr;
+        }
     }
     return poly_sum_take(&sum, r);
 }

@@ -5,6 +5,7 @@
 
 #include "exact/dupff.h"
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 /* ---------------------------------------------------------------------------------- */
 /* Factor lists                                                                         */
@@ -170,12 +171,14 @@ DUPFFlist DUPFFsqfr_decomp(DUPFF f)
 /* ---------------------------------------------------------------------------------- */
 /* Berlekamp matrix and null space                                                      */
 
-void DUPFFberlekamp_matrix(FFelem **out, DUPFF f)
+/* DUPFFberlekamp_matrix, polling per column: 0 when the poll stopped it (*out null). */
+static int berlekamp_matrix_polled(FFelem **out, DUPFF f)
 {
     *out = nullptr;
     int n = f->deg;
-    if (n < 1 || n > DUPFF_BERLEKAMP_MAXDEG) return;
+    if (n < 1 || n > DUPFF_BERLEKAMP_MAXDEG) return 1;
     FFelem *M = (FFelem *)calloc((size_t)n * n, sizeof(FFelem));
+    int stopped = 0;
     DUPFF x = DUPFFnew(1), r = DUPFFnew(2 * n), power = DUPFFnew(2 * n);
     if (M == nullptr || x == nullptr || r == nullptr || power == nullptr) {
         free(M);
@@ -185,7 +188,13 @@ void DUPFFberlekamp_matrix(FFelem **out, DUPFF f)
         x->coeffs[0] = 0; x->coeffs[1] = 1; x->deg = 1;
         DUPFFexpt3mod(r, x, (int)p, f);
         power->coeffs[0] = 1; power->deg = 0;
-        for (int i = 1; i < n; i++) {
+        for (int i = 1; i < n && M != nullptr; i++) {
+            if (ExactPoll()) {
+                free(M);
+                M = nullptr;
+                stopped = 1;
+                break;
+            }
             DUPFFmulmod(power, power, r, f);
             for (int j = 0; j <= power->deg; j++) M[(size_t)j * n + i] = power->coeffs[j];
             M[(size_t)i * n + i] = FFsub(M[(size_t)i * n + i], 1);
@@ -195,7 +204,10 @@ void DUPFFberlekamp_matrix(FFelem **out, DUPFF f)
     DUPFFfree(r);
     DUPFFfree(power);
     *out = M;
+    return !stopped;
 }
+
+void DUPFFberlekamp_matrix(FFelem **out, DUPFF f) { berlekamp_matrix_polled(out, f); }
 
 /* Gauss-Jordan step on pivot (row pr, column j) of the 64-bit working copy W: the pivot
  * row right of j becomes -row/pivot (reduced), and e times it is added, unreduced, to
@@ -246,6 +258,12 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
     uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {
+        if (ExactPoll()) {
+            free(pivot_row);
+            free(used);
+            free(W);
+            return -1;
+        }
         pivot_row[j] = -1;
         for (int r = 0; r < nrows && pivot_row[j] < 0; r++)
             if (!used[r] && W[(size_t)r * ncols + j] % p != 0) pivot_row[j] = r;
@@ -334,6 +352,11 @@ static DUPFFlist berlekamp_from_basis(DUPFF f, const FFelem *basis, int rank)
     DUPFFlist list = DUPFFlist_new(DUPFFcopy(f), 1);
     DUPFF v = DUPFFnew(n - 1);
     while (count < rank) {
+        if (ExactPoll()) {
+            DUPFFlist_free(list);
+            list = nullptr;
+            break;
+        }
         random_subalgebra_element(v, basis, rank, n);
         for (uint32_t j = 0; j < p && j <= 3 && count < rank; j++) count = split_pass(list, v, j, count, rank);
     }
@@ -345,7 +368,7 @@ DUPFFlist DUPFFberlekamp_split(DUPFF f)
 {
     if (f->deg == 1) return DUPFFlist_new(DUPFFcopy(f), 1);
     FFelem *M, *basis;
-    DUPFFberlekamp_matrix(&M, f);
+    if (!berlekamp_matrix_polled(&M, f)) return nullptr;
     if (M == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }   /* too large, or no memory */
     int rank = FFmat_nullspace(&basis, f->deg, f->deg, M);
     free(M);

@@ -5,6 +5,7 @@
 
 #include "exact/dupz_factor.h"
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 /* ---------------------------------------------------------------------------------- */
 /* The tree                                                                             */
@@ -160,6 +161,7 @@ void DUPZhensel_lift(DUPZfactor_state st)
     mpz_inits(m, T, NULL);
     DUPZ W = DUPZnew(st->f->deg);
     while (st->e < st->k) {
+        if (ExactPoll()) { st->failed = 1; break; }
         int next = next_exponent(st->e, st->k);
         mpz_ui_pow_ui(m, st->p, (unsigned long)((next + 1) / 2));
         mpz_set(st->modulus, m);
@@ -172,7 +174,7 @@ void DUPZhensel_lift(DUPZfactor_state st)
     }
     DUPZfree(W);
     mpz_clears(m, T, NULL);
-    if (st->f->deg > 0) {
+    if (!st->failed && st->f->deg > 0) {
         DUPZrecomb rs = DUPZrecomb_new(st);
         DUPZrecomb_run(rs);
         DUPZrecomb_free(rs);

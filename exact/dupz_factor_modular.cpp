@@ -5,6 +5,7 @@
 
 #include "exact/dupz_factor.h"
 #include "exact/errors.h"
+#include "exact/poll.h"
 #include "exact/primes.h"
 
 DUPZfactor_state DUPZfactor_state_new(DUPZ f, DUPZfactors result)
@@ -74,6 +75,7 @@ int DUPZfactor_pick_prime(DUPZfactor_state st)
     DUPZ f = st->f;
     uint32_t q = st->nprimes == 0 ? 7 : FFchar(st->fields[st->nprimes - 1]);
     for (;;) {
+        if (ExactPoll()) { st->failed = 1; return 0; }
         q = nextprime_small(q);
         if (q == 0) { report_error(ERR_PRIMES_EXHAUSTED); st->failed = 1; return 0; }
         if (mpz_divisible_ui_p(f->coeffs[f->deg], q) || mpz_divisible_ui_p(f->coeffs[0], q)) continue;

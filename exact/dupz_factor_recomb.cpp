@@ -7,6 +7,7 @@
 
 #include "exact/bigint.h"
 #include "exact/dupz_factor.h"
+#include "exact/poll.h"
 
 struct DUPZrecombStruct {
     DUPZfactor_state st;   /* borrowed; its f shrinks as factors are found */
@@ -38,6 +39,7 @@ struct DUPZrecombStruct {
     int *side;             /* the indexes of the side tested */
     int side_count, side_deg, complement;
     int *memo_index;       /* per position: the index whose constant product is memoised */
+    unsigned visits;       /* search nodes visited: the poll is asked every POLL_VISITS */
     mpz_t *memo_prod;      /* per position: product of the chosen constant terms mod M */
     mpz_t num, den, t1, t2;/* scratch */
 };
@@ -435,12 +437,18 @@ static int search_last(DUPZrecomb rs, int start)
     return 0;
 }
 
+/* A search node costs a few word operations: asking the poll at each one cost S6 a tenth
+ * of its time. */
+enum { POLL_VISITS = 256 };
+
 int DUPZrecomb_search(DUPZrecomb rs, int avail, int depth, int start)
 {
     int k = rs->k;
+    if (rs->st->failed) return 0;
+    if (++rs->visits % POLL_VISITS == 0 && ExactPoll()) { rs->st->failed = 1; return 0; }
     if (depth > 0 && depth == k - 1) return search_last(rs, start);
     for (;;) {
-        if (avail < k - depth) return 0;
+        if (avail < k - depth || rs->st->failed) return 0;
         if (depth == k) return test_subset(rs);
         while (start < rs->n && rs->state[start] != 0) start++;
         if (start >= rs->n) return 0;
@@ -513,6 +521,7 @@ void DUPZrecomb_run(DUPZrecomb rs)
         rs->k = k;
         rs->memo_index[k - 1] = -1;
         DUPZrecomb_search(rs, rs->n_rem, 0, 0);
+        if (rs->st->failed) return;   /* stopped by the poll */
         n_max = choose_sizes(rs);
     }
     if (rs->st->f->deg > 0) {

@@ -10,6 +10,7 @@
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/poll.h"
 #include "exact/primes.h"
 #include "exact/zmat.h"
 
@@ -239,8 +240,11 @@ int SOLNPK(zmat *X, mpz_t *d, const zmat *A, zmat *B)
         double lb = 2 * ((double)column_bits(B) + 3) * std::log(2.0) + 2 * std::log((double)n) + 2 * H;
         const int steps = (int)(lb / log_unsigned(p) + 2) / 2;
         w.digits.assign((size_t)n * steps, 0);
-        for (int t = 0; t < steps; t++) padic_step(&w, A, B, t, steps);
-        ok = padic_reconstruct(X, d[0], &w, p, n, steps);
+        for (int t = 0; ok && t < steps; t++) {
+            if (ExactPoll()) ok = 0;
+            else padic_step(&w, A, B, t, steps);
+        }
+        if (ok) ok = padic_reconstruct(X, d[0], &w, p, n, steps);
     }
     padic_work_free(&w);
     return ok;

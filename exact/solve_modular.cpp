@@ -10,6 +10,7 @@
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/poll.h"
 #include "exact/primes.h"
 #include "exact/zmat.h"
 
@@ -265,7 +266,7 @@ static int mmsolver_run(mmsolver *s, double L)
     if (ps == nullptr) return 0;
     double sum = 0;
     int countdown = 3, period = 3, started = 0, solved = 0;
-    while (!solved) {
+    while (!solved && !ExactPoll()) {
         uint32_t p = primesource_next(ps);
         FF field = p == 0 ? nullptr : FFctor(p);
         if (field == nullptr) break;

@@ -9,6 +9,7 @@
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/poll.h"
 #include "exact/primes.h"
 #include "exact/solnpk.h"
 
@@ -45,6 +46,7 @@ static int det_by_primes(mpz_t d, const zmat *A, int n, const mpz_t den, double 
     mpz_set_ui(d, 0);
     int ok = 1;
     for (double sum = 0; ok && bound > sum;) {
+        if (ExactPoll()) { ok = 0; break; }
         uint32_t p = primesource_next(ps);
         if (p == 0) { ok = 0; break; }
         uint32_t den_mod_p = den == nullptr ? 1 : (uint32_t)mpz_fdiv_ui(den, p);

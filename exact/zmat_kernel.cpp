@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exact/bigint.h"
+#include "exact/poll.h"
 
 int zmat_pivot_row(const zmat *A, int c, const int *used)
 {
@@ -68,6 +69,12 @@ int zmat_left_kernel(zmat **T, zmat *A)
     mpz_t q;
     mpz_init(q);
     for (int c = 0; c < n && remaining > 0; c++) {
+        if (ExactPoll()) {
+            mpz_clear(q);
+            zmat_free(*T);
+            *T = nullptr;
+            return -1;
+        }
         int pr = zmat_pivot_row(A, c, used.data());
         if (pr < 0) continue;
         while (!kernel_reduce_pass(A, *T, c, pr, used.data(), q)) pr = zmat_pivot_row(A, c, used.data());

@@ -11,6 +11,7 @@
 #include "interp/builtins.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/eval.h"
 #include "interp/list_comprehension.h"
 #include "interp/named_list.h"
@@ -183,7 +184,13 @@ static object *integer_range(int a, int b)
     if (n > RANGE_MAX_ENTRIES) return error_by_name("TOO_BIG");
     olist *list = olist_new((int)n);
     if (!list) return math_error_take();
-    for (long long k = 0; k < n; k++) olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));
+    for (long long k = 0; k < n; k++) {
+        if (interrupt_pending()) {
+            olist_free(list);   /* the slots not yet filled are null */
+            return error_interrupted();
+        }
+        olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));
+    }
     return object_new_list(list);
 }
 

@@ -124,7 +124,8 @@ static object *bi_dense_poly(node *call, ring *r)
     int d = eval_int(call->children[0], r);
     if (math_error) return pending_error();
     if (!poly_all_pps_fit(d, r)) return error_with_detail("TOO_BIG", "(dense polynomial)");
-    return object_new_poly(poly_all_pps_of_degree(d, r), r);
+    poly *dense = poly_all_pps_of_degree(d, r);
+    return math_error ? pending_error() : object_new_poly(dense, r);
 }
 
 /* --- derivatives, homogenisation, substitution ----------------------------------------------------- */
@@ -203,7 +204,10 @@ static object *substitute(object *f, object *pairs, const node *expression, ring
     if (!result && f->type != OBJ_POLY) result = error_with_detail("BAD_PARAMS", nullptr);
     if (!result && !subst_fits((const poly *)f->value, s, home))
         result = error_with_detail("TOO_BIG", "(exponents of the result)");
-    if (!result) result = object_new_poly(poly_subst((const poly *)f->value, s, home), home);
+    if (!result) {
+        poly *image = poly_subst((const poly *)f->value, s, home);
+        result = math_error ? math_error_take() : object_new_poly(image, home);
+    }
     subst_free(s, home);
     return result;
 }

@@ -116,3 +116,13 @@ object *math_error_take(void)
     math_error = nullptr;
     return error;
 }
+
+object *error_interrupted(void)
+{
+    return error_with_detail("INTERRUPTED", nullptr);
+}
+
+void math_error_interrupted(void)
+{
+    math_error_set(error_interrupted());
+}

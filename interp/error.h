@@ -38,6 +38,11 @@ object *error_with_detail(const char *code, const char *detail);
 void math_error_set(object *error);
 /* Hands the pending error over to the caller and clears the global. */
 object *math_error_take(void);
+/* INTERRUPTED, without a detail: what a long loop that saw interrupt_pending() answers
+   once it has freed its work.  The second stores it in math_error, for functions that
+   return a plain value (their neutral value then). */
+object *error_interrupted(void);
+void math_error_interrupted(void);
 
 /* --- details ------------------------------------------------------------------------- */
 void err_set_detail(const char *text);        /* frees the old detail; null clears it */

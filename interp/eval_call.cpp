@@ -7,6 +7,7 @@
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
+#include "interp/interrupt.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/olist.h"
@@ -154,6 +155,12 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
         result = run_body(body, r);
+        if (interrupt_pending() && result->type != OBJ_ERROR) {
+            /* a Catch in the body may have stored the interruption: the caller still
+               ends with it */
+            object_release(result);
+            result = error_interrupted();
+        }
         if (result == break_marker || math_error) err_record_statement();
         eval_set_running_statement(caller_statement);   /* the body may go with the call */
         memory = local_memory;   /* Clear in the body may have replaced it */

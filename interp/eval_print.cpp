@@ -8,6 +8,7 @@
 #include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/eval.h"
 #include "interp/eval_handlers.h"
 #include "interp/named_list.h"
@@ -88,6 +89,7 @@ static object *print_items(node *items, int from, device *target, ring *r)
         object_release(value);
         if (hook->type == OBJ_ERROR) return hook;
         object_release(hook);
+        if (interrupt_pending()) return error_interrupted();   /* a cut printout */
     }
     return object_ref(null_object);
 }
@@ -150,5 +152,9 @@ object *builtin_eval(node *call, ring *r)
     object *result = print_with_hook(value, dev_out, r);
     object_release(value);
     printed_flag = 1;
+    if (interrupt_pending() && result->type != OBJ_ERROR) {   /* a cut printout */
+        object_release(result);
+        return error_interrupted();
+    }
     return result;
 }

@@ -99,7 +99,7 @@ void err_record_statement(void)
 object *eval_statement(node *statement)
 {
     fe_before_eval(nullptr);
-    if (interrupt_flag) return error_by_name("INTERRUPTED");
+    if (interrupt_flag) return error_interrupted();
     node_free(err_statement);
     err_statement = nullptr;
     eval_set_running_statement(statement);

@@ -1,6 +1,7 @@
 // The front-end hooks' shared side: the interrupt flag, the message printer.
 #include "interp/frontend.h"
 
+#include "interp/device.h"
 #include "interp/node.h"
 
 std::atomic<int> interrupt_flag{0};
@@ -14,7 +15,12 @@ int msg_print(const char *text, msg_printer printer)
     return result;
 }
 
+/* OUT is flushed first, so that on a pipe the notice follows what was printed before the
+ * signal, and after, so that it is seen at once. */
 void interrupt_report_pending(void)
 {
-    if (interrupt_caught.exchange(0)) msg_print("[ Caught interruption ]\n", fe_print_node);
+    if (!interrupt_caught.exchange(0)) return;
+    dev_flush(dev_out);
+    msg_print("[ Caught interruption ]\n", fe_print_node);
+    dev_flush(dev_out);
 }

@@ -9,6 +9,7 @@
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/eval.h"
+#include "interp/interrupt.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/olist.h"
@@ -82,6 +83,10 @@ static object *comprehension_collect(comprehension &c, const olist *items, ring 
 {
     olist *result = olist_new(0);
     for (int i = 1; i <= items->count; i++) {
+        if (interrupt_pending()) {
+            olist_free(result);
+            return error_interrupted();
+        }
         comprehension_bind(c, olist_get(items, i));
         int holds = eval_condition(c.condition, r);
         if (math_error) {

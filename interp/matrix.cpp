@@ -7,6 +7,7 @@
 #include "exact/glue/linalg_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
 #include "interp/pool.h"
@@ -111,6 +112,10 @@ static object *dot(const olist *a, int i, const olist *b, int j)
     if (m == 0) return object_ref(int_zero);
     object *sum = ops_multiply(entry(a, i, 1), entry(b, 1, j));
     for (int k = 2; k <= m && sum->type != OBJ_ERROR; k++) {
+        if (interrupt_pending()) {
+            object_release(sum);
+            return error_interrupted();
+        }
         object *term = ops_multiply(entry(a, i, k), entry(b, k, j));
         if (term->type == OBJ_ERROR) {
             object_release(sum);
@@ -132,7 +137,7 @@ olist *matrix_mul(const olist *a, const olist *b)
     if (!product) return nullptr;
     for (int i = 1; i <= n; i++)
         for (int j = 1; j <= p; j++) {
-            object *s = dot(a, i, b, j);
+            object *s = interrupt_pending() ? error_interrupted() : dot(a, i, b, j);
             if (s->type == OBJ_ERROR) {
                 olist_free(product);   /* the slots not yet filled are null */
                 math_error_set(s);
@@ -245,6 +250,7 @@ static object *minor_det(const minor *view);
 /* The cofactor term of column i of the last row, times a: c * a with c the signed minor. */
 static object *cofactor_term(const minor *view, int i, object *a)
 {
+    if (interrupt_pending()) return error_interrupted();
     minor *smaller = minor_without(view, view->size, i);
     object *c = minor_det(smaller);
     minor_free(smaller);
@@ -294,14 +300,23 @@ object *matrix_det_cofactor(const olist *m)
     return det;
 }
 
+/* An interrupted exact route is not retried by the next one. */
+static object *interrupted_instead(void)
+{
+    if (math_error) object_release(math_error_take());
+    return error_interrupted();
+}
+
 object *matrix_det(const olist *m)
 {
     if (!matrix_is_square(m)) return nullptr;
     object *det = matrix_det_exact(const_cast<olist *>(m));
+    if (!det && interrupt_pending()) return interrupted_instead();
     if (!det && matrix_is_rational(m)) {
         if (math_error) object_release(math_error_take());
         det = matrix_det_rational(const_cast<olist *>(m));
     }
+    if (!det && interrupt_pending()) return interrupted_instead();
     if (det) return det;
     if (math_error) object_release(math_error_take());
     return matrix_det_cofactor(m);

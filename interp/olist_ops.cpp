@@ -1,5 +1,6 @@
 // Element-wise operations on object lists: sums, differences, scalings, negation, equality.
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
 #include "interp/promote.h"
@@ -16,7 +17,7 @@ static olist *olist_pairwise(const olist *a, const olist *b, object *(*op)(objec
     olist *result = olist_new(a->count);
     if (!result) return nullptr;
     for (int i = 1; i <= a->count; i++) {
-        object *value = op(olist_get(a, i), olist_get(b, i));
+        object *value = interrupt_pending() ? error_interrupted() : op(olist_get(a, i), olist_get(b, i));
         if (value->type == OBJ_ERROR) {
             olist_free(result);   /* the slots not yet filled are null */
             math_error_set(value);
@@ -32,10 +33,11 @@ olist *olist_subtract(const olist *a, const olist *b) { return olist_pairwise(a,
 
 /* An entry whose value is too big to make (or too deeply nested to reach) fails the whole
  * list: left in its slot, the ERROR would pass for an entry of a value that does not exist.
- * Then 1, with the list freed and the error pending. */
+ * So does an interruption, which stops the rest of the list.  Then 1, with the list freed
+ * and the error pending. */
 static int refused_entry(olist *result, object *value)
 {
-    if (!error_is(value, "TOO_BIG")) return 0;
+    if (!error_is(value, "TOO_BIG") && !error_is(value, "INTERRUPTED")) return 0;
     olist_free(result);   /* the slots not yet filled are null */
     math_error_set(value);
     return 1;
@@ -46,7 +48,7 @@ olist *olist_multiply_each(const olist *list, object *obj)
 {
     olist *result = olist_new(list->count);
     for (int i = 1; result && i <= list->count; i++) {
-        object *value = ops_multiply(olist_get(list, i), obj);
+        object *value = interrupt_pending() ? error_interrupted() : ops_multiply(olist_get(list, i), obj);
         if (refused_entry(result, value)) return nullptr;
         olist_put(result, i, value);
     }
@@ -58,7 +60,7 @@ olist *olist_negate_each(const olist *list)
 {
     olist *result = olist_new(list->count);
     for (int i = 1; result && i <= list->count; i++) {
-        object *value = ops_negate(olist_get(list, i));
+        object *value = interrupt_pending() ? error_interrupted() : ops_negate(olist_get(list, i));
         if (refused_entry(result, value)) return nullptr;
         olist_put(result, i, value);
     }

@@ -30,6 +30,19 @@ static const poly *P(const object *obj) { return (const poly *)obj->value; }
 
 static object *new_poly(poly *p, ring *r) { return object_new_poly(p, r); }
 
+/* The result of a long operation, which leaves a null polynomial and INTERRUPTED pending
+ * when it is interrupted. */
+static object *long_result(poly *p, ring *r)
+{
+    return math_error ? math_error_take() : object_new_poly(p, r);
+}
+
+/* Division with remainder fails when the divisor is zero or when it is interrupted. */
+static object *division_failure(void)
+{
+    return math_error ? math_error_take() : error_with_detail("DIV_BY_ZERO", nullptr);
+}
+
 static object *exponent_overflow(void)
 {
     return error_with_detail("TOO_BIG", "(exponents of the result)");
@@ -49,7 +62,7 @@ static object *poly_value_subtract(object *a, object *b)
 static object *poly_value_multiply(object *a, object *b)
 {
     if (!poly_product_fits(P(a), P(b))) return exponent_overflow();
-    return new_poly(poly_mul(P(a), P(b), a->ring), a->ring);
+    return long_result(poly_mul(P(a), P(b), a->ring), a->ring);
 }
 
 static object *poly_value_negate(object *a)
@@ -76,7 +89,7 @@ static object *poly_value_power(object *a, int n)
 {
     if (!poly_power_fits(P(a), n) || power_coeffs_too_big(P(a), n, a->ring))
         return error_with_detail("TOO_BIG", "(power of a polynomial)");
-    return new_poly(poly_power(P(a), n, a->ring), a->ring);
+    return long_result(poly_power(P(a), n, a->ring), a->ring);
 }
 
 /* Division with remainder needs exact inverses of leading coefficients. */
@@ -87,7 +100,7 @@ static object *divide_with_remainder(object *a, object *b, int want_quotient)
         return want_quotient ? error_with_detail("CANNOT_DIV", "POLY by POLY")
                              : error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return division_failure();
     if (want_quotient) {
         poly_free(remainder, r);
         return new_poly(quotient, r);
@@ -106,7 +119,7 @@ static object *poly_value_quotient(object *a, object *b)
     ring *r = a->ring;
     if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_DIV", nullptr);
     poly *quotient, *remainder;
-    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return error_with_detail("DIV_BY_ZERO", nullptr);
+    if (!poly_div_rem(P(a), P(b), &quotient, &remainder, r)) return division_failure();
     if (!remainder) return new_poly(quotient, r);
     poly_free(quotient, r);
     poly_free(remainder, r);

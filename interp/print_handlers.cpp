@@ -150,7 +150,7 @@ static void print_poly(device *dev, const node *n)
         print_text(dev, "0");
         return;
     }
-    for (int i = 0; i < n->count; i++) {
+    for (int i = 0; i < n->count && !print_interrupted(); i++) {
         if (i > 0) print_text(dev, " ");
         print_monomial(dev, n->children[i], i == 0 ? NUM_PLAIN : NUM_SUMMAND);
     }

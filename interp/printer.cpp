@@ -6,6 +6,7 @@
 
 #include "interp/device.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/opmap.h"
 #include "interp/panel.h"
@@ -63,8 +64,29 @@ void print_init_table(void)
 
 /* --- printing trees ---------------------------------------------------------------------- */
 
+/* A printout stops at an interruption: every node left is skipped.  One that had begun
+ * is then cut, which the top level closes with a line break. */
+static bool printout_began = false;
+static bool printout_cut = false;
+
+int print_take_cut(void)
+{
+    bool cut = printout_cut;
+    printout_cut = false;
+    return cut;
+}
+
+int print_interrupted(void)
+{
+    if (!interrupt_pending()) return 0;
+    printout_cut = printout_cut || printout_began;
+    return 1;
+}
+
 void print_tree(device *dev, const node *n)
 {
+    if (print_interrupted()) return;
+    printout_began = true;
     if (!n) {
         dev_write_string("", dev);
         return;
@@ -107,6 +129,7 @@ void print_tree_noindent(device *dev, const node *n)
 int print_tree_indented(device *dev, const node *n, int column)
 {
     if (!n) return 1;
+    printout_began = false;
     if (print_indentation_on()) indent_column = column;
     if (n->op == print_atoms.string && n->count > 0 && n->children[0]->text)
         print_text(dev, n->children[0]->text);
@@ -120,6 +143,8 @@ int print_tree_indented(device *dev, const node *n, int column)
 
 void print_text(device *dev, const char *text)
 {
+    if (print_interrupted()) return;
+    printout_began = true;
     dev_write_string(text, dev);
 }
 

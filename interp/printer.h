@@ -49,6 +49,12 @@ void print_tree_noindent(device *dev, const node *n);    /* with Indentation off
 /* A whole printout: 1 (nothing printed) for a null node, else 0.  A top-level " STRING"
  * prints without quotes; the device is flushed at the end. */
 int  print_tree_indented(device *dev, const node *n, int column);
+/* 1 when a printout stopped at an interruption after it had begun, so that its line is
+ * left open; the mark is cleared. */
+int  print_take_cut(void);
+/* 1 when the printout is to stop at an interruption; loops that print without
+ * print_tree ask it. */
+int  print_interrupted(void);
 
 /* --- the Indentation option -------------------------------------------------------- */
 int  print_indentation_on(void);          /* the option's value is exactly 1 */

@@ -6,6 +6,7 @@
 #include "algebra/hilbert/hilbert.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
+#include "exact/glue/linalg_glue.h"
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
@@ -72,13 +73,14 @@ static void devices_init(void)
 }
 
 /* The algebra's own start-up: the pool class of its terms, the vector and module values,
- * the Groebner strategy table, the series numerators. */
+ * the Groebner strategy table, the series numerators, and the exact library's poll. */
 static void engine_init(void)
 {
     poly_module_init();
     vector_values_init();
     gb_strategies_init();
     hilbert_init(1);
+    exact_glue_init();
 }
 
 int interp_init(void)
@@ -185,6 +187,45 @@ static void close_own_output(void)
     printed_flag = 0;
 }
 
+/* --- interruptions ------------------------------------------------------------------------------ */
+
+/* The flag is cleared once the statement has ended, so that what follows can be printed:
+ * first the end of a cut line, then the notice, in the order they happened. */
+static bool take_interruption(void)
+{
+    if (!interrupt_flag.exchange(0)) return false;
+    if (print_take_cut()) dev_print_node(newline_node, dev_out);
+    interrupt_report_pending();
+    return true;
+}
+
+/* INTERRUPTED with the statement as context. */
+static object *interrupted_error(const node *statement)
+{
+    if (!err_statement) err_statement = node_copy(statement);
+    return error_interrupted();
+}
+
+/* A statement that ended while an interruption was pending: a value still to be printed
+ * is dropped for the ERROR INTERRUPTED; a statement that ran to its end with the Null
+ * value keeps it, and the interruption is only reported. */
+static object *settle_interruption(object *result, const node *statement)
+{
+    print_take_cut();   /* a mark left by a printout inside the statement */
+    if (!take_interruption() || result == null_object || result->type == OBJ_ERROR) return result;
+    object_release(result);
+    return interrupted_error(statement);
+}
+
+/* The value's printout was interrupted: its line is ended, and the error follows. */
+static void print_interrupted_printout(const node *statement)
+{
+    take_interruption();
+    object *error = interrupted_error(statement);
+    toplevel_print_result(error);
+    object_release(error);
+}
+
 void toplevel_print_result(object *result)
 {
     if (!is_quitting(result)) {
@@ -214,10 +255,12 @@ int eval_toplevel(node *statement)
     fresh_computation_stack();
     bool timed = option_on(panel_general, opt_timer);
     object *result = settle_markers(timed ? eval_timed(statement) : eval_statement(statement));
+    result = settle_interruption(result, statement);
     store_computation_stack(result);
     if (timed || result != null_object) {
         close_own_output();
         toplevel_print_result(result);
+        if (interrupt_flag) print_interrupted_printout(statement);
     } else {
         close_own_output();
     }
@@ -234,6 +277,7 @@ int eval_sourced(node *statement)
     fresh_computation_stack();
     const node *enclosing = eval_running_statement();   /* the Source statement, if any */
     object *result = settle_markers(eval_statement(statement));
+    bool interrupted = take_interruption();   /* the error below must print in full */
     if (result->type == OBJ_ERROR) {
         store_computation_stack(result);
         if (!is_quitting(result)) object_print(result, dev_out);
@@ -248,6 +292,7 @@ int eval_sourced(node *statement)
     eval_set_running_statement(enclosing);
     node_free(statement);
     object_release(result);
+    if (interrupted) interrupt_flag = 1;
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }
 

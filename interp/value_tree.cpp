@@ -9,6 +9,7 @@
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/panel.h"
+#include "interp/ufun.h"
 
 /* The childless node of a type-name atom. COEFF, the machine INT and PSERIES have no
  * atom of their own (no TYPE value holds them): they get the not-found id. */
@@ -130,9 +131,9 @@ static node *module_description(const object *obj)
     return record;
 }
 
-// TODO(polynomials): FUNCTION values give their definition node.
 node *object_debug_tree(const object *obj)
 {
+    if (obj->type == OBJ_FUNCTION) return ufun_to_define_node((const ufun *)obj->value);   /* its definition */
     node *type = obj->tag ? objtype2cterm(OBJ_TAGGED, obj->tag) : objtype2cterm(obj->type, nullptr);
     if (!type) type = node_op(builtin_atom("NULL"));
     bool record = (obj->type == OBJ_IDEAL || obj->type == OBJ_MODULE) && obj->value;

@@ -8,10 +8,12 @@
 #include "exact/ff.h"
 #include "exact/ffmat.h"
 #include "exact/primes.h"
+#include "exact/poll.h"
 #include "exact/qmat.h"
 #include "exact/zmat.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/object.h"
 #include "interp/olist.h"
@@ -129,6 +131,13 @@ static void raise(const char *code, const char *detail)
     err_detail = detail != nullptr ? node_string(detail) : nullptr;
 }
 
+/* A failure of the library's solvers: the poll stopped them, or their primes ran out. */
+static void raise_solver_failure(void)
+{
+    if (interrupt_pending()) raise("INTERRUPTED", nullptr);
+    else raise("TOO_BIG", "(prime list exhausted)");
+}
+
 /* 1 when the library can make a field of p elements. */
 static int is_field_prime(long p) { return p >= 2 && p <= SMALLPRIME_MAX && isprime_small((uint32_t)p); }
 
@@ -177,6 +186,7 @@ olist *matrix_lin_ker(olist *M)
     zmat *T = scaled_transpose(Q), *U = nullptr;
     QQmat_free(Q);
     int k = T == nullptr ? -1 : zmat_left_kernel(&U, T);
+    if (k < 0 && interrupt_pending()) raise("INTERRUPTED", nullptr);
     olist *basis = k < 0 ? olist_new(0) : zmat_rows_to_lists(U, k);
     zmat_free(T);
     zmat_free(U);
@@ -211,7 +221,7 @@ olist *matrix_lin_sol(olist *M, olist *L)
     if (!right_hand_sides(B, L)) goto done;
     if (matrix_to_QQmat(&A, M) < 0) { raise("BAD_ARGS", nullptr); goto done; }
     X = QQmat_new(A->ncols, L->count);
-    if (QQmat_solve_multimodular(X, A, B) < 0) { raise("TOO_BIG", "(prime list exhausted)"); goto done; }
+    if (QQmat_solve_multimodular(X, A, B) < 0) { raise_solver_failure(); goto done; }
     result = olist_new(L->count);
     for (int j = 0; j < L->count; j++)
         olist_put(result, j + 1, QQmat_column_unsolvable(X, j) || X->nrows == 0
@@ -237,7 +247,7 @@ olist *matrix_inverse_QQ(olist *M)
     for (int i = 0; i < n; i++) mpq_set_ui(I->rows[i][i], 1, 1);
     int rank = QQmat_solve_multimodular(X, A, I);
     olist *inverse = nullptr;
-    if (rank < 0) raise("TOO_BIG", "(prime list exhausted)");
+    if (rank < 0) raise_solver_failure();
     else if (rank < n) raise("CANNOT_INV", "(det = 0)");
     else {
         inverse = olist_of_olists(n, n);
@@ -297,9 +307,10 @@ static object *det_mod_p(const zmat *Z, int p)
 enum { DET_COFACTOR_MAX = 4 };
 
 /* When the library fails on Z (its primes run out): null to let a small matrix go the
- * general way, else the error TOO_BIG. */
+ * general way, else the error TOO_BIG; INTERRUPTED when the poll stopped it. */
 static object *det_exhausted(const zmat *Z)
 {
+    if (interrupt_pending()) return error_interrupted();
     if (Z->nrows > DET_COFACTOR_MAX) return error_with_detail("TOO_BIG", "(prime list exhausted)");
     return nullptr;
 }
@@ -385,3 +396,9 @@ object *matrix_det_exact(olist *M)
     zmat_free(Z);
     return det;
 }
+
+/* --- interruption -------------------------------------------------------------------------- */
+
+static int interpreter_poll(void) { return interrupt_pending(); }
+
+void exact_glue_init(void) { ExactSetPoll(interpreter_poll); }

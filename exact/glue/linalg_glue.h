@@ -11,6 +11,11 @@ struct QQmat;
  * c entries (c read from the first row). The matrices and lists given are borrowed:
  * entries are taken with a reference of their own, so the caller's values stay. */
 
+/* --- start-up ---------------------------------------------------------------------- */
+/* Installs the library's poll (ExactSetPoll): its long loops stop once the interpreter's
+ * interrupt flag is set, and the functions below then answer INTERRUPTED. */
+void exact_glue_init(void);
+
 /* --- builtins ---------------------------------------------------------------------- */
 /* A basis of {v : M v = 0}, one LIST of c entries per vector, empty for a trivial
  * kernel. ZMOD entries of one prime modulus: ZMOD vectors (BAD_CHAR pending and the

@@ -14,8 +14,8 @@ int main()
     /* The end of standard input yields the end-of-input statement, which sets the quit
        flag: the loop has no other exit. */
     while (!fe_quit_requested()) {
+        interrupt_flag = 0;          /* before the notice: the printer stops while it is set */
         interrupt_report_pending();
-        interrupt_flag = 0;
         eval_toplevel(dev_read_statement(terminal));
     }
     fe_bye();

@@ -18,6 +18,14 @@ protected:
     }
 };
 
+/* A ring released at the end of the test. */
+struct scoped_ring {
+    ring *r;
+    explicit scoped_ring(ring *made) : r(made) {}
+    ~scoped_ring() { ring_release(r); }
+    operator ring *() const { return r; }
+};
+
 /* One term: a rational coefficient num/den and the true exponents. */
 struct test_term {
     long num;

@@ -3,14 +3,6 @@
 
 #include <random>
 
-/* A ring released at the end of the test. */
-struct scoped_ring {
-    ring *r;
-    explicit scoped_ring(ring *made) : r(made) {}
-    ~scoped_ring() { ring_release(r); }
-    operator ring *() const { return r; }
-};
-
 /* --- merges ------------------------------------------------------------------------------ */
 
 TEST_F(Polys, sum_with_own_negation_is_zero_and_frees_every_term)

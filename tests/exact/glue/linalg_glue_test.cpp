@@ -12,6 +12,7 @@
 #include "exact/glue/linalg_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/pool.h"
@@ -307,4 +308,48 @@ TEST_F(linalg_glue, determinants_when_the_primes_run_out)
     EXPECT_STREQ(err_detail->text, "(prime list exhausted)");
     object_release(det);
     report_error_print = 1;
+}
+
+/* With the interrupt flag set, the installed poll stops the library at once: each
+ * builtin answers the error without a detail (INTERRUPTED), never a wrong value, never
+ * the error of exhausted primes, and writes no report; once the flag is cleared the same
+ * calls succeed. */
+TEST_F(linalg_glue, an_interruption_stops_the_library)
+{
+    exact_glue_init();
+    olist *M = matrix({{"2", "1", "0"}, {"1", "3", "1"}, {"0", "1", "4"}});
+    olist *L = matrix({{"1", "2", "3"}});
+    olist *K = matrix({{"1", "2", "3"}, {"2", "4", "6"}});
+    for (int interrupted = 1; interrupted >= 0; interrupted--) {
+        SCOPED_TRACE(interrupted ? "interrupted" : "not interrupted");
+        interrupt_flag = interrupted;
+        std::string expected_error = interrupted ? "error" : "";
+        testing::internal::CaptureStderr();
+        object *det = matrix_det_exact(M);
+        if (interrupted) {
+            ASSERT_NE(det, nullptr);
+            EXPECT_EQ(det->type, OBJ_ERROR);
+        } else {
+            EXPECT_EQ(text(det), "18");
+        }
+        EXPECT_EQ(err_detail, nullptr);
+        object_release(det);
+        object *rational = matrix_det_rational(M);
+        EXPECT_EQ(rational != nullptr && rational->type == OBJ_ERROR, interrupted == 1);
+        object_release(rational);
+        EXPECT_EQ(take_text(matrix_lin_sol(M, L)), interrupted ? "[]" : "[[1/3, 1/3, 2/3]]");
+        EXPECT_EQ(err_detail, nullptr);
+        EXPECT_EQ(clear_error(), expected_error);
+        olist *inverse = matrix_inverse_QQ(M);
+        EXPECT_EQ(inverse == nullptr, interrupted == 1);
+        olist_free(inverse);
+        EXPECT_EQ(err_detail, nullptr);
+        EXPECT_EQ(clear_error(), expected_error);
+        olist *kernel = matrix_lin_ker(K);   /* a basis of two vectors, in no fixed form */
+        EXPECT_EQ(kernel->count, interrupted ? 0 : 2);
+        olist_free(kernel);
+        EXPECT_EQ(clear_error(), expected_error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    interrupt_flag = 0;
 }

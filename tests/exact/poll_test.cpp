@@ -1,0 +1,250 @@
+// Tests of the library's interruption hook: every long routine stops cleanly at any poll.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "case_reader.h"
+#include "dupz_helpers.h"
+#include "exact/dupff.h"
+#include "exact/dupz_factor.h"
+#include "exact/errors.h"
+#include "exact/ff.h"
+#include "exact/poll.h"
+#include "exact/qmat.h"
+#include "exact/solnpk.h"
+#include "exact/zmat.h"
+#include "test_matrices.h"
+
+
+/* The poll under test: counts its calls and answers "stop" from call stop_at on, as the
+ * interpreter's flag stays set once the user has asked (0: never). */
+static long poll_calls = 0, stop_at = 0;
+static int counting_poll(void) { return stop_at > 0 && ++poll_calls >= stop_at; }
+static int counting_only(void) { return ++poll_calls, 0; }
+
+/* A routine under test: runs once and says whether it succeeded (its result checked), the
+ * work it made freed either way. */
+typedef bool (*routine)(void);
+
+/* Polls of a full run, which must succeed. */
+static long full_run_polls(routine run)
+{
+    poll_calls = 0;
+    ExactSetPoll(counting_only);
+    bool ok = run();
+    ExactSetPoll(nullptr);
+    EXPECT_TRUE(ok) << "the full run failed";
+    return poll_calls;
+}
+
+/* Stopped at its n-th poll, the routine fails without a report (the sanitized build
+ * checks that it freed what it made). */
+static void expect_stops_at(routine run, long n)
+{
+    poll_calls = 0;
+    stop_at = n;
+    report_error_last = 0;
+    ExactSetPoll(counting_poll);
+    bool ok = run();
+    ExactSetPoll(nullptr);
+    stop_at = 0;
+    EXPECT_FALSE(ok) << "stopped at poll " << n;
+    EXPECT_EQ(report_error_last, 0) << "stopped at poll " << n;
+}
+
+/* Every n in polls, with nothing written on standard error meanwhile. */
+static void expect_stops_at_each(routine run, const std::vector<long> &polls)
+{
+    testing::internal::CaptureStderr();
+    for (long n : polls) expect_stops_at(run, n);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+/* Every n from 1 to the polls of a full run. */
+static void expect_stops_everywhere(routine run)
+{
+    long total = full_run_polls(run);
+    EXPECT_GT(total, 0);
+    std::vector<long> polls;
+    for (long n = 1; n <= total; n++) polls.push_back(n);
+    expect_stops_at_each(run, polls);
+}
+
+/* --- the routines ---------------------------------------------------------------------- */
+
+static text_coeffs swinnerton_dyer(long n)
+{
+    for (auto &c : read_cases("swinnerton_dyer.txt"))
+        if (c.next_long() == n) return c.next_poly();
+    return {};
+}
+
+/* S_n is irreducible: the factoriser answers it alone. */
+static bool factor_irreducible(long n)
+{
+    static text_coeffs coeffs[8];
+    if (coeffs[n].empty()) coeffs[n] = swinnerton_dyer(n);
+    DUPZ f = dupz_of(coeffs[n]);
+    DUPZfactors r = DUPZfactor(f);
+    bool ok = r != nullptr && r->factors != nullptr && r->factors->next == nullptr &&
+              DUPZequal(r->factors->poly, f);
+    DUPZfactors_free(r);
+    DUPZfree(f);
+    return ok;
+}
+static bool factor_s5(void) { return factor_irreducible(5); }
+static bool factor_s6(void) { return factor_irreducible(6); }
+
+/* x^(p^2) - x splits over Z/(p) into every monic irreducible of degree 1 or 2. */
+static bool factor_mod_p(void)
+{
+    const uint32_t p = 13;
+    FF field = FFctor(p);
+    FFselect(field);
+    DUPFF f = DUPFFnew((int)(p * p));
+    for (int i = 0; i <= f->maxdeg; i++) f->coeffs[i] = 0;
+    f->coeffs[p * p] = 1;
+    f->coeffs[1] = p - 1;
+    f->deg = (int)(p * p);
+    DUPFFlist list = DUPFFfactor(f);
+    bool ok = list != nullptr && DUPFFlist_length(list) == (int)(p + (p * p - p) / 2);
+    DUPFFlist_free(list);
+    DUPFFfree(f);
+    FFdtor(field);
+    return ok;
+}
+
+enum { SOLVE_SIZE = 24 };
+
+/* A x = b for a random integer matrix; the answer is checked by A x = d b. */
+static bool solve_padic(void)
+{
+    zmat *A = zmat_random(7, SOLVE_SIZE, SOLVE_SIZE, 1000), *b = zmat_random(8, SOLVE_SIZE, 1, 1000);
+    zmat *B = zmat_copy(b), *X = zmat_new(SOLVE_SIZE, 1), *AX = zmat_new(SOLVE_SIZE, 1);
+    mpz_t d;
+    mpz_init(d);
+    bool ok = SOLNPK(X, &d, A, B) == 1;
+    if (ok) {
+        zmat_mul(AX, A, X);
+        for (int i = 0; i < SOLVE_SIZE; i++) {
+            mpz_submul(AX->rows[i][0], d, b->rows[i][0]);
+            ok = ok && mpz_sgn(AX->rows[i][0]) == 0;
+        }
+    }
+    mpz_clear(d);
+    for (zmat *m : {A, b, B, X, AX}) zmat_free(m);
+    return ok;
+}
+
+/* Random fractions a/b with |a| <= bound and 1 <= b <= bound. */
+static QQmat *QQmat_random(uint64_t seed, int rows, int cols, long bound)
+{
+    lcg g{seed};
+    QQmat *Q = QQmat_new(rows, cols);
+    for (int i = 0; i < rows; i++)
+        for (int j = 0; j < cols; j++) {
+            long num = g.small(bound), den = g.small(bound);
+            mpq_set_si(Q->rows[i][j], num, (unsigned long)(den < 0 ? -den : den) + 1);
+            mpq_canonicalize(Q->rows[i][j]);
+        }
+    return Q;
+}
+
+/* A X = B over Q for random rationals; the answer is checked exactly. */
+static bool solve_multimodular(void)
+{
+    const int n = SOLVE_SIZE / 2;
+    QQmat *A = QQmat_random(11, n, n, 100), *B = QQmat_random(12, n, 2, 100), *X = QQmat_new(n, 2);
+    bool ok = QQmat_solve_multimodular(X, A, B) == n;
+    mpq_t sum, t;
+    mpq_inits(sum, t, nullptr);
+    for (int i = 0; ok && i < n; i++)
+        for (int c = 0; c < 2; c++) {
+            mpq_set_ui(sum, 0, 1);
+            for (int j = 0; j < n; j++) {
+                mpq_mul(t, A->rows[i][j], X->rows[j][c]);
+                mpq_add(sum, sum, t);
+            }
+            ok = ok && mpq_equal(sum, B->rows[i][c]);
+        }
+    mpq_clears(sum, t, nullptr);
+    QQmat_free(A);
+    QQmat_free(B);
+    QQmat_free(X);
+    return ok;
+}
+
+/* The left kernel of a 12 x 8 integer matrix has rank 4, each vector checked. */
+static bool left_kernel(void)
+{
+    zmat *A = zmat_random(21, 12, 8, 50), *T = nullptr;
+    zmat *W = zmat_copy(A);
+    int k = zmat_left_kernel(&T, W);
+    bool ok = k == 4;
+    mpz_t s;
+    mpz_init(s);
+    for (int v = 0; ok && v < k; v++)
+        for (int j = 0; j < A->ncols; j++) {
+            mpz_set_ui(s, 0);
+            for (int i = 0; i < A->nrows; i++) mpz_addmul(s, T->rows[v][i], A->rows[i][j]);
+            ok = ok && mpz_sgn(s) == 0;
+        }
+    mpz_clear(s);
+    zmat_free(A);
+    zmat_free(W);
+    zmat_free(T);
+    return ok;
+}
+
+/* Both determinant routes agree on a random matrix. */
+static bool determinant(void)
+{
+    zmat *A = zmat_random(31, 20, 20, 10000);
+    mpz_t d, e;
+    mpz_inits(d, e, nullptr);
+    bool ok = zmat_det(d, A) == 1 && zmat_det_multimodular(e, A) == 1 && mpz_cmp(d, e) == 0;
+    mpz_clears(d, e, nullptr);
+    zmat_free(A);
+    return ok;
+}
+
+/* --- the tests ---------------------------------------------------------------------------- */
+
+TEST(ExactPoll, none_installed_never_stops)
+{
+    ExactSetPoll(nullptr);
+    EXPECT_EQ(ExactPoll(), 0);
+    EXPECT_EQ(ExactSetPoll(counting_only), nullptr);
+    EXPECT_EQ(ExactSetPoll(nullptr), counting_only);
+}
+
+struct poll_case { const char *name; routine run; };
+static const poll_case every_poll_cases[] = {
+    {"factoriser over Z, S5",     factor_s5},
+    {"factoriser over Z/(13)",    factor_mod_p},
+    {"p-adic solver",             solve_padic},
+    {"multi-modular solver",      solve_multimodular},
+    {"integer left kernel",       left_kernel},
+    {"determinants",              determinant},
+};
+
+TEST(ExactPoll, every_routine_stops_cleanly_at_every_poll)
+{
+    for (const poll_case &c : every_poll_cases) {
+        SCOPED_TRACE(c.name);
+        expect_stops_everywhere(c.run);
+    }
+}
+
+/* A full run of S6 takes 24 s and about 6 million polls (one per 256 nodes of the
+ * recombination search), too long for one run per poll under the sanitizers: every poll
+ * of the modular phase and the lifting (the first ones), then a geometric sample into
+ * the recombination, up to 2^18 polls (about 1 s of it).  S5 above stops at every poll
+ * up to its last one. */
+TEST(ExactPoll, s6_factoriser_stops_cleanly_at_sampled_polls)
+{
+    std::vector<long> polls;
+    for (long n = 1; n <= 64; n++) polls.push_back(n);
+    for (long n = 128; n <= (1L << 18); n *= 4) polls.push_back(n);
+    expect_stops_at_each(factor_s6, polls);
+}

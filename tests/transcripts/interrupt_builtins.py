@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Ctrl-C during one long builtin: it stops within its time, the session and its variables go on.
+
+For each case, starts vemra on a pipe, runs the set-up (which gives a variable the value
+5), starts the long statement, sends a real SIGINT one second later and checks that the
+notice and then the INTERRUPTED error (with the statement as context) arrive within the
+case's time; then that "X := 7; X + 1;" prints 8 and the variable still holds 5 (the
+interrupted assignment left it as it was).  Usage: interrupt_builtins.py VEMRA
+"""
+import os, signal, subprocess, sys, time
+
+from interrupt_check import read_until
+
+# name, set-up, long statement (assigns the variable V, or prints), seconds allowed
+CASES = [
+    ("power of a sum",       "Use R ::= Q[x,y];",
+     "V := (x+y)^(10^6);", 1.0),
+    ("integer matrix power", "M := Mat([[1,1,0],[1,0,1],[0,1,1]]);",
+     "V := M^(10^8);", 1.0),
+    ("cofactor determinant", "Use R ::= Q[x]; M := Mat([[x^(I+J) + I - J | J In 1..12] | I In 1..12]);",
+     "V := Det(M);", 1.0),
+    ("list range",           "",
+     "V := 1..(2^24);", 1.0),
+    ("list comprehension",   "L := 1..(2^22);",
+     "V := [I^2 | I In L];", 1.0),
+    ("printing Fact(10^7)",  "F := Fact(10^7);",
+     "F;", 2.0),
+    # the Catch in the function stores the interruption, but the call still ends with it
+    ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
+     "V := [C(), 6];", 1.0),
+]
+
+def run_case(vemra, name, setup, statement, allowed):
+    env = dict(os.environ)
+    env.pop("VEMRA_PACKAGES", None)
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    proc.stdin.write(('%s V := 5; PrintLn "started";\n%s\n' % (setup, statement)).encode())
+    proc.stdin.flush()
+    out = read_until(proc, b"started\n", 120)
+    if b"started\n" not in out:
+        proc.kill()
+        return ["the set-up did not finish:\n" + out.decode(errors="replace")]
+    time.sleep(1.0)
+    proc.send_signal(signal.SIGINT)
+    sent = time.time()
+    answer = read_until(proc, b"ERROR: Interrupted", 30)
+    waited = time.time() - sent
+    try:
+        rest, _ = proc.communicate(b"X := 7; X + 1;\nV;\n", timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return ["the session did not go on after the interruption"]
+    lines = (answer + rest).decode(errors="replace").splitlines()
+    problems = []
+    if waited > allowed:
+        problems.append("the error came %.2f s after the signal (%.1f s allowed)" % (waited, allowed))
+    notice = lines.index("[ Caught interruption ]") if "[ Caught interruption ]" in lines else -1
+    error = lines.index("ERROR: Interrupted") if "ERROR: Interrupted" in lines else -1
+    if notice < 0 or error < 0 or notice > error:
+        problems.append("expected the notice, then the error")
+    elif not lines[error + 1].startswith("CONTEXT: "):
+        problems.append("no context after the error")
+    values = [l for l in lines[error + 1:] if l and not l.startswith("-")] if error >= 0 else []
+    if values[-2:] != ["8", "5"]:
+        problems.append("the session did not go on with its variables intact")
+    if proc.returncode != 0:
+        problems.append("exit status %d" % proc.returncode)
+    if problems:
+        problems[-1] += "\n--- output:\n" + (out + answer + rest).decode(errors="replace")[-3000:]
+    return problems
+
+def sanitized(vemra):
+    """The sanitizers slow the program several times over: the times are for plain builds."""
+    with open(vemra, "rb") as f:
+        return b"__asan_init" in f.read()
+
+def main(vemra):
+    slack = 10 if sanitized(vemra) else 1
+    failures = []
+    for name, setup, statement, allowed in CASES:
+        failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed * slack)]
+    if failures:
+        sys.exit("\n".join(failures))
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -500,6 +500,7 @@ static int too_many_subsets(int n, int k)
 static int recombine_by_lattice(DUPZrecomb rs)
 {
     int *idx = (int *)malloc((size_t)rs->n * sizeof(int)), r = 0;
+    if (!idx) return 0;
     for (int i = 0; i < rs->n; i++)
         if (rs->state[i] == 0) idx[r++] = i;
     int done = DUPZrecomb_lattice(rs->st, rs->lifted, idx, r, rs->M);
@@ -517,6 +518,8 @@ void DUPZrecomb_run(DUPZrecomb rs)
         if (!lattice_tried && too_many_subsets(rs->n_rem, k)) {
             lattice_tried = 1;
             if (recombine_by_lattice(rs)) return;
+            /* A lattice stopped by the poll is no failed lattice: stop, do not search on. */
+            if (ExactPoll()) { rs->st->failed = 1; return; }
         }
         rs->k = k;
         rs->memo_index[k - 1] = -1;

@@ -97,7 +97,10 @@ node *dev_read_statement(device *d);
 node *dev_describe(const device *d);
 
 /* --- CTerm notation ---------------------------------------------------------------- */
-enum { CTERM_TEXT_MAX = 1007, CTERM_NAME_MAX = 123 };
+/* A term nested deeper than CTERM_MAX_DEPTH (the language parser's bound) is refused with
+   the parser's " TERROR" node "parser stack overflow"; a call with an argument count its
+   builtin refuses is handed on as a call by name, which reports the count. */
+enum { CTERM_TEXT_MAX = 1007, CTERM_NAME_MAX = 123, CTERM_MAX_DEPTH = 10000 };
 void  cterm_write_node(device *d, const node *n);
 node *cterm_read_term(device *d);
 void  cterm_reset(void);            /* current character back to a blank */

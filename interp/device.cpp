@@ -208,6 +208,21 @@ int dev_read_char(device *d)
 
 /* --- writing ------------------------------------------------------------------------- */
 
+int dev_check_writable(const device *d)
+{
+    switch (d->kind) {
+    case -DEV_OFILE:   return DEV_CLOSED;
+    case DEV_OFILE:
+    case DEV_OSTRING:
+    case -DEV_OSTRING:
+    case DEV_OWINDOW:
+    case -DEV_OWINDOW:
+    case DEV_MULTIPLE:
+    case -DEV_MULTIPLE: return DEV_OK;
+    default:           return DEV_UNSUPPORTED;
+    }
+}
+
 int dev_write_string(const char *text, device *d)
 {
     switch (d->kind) {

@@ -36,6 +36,7 @@ enum {
     DEV_CLOSED      = 2002,   /* the device is closed */
 };
 
+
 /*
  * A device is reference counted: the creator holds the first reference; DEVICE values,
  * multiplexer membership, the current input and output pointers and the fields of the
@@ -84,6 +85,10 @@ int         dev_is_closed(const device *d);
 const char *dev_kind_name(int kind);
 const char *dev_protocol_name(int protocol);
 const char *dev_ostring_text(device *d);      /* terminated text of an output string */
+/* DEV_OK when text written to the device reaches it: an open output file, an output
+   string or window, a multiplexer; DEV_CLOSED for a closed output file, DEV_UNSUPPORTED
+   for input devices. */
+int         dev_check_writable(const device *d);
 
 /* --- operations ---------------------------------------------------------------------- */
 int   dev_read_char(device *d);                       /* -1 at the end */

@@ -538,6 +538,35 @@ static void print_loop_do(device *dev, const node *n, const char *opening, const
     keyword_sep(dev, closing);
 }
 
+/* Print items On device, as written. */
+static void print_on_device(device *dev, const node *n, const char *command)
+{
+    const node *items = child(n, 1);
+    print_text(dev, command);
+    if (items && items->count > 0) {
+        print_text(dev, " ");
+        print_joined(dev, items, ", ");
+    }
+    print_prefix(dev, n, " On ");
+}
+
+/* The empty statement is written as nothing. */
+static void print_skip(device *, const node *) {}
+
+static void print_print_on(device *dev, const node *n) { print_on_device(dev, n, "Print"); }
+static void print_println_on(device *dev, const node *n) { print_on_device(dev, n, "PrintLn"); }
+
+/* Set Name, Unset Name or Set Name := value. */
+static void print_set(device *dev, const node *n)
+{
+    const node *value = child(n, 1);
+    bool on = is_op(value, print_atoms.truth), off = value && value->op == atom_false;
+    print_prefix(dev, n, off ? "Unset " : "Set ");
+    if (on || off) return;
+    print_text(dev, " := ");
+    print_tree(dev, value);
+}
+
 static void print_while(device *dev, const node *n)
 {
     print_loop_do(dev, n, "While ", "EndWhile");
@@ -800,6 +829,10 @@ static const print_entry entries[] = {
     {" FOR",             nullptr,     print_for},
     {" FOREACH",         nullptr,     print_foreach},
     {" WHILE",           nullptr,     print_while},
+    {" PRINTON",         nullptr,     print_print_on},
+    {" PRINTON_AND_CR",  nullptr,     print_println_on},
+    {" SET",             nullptr,     print_set},
+    {" SKIP",            nullptr,     print_skip},
     {" USING",           nullptr,     print_using},
     {" REPEAT",          nullptr,     print_repeat},
     {" DEFINE",          nullptr,     print_define},

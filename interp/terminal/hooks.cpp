@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 /* Made and kept; nothing writes to them.  Not static: a write-only static would be
    optimised away, and the devices would look leaked. */
@@ -104,9 +105,15 @@ void fe_create_standard_devices(void)
 
 /* --- files ------------------------------------------------------------------------------- */
 
+/* A directory opens as a stream that reads nothing: it cannot be opened, like a missing path. */
 device *fe_open_input_file(const char *path, int protocol)
 {
     FILE *stream = std::fopen(path, "r");
+    struct stat info;
+    if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        stream = nullptr;
+    }
     return stream ? file_device(path, DEV_IFILE, protocol, stream) : nullptr;
 }
 

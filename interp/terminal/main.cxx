@@ -3,6 +3,8 @@
 #include "interp/frontend.h"
 #include "interp/startup.h"
 
+#include <cstdio>
+
 static const char startup_text[] = "<< VemraPackagePath()+'/vemra/init.vem';";
 
 /* No arguments are read and no prompt is printed: the program reads standard input. */
@@ -21,5 +23,6 @@ int main()
         eval_toplevel(dev_read_statement(terminal));
     }
     fe_bye();
-    return 0;
+    /* Output that could not be written (a full disk, a closed pipe) is a failure. */
+    return std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
 }

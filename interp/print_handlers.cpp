@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interp/frontend.h"
 #include "interp/node.h"
@@ -249,9 +250,19 @@ static void print_mem_stat(device *dev, const node *n)
 
 INFIX_HANDLER(print_record_comp, ".")
 INFIX_HANDLER(print_bind, " = ")
-INFIX_HANDLER(print_mult, " * ")
-INFIX_HANDLER(print_sum, " + ")
-INFIX_HANDLER(print_subtract, " - ")
+/* A chain a + b - c * ... printed from its first operand on, in a loop. */
+static void print_chain(device *dev, const node *n)
+{
+    std::vector<const node *> chain{n};
+    while (node_continues_chain(chain.back(), child(chain.back(), 0)))
+        chain.push_back(child(chain.back(), 0));
+    print_tree(dev, child(chain.back(), 0));
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        int op = (*level)->op;
+        print_text(dev, op == print_atoms.sum ? " + " : op == print_atoms.subtract ? " - " : " * ");
+        print_tree(dev, child(*level, 1));
+    }
+}
 INFIX_HANDLER(print_fraction, " / ")
 INFIX_HANDLER(print_pow, "^")
 INFIX_HANDLER(print_zpvalue, " % ")
@@ -781,9 +792,9 @@ static const print_entry entries[] = {
     {" RATFUN",          nullptr,     print_ratfun},
     {" RecordComp",      nullptr,     print_record_comp},
     {" BIND",            nullptr,     print_bind},
-    {" MULT",            nullptr,     print_mult},
-    {" SUM",             nullptr,     print_sum},
-    {" SUBTRACT",        nullptr,     print_subtract},
+    {" MULT",            nullptr,     print_chain},
+    {" SUM",             nullptr,     print_chain},
+    {" SUBTRACT",        nullptr,     print_chain},
     {"Fraction",         nullptr,     print_fraction},
     {" POW",             nullptr,     print_pow},
     {" ZPVALUE",         nullptr,     print_zpvalue},

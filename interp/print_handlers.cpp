@@ -426,20 +426,33 @@ static void print_zmod(device *dev, const node *n)
     print_text(dev, ")");
 }
 
-static void print_define_ring(device *dev, const node *n)
+static void print_ring_modifiers(device *dev, const node *modifiers)
 {
-    print_infix(dev, n, " ::= ");
-    const node *modifiers = child(n, 2);
     for (int i = 0; modifiers && i < modifiers->count; i++) {
         print_text(dev, ",");
         print_tree(dev, modifiers->children[i]);
     }
 }
 
+static void print_define_ring(device *dev, const node *n)
+{
+    print_infix(dev, n, " ::= ");
+    print_ring_modifiers(dev, child(n, 2));
+}
+
+/* "Use Q[x]" names no ring: the parser gives it the current ring's own name, which the
+   user never wrote. */
 static void print_define_and_use(device *dev, const node *n)
 {
+    const node *name = child(n, 0);
+    bool unnamed = name && name->count == 1 && strcmp(text_of(child(name, 0)), "CurrentRingEnv") == 0;
     print_text(dev, "Use ");
-    print_define_ring(dev, n);
+    if (!unnamed) {
+        print_define_ring(dev, n);
+        return;
+    }
+    print_tree(dev, child(n, 1));
+    print_ring_modifiers(dev, child(n, 2));
 }
 
 static void print_eval(device *dev, const node *n)

@@ -434,6 +434,16 @@ static void print_ring_modifiers(device *dev, const node *modifiers)
     }
 }
 
+/* A ring written with its modifiers as an argument: Q[x, y], Lex. */
+static void print_ring_with_modifiers(device *dev, const node *n)
+{
+    print_tree(dev, child(n, 0));
+    for (int i = 1; i < n->count; i++) {
+        print_text(dev, ",");
+        print_tree(dev, n->children[i]);
+    }
+}
+
 static void print_define_ring(device *dev, const node *n)
 {
     print_infix(dev, n, " ::= ");
@@ -843,6 +853,7 @@ static const print_entry entries[] = {
     {" POLY_RING",       nullptr,     print_poly_ring},
     {" ZMod",            nullptr,     print_zmod},
     {" DEFINE_RING",     nullptr,     print_define_ring},
+    {" RING_MODIFIERS",  nullptr,     print_ring_with_modifiers},
     {" DEFINE_AND_USE",  nullptr,     print_define_and_use},
     {" EVAL",            nullptr,     print_eval},
     {" ALL",             nullptr,     print_all},

@@ -575,8 +575,11 @@ call
     | call_head '(' exprs ')'       { $$ = pn2(PA_FUN_APPL, $1, pn_list(PA_LIST, $3)); }
     | call_head '(' ')'             { $$ = pn2(PA_FUN_APPL, $1, pn0(PA_LIST)); }
     | RING_CALL_NAME '(' ')'        { $$ = pn2(PA_FUN_APPL, pn_lit($1), pn0(PA_LIST)); }
-    | RING_CALL_NAME '(' ring_spec ')'
-                                    { $$ = pn2(PA_FUN_APPL, pn_lit($1), pn1(PA_LIST, $3)); }
+    | RING_CALL_NAME '(' ring_spec modifiers ')'
+                                    { node *ring = $3;
+                                      if ($4->count > 0) ring = pn_list(PA_RING_MODIFIERS, pn_prepend1($3, $4));
+                                      else dlist_free($4);
+                                      $$ = pn2(PA_FUN_APPL, pn_lit($1), pn1(PA_LIST, ring)); }
     ;
 
 pkg_call_head

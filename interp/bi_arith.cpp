@@ -134,6 +134,7 @@ static object *sum_regrouped(std::vector<object *> &terms)
  */
 static object *chain_handler(node *call, ring *r)
 {
+    if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
     std::vector<node *> chain{call};
     while (node_continues_chain(chain.back(), chain.back()->children[0]))
         chain.push_back(chain.back()->children[0]);

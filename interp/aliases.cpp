@@ -22,32 +22,41 @@ static bool is_qualified_call(const node *n)
            n->children[0]->text;
 }
 
+/* The first child that a walk visits by recursion: 1 when the first child continues a
+   chain of operators, which the walk follows in a loop instead. */
+static int first_visited(const node *tree)
+{
+    return tree->count > 0 && node_continues_chain(tree, tree->children[0]) ? 1 : 0;
+}
+
 char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
 {
-    if (!tree) return nullptr;
-    if (is_qualified_call(tree)) {
-        node *package = tree->children[0];
-        if (package->text[0] != '$') {
-            int index = names ? name_map_find(names, package->text) : -1;
-            const char *target = index > 0 ? reinterpret_cast<const char *>(targets[index]) : nullptr;
-            if (!target) return string_dup(package->text);
-            string_free(package->text);
-            package->text = string_dup(target);
+    for (; tree; tree = first_visited(tree) ? tree->children[0] : nullptr) {
+        if (is_qualified_call(tree)) {
+            node *package = tree->children[0];
+            if (package->text[0] != '$') {
+                int index = names ? name_map_find(names, package->text) : -1;
+                const char *target = index > 0 ? reinterpret_cast<const char *>(targets[index]) : nullptr;
+                if (!target) return string_dup(package->text);
+                string_free(package->text);
+                package->text = string_dup(target);
+            }
         }
+        for (int i = first_visited(tree); i < tree->count; i++)
+            if (char *unknown = alias_check(tree->children[i], names, targets)) return unknown;
     }
-    for (int i = 0; i < tree->count; i++)
-        if (char *unknown = alias_check(tree->children[i], names, targets)) return unknown;
     return nullptr;
 }
 
 void pkg_set_self_refs(node *tree, const char *package)
 {
-    if (!tree) return;
-    if (is_qualified_call(tree) && std::strcmp(tree->children[0]->text, "$") == 0) {
-        string_free(tree->children[0]->text);
-        tree->children[0]->text = string_dup(package);
+    for (; tree; tree = first_visited(tree) ? tree->children[0] : nullptr) {
+        if (is_qualified_call(tree) && std::strcmp(tree->children[0]->text, "$") == 0) {
+            string_free(tree->children[0]->text);
+            tree->children[0]->text = string_dup(package);
+        }
+        for (int i = first_visited(tree); i < tree->count; i++) pkg_set_self_refs(tree->children[i], package);
     }
-    for (int i = 0; i < tree->count; i++) pkg_set_self_refs(tree->children[i], package);
 }
 
 /* --- the tables ------------------------------------------------------------------------- */

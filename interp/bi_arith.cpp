@@ -1,10 +1,13 @@
 // Builtins of arithmetic, numbers and matrices: the operator forms, integer and matrix builtins.
 #include <climits>
+#include <vector>
 
 #include "interp/builtins.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/eval_atoms.h"
 #include "interp/eval.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
@@ -85,9 +88,114 @@ static object *unary_handler(node *call, ring *r, object *(*op)(object *))
 
 /* --- the operator forms -------------------------------------------------------------------- */
 
-static object *bi_sum(node *call, ring *r)      { return binary_handler(call, r, ops_add); }
-static object *bi_subtract(node *call, ring *r) { return binary_handler(call, r, ops_subtract); }
-static object *bi_mult(node *call, ring *r)     { return binary_handler(call, r, ops_multiply); }
+/* Values whose sums do not depend on how the terms are grouped (doubles round). */
+static bool sums_regroup(const object *value)
+{
+    switch (value->type) {
+    case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD: case OBJ_COEFF: case OBJ_POLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* Sums the terms pairwise, neighbours first: a long sum of polynomials then costs
+   n log n term steps instead of one pass over the growing sum per term. */
+static object *sum_regrouped(std::vector<object *> &terms)
+{
+    while (terms.size() > 1) {
+        size_t kept = 0;
+        for (size_t i = 0; i < terms.size(); i += 2) {
+            object *sum = terms[i];
+            if (i + 1 < terms.size()) {
+                sum = object_normalize_coeff(ops_add(terms[i], terms[i + 1]));
+                object_release(terms[i]);
+                object_release(terms[i + 1]);
+            }
+            terms[kept++] = sum;
+        }
+        terms.resize(kept);
+        for (object *t : terms)
+            if (t->type == OBJ_ERROR || interrupt_pending()) {
+                object *error = t->type == OBJ_ERROR ? object_ref(t) : error_by_name("INTERRUPTED");
+                for (object *u : terms) object_release(u);
+                terms.clear();
+                return error;
+            }
+    }
+    return terms[0];
+}
+
+/*
+ * A chain a + b - c + ... (or a * b * ...) nests once per operand down its first child: it
+ * is evaluated in a loop, never a recursion level per operand.  The operands are
+ * evaluated left to right; the operations go left to right too, except that a sum of
+ * numbers and polynomials is grouped pairwise (the result is the same).
+ */
+static object *chain_handler(node *call, ring *r)
+{
+    if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
+    std::vector<node *> chain{call};
+    while (node_continues_chain(chain.back(), chain.back()->children[0]))
+        chain.push_back(chain.back()->children[0]);
+    std::vector<object *> terms;
+    object *first = eval_expr(chain.back()->children[0], r);
+    if (first->type == OBJ_ERROR) return first;
+    terms.push_back(first);
+    bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(first);
+    object *failure = nullptr;
+    for (auto level = chain.rbegin(); level != chain.rend() && !failure; ++level) {
+        object *operand = eval_expr((*level)->children[1], r);
+        if (operand->type == OBJ_ERROR) {
+            failure = operand;
+            break;
+        }
+        if (regroup && sums_regroup(operand)) {
+            if ((*level)->op == ATOM_ID(" SUBTRACT")) {
+                object *negated = ops_negate(operand);
+                object_release(operand);
+                operand = negated;
+                if (operand->type == OBJ_ERROR) {
+                    failure = operand;
+                    break;
+                }
+            }
+            terms.push_back(operand);
+            continue;
+        }
+        if (regroup) {   /* a value of another kind: the terms so far are one operand */
+            regroup = false;
+            object *sum = sum_regrouped(terms);
+            terms.assign(1, sum);
+            if (sum->type == OBJ_ERROR) {
+                object_release(operand);
+                failure = object_ref(sum);
+                break;
+            }
+        }
+        object *(*op)(object *, object *) = (*level)->op == ATOM_ID(" SUM")      ? ops_add
+                                          : (*level)->op == ATOM_ID(" SUBTRACT") ? ops_subtract
+                                                                                 : ops_multiply;
+        object *result = object_normalize_coeff(op(terms[0], operand));
+        object_release(terms[0]);
+        object_release(operand);
+        terms[0] = result;
+        if (result->type == OBJ_ERROR) {
+            failure = object_ref(result);
+            break;
+        }
+        if (interrupt_pending()) failure = error_by_name("INTERRUPTED");
+    }
+    if (failure) {
+        for (object *t : terms) object_release(t);
+        return failure;
+    }
+    return sum_regrouped(terms);
+}
+
+static object *bi_sum(node *call, ring *r)      { return chain_handler(call, r); }
+static object *bi_subtract(node *call, ring *r) { return chain_handler(call, r); }
+static object *bi_mult(node *call, ring *r)     { return chain_handler(call, r); }
 
 static object *bi_change_sign(node *call, ring *r) { return single_handler(call, r, eval_plain, ops_negate); }
 

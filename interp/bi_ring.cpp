@@ -15,10 +15,25 @@
 #include "interp/olist.h"
 #include "interp/strings.h"
 
+/* The ring of the optional ring-expression argument, else the handler's ring; a
+ * reference of the caller's, or null with math_error.  A ring written with modifiers
+ * (Ord(Q[x, y], Lex)) comes as " RING_MODIFIERS"(ring expression, modifier, ...). */
 ring *ring_argument(node *call, ring *r)
 {
     if (call->count == 0) return ring_ref(r);
-    return ring_eval_expr(call->children[0], r);
+    node *arg = call->children[0];
+    if (arg->op != builtin_id(" RING_MODIFIERS") || arg->count < 1) return ring_eval_expr(arg, r);
+    node *modifiers = node_new(arg->op, arg->count - 1, arg->children + 1, nullptr);
+    object *value = ring_define(arg->children[0], modifiers, r);
+    for (int i = 0; i < modifiers->count; i++) modifiers->children[i] = nullptr;   /* borrowed */
+    node_free(modifiers);
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return nullptr;
+    }
+    ring *defined = ring_ref(reinterpret_cast<ring *>(value->value));
+    object_release(value);
+    return defined;
 }
 
 /* Runs a query on the ring argument and releases it. */

@@ -202,9 +202,9 @@ static object *bi_no_more_than_one_ring(node *call, ring *r)
     if (call->count == 0) return error_by_name("BAD_PARAMS_NUM");
     object *value = eval_single_or_list(call, r);
     if (value->type == OBJ_ERROR) return value;
-    object *result = object_new_bool(one_ring(value));
+    int agree = one_ring(value);
     object_release(value);
-    return result;
+    return math_error ? math_error_take() : object_new_bool(agree);
 }
 
 const builtin_binding type_builtins[] = {

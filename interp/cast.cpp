@@ -41,14 +41,12 @@ static void fail_code(object *obj, const char *code)
     object_release(obj);
 }
 
-// TODO(polynomials): each caller is a conversion that needs rational functions; it answers
-// an INTERNAL error until then.
+// TODO(rational functions): each caller is a conversion to a type that is not built yet;
+// it answers the error of the builtins that are not available yet, and the issue that
+// builds the type fills in its row.
 static void fail_missing(object *obj, int to)
 {
-    object *error = error_internal("");
-    err_set_detailf("[%s to %s: not available yet]",
-                    object_type_name(obj ? obj->type : OBJ_NULL), object_type_name(to));
-    math_error_set(error);
+    math_error_set(error_with_detail("UNAVAILABLE", object_type_name(to)));
     object_release(obj);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #if __has_include("interp/printer.h")
 #include "interp/printer.h"
@@ -206,6 +207,21 @@ int dev_read_char(device *d)
 }
 
 /* --- writing ------------------------------------------------------------------------- */
+
+int dev_check_writable(const device *d)
+{
+    switch (d->kind) {
+    case -DEV_OFILE:   return DEV_CLOSED;
+    case DEV_OFILE:
+    case DEV_OSTRING:
+    case -DEV_OSTRING:
+    case DEV_OWINDOW:
+    case -DEV_OWINDOW:
+    case DEV_MULTIPLE:
+    case -DEV_MULTIPLE: return DEV_OK;
+    default:           return DEV_UNSUPPORTED;
+    }
+}
 
 int dev_write_string(const char *text, device *d)
 {
@@ -422,19 +438,94 @@ static int cterm_read_name(device *d)
     return op_map_lookup(PKG_BUILTIN, name);
 }
 
-node *cterm_read_term(device *d)
+/* Consumes the rest of a term that is nested too deeply, without recursion: the name and
+   every parenthesis up to the one that closes it, or the end of input. */
+static void cterm_skip_term(device *d)
+{
+    long open = 0;
+    while (!cterm_at_end()) {
+        if (cterm_char == '"') {
+            int c;
+            while ((c = dev_read_char(d)) != '"' && c != -1) {}
+            if (c == -1) { cterm_char = -1; break; }
+        } else if (cterm_char == '(') {
+            open++;
+        } else if (cterm_char == ')' || cterm_char == ',') {
+            if (open == 0) return;          /* belongs to the enclosing term */
+            if (cterm_char == ')' && --open == 0) { cterm_skip(d); return; }
+        }
+        cterm_skip(d);
+    }
+}
+
+static bool cterm_too_deep = false;   /* set while a statement nested too deeply is read */
+
+static node *cterm_read_nested(device *d, int depth)
 {
     while (cterm_char == '.' || cterm_char == ' ') cterm_skip(d);
     if (cterm_char == '"') return cterm_read_text(d);
     if (cterm_at_end()) return node_op(not_found_id);
+    if (depth > CTERM_MAX_DEPTH) {
+        cterm_too_deep = true;
+        cterm_skip_term(d);
+        return node_op(not_found_id);
+    }
     int id = cterm_read_name(d);
     if (cterm_char != '(') return node_op(id);
     cterm_skip(d);
     dlist *args = node_list_new();
     while (cterm_char != ')' && !cterm_at_end()) {
-        node_list_append(args, cterm_read_term(d));
+        node_list_append(args, cterm_read_nested(d, depth + 1));
         if (cterm_char == ',') cterm_skip(d);
     }
     if (cterm_char == ')') cterm_skip(d);
     return node_from_list(args, id);
+}
+
+/* A call whose argument count the builtin refuses goes to the evaluator as a call by name,
+   so that it meets the same check as a call written in the language. */
+static node *cterm_checked_call(node *term)
+{
+    if (term->op == atom_nbs || term->op == not_found_id) return term;
+    op_map_entry *entry = op_map_entry_of(term->op);
+    if (!entry || entry->arity < 0 || entry->arity == term->count) return term;
+    node *call = node_fun_appl(op_name(term->op), term->count, term->children);
+    for (int i = 0; i < term->count; i++) term->children[i] = nullptr;   /* now the call's */
+    node_free(term);
+    return call;
+}
+
+/* Every node of a term, children before their parent, without recursion. */
+static node *cterm_check_calls(node *term)
+{
+    struct frame { node *n; int next; };
+    std::vector<frame> stack{{term, 0}};
+    while (!stack.empty()) {
+        frame &top = stack.back();
+        if (top.n->op != atom_nbs && top.next < top.n->count) {
+            node *child = top.n->children[top.next++];
+            stack.push_back({child, 0});
+            continue;
+        }
+        node *checked = cterm_checked_call(top.n);
+        stack.pop_back();
+        if (stack.empty()) return checked;
+        stack.back().n->children[stack.back().next - 1] = checked;
+    }
+    return term;
+}
+
+node *cterm_read_term(device *d)
+{
+    /* An end met by an earlier read may belong to another device: look again. */
+    if (cterm_at_end()) cterm_reset();
+    cterm_too_deep = false;
+    node *term = cterm_read_nested(d, 1);
+    if (cterm_too_deep) {
+        node_free(term);
+        cterm_too_deep = false;
+        node *args[3] = {node_literal("parser stack overflow"), node_int(d->line), node_literal(d->name)};
+        return node_new(op_map_lookup(PKG_BUILTIN, " TERROR"), 3, args, nullptr);
+    }
+    return cterm_check_calls(term);
 }

@@ -36,6 +36,7 @@ enum {
     DEV_CLOSED      = 2002,   /* the device is closed */
 };
 
+
 /*
  * A device is reference counted: the creator holds the first reference; DEVICE values,
  * multiplexer membership, the current input and output pointers and the fields of the
@@ -84,6 +85,10 @@ int         dev_is_closed(const device *d);
 const char *dev_kind_name(int kind);
 const char *dev_protocol_name(int protocol);
 const char *dev_ostring_text(device *d);      /* terminated text of an output string */
+/* DEV_OK when text written to the device reaches it: an open output file, an output
+   string or window, a multiplexer; DEV_CLOSED for a closed output file, DEV_UNSUPPORTED
+   for input devices. */
+int         dev_check_writable(const device *d);
 
 /* --- operations ---------------------------------------------------------------------- */
 int   dev_read_char(device *d);                       /* -1 at the end */
@@ -97,7 +102,10 @@ node *dev_read_statement(device *d);
 node *dev_describe(const device *d);
 
 /* --- CTerm notation ---------------------------------------------------------------- */
-enum { CTERM_TEXT_MAX = 1007, CTERM_NAME_MAX = 123 };
+/* A term nested deeper than CTERM_MAX_DEPTH (the language parser's bound) is refused with
+   the parser's " TERROR" node "parser stack overflow"; a call with an argument count its
+   builtin refuses is handed on as a call by name, which reports the count. */
+enum { CTERM_TEXT_MAX = 1007, CTERM_NAME_MAX = 123, CTERM_MAX_DEPTH = 10000 };
 void  cterm_write_node(device *d, const node *n);
 node *cterm_read_term(device *d);
 void  cterm_reset(void);            /* current character back to a blank */

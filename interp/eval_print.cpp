@@ -103,9 +103,11 @@ static object *print_target(node *call, ring *r, device **target)
         object_release(value);
         return error_by_name("EXPECTED_DEV");
     }
-    *target = dev_ref((device *)value->value);
+    device *d = (device *)value->value;
+    object *error = dev_check_writable(d) == DEV_OK ? nullptr : error_with_detail("CANNOT_WRITE", d->name);
+    if (!error) *target = dev_ref(d);
     object_release(value);
-    return nullptr;
+    return error;
 }
 
 object *builtin_print(node *call, ring *r)

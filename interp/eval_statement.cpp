@@ -98,11 +98,22 @@ void err_record_statement(void)
 
 object *eval_statement(node *statement)
 {
+    /* The empty statement is nobody's writing: an interruption there names the statement
+       around it. */
+    if (statement->op == ATOM_ID(" SKIP") && statement_running) {
+        if (!interrupt_flag) return object_ref(null_object);
+        node_free(err_statement);
+        err_statement = nullptr;
+        err_record_statement();
+        return error_by_name("INTERRUPTED");
+    }
     fe_before_eval(nullptr);
     if (interrupt_flag) return error_interrupted();
     node_free(err_statement);
     err_statement = nullptr;
-    eval_set_running_statement(statement);
+    /* A block is no statement of its own: its statements name themselves, and an
+       interruption between them names the statement around the block. */
+    if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
     err_set_detail(nullptr);
     if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check(statement, alias_names, alias_targets);

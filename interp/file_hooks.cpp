@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 static FILE *dev_stream(device *d) { return static_cast<FILE *>(d->state); }
 
@@ -44,9 +45,15 @@ device *file_device(const char *name, int kind, int protocol, FILE *stream)
     return d;
 }
 
+/* A directory opens as a stream that reads nothing: it cannot be opened, like a missing path. */
 device *fe_open_input_file(const char *path, int protocol)
 {
     FILE *stream = std::fopen(path, "r");
+    struct stat info;
+    if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        stream = nullptr;
+    }
     return stream ? file_device(path, DEV_IFILE, protocol, stream) : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "interp/strings.h"
 
 #include <cstdio>
+#include <vector>
 
 int atom_nbs, atom_list, atom_noindent, atom_bind, atom_string, atom_false, atom_true;
 int atom_help, atom_ideal;
@@ -127,24 +128,74 @@ node *node_fun_appl_op(int index, int count, node **args)
 
 /* --- operations ------------------------------------------------------------------------- */
 
-node *node_copy(const node *n)
+/* n with its children copied, child 0 replaced by first when first is given. */
+static node *node_copy_with_first(const node *n, node *first)
 {
-    if (!n) return nullptr;
     if (n->op == atom_nbs || n->count == 0) return node_new(n->op, 0, nullptr, n->text);
     node **copies = children_alloc(n->count);
-    for (int i = 0; i < n->count; i++) copies[i] = node_copy(n->children[i]);
+    for (int i = 0; i < n->count; i++)
+        copies[i] = (i == 0 && first) ? first : node_copy(n->children[i]);
     node *copy = node_new(n->op, n->count, copies, nullptr);
     children_free(copies, n->count);
     return copy;
 }
 
-void node_free(node *n)
+node *node_copy(const node *n)
 {
-    if (!n) return;
+    if (!n) return nullptr;
+    std::vector<const node *> chain;   /* the chain's nodes above its first operand */
+    const node *bottom = n;
+    while (bottom->count > 0 && node_continues_chain(bottom, bottom->children[0])) {
+        chain.push_back(bottom);
+        bottom = bottom->children[0];
+    }
+    node *copy = node_copy_with_first(bottom, nullptr);
+    for (auto above = chain.rbegin(); above != chain.rend(); ++above)
+        copy = node_copy_with_first(*above, copy);
+    return copy;
+}
+
+static void node_free_one(node *n)
+{
     string_free(n->text);
     for (int i = 0; i < n->count; i++) node_free(n->children[i]);
     if (n->children) children_free(n->children, n->count);
     rum_delete(n);
+}
+
+/* Only the outermost call frees: the children its nodes let go of wait in a queue, so
+   that a tree of any depth is freed without a recursion level per node. */
+void node_free(node *n)
+{
+    static std::vector<node *> waiting;
+    static bool freeing = false;
+    if (!n) return;
+    if (freeing) {
+        waiting.push_back(n);
+        return;
+    }
+    freeing = true;
+    node_free_one(n);
+    while (!waiting.empty()) {
+        node *next = waiting.back();
+        waiting.pop_back();
+        node_free_one(next);
+    }
+    freeing = false;
+}
+
+bool node_continues_chain(const node *parent, const node *first)
+{
+    static int sum = 0, subtract = 0, mult = 0;
+    if (!sum) {
+        sum = op_map_lookup(PKG_BUILTIN, " SUM");
+        subtract = op_map_lookup(PKG_BUILTIN, " SUBTRACT");
+        mult = op_map_lookup(PKG_BUILTIN, " MULT");
+        if (!sum) return false;   /* before the builtins exist there are no chains */
+    }
+    if (!first || parent->count != 2 || first->count != 2 || parent->children[0] != first) return false;
+    auto additive = [&](int op) { return op == sum || op == subtract; };
+    return (additive(parent->op) && additive(first->op)) || (parent->op == mult && first->op == mult);
 }
 
 /* --- doubly linked list ----------------------------------------------------------------- */

@@ -56,7 +56,13 @@ node *node_op2(int op, node *first, node *second);    /* takes both */
 
 /* --- operations ---------------------------------------------------------------------- */
 node *node_copy(const node *n);   /* deep; null for null */
-void  node_free(node *n);         /* recursive; null is ignored */
+void  node_free(node *n);         /* null is ignored; trees of any depth */
+
+/* A sum like a + b - c + ... is a chain of left-associative operators that nests once per
+ * operand down the first child: + and - form one chain, * another.  Walkers of trees go
+ * down such a chain in a loop, never a recursion level per operand.  True when first is
+ * the first child of parent and continues its chain. */
+bool node_continues_chain(const node *parent, const node *first);
 
 /* --- doubly linked list of untyped pointers (owns its cells, never the data) ---------- */
 struct dlist_cell {

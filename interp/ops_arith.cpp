@@ -90,6 +90,8 @@ int ops_nesting_enter(void)
 
 void ops_nesting_leave(void) { nesting--; }
 
+object *ops_nesting_error(void) { return error_with_detail("TOO_BIG", "(nesting of values)"); }
+
 /* --- dispatch on two values of one type ------------------------------------------------------- */
 
 typedef object *(*binary_fn)(object *, object *);
@@ -161,7 +163,7 @@ static object *binary_nested(ops_binary op, object *a, object *b);
 
 static object *binary(ops_binary op, object *a, object *b)
 {
-    if (!ops_nesting_enter()) return error_with_detail("TOO_BIG", "(nesting of values)");
+    if (!ops_nesting_enter()) return ops_nesting_error();
     object *result = binary_nested(op, a, b);
     ops_nesting_leave();
     return result;

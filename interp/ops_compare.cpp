@@ -75,7 +75,7 @@ static int equal_nested(object *a, object *b);
 int ops_equal(object *a, object *b)
 {
     if (!ops_nesting_enter()) {
-        math_error_set(error_with_detail("TOO_BIG", "(nesting of values)"));
+        math_error_set(ops_nesting_error());
         return 0;
     }
     int equal = equal_nested(a, b);

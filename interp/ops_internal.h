@@ -51,6 +51,7 @@ int ops_power_too_big(mpz_srcptr base, unsigned long n);
 enum { OPS_MAX_NESTING = 1000 };
 int  ops_nesting_enter(void);
 void ops_nesting_leave(void);
+object *ops_nesting_error(void);   /* the TOO_BIG error of a refused level, new */
 
 /* A ZMOD times an integer of either kind, reduced modulo the ZMOD's modulus. */
 object *ops_zmod_times_integer(const object *residue, const object *integer);

@@ -8,6 +8,7 @@
 #include "interp/named_list.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
+#include "interp/ops_internal.h"
 #include "interp/panel.h"
 #include "interp/strings.h"
 
@@ -174,8 +175,17 @@ long long ops_size(object *x)
     }
     case OBJ_STRING: return (long long)strlen((const char *)x->value);
     case OBJ_LIST:
-    case OBJ_MAT:    return size_of_entries(list_of(x));
-    case OBJ_RECORD: return size_of_record((const named_list_entry *)x->value);
+    case OBJ_MAT:
+    case OBJ_RECORD: {
+        if (!ops_nesting_enter()) {
+            math_error_set(ops_nesting_error());
+            return 0;
+        }
+        long long sum = x->type == OBJ_RECORD ? size_of_record((const named_list_entry *)x->value)
+                                              : size_of_entries(list_of(x));
+        ops_nesting_leave();
+        return sum;
+    }
     default:
         break;
     }

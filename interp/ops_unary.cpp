@@ -31,7 +31,7 @@ object *ops_negate(object *a)
     const ops_type_hooks *hooks = hooks_or_error(a, UNARY_NEGATE, &error, bad_params);
     if (!hooks) return error;
     if (!hooks->negate) return bad_params(a);
-    if (!ops_nesting_enter()) return error_with_detail("TOO_BIG", "(nesting of values)");
+    if (!ops_nesting_enter()) return ops_nesting_error();
     object *negated = hooks->negate(a);
     ops_nesting_leave();
     return negated;

@@ -78,11 +78,19 @@ object *ops_lpp(object *x)
     return message("LPP: Poly/Vector expected");
 }
 
-object *ops_lm(object *x)
+object *ops_lm(object *x, ring *r)
 {
     if (x->type == OBJ_POLY) {
         if (!P(x)) return message("LM: zero poly");
         return object_new_poly(term_copy(P(x), x->ring), x->ring);
+    }
+    if (is_number(x->type) && r) {   /* a constant polynomial of the ring: 0 is the zero poly */
+        poly *p = as_poly(x, r);
+        if (math_error) return math_error_take();
+        if (!p) return message("LM: zero poly");
+        object *lm = object_new_poly(term_copy(p, r), r);
+        poly_free(p, r);
+        return lm;
     }
     if (x->type == OBJ_VECTOR) return vec_lm(x);
     return message("LM: Poly/Vector expected");

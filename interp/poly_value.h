@@ -19,7 +19,7 @@ void poly_values_init(void);
 object *ops_lt(object *x, ring *r);         /* leading power product; INT 1 for numbers */
 object *ops_lc(object *x, ring *r);         /* leading coefficient */
 object *ops_lpp(object *x);                 /* "LPP: ..." message errors */
-object *ops_lm(object *x);                  /* "LM: ..." message errors */
+object *ops_lm(object *x, ring *r);         /* "LM: ..." message errors; numbers as polys of r */
 object *ops_deg(object *x);                 /* machine INT; 0 for other types */
 object *ops_mdeg(object *x, ring *r);       /* LIST of machine INTs */
 object *ops_log(object *x, ring *r);        /* exponents of the leading power product */

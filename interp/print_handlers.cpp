@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interp/frontend.h"
 #include "interp/node.h"
@@ -249,9 +250,19 @@ static void print_mem_stat(device *dev, const node *n)
 
 INFIX_HANDLER(print_record_comp, ".")
 INFIX_HANDLER(print_bind, " = ")
-INFIX_HANDLER(print_mult, " * ")
-INFIX_HANDLER(print_sum, " + ")
-INFIX_HANDLER(print_subtract, " - ")
+/* A chain a + b - c * ... printed from its first operand on, in a loop. */
+static void print_chain(device *dev, const node *n)
+{
+    std::vector<const node *> chain{n};
+    while (node_continues_chain(chain.back(), child(chain.back(), 0)))
+        chain.push_back(child(chain.back(), 0));
+    print_tree(dev, child(chain.back(), 0));
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        int op = (*level)->op;
+        print_text(dev, op == print_atoms.sum ? " + " : op == print_atoms.subtract ? " - " : " * ");
+        print_tree(dev, child(*level, 1));
+    }
+}
 INFIX_HANDLER(print_fraction, " / ")
 INFIX_HANDLER(print_pow, "^")
 INFIX_HANDLER(print_zpvalue, " % ")
@@ -415,20 +426,43 @@ static void print_zmod(device *dev, const node *n)
     print_text(dev, ")");
 }
 
-static void print_define_ring(device *dev, const node *n)
+static void print_ring_modifiers(device *dev, const node *modifiers)
 {
-    print_infix(dev, n, " ::= ");
-    const node *modifiers = child(n, 2);
     for (int i = 0; modifiers && i < modifiers->count; i++) {
         print_text(dev, ",");
         print_tree(dev, modifiers->children[i]);
     }
 }
 
+/* A ring written with its modifiers as an argument: Q[x, y], Lex. */
+static void print_ring_with_modifiers(device *dev, const node *n)
+{
+    print_tree(dev, child(n, 0));
+    for (int i = 1; i < n->count; i++) {
+        print_text(dev, ",");
+        print_tree(dev, n->children[i]);
+    }
+}
+
+static void print_define_ring(device *dev, const node *n)
+{
+    print_infix(dev, n, " ::= ");
+    print_ring_modifiers(dev, child(n, 2));
+}
+
+/* "Use Q[x]" names no ring: the parser gives it the current ring's own name, which the
+   user never wrote. */
 static void print_define_and_use(device *dev, const node *n)
 {
+    const node *name = child(n, 0);
+    bool unnamed = name && name->count == 1 && strcmp(text_of(child(name, 0)), "CurrentRingEnv") == 0;
     print_text(dev, "Use ");
-    print_define_ring(dev, n);
+    if (!unnamed) {
+        print_define_ring(dev, n);
+        return;
+    }
+    print_tree(dev, child(n, 1));
+    print_ring_modifiers(dev, child(n, 2));
 }
 
 static void print_eval(device *dev, const node *n)
@@ -536,6 +570,35 @@ static void print_loop_do(device *dev, const node *n, const char *opening, const
     keyword_sep(dev, " Do ");
     print_block(dev, last_child(n), 2);
     keyword_sep(dev, closing);
+}
+
+/* Print items On device, as written. */
+static void print_on_device(device *dev, const node *n, const char *command)
+{
+    const node *items = child(n, 1);
+    print_text(dev, command);
+    if (items && items->count > 0) {
+        print_text(dev, " ");
+        print_joined(dev, items, ", ");
+    }
+    print_prefix(dev, n, " On ");
+}
+
+/* The empty statement is written as nothing. */
+static void print_skip(device *, const node *) {}
+
+static void print_print_on(device *dev, const node *n) { print_on_device(dev, n, "Print"); }
+static void print_println_on(device *dev, const node *n) { print_on_device(dev, n, "PrintLn"); }
+
+/* Set Name, Unset Name or Set Name := value. */
+static void print_set(device *dev, const node *n)
+{
+    const node *value = child(n, 1);
+    bool on = is_op(value, print_atoms.truth), off = value && value->op == atom_false;
+    print_prefix(dev, n, off ? "Unset " : "Set ");
+    if (on || off) return;
+    print_text(dev, " := ");
+    print_tree(dev, value);
 }
 
 static void print_while(device *dev, const node *n)
@@ -752,9 +815,9 @@ static const print_entry entries[] = {
     {" RATFUN",          nullptr,     print_ratfun},
     {" RecordComp",      nullptr,     print_record_comp},
     {" BIND",            nullptr,     print_bind},
-    {" MULT",            nullptr,     print_mult},
-    {" SUM",             nullptr,     print_sum},
-    {" SUBTRACT",        nullptr,     print_subtract},
+    {" MULT",            nullptr,     print_chain},
+    {" SUM",             nullptr,     print_chain},
+    {" SUBTRACT",        nullptr,     print_chain},
     {"Fraction",         nullptr,     print_fraction},
     {" POW",             nullptr,     print_pow},
     {" ZPVALUE",         nullptr,     print_zpvalue},
@@ -790,6 +853,7 @@ static const print_entry entries[] = {
     {" POLY_RING",       nullptr,     print_poly_ring},
     {" ZMod",            nullptr,     print_zmod},
     {" DEFINE_RING",     nullptr,     print_define_ring},
+    {" RING_MODIFIERS",  nullptr,     print_ring_with_modifiers},
     {" DEFINE_AND_USE",  nullptr,     print_define_and_use},
     {" EVAL",            nullptr,     print_eval},
     {" ALL",             nullptr,     print_all},
@@ -800,6 +864,10 @@ static const print_entry entries[] = {
     {" FOR",             nullptr,     print_for},
     {" FOREACH",         nullptr,     print_foreach},
     {" WHILE",           nullptr,     print_while},
+    {" PRINTON",         nullptr,     print_print_on},
+    {" PRINTON_AND_CR",  nullptr,     print_println_on},
+    {" SET",             nullptr,     print_set},
+    {" SKIP",            nullptr,     print_skip},
     {" USING",           nullptr,     print_using},
     {" REPEAT",          nullptr,     print_repeat},
     {" DEFINE",          nullptr,     print_define},

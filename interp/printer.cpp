@@ -33,6 +33,8 @@ static void print_find_atoms(void)
     a.truth = atom_by_name("TRUE");
     a.null = atom_by_name("Null");
     a.skip = atom_by_name(" SKIP");
+    a.sum = atom_by_name(" SUM");
+    a.subtract = atom_by_name(" SUBTRACT");
     a.dots = atom_by_name(" DOTS");
     a.builtin = atom_by_name(" BUILTIN");
     a.ret = atom_by_name("Return");

@@ -35,6 +35,7 @@ const print_entry *print_handler_entries(int *count);
  * atom is not registered, which matches no node of a registered atom). */
 struct print_atom_ids {
     int nbs, list, string, truth, null, skip, dots, builtin, ret;
+    int sum, subtract;
     int short_int, long_int, short_double, short_rat, long_rat, zp;
     int monomial, term, poly, eee, num, flag;
 };

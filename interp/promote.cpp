@@ -1,8 +1,10 @@
 // Implicit conversions between value types and the common ring of composite values.
 #include "interp/promote.h"
 
+#include "interp/error.h"
 #include "interp/named_list.h"
 #include "interp/olist.h"
+#include "interp/ops_internal.h"
 
 /* Rows: the source type; a set bit (1 << to) marks an implicit conversion. */
 #define BIT(t) (1u << (t))
@@ -46,9 +48,26 @@ int object_can_promote(int from, int to)
     return (promotions[from] >> to) & 1u;
 }
 
-/* The values a composite value holds, in the order the searches visit them. */
+template <class Visit>
+static int for_each_part_nested(const object *obj, Visit visit);
+
+/* The values a composite value holds, in the order the searches visit them.  A value
+   nested too deeply stops the search (0) with TOO_BIG pending. */
 template <class Visit>
 static int for_each_part(const object *obj, Visit visit)
+{
+    if (obj->type != OBJ_LIST && obj->type != OBJ_MAT && obj->type != OBJ_RECORD) return 1;
+    if (!ops_nesting_enter()) {
+        if (!math_error) math_error_set(ops_nesting_error());
+        return 0;
+    }
+    int completed = for_each_part_nested(obj, visit);
+    ops_nesting_leave();
+    return completed;
+}
+
+template <class Visit>
+static int for_each_part_nested(const object *obj, Visit visit)
 {
     if (obj->type == OBJ_LIST || obj->type == OBJ_MAT) {
         const olist *list = (const olist *)obj->value;
@@ -69,7 +88,7 @@ ring *object_find_ring(const object *obj)
     ring *found = nullptr;
     for_each_part(obj, [&](const object *part) {
         found = object_find_ring(part);
-        return found == nullptr;
+        return found == nullptr && !math_error;
     });
     return found;
 }

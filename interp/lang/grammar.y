@@ -125,7 +125,7 @@
 %token ZSLASH 344       "Z/"
 %token PERCENT 345      "%"
 %token UNUSED_346 346
-%token UNUSED_347 347
+%token <s> RING_CALL_NAME 347   /* a builtin whose argument is a ring expression, before "(" */
 
 %type <n> command alias_body unit package_def package_aliases package_member alias_cmd alias_in
 %type <n> alias_binding package_id block statement using_stmt source_stmt time_expr catch_stmt
@@ -574,6 +574,12 @@ call
     | call_head '(' DOTS3 ')'       { $$ = pn2(PA_FUN_APPL, $1, pn0(PA_DOTS)); }
     | call_head '(' exprs ')'       { $$ = pn2(PA_FUN_APPL, $1, pn_list(PA_LIST, $3)); }
     | call_head '(' ')'             { $$ = pn2(PA_FUN_APPL, $1, pn0(PA_LIST)); }
+    | RING_CALL_NAME '(' ')'        { $$ = pn2(PA_FUN_APPL, pn_lit($1), pn0(PA_LIST)); }
+    | RING_CALL_NAME '(' ring_spec modifiers ')'
+                                    { node *ring = $3;
+                                      if ($4->count > 0) ring = pn_list(PA_RING_MODIFIERS, pn_prepend1($3, $4));
+                                      else dlist_free($4);
+                                      $$ = pn2(PA_FUN_APPL, pn_lit($1), pn1(PA_LIST, ring)); }
     ;
 
 pkg_call_head

@@ -214,6 +214,8 @@ void parser_tree_free(node *tree)
     }
 }
 
+/* The depth of nesting: a chain of left-associative operators (a + b + ...) counts as
+   one level, since every walk follows it in a loop. */
 static int tree_depth(const node *tree)
 {
     std::vector<std::pair<const node *, int>> pending = {{tree, 1}};
@@ -224,7 +226,7 @@ static int tree_depth(const node *tree)
         deepest = std::max(deepest, depth);
         for (int i = 0; i < n->count && n->op != atom_nbs; i++)
             if (n->children[i] != NULL)
-                pending.push_back({n->children[i], depth + 1});
+                pending.push_back({n->children[i], node_continues_chain(n, n->children[i]) ? depth : depth + 1});
     }
     return deepest;
 }

@@ -257,6 +257,42 @@ static bool scan_alias_call(const std::string &alias)
     return false;
 }
 
+/* After the "(" of a call: does a ring expression follow (Z/(p)..., or a name and "[",
+   as in Q[x, y])?  Everything read is given back. */
+static bool scan_ring_expression_follows(void)
+{
+    std::string run;
+    auto next = [&run] {
+        int c = scan_read();
+        run.push_back((char)c);
+        return c;
+    };
+    int c = next();               /* the "(" */
+    do c = next(); while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+    bool ring = false;
+    if (isalpha(c) || c == '_') {
+        bool z = c == 'Z';
+        c = next();
+        if (z && c == '/') ring = true;
+        while (!ring && (isalnum(c) || c == '_')) c = next();
+        while (!ring && (c == ' ' || c == '\t')) c = next();
+        if (c == '[') ring = true;
+    }
+    scan_unread_text(run);
+    return ring;
+}
+
+/* The builtins whose argument is a ring: written in place (Q[x, y], Z/(7)[t]), it is read
+   as a ring definition reads it, so that the tree keeps what was written. */
+static bool takes_ring_expression(const std::string &word)
+{
+    static const char *const names[] = {"Ord", "NumIndets", "Characteristic", "IsPosTo", "IsToPos",
+                                        "NewPPStream"};
+    for (const char *name : names)
+        if (word == name) return scan_ring_expression_follows();
+    return false;
+}
+
 /* A word that begins with an upper-case letter or "_" (the first character given). */
 static int scan_word(int first)
 {
@@ -279,7 +315,7 @@ static int scan_word(int first)
         int token = keyword_token(word);
         if (token != 0 && keyword_before_paren(token))
             return token;
-        return scan_text_token(TOK_CALL_NAME);
+        return scan_text_token(takes_ring_expression(word) ? TOK_RING_CALL_NAME : TOK_CALL_NAME);
     }
     if (word == "Mat" && scan_mat_open()) {
         yylval.a.text = string_dup("Mat");

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 /* Made and kept; nothing writes to them.  Not static: a write-only static would be
    optimised away, and the devices would look leaked. */

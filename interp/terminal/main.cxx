@@ -3,6 +3,8 @@
 #include "interp/frontend.h"
 #include "interp/startup.h"
 
+#include <cstdio>
+
 /* No arguments are read and no prompt is printed: the program reads standard input. */
 int main()
 {
@@ -19,5 +21,6 @@ int main()
         eval_toplevel(dev_read_statement(terminal));
     }
     fe_bye();
-    return 0;
+    /* Output that could not be written (a full disk, a closed pipe) is a failure. */
+    return std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
 }

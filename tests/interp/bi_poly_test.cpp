@@ -90,7 +90,9 @@ TEST_F(PolyBuiltins, leading_terms_and_their_refusals)
         {"LPP",  {"x - x"},    "ERROR: LPP: zero poly"},
         {"LT",   {"x - x"},    "ERROR: LT_OF_ZERO"},
         {"LC",   {"x - x"},    "0"},
-        {"LM",   {"0"},        "ERROR: LM: Poly/Vector expected"},
+        {"LM",   {"0"},        "ERROR: LM: zero poly"},   /* 0 is the zero polynomial here */
+        {"LM",   {"-5"},       "-5"},
+        {"LM",   {"\"a\""},    "ERROR: LM: Poly/Vector expected"},
         {"LPP",  {"\"a\""},    "ERROR: LPP: Poly/Vector expected"},
         {"LT",   {"5"},        "1"},
         {"LC",   {"5"},        "5"},

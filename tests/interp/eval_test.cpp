@@ -2,13 +2,19 @@
 // values, errors recognised by code, call depth after failures, print hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "interp/builtins.h"
 #include "interp/device.h"
 #include "interp/error.h"
 #include "interp/eval.h"
 #include "interp/frontend.h"
+#include "interp/opmap.h"
+#include "interp/strings.h"
 #include "interp/panel.h"
 #include "interp/startup.h"
 #include "interp/toplevel.h"
@@ -139,4 +145,97 @@ TEST_F(eval_test, help_asks_the_library_function_of_the_topic)
 {
     EXPECT_EQ(run("Define Help_Thing() Return \"about things\"; EndDefine;\nHelp(\"Thing\");\nHelp(\"Nothing\");\n"),
               "about things\n" + rule + "No help available for Nothing\n" + rule);
+}
+
+/* --- every builtin under hostile calls ----------------------------------------------------- */
+
+/* The builtins a test may call with any arguments: not those that open files, change the
+ * output devices or run other programs. */
+static std::vector<std::pair<std::string, int>> callable_builtins(void)
+{
+    static const char *const excluded[] = {"OpenDevice", "OpenLog", "AddDevice", "RemoveDevice",
+                                           "CloseLog", "System", "Source", "Help", "Starting", "Tao"};
+    std::vector<std::pair<std::string, int>> names;
+    int highest = name_map_highest(op_maps[PKG_BUILTIN]->names);
+    for (int index = 2; index <= highest; index++) {
+        int id = op_id(PKG_BUILTIN, index);
+        std::string name = op_name(id);
+        if (name.empty() || name[0] == ' ' || !builtin_handlers[id]) continue;
+        bool skip = false;
+        for (const char *x : excluded) skip = skip || name == x;
+        if (!skip) names.push_back({name, op_map_entry_of(id)->arity});
+    }
+    return names;
+}
+
+static std::string call_text(const std::string &name, const std::vector<std::string> &args)
+{
+    std::string text = name + "(";
+    for (size_t i = 0; i < args.size(); i++) text += (i ? ", " : "") + args[i];
+    return text + ")";
+}
+
+/* An argument of the wrong type is the caller's mistake: the answer is an error that says
+ * so, never the internal error that means the system is broken. */
+TEST_F(eval_test, no_builtin_answers_a_wrong_type_with_an_internal_error)
+{
+    static const char *const values[] = {"0", "-3", "2/3", "3 % 7", "\"x\"", "TRUE", "[1, 2]",
+                                         "Record[A = 1]", "Mat([[1, 2], [3, 4]])", "x", "INT", "Null",
+                                         "OpenDevice(4, 1, \"o\", \"\")", "Function(\"Len\")", "R"};
+    run("Use R ::= Q[x, y];\n");
+    auto names = callable_builtins();
+    ASSERT_GT(names.size(), 150u);
+    int refused = 0;   /* calls answered with an error: most of them */
+    for (const auto &[name, arity] : names) {
+        std::vector<int> counts = arity >= 0 ? std::vector<int>{arity} : std::vector<int>{1, 2};
+        for (int count : counts)
+            for (const char *value : values) {
+                std::vector<std::string> same(count, value), first_int(count, value);
+                if (count > 0) first_int[0] = "1";
+                for (const auto &args : {same, first_int}) {
+                    std::string text = call_text(name, args);
+                    SCOPED_TRACE(text);
+                    std::string printed = run(text + ";\n");
+                    /* at the start of a line: the error table's own printout holds the text */
+                    EXPECT_EQ(("\n" + printed).find("\nERROR: Internal error"), std::string::npos) << printed;
+                    refused += printed.rfind("ERROR: ", 0) == 0;
+                }
+            }
+    }
+    run("Use Z;\n");
+    EXPECT_GT(refused, 2000);
+}
+
+/* A statement read in prefix notation meets the argument-count check of a call written in
+ * the language, for every builtin whose name that notation can spell. */
+TEST_F(eval_test, every_builtin_read_in_prefix_notation_checks_its_argument_count)
+{
+    int checked = 0;
+    for (const auto &[name, arity] : callable_builtins()) {
+        bool spellable = true;
+        for (size_t i = 1; i < name.size(); i++) spellable = spellable && (isalpha((unsigned char)name[i]) || name[i] == '_');
+        if (arity < 0 || !spellable) continue;
+        for (int count : {0, 1, arity + 1}) {
+            if (count == arity) continue;
+            std::vector<std::string> args(count, "TRUE");
+            std::string text = call_text(name, args);
+            for (auto &c : text) if (c == ' ') c = '\0';
+            text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+            SCOPED_TRACE(text);
+            device *capture = dev_new_ostring("capture", PROTO_VEMRAL);
+            dev_multi_remove(dev_log, cur_output);
+            dev_multi_add(dev_log, capture);
+            cterm_reset();
+            device *d = dev_new_istring("s", string_dup(text.c_str()), PROTO_CTERM);
+            interp_source_device(d);
+            dev_release(d);
+            dev_multi_remove(dev_log, capture);
+            dev_multi_add(dev_log, cur_output);
+            std::string printed = dev_ostring_text(capture);
+            dev_release(capture);
+            EXPECT_EQ(printed.rfind("ERROR: Wrong number of parameters", 0), 0u) << printed;
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 200);
 }

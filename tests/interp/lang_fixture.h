@@ -54,7 +54,7 @@ inline const token_name token_names[] = {
     {TOK_ENDPACKAGE, "ENDPACKAGE"}, {TOK_ENDREPEAT, "ENDREPEAT"}, {TOK_ENDUSING, "ENDUSING"},
     {TOK_ENDWHILE, "ENDWHILE"}, {TOK_EQ, "="}, {TOK_END_OF_INPUT, "EOI"},
     {TOK_FALSE_KW, "FALSE"}, {TOK_HELP_TEXT, "HELP_TEXT"}, {TOK_FOR, "FOR"},
-    {TOK_FOREACH, "FOREACH"}, {TOK_SLASH, "/"}, {TOK_CALL_NAME, "CALL_NAME"}, {TOK_GE, ">="},
+    {TOK_FOREACH, "FOREACH"}, {TOK_SLASH, "/"}, {TOK_CALL_NAME, "CALL_NAME"}, {TOK_RING_CALL_NAME, "RING_CALL_NAME"}, {TOK_GE, ">="},
     {TOK_HELP, "HELP"}, {TOK_IF, "IF"}, {TOK_INDET_LETTER, "INDET"}, {TOK_ISIN, "ISIN"},
     {TOK_IN, "IN"}, {TOK_LE, "<="}, {TOK_NOT, "NOT"}, {TOK_ON, "ON"},
     {TOK_MAT_OPEN, "MAT_OPEN"}, {TOK_OR, "OR"}, {TOK_PACKAGE, "PACKAGE"},
@@ -91,7 +91,7 @@ inline std::string lang_next_token(void)
     int token = yylex();
     std::string s = token_text(token);
     switch (token) {
-    case TOK_STRING_LIT: case TOK_NUMBER: case TOK_HELP_TEXT: case TOK_CALL_NAME:
+    case TOK_STRING_LIT: case TOK_NUMBER: case TOK_HELP_TEXT: case TOK_CALL_NAME: case TOK_RING_CALL_NAME:
     case TOK_INDET_LETTER: case TOK_PKG_CALL: case TOK_PKG_NAME: case TOK_NAME:
         return s + take_text(yylval.s);
     case TOK_ATOM_WORD: case TOK_MAT_OPEN:

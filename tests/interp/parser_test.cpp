@@ -190,9 +190,31 @@ TEST(parser, deep_nesting_overflows_the_stack)
 
 /* Left-recursive chains grow the tree but not the stack: a tree too deep for later
    recursion over it ends like a stack overflow. */
+TEST(parser, chains_of_sums_and_products_of_any_length_are_accepted)
+{
+    static const char *const links[] = {"+1", "-1", "*x", "+2*x"};
+    for (const char *link : links) {
+        SCOPED_TRACE(link);
+        std::string chain = "X";
+        for (int i = 0; i < 3 * PARSER_MAX_DEPTH; i++)
+            chain += link;
+        lang_input(chain + ";");
+        node *tree = lang_next_tree();   /* too long to compare as text */
+        EXPECT_NE(tree->op, parser_atom_id(PA_TERROR));
+        node_free(tree);
+        EXPECT_EQ(lang_next_command(), "EOF");
+    }
+    /* An operand nested in parentheses is nesting all the same. */
+    std::string nested = "X";
+    for (int i = 0; i < PARSER_MAX_DEPTH + 10; i++)
+        nested = "(" + nested + "+1)";
+    lang_input(nested + ";");
+    EXPECT_EQ(lang_next_command(), "TERROR(parser stack overflow, 1, test)");
+}
+
 TEST(parser, deep_chains_are_refused)
 {
-    static const char *const links[] = {"+1", "*x", " Or A", "[1]", ".F", " If A"};
+    static const char *const links[] = {" Or A", "[1]", ".F", " If A"};
     for (const char *link : links) {
         SCOPED_TRACE(link);
         std::string chain = "X";

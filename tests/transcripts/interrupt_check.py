@@ -43,6 +43,8 @@ def main(vemra):
     problems = []
     if interrupted < 0:
         problems.append("no INTERRUPTED error")
+    elif interrupted + 1 >= len(lines) or lines[interrupted + 1] != "CONTEXT: While TRUE  Do  EndWhile":
+        problems.append("the context does not name the loop as written")
     if position("[ Caught interruption ]") < 0:
         problems.append("no report of the caught interruption")
     if position("42") < interrupted:

@@ -160,7 +160,7 @@ private slots:
                  QStringLiteral("Calculation in progress ... interruption pending!"));
         QVERIFY(waitUntilIdle(output));
         QCOMPARE(output->text(), QStringLiteral("While True Do EndWhile;\n"
-                                                "ERROR: Interrupted\nCONTEXT:  SKIP\n") + rule);
+                                                "ERROR: Interrupted\nCONTEXT: While TRUE  Do  EndWhile\n") + rule);
         QCOMPARE(interrupt_flag.load(), 0);
 
         output->clear();

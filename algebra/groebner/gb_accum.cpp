@@ -247,22 +247,29 @@ poly *gb_accum_take(gb_accum *a, ring *r)
 
 /* --- the reducers of position 0 ---------------------------------------------------------------- */
 
-/* A rule as the reduction reads it: the mask of its leading power product (one bit per
- * indeterminate among the first 32), the power product, and its tail's length once
- * known.  Kept in entry order, so the first hit is the rule slot 9 would find. */
+/* A rule as the reduction reads it: the mask of its leading power product, the power
+ * product, and the rule.  Kept in entry order, so the first hit is the rule slot 9 would
+ * find. */
 struct gb_reducer {
     uint32_t  mask;
     const int *pp;
     evector  *rule;
 };
 
+/* The 32 bits shared out among the indeterminates (the first 32 when there are more):
+ * indeterminate i owns `per` bits, of which the lowest min(e_i, per) are set.  A divisor's
+ * mask is then a subset of the multiple's, so a bit outside rules the rule out. */
 static uint32_t gb_pp_mask(const int *pp)
 {
-    uint32_t mask = 0;
     int n = pp[-1] < 32 ? pp[-1] : 32;
-    for (int i = 1; i <= n; i++)
-        if (pp[i] != 0) mask |= 1u << (i - 1);
-    return mask;
+    if (n <= 0) return 0;
+    int per = 32 / n;
+    uint64_t mask = 0;
+    for (int i = 1; i <= n; i++) {
+        int e = pp[i] < per ? pp[i] : per;
+        if (e > 0) mask |= ((uint64_t(1) << e) - 1) << ((i - 1) * per);
+    }
+    return (uint32_t)mask;
 }
 
 static void gb_reducers_collect(const module_rec *M, std::vector<gb_reducer> &out)

@@ -132,8 +132,15 @@ void ev_free(evector **handle, ring *r)
     mvec_free(e->tail, r);
     if (e->lt) term_free(e->lt, r);
     mterm_free(e->lt_mterm);
+    ev_drop_flat(e);
     rum_delete(e);
     *handle = nullptr;
+}
+
+void ev_drop_flat(evector *e)
+{
+    mem_free(e->flat);
+    e->flat = nullptr;
 }
 
 void ev_unshare(evector **handle, ring *r)
@@ -195,6 +202,7 @@ node *ev_to_object(const evector *e, ring *r)
 
 void ev_split(evector *e, ring *r)
 {
+    ev_drop_flat(e);
     if (e->pending) {
         mvec *value = e->value ? e->value : mvec_alloc(e->pending->count);
         e->tail = mvec_absorb_pending(value, e->pending, r);
@@ -221,6 +229,7 @@ void ev_normalize(evector *e, ring *r)
 {
     if (e->pending) ev_split(e, r);
     if (!e->tail) return;
+    ev_drop_flat(e);
     e->value = e->tail;
     e->tail = nullptr;
     insert_lt_copy(e->value, e, r);
@@ -234,6 +243,7 @@ term *ev_pop_lt(evector *e, int *pos, ring *r)
 {
     if (e->tail && !e->value) {
         *pos = e->lt_pos;
+        ev_drop_flat(e);
         e->value = e->tail;
         e->tail = nullptr;
         return term_copy_or_null(e->lt, r);

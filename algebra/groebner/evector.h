@@ -38,6 +38,8 @@ struct evector {
     int      number;        /* -1 until the engine numbers it on entering a basis */
     int      flag;          /* 1: made from a critical pair, or syz must follow it */
     mvec    *syz;           /* owned expression in the generators, or null */
+    struct ev_flat *flat;   /* owned packed copy of tail's component 0 for the reduction, made
+                               on demand and dropped whenever tail changes; or null */
 };
 
 /* --- growable term lists ------------------------------------------------------------------ */
@@ -60,6 +62,7 @@ evector *ev_ref(evector *e);                              /* count + 1; null sta
 void     ev_release(evector *e, ring *r);                 /* null is ignored */
 void     ev_free(evector **e, ring *r);
 void     ev_unshare(evector **e, ring *r);                /* a private copy when shared */
+void     ev_drop_flat(evector *e);                        /* after any change of tail */
 
 /* --- the vector in any form ------------------------------------------------------------------- */
 inline int ev_degree(const evector *e) { return e->lt ? e->lt->pp[0] : 0; }

@@ -100,22 +100,54 @@ static poly *gb_merge(poly *p, poly *q, ring *r)
     return head.next;
 }
 
-/* t * p with its length; null and TOO_BIG when an exponent would leave the int range. */
+/* A rule's tail (component 0) packed for the products of the reduction: the power
+ * products one after another (width = n + 1 words each, degree word first) and the
+ * coefficients beside them, borrowed from the tail's terms.  Reading it is a linear scan
+ * instead of a walk over scattered terms; it lives as long as the tail is unchanged. */
+struct ev_flat {
+    const poly *source;   /* the chain it was made from */
+    long        count;
+    int         width;
+    coeff      *coeffs;   /* count words, borrowed */
+    int        *exps;     /* count * width words */
+};
+
+static ev_flat *gb_flat_make(const poly *p)
+{
+    long count = poly_len(p);
+    int width = p ? p->pp[-1] + 1 : 1;
+    size_t bytes = sizeof(ev_flat) + (size_t)count * sizeof(coeff) + (size_t)count * width * sizeof(int);
+    ev_flat *f = (ev_flat *)mem_malloc(bytes);
+    f->source = p;
+    f->count = count;
+    f->width = width;
+    f->coeffs = (coeff *)(f + 1);
+    f->exps = (int *)(f->coeffs + count);
+    int *out = f->exps;
+    for (long k = 0; p; p = p->next, k++, out += width) {
+        f->coeffs[k] = p->c;
+        for (int i = 0; i < width; i++) out[i] = p->pp[i];
+    }
+    return f;
+}
+
+/* t * (the packed tail) with its length; null and TOO_BIG when an exponent would leave
+ * the int range. */
 template <class Coeffs>
-static poly *gb_mul_term(const poly *p, const term *t, ring *r, long *length)
+static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
 {
     term head, *tail = &head;
     constexpr bool zp = std::is_same_v<Coeffs, coeffs_zp>;
     zp_fixed_factor factor(zp ? t->c : 0, r);
     int n = t->pp[-1];
-    long count = 0;
-    for (; p; p = p->next, count++) {
+    const int *src = f->exps;
+    for (long k = 0; k < f->count; k++, src += f->width) {
         int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
         block[0] = n;
         int *pp = block + 1;
         bool overflow = false;
-        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(p->pp[i], t->pp[i], &pp[i]);
-        coeff c = zp ? factor.times(p->c) : Coeffs::mul(p->c, t->c, r);
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], t->pp[i], &pp[i]);
+        coeff c = zp ? factor.times(f->coeffs[k]) : Coeffs::mul(f->coeffs[k], t->c, r);
         tail = tail->next = term_new(c, pp);
         if (overflow) {
             tail->next = nullptr;
@@ -125,14 +157,14 @@ static poly *gb_mul_term(const poly *p, const term *t, ring *r, long *length)
         }
     }
     tail->next = nullptr;
-    *length = count;
+    *length = f->count;
     return head.next;
 }
 
 /* The kernels a ring uses, chosen once per reduction. */
 struct gb_kernels {
     poly *(*merge)(poly *p, poly *q, ring *r);
-    poly *(*mul_term)(const poly *p, const term *t, ring *r, long *length);
+    poly *(*mul_term)(const ev_flat *f, const term *t, ring *r, long *length);
 };
 
 static gb_kernels gb_kernels_for(const ring *r)
@@ -215,22 +247,29 @@ poly *gb_accum_take(gb_accum *a, ring *r)
 
 /* --- the reducers of position 0 ---------------------------------------------------------------- */
 
-/* A rule as the reduction reads it: the mask of its leading power product (one bit per
- * indeterminate among the first 32), the power product, and its tail's length once
- * known.  Kept in entry order, so the first hit is the rule slot 9 would find. */
+/* A rule as the reduction reads it: the mask of its leading power product, the power
+ * product, and the rule.  Kept in entry order, so the first hit is the rule slot 9 would
+ * find. */
 struct gb_reducer {
     uint32_t  mask;
     const int *pp;
     evector  *rule;
 };
 
+/* The 32 bits shared out among the indeterminates (the first 32 when there are more):
+ * indeterminate i owns `per` bits, of which the lowest min(e_i, per) are set.  A divisor's
+ * mask is then a subset of the multiple's, so a bit outside rules the rule out. */
 static uint32_t gb_pp_mask(const int *pp)
 {
-    uint32_t mask = 0;
     int n = pp[-1] < 32 ? pp[-1] : 32;
-    for (int i = 1; i <= n; i++)
-        if (pp[i] != 0) mask |= 1u << (i - 1);
-    return mask;
+    if (n <= 0) return 0;
+    int per = 32 / n;
+    uint64_t mask = 0;
+    for (int i = 1; i <= n; i++) {
+        int e = pp[i] < per ? pp[i] : per;
+        if (e > 0) mask |= ((uint64_t(1) << e) - 1) << ((i - 1) * per);
+    }
+    return (uint32_t)mask;
 }
 
 static void gb_reducers_collect(const module_rec *M, std::vector<gb_reducer> &out)
@@ -274,11 +313,15 @@ int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
     return !gb_failed();
 }
 
-static const poly *gb_rule_tail(gb_reducer *r, ring *R)
+/* The rule's tail packed, made on its first use and kept with the rule. */
+static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
 {
     evector *rule = r->rule;
     if (!rule->tail) ev_split(rule, R);
-    return rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
+    const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
+    if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
+    if (!rule->flat) rule->flat = gb_flat_make(tail);
+    return rule->flat;
 }
 
 enum { GB_POLL_STEPS = 64 };

@@ -309,6 +309,7 @@ void vlist_extend_components(vlist *list, int n, shift_list *shifts)
     VLIST_EACH(atom, list) {
         if (atom->value->value) mvec_grow(atom->value->value, n, shifts);
         if (atom->value->tail) mvec_grow(atom->value->tail, n, shifts);
+        ev_drop_flat(atom->value);
     }
 }
 

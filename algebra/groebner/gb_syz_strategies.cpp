@@ -543,10 +543,18 @@ static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 
                 tails = product;
             }
             k++;
+            /* A rule of leading power product 1 divides once: q does not shrink. */
+            if (pp_is_one(r->lt->pp) || gb_poll_interrupt()) break;
         }
+        if (gb_failed()) break;
     }
     mterm_free(target);
     pp_free(q);
+    if (gb_failed()) {
+        if (lead) term_free(lead, R);
+        poly_free(tails, R);
+        return nullptr;
+    }
     if (k <= 1) {
         if (lead) term_free(lead, R);
         poly_free(tails, R);

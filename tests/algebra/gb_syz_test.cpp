@@ -159,10 +159,12 @@ TEST_F(Syzygies, rational_function_normal_forms)
     poly *x = mk(r, {{1, {1, 0}}}), *y = mk(r, {{1, {0, 1}}});
     ratfun *q = ratfun_new(x, y, r);
     ratfun *p = ratfun_power(q, -2, r);
-    EXPECT_EQ(show(p->num, r), show(poly_square(y, r), r));
+    poly *y2 = poly_square(y, r);
+    EXPECT_EQ(show(p->num, r), show(y2, r));
+    poly_free(y2, r);
     ratfun *p0 = ratfun_power(q, 0, r);
     EXPECT_TRUE(poly_is_one(p0->num, r) && poly_is_one(p0->den, r));
-    ratfun *inv = ratfun_new(mk(r, {{1, {0, 0}}}), x, r);
+    ratfun *inv = ratfun_make(mk(r, {{1, {0, 0}}}), poly_copy(x, r), r);
     ratfun *d = ratfun_derivative(inv, 0, r);
     EXPECT_EQ(show(d->num, r), "-1*[0,0]");
     for (ratfun *g : {f, zero, q, p, p0, inv, d}) ratfun_free(g, r);

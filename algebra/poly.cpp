@@ -1,5 +1,6 @@
 // Sparse polynomial arithmetic: terms, the merges of sorted term lists, products and queries.
 #include "algebra/poly.h"
+#include "algebra/ratfun.h"
 
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
@@ -32,6 +33,7 @@ void poly_module_init(void)
     poly_noop();
     rum_prealloc(sizeof(term), TERM_POOL_BLOCKS);
     poly_values_init();
+    ratfun_values_init();
 }
 
 /* --- terms ------------------------------------------------------------------------------ */

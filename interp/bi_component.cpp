@@ -1,6 +1,8 @@
 // Selection of components of values and fields of records: E[K], Comp(E, K) and E.F.
 #include "interp/bi_component.h"
 
+#include "algebra/ratfun.h"
+
 #include <cstring>
 
 #include "interp/bi_args.h"
@@ -37,7 +39,13 @@ static object *select_rat_part(object *value, const char *name)
 
 typedef object *(*field_selector)(object *value, const char *name);
 
-// TODO(polynomials): RATFUN selects its parts here once rational functions exist.
+static object *select_ratfun_part(object *value, const char *name)
+{
+    if (strcmp(name, "Num") == 0) return ratfun_value_part(value, 0);
+    if (strcmp(name, "Den") == 0) return ratfun_value_part(value, 1);
+    return unknown_field(name);
+}
+
 static const struct {
     int            type;
     field_selector select;
@@ -47,6 +55,7 @@ static const struct {
     {OBJ_VECTOR, vector_select_field},
     {OBJ_IDEAL,  module_select_field},
     {OBJ_MODULE, module_select_field},
+    {OBJ_RATFUN, select_ratfun_part},
 };
 
 static object *select_by_type(object *value, const char *name)

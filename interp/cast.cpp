@@ -6,6 +6,7 @@
 #include "algebra/coeff.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/poly.h"
+#include "algebra/ratfun.h"
 #include "interp/device.h"
 #include "interp/matrix.h"
 #include "interp/error.h"
@@ -470,9 +471,16 @@ poly *object_take_as_poly(object *obj, ring *r)
 ratfun *object_take_as_ratfun(object *obj, ring *r)
 {
     switch (obj ? obj->type : OBJ_NULL) {
-    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD:
-        fail_missing(obj, OBJ_RATFUN);
-        return nullptr;
+    case OBJ_RATFUN:
+        return (ratfun *)object_take_payload(obj, r);
+    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD: case OBJ_COEFF: {
+        poly *p = object_take_as_poly(obj, r);
+        if (math_error) {
+            poly_free(p, r);
+            return nullptr;
+        }
+        return ratfun_from_poly(p, r);
+    }
     default:
         fail_generic(obj, OBJ_RATFUN);
         return nullptr;

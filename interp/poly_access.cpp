@@ -3,6 +3,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "algebra/ratfun.h"
 #include "algebra/pp.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -163,7 +164,7 @@ object *ops_is_homog(object *x)
     if (x->type == OBJ_POLY) return object_new_bool(poly_homog_deg(P(x)) != -2);
     if (is_number(x->type) || x->type == OBJ_COEFF) return object_new_bool(1);
     if (x->type == OBJ_VECTOR) return vec_is_homog(x);
-    if (x->type == OBJ_RATFUN) return error_with_detail("UNAVAILABLE", object_type_name(x->type));
+    if (x->type == OBJ_RATFUN) return ratfun_value_is_homog(x);
     return error_with_detail("BAD_PARAMS", nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "algebra/ratfun.h"
 #include "algebra/pp.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -30,7 +31,7 @@ object *ops_derivative(object *f, int indet, ring *r)
     case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT:
         return object_new_bigint(bigint_new());
     case OBJ_RATFUN:
-        return error_with_detail("UNAVAILABLE", "RATFUN");
+        return ratfun_value_derivative(f, indet, r);
     default:
         return error_with_detail("BAD_PARAMS", nullptr);
     }

@@ -3,6 +3,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "algebra/ratfun.h"
 #include "interp/convert.h"
 #include "interp/error.h"
 #include "interp/ops.h"
@@ -123,7 +124,7 @@ static object *poly_value_quotient(object *a, object *b)
     if (!remainder) return new_poly(quotient, r);
     poly_free(quotient, r);
     poly_free(remainder, r);
-    return error_with_detail("UNAVAILABLE", "RATFUN");
+    return ratfun_value_quotient(P(a), P(b), r);
 }
 
 static object *poly_value_inverse(object *a)
@@ -131,7 +132,12 @@ static object *poly_value_inverse(object *a)
     const poly *p = P(a);
     ring *r = a->ring;
     if (!p) return error_with_detail("DIV_BY_ZERO", nullptr);
-    if (p->next || p->pp[0] != 0) return error_with_detail("UNAVAILABLE", "RATFUN");
+    if (p->next || p->pp[0] != 0) {
+        poly *one = poly_from_coeff(coeff_one(r), r);
+        object *result = ratfun_value_quotient(one, p, r);
+        poly_free(one, r);
+        return result;
+    }
     if (!ring_coeffs_are_field(r)) return error_with_detail("CANNOT_INV", nullptr);
     coeff inv = coeff_inverse_new(p->c, r);
     if (math_error) {

@@ -5,6 +5,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_syz.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/vlist.h"
@@ -58,7 +59,9 @@ int gb_one_move(module_rec *M)
         if (gb_failed()) return 0;
     }
     gb_single_step = (M->flags & MODULE_SINGLE_STEP) != 0;
-    return gb_call_step(M);
+    int result = gb_call_step(M);
+    gb_product_rule_release();
+    return result;
 }
 
 int gb_run(module_rec *M)
@@ -76,6 +79,7 @@ int gb_run(module_rec *M)
         if (gb_failed()) break;
         steps++;
     }
+    gb_product_rule_release();
     return steps;
 }
 

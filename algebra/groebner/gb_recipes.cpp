@@ -50,6 +50,12 @@ evector *module_nf(const evector *e, module_rec *M, int k)
         module_gb(M);
         if (gb_failed()) return nullptr;
     }
+    if (!M->rules) {
+        /* A record given its basis whole (the leading terms) reduces by that basis. */
+        M->rules = vlist_new();
+        for (vlist_atom *a = M->gbasis->first; a; a = a->next)
+            if (!gb_elem_is_zero(a->value)) vlist_append(M->rules, vlist_atom_new(a->value));
+    }
     recipe_set(M, recipe_nf);
     M->strategy[GB_ROLE_REDUCE] = k;
     ev_release(M->cv, M->ring);

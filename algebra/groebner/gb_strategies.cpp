@@ -1,6 +1,7 @@
 // Groebner strategies: the step, reduction, basis and queue functions the record's slots name.
 #include "algebra/groebner/gb_accum.h"
 #include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_syz.h"
 #include "algebra/groebner/strategy_table.h"
 
 #include "algebra/coeff.h"
@@ -366,6 +367,7 @@ static const gb_table_row gb_rows[] = {
 void gb_strategies_init(void)
 {
     for (const gb_table_row &row : gb_rows) gb_strategy_table[row.slot].fn = row.fn;
+    gb_syz_strategies_init();
     module_hooks.ctx_free = gb_ctx_free;
     module_hooks.ctx_copy = gb_ctx_copy;
     module_hooks.pairs_node = gb_pairs_to_list;

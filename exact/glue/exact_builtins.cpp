@@ -2,6 +2,7 @@
 // reconstruction, exact linear algebra, ideals of points, factorisation and polynomial gcds.
 #include "interp/builtins.h"
 
+#include "algebra/groebner/gb_syz.h"
 #include "algebra/poly.h"
 #include "exact/glue/factor_glue.h"
 #include "exact/glue/linalg_glue.h"
@@ -115,7 +116,17 @@ static object *bi_factor(node *call, ring *r)
     return result;
 }
 
-/* Over Z/(p) the gcd belongs to the polynomial layer, which has none yet. */
+/* Over Z/(p) the gcd comes from the Groebner engine (the LCM as an intersection). */
+static object *gcd_modp(const poly *f, const poly *g, ring *r)
+{
+    poly *h = poly_gcd(f, g, r);
+    if (math_error) {
+        poly_free(h, r);
+        return math_error_take();
+    }
+    return object_new_poly(h, r);
+}
+
 static object *bi_gcd(node *call, ring *r)
 {
     object *f = eval_poly_arg(call, 0, r);
@@ -124,7 +135,7 @@ static object *bi_gcd(node *call, ring *r)
     object *result = nullptr;
     if (g->type == OBJ_ERROR) result = object_ref(g);
     else if (f->ring != g->ring) result = error_by_name("OBJS_OF_DIFF_RINGS");
-    else if (f->ring->char_code >= 2) result = builtin_unavailable(call, r);
+    else if (f->ring->char_code >= 2) result = gcd_modp((poly *)f->value, (poly *)g->value, f->ring);
     else result = poly_gcd_QQ((poly *)f->value, (poly *)g->value, f->ring);
     object_release(f);
     object_release(g);

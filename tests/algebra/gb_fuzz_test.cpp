@@ -93,3 +93,40 @@ TEST_F(EngineFuzz, random_slots_never_crash)
     EXPECT_GT(moves, 1000);   /* and the engine did real work in between */
     for (ring *r : rings) ring_release(r);
 }
+
+/* Every slot of the table in any fitting role, steps and starts included: the syzygy,
+ * companion-chain, truncated and series-driven strategies get random records too (with
+ * random degree and resolution bounds and a random number of tracked syzygies). */
+TEST_F(EngineFuzz, every_slot_never_crashes)
+{
+    std::mt19937 rng(20261214);
+    ring *rings[] = {test_ring(CHAR_Q, "xy"), test_ring(101, "xy", ORD_LEX), test_ring(CHAR_Z, "xy")};
+    int moves = 0;
+    for (int round = 0; round < 300; round++) {
+        ring *r = rings[round % 3];
+        module_rec *M = random_record(rng, 1 + rng() % 2, r);
+        for (int s = 0; s < GB_ROLES; s++) {
+            std::vector<int> fit = {0};
+            for (int k = 1; k < GB_STRATEGY_SLOTS; k++)
+                if (gb_strategy_table[k].roles & (1u << s)) fit.push_back(k);
+            M->strategy[s] = fit[rng() % fit.size()];
+        }
+        if (rng() % 3 == 0) M->deg_trunc = rng() % 5;
+        if (rng() % 3 == 0) M->res_trunc = rng() % 3;
+        if (rng() % 3 == 0) M->syz_comps_num = rng() % 4;
+        for (int move = 0; move < 200; move++) {
+            moves += gb_one_move(M) != 0;
+            if (math_error) {
+                EXPECT_EQ(math_error->type, OBJ_ERROR);
+                object_release(math_error_take());
+            }
+        }
+        module_rec *copy = module_copy(M, r);
+        gb_one_move(copy);
+        object_release(math_error_take());
+        module_release(copy, r);
+        module_release(M, r);
+    }
+    EXPECT_GT(moves, 500);
+    for (ring *r : rings) ring_release(r);
+}

@@ -1,0 +1,163 @@
+// The syzygy recipe and what stands on it: intersections, and LCM and GCD over Z/(p).
+#include "algebra/groebner/gb_syz.h"
+
+#include "algebra/coeff.h"
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_recipes.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "algebra/poly.h"
+#include "algebra/ring.h"
+#include "exact/glue/factor_glue.h"
+#include "interp/convert.h"
+#include "interp/error.h"
+#include "interp/object.h"
+
+/* Slot numbers for s0..s14. */
+static const int recipe_syz[15] = {45, 8, 15, 44, 16, 9, 11, 20, 21, 25, 27, 19, 0, 39, 43};
+
+void module_syz_compute(module_rec *M, int n)
+{
+    if (gb_is_computing(M)) {
+        math_error_set(error_by_name("CIP"));
+        return;
+    }
+    if (M->syz) {
+        if (n == M->syz_comps_num) return;
+        gb_ctx_free(M);
+    }
+    M->syz_comps_num = n;
+    M->started = 0;
+    for (int i = 0; i < 15; i++) M->strategy[i] = recipe_syz[i];
+    gb_run(M);
+}
+
+module_rec *module_intersect(module_rec *A, module_rec *B, ring *r)
+{
+    if (A->rank != B->rank) return nullptr;
+    if ((A->shifts || B->shifts) && (!A->shifts || !B->shifts || !shift_list_equal(A->shifts, B->shifts)))
+        return nullptr;
+    module_rec *S = module_gens_count(B) < module_gens_count(A) ? B : A;
+    module_rec *O = S == A ? B : A;
+    int m = module_gens_count(S);
+    vlist *gens = vlist_concat(vlist_copy(S->gens, r) ?: vlist_new(), vlist_copy(O->gens, r) ?: vlist_new());
+    module_rec *K = module_from_gens(gens, A->rank, r);
+    module_syz_compute(K, m);
+    if (gb_failed()) {
+        module_release(K, r);
+        return nullptr;
+    }
+    vlist *list = K->syz ? gb_combine_list(S->gens, K->syz->gens, r) : nullptr;
+    module_release(K, r);
+    if (!list) list = vlist_new();
+    vlist_gb_pass(&list, r);
+    if (gb_failed()) {
+        vlist_free(&list, r);
+        return nullptr;
+    }
+    return module_from_gens(list, A->rank, r);
+}
+
+/* The quotient of f by g, the remainder freed. */
+static poly *poly_quotient(const poly *f, const poly *g, ring *r)
+{
+    poly *q = nullptr, *rem = nullptr;
+    poly_div_rem(f, g, &q, &rem, r);
+    poly_free(rem, r);
+    return q;
+}
+
+/* The exact quotient of f by g; a non-zero remainder is reported through *exact. */
+static poly *poly_quotient_exact(const poly *f, const poly *g, int *exact, ring *r)
+{
+    poly *q = nullptr, *rem = nullptr;
+    poly_div_rem(f, g, &q, &rem, r);
+    *exact = poly_is_zero(rem);
+    poly_free(rem, r);
+    return q;
+}
+
+static poly *poly_gcd_exact_family(const poly *f, const poly *g, ring *r)
+{
+    object *h = poly_gcd_QQ(f, g, r);
+    if (h->type != OBJ_POLY) {
+        if (!math_error) math_error_set(object_ref(h));
+        object_release(h);
+        return nullptr;
+    }
+    poly *result = poly_copy((const poly *)h->value, r);
+    object_release(h);
+    return result;
+}
+
+/* The principal ideal of a copy of f. */
+static module_rec *principal(const poly *f, ring *r)
+{
+    return module_from_vector(mvec_from_poly_at(poly_copy(f, r), 0, 1), r);
+}
+
+/* Over Z/(p) the LCM generates the intersection of (f) and (g).  The intersection's first
+ * generator is checked as a divisor of f*g; should it not divide, the one minimal element
+ * of the intersection's Groebner basis is taken instead. */
+static poly *poly_lcm_modp(const poly *f, const poly *g, ring *r)
+{
+    module_rec *F = principal(f, r), *G = principal(g, r);
+    module_rec *I = module_intersect(F, G, r);
+    module_release(F, r);
+    module_release(G, r);
+    if (!I) return nullptr;
+    poly *result = nullptr;
+    if (I->gens && I->gens->count > 0) {
+        mvec *v = ev_value(I->gens->first->value, r);
+        result = v->ncomps > 0 ? poly_copy(v->comps[0], r) : nullptr;
+        mvec_free(v, r);
+    }
+    if (result) {
+        poly *P = poly_mul(f, g, r);
+        int exact = 0;
+        poly *q = poly_quotient_exact(P, result, &exact, r);
+        poly_free(q, r);
+        poly_free(P, r);
+        if (!exact) {
+            module_gb(I);
+            if (!gb_failed() && I->gbasis && I->gbasis->count > 0) {
+                mvec *v = ev_value(I->gbasis->first->value, r);
+                poly_free(result, r);
+                result = v->ncomps > 0 ? poly_copy(v->comps[0], r) : nullptr;
+                mvec_free(v, r);
+            }
+        }
+    }
+    module_release(I, r);
+    return result;
+}
+
+poly *poly_lcm(const poly *f, const poly *g, ring *r)
+{
+    if (poly_is_zero(f) || poly_is_zero(g)) return nullptr;
+    if (r->char_code >= 2) return poly_lcm_modp(f, g, r);
+    poly *G = poly_gcd_exact_family(f, g, r);
+    if (!G) return nullptr;
+    poly *P = poly_mul(f, g, r);
+    poly *result = poly_quotient(P, G, r);
+    poly_free(P, r);
+    poly_free(G, r);
+    return result;
+}
+
+poly *poly_gcd(const poly *f, const poly *g, ring *r)
+{
+    if (poly_is_zero(f)) return poly_copy(g, r);
+    if (poly_is_zero(g)) return poly_copy(f, r);
+    if (f->pp[0] == 0 || g->pp[0] == 0) return poly_from_coeff(coeff_one(r), r);
+    if (r->char_code < 2) return poly_gcd_exact_family(f, g, r);
+    poly *L = poly_lcm(f, g, r);
+    if (!L) return nullptr;
+    poly *P = poly_mul(f, g, r);
+    poly *result = poly_quotient(P, L, r);
+    poly_free(P, r);
+    poly_free(L, r);
+    return result;
+}

@@ -1,0 +1,614 @@
+// Groebner strategies that follow syzygies: syzygy tracking, companion chains, truncated and
+// Hilbert-driven steps, and the product rule.
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_syz.h"
+#include "algebra/groebner/strategy_table.h"
+
+#include "algebra/coeff.h"
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/hilbert/module_series.h"
+#include "algebra/hilbert/sppoly.h"
+#include "algebra/hilbert/unipoly.h"
+#include "algebra/mterm.h"
+#include "algebra/mvec.h"
+#include "algebra/poly.h"
+#include "algebra/pp.h"
+#include "algebra/ring.h"
+#include "interp/error.h"
+#include "interp/frontend.h"
+
+#include <vector>
+
+/* --- series-driven degrees ---------------------------------------------------------------- */
+
+int gb_hilbert_next_degree(module_rec *M, int d, int *degree)
+{
+    *degree = d;
+    if (!M->pseries || !M->pseries->num) return 0;
+    SpPoly *S = module_pseries(M);
+    if (!S) return 0;
+    const unipoly *E = M->pseries->num;
+    int top = S->num->degree > E->degree ? S->num->degree : E->degree;
+    int64_t c = 0;
+    for (int a = d < 0 ? 0 : d; a <= top; a++) {
+        c = unipoly_coeff_diff_at(S->num, E, a);
+        if (c != 0) {
+            *degree = a;
+            break;
+        }
+    }
+    sppoly_free(S);
+    return c > INT_MAX ? INT_MAX : c < INT_MIN ? INT_MIN : (int)c;
+}
+
+int gb_syz_step(module_rec *M, int d)
+{
+    if (!M->syz) return 0;
+    if (module_pseries_trunc(M, d - 1) < 0 || module_pseries_trunc(M->syz, d) < 0) return 0;
+    if (!M->pseries || !M->syz->pseries) return 0;
+    int64_t c = unipoly_coeff_sum_at(M->pseries->num, M->syz->pseries->num, d);
+    return c > INT_MAX ? INT_MAX : c < INT_MIN ? INT_MIN : (int)c;
+}
+
+/* --- helpers ------------------------------------------------------------------------------- */
+
+static int gb_has_inputs(const module_rec *M)
+{
+    return M->ivs && M->ivs->count > 0;
+}
+
+static int gb_process_current(module_rec *M)
+{
+    evector *e = M->cv;
+    M->cv = nullptr;
+    gb_process_cv(M, e);
+    return 1;
+}
+
+/* The syz vector of e: taken when e is not shared, else copied. */
+static mvec *gb_syz_of(evector *e, ring *r)
+{
+    if (e->refcount != 1) return mvec_copy(e->syz, r);
+    mvec *z = e->syz;
+    e->syz = nullptr;
+    return z;
+}
+
+static int gb_has_syz(const evector *e)
+{
+    return e->syz && !mvec_is_zero(e->syz);
+}
+
+/* Fresh lists, and a new companion of one component per generator whose gens is empty. */
+static void gb_start_lists(module_rec *M)
+{
+    ring *R = M->ring;
+    ev_release(M->cv, R);
+    M->cv = nullptr;
+    vlist_free(&M->gbasis, R);
+    vlist_free(&M->rules, R);
+    vlist_free(&M->min_gens, R);
+    M->gbasis = vlist_new();
+    M->rules = vlist_new();
+    M->min_gens = vlist_new();
+    module_release(M->syz, R);
+    M->syz = module_new(module_gens_count(M), R);
+    M->syz->gens = vlist_new();
+    M->syz->parent = M;
+}
+
+/* The index (1-based) of the first indeterminate of pp; n + 1 for the power product 1. */
+static int gb_pp_first_indet(const int *pp)
+{
+    int n = pp_count(pp);
+    for (int i = 1; i <= n; i++)
+        if (pp[i] != 0) return i;
+    return n + 1;
+}
+
+/* --- pair to element (s1) and reduction step (s6) ----------------------------------------- */
+
+static evector *gb_pair_svector_syz(module_rec *M, gb_pair *p)       /* 8 */
+{
+    evector *e = gb_svector_syz(p, M->ring);
+    if (e) e->flag = 1;
+    return e;
+}
+
+static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r)   /* 11 */
+{
+    ring *R = M->ring;
+    evector *cv = *ref;
+    if (!r->tail) ev_split(r, R);
+    if (!r->tail || !gb_step_multiplier(t, r, R, ring_coeffs_are_field(R))) return;
+    mvec *product = mvec_mul_term(r->tail, t, R);
+    if (!cv->value) cv->value = mvec_zero(product->ncomps);
+    cv->value = mvec_add_take(cv->value, product, R);
+    if (cv->flag == 1 && r->syz) {
+        mvec *z = mvec_mul_term(r->syz, t, R);
+        cv->syz = cv->syz ? mvec_add_take(cv->syz, z, R) : z;
+    }
+}
+
+/* --- zero results (s3) ---------------------------------------------------------------------- */
+
+static void gb_zero_elem_to_syz_shifted(module_rec *M, evector *e)   /* 5 */
+{
+    ring *R = M->ring;
+    if (e->flag == 1 && gb_has_syz(e) && M->syz) {
+        mvec *v = gb_syz_of(e, R);
+        mvec_set_shifts(v, M->syz->shifts, R);
+        evector *z = ev_new(v, R);
+        gb_call_queue(M->syz, z);
+        ev_release(z, R);
+    }
+    ev_release(e, R);
+}
+
+static void gb_zero_elem_to_syz(module_rec *M, evector *e)           /* 30 */
+{
+    ring *R = M->ring;
+    if (e->flag == 1 && gb_has_syz(e) && M->syz) {
+        evector *z = ev_new(gb_syz_of(e, R), R);
+        if (!M->syz->gens) M->syz->gens = vlist_new();
+        vlist_append(M->syz->gens, vlist_atom_new(z));
+        gb_call_queue(M->syz, z);
+        ev_release(z, R);
+    }
+    ev_release(e, R);
+}
+
+static void gb_zero_elem_to_syz_b(module_rec *M, evector *e)         /* 44 */
+{
+    ring *R = M->ring;
+    if (gb_has_syz(e) && M->syz) {
+        evector *z = ev_new(gb_syz_of(e, R), R);
+        if (!M->syz->gens) M->syz->gens = vlist_new();
+        vlist_append(M->syz->gens, vlist_atom_new(z));
+        ev_release(z, R);
+    }
+    ev_release(e, R);
+}
+
+/* --- adding to the basis (s4) ---------------------------------------------------------------- */
+
+enum { SLOT_ADD_TO_BASIS = 16 };
+
+/* The plain addition of slot 16, whatever the record's own s4. */
+static void gb_add_basis(module_rec *M, evector *e)
+{
+    gb_strategy_table[SLOT_ADD_TO_BASIS].fn.element(M, e);
+}
+
+/* A new minimal generator: a fresh unit syz vector of the companion, which gains a component. */
+static void gb_mark_min_gen_syz(module_rec *M, evector *e)
+{
+    if (!M->syz) M->syz = module_syz_new(M);
+    M->syz->rank++;
+    if (!M->min_gens) M->min_gens = vlist_new();
+    int k = M->min_gens->count;
+    mvec_free(e->syz, M->ring);
+    e->syz = M->syz_comps_num <= k ? mvec_zero(0) : mvec_unit(k + 1 < M->syz_comps_num ? k + 1 : M->syz_comps_num, k, M->ring);
+    vlist_append(M->min_gens, vlist_atom_new(e));
+}
+
+static void gb_add_min_gen_syz(module_rec *M, evector *e)            /* 32 */
+{
+    if (e->flag == 0) gb_mark_min_gen_syz(M, e);
+    gb_add_basis(M, e);
+}
+
+static void gb_add_min_gen_syz_shift(module_rec *M, evector *e)      /* 31 */
+{
+    if (e->flag == 0) {
+        if (!e->lt) ev_split(e, M->ring);
+        gb_mark_min_gen_syz(M, e);
+        if (e->lt) shift_list_append_pp(&M->syz->shifts, e->lt->pp);
+    }
+    gb_add_basis(M, e);
+}
+
+static void gb_add_min_gen_syz_hd(module_rec *M, evector *e)         /* 35 */
+{
+    if (!e->lt) ev_split(e, M->ring);
+    int d = ev_degree(e);
+    if (e->flag == 1) {
+        if (M->discrepancy > 0 && --M->discrepancy == 0) {
+            if (M->syz) M->syz->stats[5] += gb_drop_gens_to_degree(M->syz, d);
+            M->stats[0] += gb_drop_pairs_to_degree(M, d);
+            M->discrepancy = -1;
+        }
+        gb_add_basis(M, e);
+        return;
+    }
+    if (e->flag == 0) {
+        gb_mark_min_gen_syz(M, e);
+        if (e->lt) shift_list_append_pp(&M->syz->shifts, e->lt->pp);
+    }
+    module_rec *P = M->parent;
+    if (P && P->discrepancy > 0 && --P->discrepancy == 0) {
+        M->stats[5] += gb_drop_gens_to_degree(M, d);
+        P->stats[0] += gb_drop_pairs_to_degree(P, d);
+        P->discrepancy = -1;
+    }
+    gb_add_basis(M, e);
+}
+
+static void gb_add_min_gen_hd(module_rec *M, evector *e)             /* 47 */
+{
+    if (!e->lt) ev_split(e, M->ring);
+    if (M->discrepancy > 0 && e->lt && gb_pp_first_indet(e->lt->pp) > M->elim_indets) M->discrepancy--;
+    if (e->flag == 0) {
+        if (!M->min_gens) M->min_gens = vlist_new();
+        vlist_append(M->min_gens, vlist_atom_new(e));
+    }
+    gb_add_basis(M, e);
+}
+
+/* --- steps (s0) -------------------------------------------------------------------------------- */
+
+static int gb_step_inputs_first_b(module_rec *M)                     /* 45 */
+{
+    if (M->cv) return gb_process_current(M);
+    if (gb_has_inputs(M)) {
+        gb_take_pending_b(M);
+        return 1;
+    }
+    if (M->ips) {
+        gb_take_pair(M);
+        return 1;
+    }
+    return 0;
+}
+
+static int gb_step_trunc(module_rec *M)                              /* 33 */
+{
+    if (M->cv) return gb_process_current(M);
+    int d = gb_trunc_degree(M);
+    if (d == INT_MAX) return 0;
+    if (M->discrepancy >= 0) {
+        if (d < M->deg_trunc) {
+            M->stats[0] += gb_drop_pairs_to_degree(M, d);
+            M->stats[5] += gb_drop_gens_to_degree(M, d);
+            return 1;
+        }
+        if (M->discrepancy == 0) return 0;
+    }
+    gb_take_next(M);
+    return 1;
+}
+
+static int gb_step_pending_by_degree(module_rec *M)
+{
+    if (M->cv) return gb_process_current(M);
+    if (!gb_has_inputs(M)) return 0;
+    gb_take_next(M);
+    return 1;
+}
+
+static int gb_step_trunc_syz(module_rec *M)                          /* 37 */
+{
+    if (M->cv) return gb_process_current(M);
+    module_rec *S = M->syz;
+    if (!S) return gb_step_trunc(M);
+    int b = gb_trunc_degree(M);
+    if (gb_has_inputs(S) && gb_trunc_degree(S) <= b) return gb_step_pending_by_degree(S);
+    if (!gb_has_inputs(S) && b == INT_MAX) return 0;
+    gb_take_next(M);
+    return 1;
+}
+
+/* The series decides how many elements the degree still lacks; pairs and inputs of the
+ * degrees that are complete are dropped. */
+static int gb_hilbert_common(module_rec *M, int d)
+{
+    if (M->discrepancy <= 0) {
+        int a = d;
+        int c = gb_hilbert_next_degree(M, d, &a);
+        if (gb_failed()) return 0;
+        M->discrepancy = c;
+        if (c == 0) {
+            gb_drop_all_pairs(M);
+            gb_drop_all_pending(M);
+            M->discrepancy = -1;
+            return 0;
+        }
+        gb_drop_pairs_to_degree(M, a - 1);
+        gb_drop_gens_to_degree(M, a - 1);
+    }
+    if (!M->ips && !gb_has_inputs(M)) return 0;
+    gb_take_next(M);
+    return 1;
+}
+
+static int gb_step_hilbert(module_rec *M)                            /* 55 */
+{
+    if (M->cv) return gb_process_current(M);
+    int d = gb_trunc_degree(M);
+    if (d == INT_MAX) return 0;
+    if (!gb_has_inputs(M) && !M->ips) return 0;
+    return gb_hilbert_common(M, d);
+}
+
+int gb_chain_degree(const module_rec *M)
+{
+    int best = INT_MAX;
+    for (const module_rec *C = M; C; C = C->syz) {
+        int d = gb_current_degree(C);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+int gb_chain_trunc_degree(const module_rec *M)
+{
+    int best = INT_MAX;
+    for (const module_rec *C = M; C; C = C->res_trunc > 0 ? C->syz : nullptr) {
+        int d = gb_trunc_degree(C);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+static int gb_step_hilbert_chain(module_rec *M)                      /* 46 */
+{
+    if (M->cv) return gb_process_current(M);
+    if (!gb_has_inputs(M) && !M->ips) return 0;
+    int d = gb_chain_degree(M);
+    if (d == INT_MAX) return 0;
+    return gb_hilbert_common(M, d);
+}
+
+/* The records of the chain from M down to its deepest companion; the deepest moves first. */
+static std::vector<module_rec *> gb_chain_levels(module_rec *M)
+{
+    std::vector<module_rec *> levels;
+    for (module_rec *C = M; C; C = C->syz) levels.push_back(C);
+    return levels;
+}
+
+int gb_chain_at_degree(module_rec *M, int d)
+{
+    std::vector<module_rec *> levels = gb_chain_levels(M);
+    for (int i = (int)levels.size() - 1; i >= 0; i--) {
+        module_rec *C = levels[i];
+        if (gb_current_degree(C) == d) {
+            gb_take_next(C);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static int gb_chain_level_b(module_rec *C, int d)
+{
+    if (gb_current_degree(C) != d) return 0;
+    if (gb_pair_degree(C) > d) {
+        gb_take_gen(C);
+        return 1;
+    }
+    if (C->discrepancy >= 0) {
+        gb_take_pair(C);
+        return 1;
+    }
+    C->discrepancy = gb_syz_step(C, d);
+    if (gb_failed()) return 0;
+    if (C->discrepancy != 0) {
+        gb_take_pair(C);
+        return 1;
+    }
+    C->stats[0] += gb_drop_pairs_to_degree(C, d);
+    if (C->syz) C->syz->stats[5] += gb_drop_gens_to_degree(C->syz, d);
+    C->discrepancy = -1;
+    return 0;
+}
+
+int gb_chain_at_degree_b(module_rec *M, int d)
+{
+    std::vector<module_rec *> levels = gb_chain_levels(M);
+    for (int i = (int)levels.size() - 1; i >= 0; i--) {
+        if (gb_chain_level_b(levels[i], d)) return 1;
+        if (gb_failed()) return 0;
+    }
+    return 0;
+}
+
+static int gb_step_chain(module_rec *M)                              /* 3 */
+{
+    if (M->cv) return gb_process_current(M);
+    int d = gb_chain_trunc_degree(M);
+    if (d == INT_MAX) return 0;
+    return gb_chain_at_degree(M, d);
+}
+
+static int gb_step_chain2(module_rec *M)                             /* 40 */
+{
+    if (M->cv) return gb_process_current(M);
+    int d = gb_chain_degree(M);
+    if (d == INT_MAX) return 0;
+    return gb_chain_at_degree(M, d);
+}
+
+/* Repeats until some level moves; a level whose degree turned out complete drops its rest,
+ * so the loop ends. */
+static int gb_step_chain_loop_by(module_rec *M, int (*degree)(const module_rec *))
+{
+    if (M->cv) return gb_process_current(M);
+    for (;;) {
+        if (gb_poll_interrupt()) return 0;
+        int d = degree(M);
+        if (d == INT_MAX) return 0;
+        if (gb_chain_at_degree_b(M, d)) return 1;
+        if (gb_failed()) return 0;
+    }
+}
+
+static int gb_step_chain_loop(module_rec *M)                         /* 34 */
+{
+    return gb_step_chain_loop_by(M, gb_chain_trunc_degree);
+}
+
+static int gb_step_chain2_loop(module_rec *M)                        /* 41 */
+{
+    return gb_step_chain_loop_by(M, gb_chain_degree);
+}
+
+/* --- starts (s14) ------------------------------------------------------------------------------- */
+
+static int gb_start_b(module_rec *M)                                 /* 43 */
+{
+    gb_start_lists(M);
+    gb_queue_gens_syz(M);
+    return 0;
+}
+
+static int gb_start_syz(module_rec *M)                               /* 48 */
+{
+    gb_start_lists(M);
+    shift_list_release(M->syz->shifts);
+    M->syz->shifts = vlist_lead_pps(M->gens, M->ring);
+    gb_queue_gens_syz(M);
+    return 0;
+}
+
+static int gb_start_nonzero(module_rec *M)                           /* 56 */
+{
+    ring *R = M->ring;
+    ev_release(M->cv, R);
+    M->cv = nullptr;
+    vlist_free(&M->gbasis, R);
+    vlist_free(&M->rules, R);
+    vlist_free(&M->min_gens, R);
+    M->gbasis = vlist_new();
+    M->rules = vlist_new();
+    M->min_gens = vlist_new();
+    gb_queue_gens_syz(M);
+    return 0;
+}
+
+static int gb_cv_init_syz(module_rec *M)                             /* 57 */
+{
+    if (!M->cv) return 0;
+    mvec_free(M->cv->syz, M->ring);
+    M->cv->syz = mvec_zero(module_gens_count(M));
+    M->cv->flag = 1;
+    return 0;
+}
+
+/* --- the product rule (s5) ------------------------------------------------------------------------ */
+
+/* The last product rule made: it lives until the next one is made or the run that made it
+ * ends (gb_product_rule_release), never beyond its ring. */
+static evector *gb_cached_rule = nullptr;
+static ring *gb_cached_ring = nullptr;
+
+void gb_product_rule_release(void)
+{
+    if (gb_cached_rule) ev_release(gb_cached_rule, gb_cached_ring);
+    gb_cached_rule = nullptr;
+    gb_cached_ring = nullptr;
+}
+
+static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 49 */
+{
+    if (!M->rules) return nullptr;
+    ring *R = M->ring;
+    int *q = pp_copy(pp);
+    int *target = mterm_from_pp(q);
+    int k = 0;
+    evector *first = nullptr;
+    term *lead = nullptr;
+    poly *tails = nullptr;
+    for (vlist_atom *a = M->rules->first; a; a = a->next) {
+        evector *r = a->value;
+        if (r->lt_pos != pos || !r->lt) continue;
+        if (!r->lt_mterm) r->lt_mterm = mterm_from_pp(r->lt->pp);
+        for (;;) {
+            if ((r->lt_mterm[0] & ~target[0]) != 0 || !mterm_divides(target, r->lt_mterm)) break;
+            if (pp_div_into(q, r->lt->pp) < 0) break;
+            mterm_free(target);
+            target = mterm_from_pp(q);
+            if (!r->tail) ev_split(r, R);
+            poly *tail = r->tail && pos < r->tail->ncomps ? r->tail->comps[pos] : nullptr;
+            if (k == 0) {
+                first = r;
+                lead = term_copy(r->lt, R);
+                tails = poly_copy(tail, R);
+            } else {
+                term_mul_inplace(lead, r->lt, R);
+                poly *product = poly_mul(tails, tail, R);
+                poly_free(tails, R);
+                tails = product;
+            }
+            k++;
+            /* A rule of leading power product 1 divides once: q does not shrink. */
+            if (pp_is_one(r->lt->pp) || gb_poll_interrupt()) break;
+        }
+        if (gb_failed()) break;
+    }
+    mterm_free(target);
+    pp_free(q);
+    if (gb_failed()) {
+        if (lead) term_free(lead, R);
+        poly_free(tails, R);
+        return nullptr;
+    }
+    if (k <= 1) {
+        if (lead) term_free(lead, R);
+        poly_free(tails, R);
+        return first;
+    }
+    if (M->rank != 1) {
+        term_free(lead, R);
+        poly_free(tails, R);
+        msg_print("gb_Get_Rule_Product: available only for rank = 1\n", fe_internal_error);
+        return nullptr;
+    }
+    gb_product_rule_release();
+    if (k % 2 == 0) R->ops.neg_in_place(&lead->c, R);
+    mvec *tail = mvec_from_poly_at(tails, 0, 1);
+    gb_cached_rule = ev_new_split(lead, pos, tail);
+    gb_cached_ring = R;
+    gb_cached_rule->lt_mterm = mterm_from_pp(gb_cached_rule->lt->pp);
+    return gb_cached_rule;
+}
+
+/* --- the table ----------------------------------------------------------------------------------- */
+
+struct gb_syz_row {
+    int            slot;
+    gb_strategy_fn fn;
+};
+
+static const gb_syz_row gb_syz_rows[] = {
+    {3,  {.record = gb_step_chain}},
+    {5,  {.element = gb_zero_elem_to_syz_shifted}},
+    {8,  {.pair_to_elem = gb_pair_svector_syz}},
+    {11, {.reduce_step = gb_reduce_step_syz}},
+    {30, {.element = gb_zero_elem_to_syz}},
+    {31, {.element = gb_add_min_gen_syz_shift}},
+    {32, {.element = gb_add_min_gen_syz}},
+    {33, {.record = gb_step_trunc}},
+    {34, {.record = gb_step_chain_loop}},
+    {35, {.element = gb_add_min_gen_syz_hd}},
+    {37, {.record = gb_step_trunc_syz}},
+    {40, {.record = gb_step_chain2}},
+    {41, {.record = gb_step_chain2_loop}},
+    {43, {.record = gb_start_b}},
+    {44, {.element = gb_zero_elem_to_syz_b}},
+    {45, {.record = gb_step_inputs_first_b}},
+    {46, {.record = gb_step_hilbert_chain}},
+    {47, {.element = gb_add_min_gen_hd}},
+    {48, {.record = gb_start_syz}},
+    {49, {.find_reducer = gb_Get_Rule_Product}},
+    {55, {.record = gb_step_hilbert}},
+    {56, {.record = gb_start_nonzero}},
+    {57, {.record = gb_cv_init_syz}},
+};
+
+void gb_syz_strategies_init(void)
+{
+    for (const gb_syz_row &row : gb_syz_rows) gb_strategy_table[row.slot].fn = row.fn;
+}

@@ -1,0 +1,262 @@
+// Rational functions: normal form through the GCD and LCM of the Groebner engine, and arithmetic.
+#include "algebra/ratfun.h"
+
+#include <climits>
+
+#include "algebra/coeff.h"
+#include "algebra/groebner/gb_syz.h"
+#include "algebra/ring.h"
+#include "interp/convert.h"
+#include "interp/device.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
+#include "interp/node.h"
+#include "interp/pool.h"
+
+ratfun *ratfun_alloc(void)
+{
+    ratfun *f = rum_new<ratfun>();
+    f->num = f->den = nullptr;
+    return f;
+}
+
+void ratfun_free(ratfun *f, ring *r)
+{
+    if (!f) return;
+    poly_free(f->num, r);
+    poly_free(f->den, r);
+    rum_free(sizeof(ratfun), f);
+}
+
+ratfun *ratfun_from_parts(poly *num, poly *den)
+{
+    ratfun *f = ratfun_alloc();
+    f->num = num;
+    f->den = den;
+    return f;
+}
+
+ratfun *ratfun_copy(const ratfun *f, ring *r)
+{
+    return f ? ratfun_from_parts(poly_copy(f->num, r), poly_copy(f->den, r)) : nullptr;
+}
+
+static poly *poly_one(ring *r) { return poly_from_coeff(coeff_one(r), r); }
+
+/* The exact quotient of f by g. */
+static poly *exact_quotient(const poly *f, const poly *g, ring *r)
+{
+    poly *q = nullptr, *rem = nullptr;
+    poly_div_rem(f, g, &q, &rem, r);
+    poly_free(rem, r);
+    return q;
+}
+
+int ratfun_normalize(ratfun *f, ring *r)
+{
+    if (poly_is_zero(f->num)) {
+        poly_free(f->den, r);
+        f->den = poly_one(r);
+        return 0;
+    }
+    poly *g = poly_gcd(f->num, f->den, r);
+    if (math_error) {
+        poly_free(g, r);
+        return -1;
+    }
+    if (g && poly_deg(g) > 0) {
+        poly *num = exact_quotient(f->num, g, r), *den = exact_quotient(f->den, g, r);
+        poly_free(f->num, r);
+        poly_free(f->den, r);
+        f->num = num;
+        f->den = den;
+    }
+    poly_free(g, r);
+    coeff c = coeff_inverse_new(f->den->c, r);
+    if (math_error) {
+        coeff_free(&c, r);
+        return -1;
+    }
+    f->den = poly_mul_coeff_inplace(f->den, c, r);
+    f->num = poly_mul_coeff_inplace(f->num, c, r);
+    coeff_free(&c, r);
+    return 0;
+}
+
+ratfun *ratfun_make(poly *num, poly *den, ring *r)
+{
+    ratfun *f = ratfun_from_parts(num, den);
+    if (ratfun_normalize(f, r) < 0) {
+        ratfun_free(f, r);
+        return nullptr;
+    }
+    return f;
+}
+
+ratfun *ratfun_new(const poly *num, const poly *den, ring *r)
+{
+    return ratfun_make(poly_copy(num, r), poly_copy(den, r), r);
+}
+
+ratfun *ratfun_from_poly(poly *p, ring *r) { return ratfun_from_parts(p, poly_one(r)); }
+
+ratfun *ratfun_from_poly_copy(const poly *p, ring *r) { return ratfun_from_poly(poly_copy(p, r), r); }
+
+ratfun *ratfun_from_node(const node *n, ring *r)
+{
+    return ratfun_make(poly_from_node(n->children[0], r), poly_from_node(n->children[1], r), r);
+}
+
+/* a + b, or a - b when subtract. */
+static ratfun *ratfun_sum(const ratfun *a, const ratfun *b, int subtract, ring *r)
+{
+    poly *L = poly_lcm(a->den, b->den, r);
+    if (math_error || !L) {
+        poly_free(L, r);
+        return nullptr;
+    }
+    poly *qa = exact_quotient(L, a->den, r), *qb = exact_quotient(L, b->den, r);
+    poly *sa = poly_mul(a->num, qa, r), *sb = poly_mul(b->num, qb, r);
+    poly_free(qa, r);
+    poly_free(qb, r);
+    if (subtract) poly_negate_inplace(sb, r);
+    return ratfun_make(poly_add_inplace(sa, sb, r), L, r);
+}
+
+ratfun *ratfun_add(const ratfun *a, const ratfun *b, ring *r) { return ratfun_sum(a, b, 0, r); }
+ratfun *ratfun_sub(const ratfun *a, const ratfun *b, ring *r) { return ratfun_sum(a, b, 1, r); }
+
+/* (p1 / q1) * (p2 / q2) cancelled crosswise: p1 against q2 and p2 against q1.  Both halves
+ * are in normal form with monic denominators, so their product is too. */
+static ratfun *cross_product(const poly *p1, const poly *q2, const poly *p2, const poly *q1, ring *r)
+{
+    ratfun *x = ratfun_new(p1, q2, r);
+    ratfun *y = x ? ratfun_new(p2, q1, r) : nullptr;
+    ratfun *result = nullptr;
+    if (x && y) result = ratfun_from_parts(poly_mul(x->num, y->num, r), poly_mul(x->den, y->den, r));
+    ratfun_free(x, r);
+    ratfun_free(y, r);
+    return result;
+}
+
+ratfun *ratfun_mul(const ratfun *a, const ratfun *b, ring *r)
+{
+    return cross_product(a->num, b->den, b->num, a->den, r);
+}
+
+ratfun *ratfun_div(const ratfun *a, const ratfun *b, ring *r)
+{
+    return cross_product(a->num, b->num, b->den, a->den, r);
+}
+
+ratfun *ratfun_invert(ratfun *f, ring *r)
+{
+    poly *t = f->num;
+    f->num = f->den;
+    f->den = t;
+    if (ratfun_normalize(f, r) < 0) return nullptr;
+    return f;
+}
+
+ratfun *ratfun_neg_copy(const ratfun *f, ring *r)
+{
+    ratfun *c = ratfun_copy(f, r);
+    poly_negate_inplace(c->num, r);
+    return c;
+}
+
+/* Replaces *acc by *acc * b; 0 when the product failed (then *acc is freed). */
+static int mul_into(ratfun **acc, const ratfun *b, ring *r)
+{
+    ratfun *p = ratfun_mul(*acc, b, r);
+    ratfun_free(*acc, r);
+    *acc = p;
+    return p != nullptr;
+}
+
+ratfun *ratfun_power(const ratfun *f, int n, ring *r)
+{
+    if (n < 0) {
+        ratfun *p = ratfun_power(f, n == INT_MIN ? INT_MAX : -n, r);
+        if (p && n == INT_MIN && !mul_into(&p, f, r)) return nullptr;
+        if (!p) return nullptr;
+        if (!ratfun_invert(p, r)) {
+            ratfun_free(p, r);
+            return nullptr;
+        }
+        return p;
+    }
+    if (n == 0) return ratfun_from_poly(poly_one(r), r);
+    if (n == 1) return ratfun_copy(f, r);
+    ratfun *result = ratfun_from_poly(poly_one(r), r);
+    ratfun *base = ratfun_copy(f, r);
+    while (n > 1) {
+        if (interrupt_pending()) {
+            if (!math_error) math_error_set(error_by_name("INTERRUPTED"));
+            break;
+        }
+        if (n % 2 == 1 && !mul_into(&result, base, r)) break;
+        if (!mul_into(&base, base, r)) break;
+        n /= 2;
+    }
+    if (result && base && !math_error) {
+        mul_into(&result, base, r);
+        ratfun_free(base, r);
+        return result;
+    }
+    ratfun_free(result, r);
+    ratfun_free(base, r);
+    return nullptr;
+}
+
+ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
+{
+    poly *dn = poly_derivative(f->num, i, r), *dd = poly_derivative(f->den, i, r);
+    poly *a = poly_mul(dn, f->den, r), *b = poly_mul(dd, f->num, r);
+    poly_free(dn, r);
+    poly_free(dd, r);
+    return ratfun_make(poly_sub_take(a, b, r), poly_square(f->den, r), r);
+}
+
+ratfun *ratfun_derivative_n(const ratfun *f, int i, int k, ring *r)
+{
+    ratfun *result = ratfun_copy(f, r);
+    for (int j = 0; j < k && result && !poly_is_zero(result->num); j++) {
+        ratfun *next = ratfun_derivative(result, i, r);
+        ratfun_free(result, r);
+        result = next;
+    }
+    return result;
+}
+
+ratfun *ratfun_derivative_list(const ratfun *f, const int *pairs, ring *r)
+{
+    ratfun *result = ratfun_copy(f, r);
+    for (int j = 0; j < pairs[0] && result && !poly_is_zero(result->num); j++) {
+        ratfun *next = ratfun_derivative_n(result, pairs[1 + 2 * j], pairs[2 + 2 * j], r);
+        ratfun_free(result, r);
+        result = next;
+    }
+    return result;
+}
+
+poly *ratfun_take_num(ratfun *f, ring *r)
+{
+    poly *num = f->num;
+    f->num = nullptr;
+    ratfun_free(f, r);
+    return num;
+}
+
+node *ratfun_to_tree(const ratfun *f, ring *r)
+{
+    if (poly_is_one(f->den, r)) return poly_to_node(f->num, r);
+    return node_op2(builtin_atom(" RATFUN"), poly_to_node(f->num, r), poly_to_node(f->den, r));
+}
+
+void ratfun_print(const ratfun *f, ring *r)
+{
+    node *n = ratfun_to_tree(f, r);
+    dev_print_node(n, dev_out);
+    node_free(n);
+}

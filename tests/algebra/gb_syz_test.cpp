@@ -1,0 +1,326 @@
+// Syzygies, intersections, GCD and LCM, the product rule and rational functions: edge cases
+// and reference data.
+#include "tests/algebra/poly_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_core.h"
+#include "algebra/groebner/gb_recipes.h"
+#include "algebra/groebner/gb_syz.h"
+#include "algebra/groebner/module_rec.h"
+#include "algebra/groebner/strategy_table.h"
+#include "algebra/groebner/vlist.h"
+#include "algebra/mvec.h"
+#include "algebra/ratfun.h"
+#include "interp/error.h"
+
+class Syzygies : public Polys {
+protected:
+    void SetUp() override
+    {
+        Polys::SetUp();
+        static const char *const codes[] = {"CANNOT_COMPUTE", "CIP", "INTERRUPTED"};
+        error_codes_install(codes);
+    }
+};
+
+static module_rec *ideal_of(ring *r, std::initializer_list<poly *> gens)
+{
+    vlist *list = vlist_new();
+    for (poly *p : gens) vlist_append_copy(list, mvec_from_poly_at(poly_copy(p, r), 0, 1), r);
+    return module_from_gens(list, 1, r);
+}
+
+static std::string monic_text(const poly *p, ring *r)
+{
+    poly *q = poly_copy(p, r);
+    if (q) {
+        coeff c = coeff_inverse_new(q->c, r);
+        q = poly_mul_coeff_inplace(q, c, r);
+        coeff_free(&c, r);
+    }
+    std::string s = show(q, r);
+    poly_free(q, r);
+    return s;
+}
+
+TEST_F(Syzygies, gcd_and_lcm_over_a_prime_field)
+{
+    ring *r = test_ring(7, "xy");
+    poly *f = mk(r, {{1, {2, 0}}, {-1, {0, 0}}}), *g = mk(r, {{1, {1, 0}}, {-1, {0, 0}}});
+    poly *h = poly_gcd(f, g, r);
+    EXPECT_EQ(monic_text(h, r), monic_text(g, r));
+    poly *x = mk(r, {{1, {1, 0}}}), *y = mk(r, {{1, {0, 1}}}), *xy = mk(r, {{1, {1, 1}}});
+    poly *l = poly_lcm(x, y, r);
+    EXPECT_EQ(monic_text(l, r), show(xy, r));
+    poly *five = mk(r, {{5, {0, 0}}});
+    poly *one = poly_gcd(f, five, r);
+    EXPECT_TRUE(poly_is_one(one, r));
+    poly *copy = poly_gcd(nullptr, f, r);
+    EXPECT_TRUE(poly_equal(copy, f, r));
+    EXPECT_EQ(poly_lcm(nullptr, f, r), nullptr);
+    for (poly *p : {f, g, h, x, y, xy, l, five, one, copy}) poly_free(p, r);
+    ring_release(r);
+}
+
+TEST_F(Syzygies, intersection_of_principal_ideals_and_of_an_ideal_with_itself)
+{
+    ring *r = test_ring(101, "xy");
+    poly *x = mk(r, {{1, {1, 0}}}), *y = mk(r, {{1, {0, 1}}}), *xy = mk(r, {{1, {1, 1}}});
+    module_rec *A = ideal_of(r, {x}), *B = ideal_of(r, {y});
+    module_rec *C = module_intersect(A, B, r);
+    ASSERT_NE(C, nullptr);
+    ASSERT_EQ(module_gens_count(C), 1);
+    mvec *v = ev_value(C->gens->first->value, r);
+    EXPECT_EQ(monic_text(v->comps[0], r), show(xy, r));
+    mvec_free(v, r);
+    /* I with itself generates I again. */
+    poly *f = mk(r, {{1, {2, 0}}, {-1, {0, 1}}}), *g = mk(r, {{1, {1, 1}}, {-1, {0, 0}}});
+    module_rec *I = ideal_of(r, {f, g}), *J = ideal_of(r, {f, g});
+    module_rec *K = module_intersect(I, J, r);
+    ASSERT_NE(K, nullptr);
+    EXPECT_TRUE(module_contains_vlist(K->gens, I));
+    EXPECT_TRUE(module_contains_vlist(I->gens, K));
+    /* Different ranks: none. */
+    module_rec *F = module_free_of_rank(2, r);
+    EXPECT_EQ(module_intersect(A, F, r), nullptr);
+    for (module_rec *M : {A, B, C, I, J, K, F}) module_release(M, r);
+    for (poly *p : {x, y, xy, f, g}) poly_free(p, r);
+    ring_release(r);
+}
+
+TEST_F(Syzygies, syzygy_recipe_on_two_indeterminates_and_refusal_while_computing)
+{
+    ring *r = test_ring(CHAR_Q, "xy");
+    poly *x = mk(r, {{1, {1, 0}}}), *y = mk(r, {{1, {0, 1}}});
+    module_rec *M = ideal_of(r, {x, y});
+    module_syz_compute(M, 2);
+    ASSERT_EQ(math_error, nullptr);
+    ASSERT_NE(M->syz, nullptr);
+    ASSERT_EQ(module_gens_count(M->syz), 1);
+    mvec *z = ev_value(M->syz->gens->first->value, r);
+    EXPECT_EQ(show(z->comps[0], r), show(y, r));
+    poly_negate_inplace(z->comps[1], r);
+    EXPECT_EQ(show(z->comps[1], r), show(x, r));
+    mvec_free(z, r);
+    /* A computation stepped halfway blocks the recipe. */
+    module_rec *N = ideal_of(r, {x, y});
+    static const int recipe[15] = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};
+    std::copy(recipe, recipe + 15, N->strategy);
+    gb_one_move(N);
+    module_syz_compute(N, 2);
+    ASSERT_NE(math_error, nullptr);
+    object_release(math_error_take());
+    module_release(M, r);
+    module_release(N, r);
+    poly_free(x, r);
+    poly_free(y, r);
+    ring_release(r);
+}
+
+TEST_F(Syzygies, product_rule_multiplies_the_rules_that_divide)
+{
+    ring *r = test_ring(CHAR_Q, "xy");
+    poly *a = mk(r, {{1, {1, 0}}, {-1, {0, 0}}}), *b = mk(r, {{1, {0, 1}}, {-2, {0, 0}}});
+    module_rec *M = ideal_of(r, {a, b});
+    static const int init[15] = {52, 0, 15, 0, 0, 9, 10, 20, 0, 0, 0, 0, 0, 0, 53};
+    std::copy(init, init + 15, M->strategy);
+    gb_ctx_start(M);
+    int xy[4] = {2, 2, 1, 1};
+    evector *rule = gb_strategy_table[49].fn.find_reducer(M, xy + 1, 0);
+    ASSERT_NE(rule, nullptr);
+    mvec *v = ev_value(rule, r);
+    poly *want = mk(r, {{-1, {1, 1}}, {2, {0, 0}}});
+    EXPECT_EQ(show(v->comps[0], r), show(want, r));
+    mvec_free(v, r);
+    /* One rule alone is that rule; none at all gives none. */
+    int x1[4] = {2, 1, 1, 0};
+    EXPECT_EQ(gb_strategy_table[49].fn.find_reducer(M, x1 + 1, 0), M->rules->first->value);
+    int one[4] = {2, 0, 0, 0};
+    EXPECT_EQ(gb_strategy_table[49].fn.find_reducer(M, one + 1, 0), nullptr);
+    gb_product_rule_release();
+    module_release(M, r);
+    for (poly *p : {a, b, want}) poly_free(p, r);
+    ring_release(r);
+}
+
+TEST_F(Syzygies, rational_function_normal_forms)
+{
+    ring *r = test_ring(CHAR_Q, "xy");
+    poly *two_x2 = mk(r, {{2, {1, 0}}, {2, {0, 0}}}), *four = mk(r, {{4, {1, 0}}, {4, {0, 0}}});
+    ratfun *f = ratfun_new(two_x2, four, r);
+    EXPECT_EQ(show(f->num, r), "1/2*[0,0]");
+    EXPECT_TRUE(poly_is_one(f->den, r));
+    ratfun *zero = ratfun_new(nullptr, four, r);
+    EXPECT_EQ(zero->num, nullptr);
+    EXPECT_TRUE(poly_is_one(zero->den, r));
+    poly *x = mk(r, {{1, {1, 0}}}), *y = mk(r, {{1, {0, 1}}});
+    ratfun *q = ratfun_new(x, y, r);
+    ratfun *p = ratfun_power(q, -2, r);
+    poly *y2 = poly_square(y, r);
+    EXPECT_EQ(show(p->num, r), show(y2, r));
+    poly_free(y2, r);
+    ratfun *p0 = ratfun_power(q, 0, r);
+    EXPECT_TRUE(poly_is_one(p0->num, r) && poly_is_one(p0->den, r));
+    ratfun *inv = ratfun_make(mk(r, {{1, {0, 0}}}), poly_copy(x, r), r);
+    ratfun *d = ratfun_derivative(inv, 0, r);
+    EXPECT_EQ(show(d->num, r), "-1*[0,0]");
+    for (ratfun *g : {f, zero, q, p, p0, inv, d}) ratfun_free(g, r);
+    for (poly *g : {two_x2, four, x, y}) poly_free(g, r);
+    ring_release(r);
+}
+
+/* --- reference data ---------------------------------------------------------------------------- */
+/* data/syz_reference.txt, made by data/make_syz_reference.py (Singular and SymPy). */
+
+static poly *read_poly(std::istream &in, ring *r)
+{
+    std::string word;
+    int count = 0;
+    in >> word >> count;
+    poly *p = nullptr;
+    for (int k = 0; k < count; k++) {
+        std::string text;
+        in >> text;
+        mpq_t q;
+        mpq_init(q);
+        mpq_set_str(q, text.c_str(), 10);
+        mpq_canonicalize(q);
+        int *pp = pp_new(r->nvars);
+        for (int i = 1; i <= r->nvars; i++) {
+            in >> pp[i];
+            pp[0] += pp[i];
+        }
+        p = poly_add_inplace(p, poly_insert_term(nullptr, term_new(coeff_from_mpq(q, r), pp), r), r);
+        mpq_clear(q);
+    }
+    return p;
+}
+
+static vlist *read_ideal(std::istream &in, int n, ring *r)
+{
+    vlist *list = vlist_new();
+    for (int i = 0; i < n; i++) vlist_append_copy(list, mvec_from_poly_at(read_poly(in, r), 0, 1), r);
+    return list;
+}
+
+/* Every vector of a in the module of b and back; empty lists stand for zero. */
+static void expect_same_module(vlist *a, vlist *b, int rank, ring *r)
+{
+    module_rec *A = module_from_gens(vlist_copy(a, r), rank, r);
+    module_rec *B = module_from_gens(vlist_copy(b, r), rank, r);
+    if (a->count == 0 || b->count == 0) {
+        EXPECT_TRUE(module_is_zero(A, r) && module_is_zero(B, r));
+    } else {
+        EXPECT_TRUE(module_contains_vlist(a, B));
+        EXPECT_TRUE(module_contains_vlist(b, A));
+    }
+    EXPECT_EQ(math_error, nullptr);
+    module_release(A, r);
+    module_release(B, r);
+}
+
+static void syz_case(std::istream &in, ring *r, int ngens, int *checked)
+{
+    vlist *gens = read_ideal(in, ngens, r);
+    std::string word;
+    int count = 0;
+    in >> word >> count;
+    vlist *expected = vlist_new();
+    for (int k = 0; k < count; k++) {
+        int n = 0;
+        in >> word >> n;
+        mvec *v = mvec_zero(n);
+        for (int i = 0; i < n; i++) v->comps[i] = read_poly(in, r);
+        vlist_append_copy(expected, v, r);
+    }
+    module_rec *M = module_from_gens(gens, 1, r);
+    module_syz_compute(M, ngens);
+    ASSERT_EQ(math_error, nullptr);
+    vlist *ours = M->syz && M->syz->gens ? M->syz->gens : nullptr;
+    vlist *empty = vlist_new();
+    vlist_extend_components(ours ? ours : empty, ngens, nullptr);
+    vlist_extend_components(expected, ngens, nullptr);
+    expect_same_module(ours ? ours : empty, expected, ngens, r);
+    vlist_free(&empty, r);
+    vlist_free(&expected, r);
+    module_release(M, r);
+    (*checked)++;
+}
+
+static void intersect_case(std::istream &in, ring *r, int na, int nb, int *checked)
+{
+    module_rec *A = module_from_gens(read_ideal(in, na, r), 1, r);
+    module_rec *B = module_from_gens(read_ideal(in, nb, r), 1, r);
+    std::string word;
+    int count = 0;
+    in >> word >> count;
+    vlist *expected = read_ideal(in, count, r);
+    module_rec *C = module_intersect(A, B, r);
+    ASSERT_NE(C, nullptr);
+    expect_same_module(C->gens, expected, 1, r);
+    vlist_free(&expected, r);
+    for (module_rec *M : {A, B, C}) module_release(M, r);
+    (*checked)++;
+}
+
+static void gcd_case(std::istream &in, ring *r, int *checked)
+{
+    poly *f = read_poly(in, r), *g = read_poly(in, r), *want = read_poly(in, r);
+    poly *h = poly_gcd(f, g, r);
+    EXPECT_EQ(monic_text(h, r), monic_text(want, r));
+    for (poly *p : {f, g, want, h}) poly_free(p, r);
+    (*checked)++;
+}
+
+static void ratfun_case(std::istream &in, ring *r, const std::string &op, int *checked)
+{
+    poly *parts[4];
+    for (poly *&p : parts) p = read_poly(in, r);
+    poly *num = read_poly(in, r), *den = read_poly(in, r);
+    ratfun *a = ratfun_new(parts[0], parts[1], r), *b = ratfun_new(parts[2], parts[3], r);
+    ratfun *c = op == "add" ? ratfun_add(a, b, r) : op == "sub" ? ratfun_sub(a, b, r)
+              : op == "mul" ? ratfun_mul(a, b, r) : op == "div" ? ratfun_div(a, b, r)
+              : ratfun_power(a, 2, r);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(show(c->num, r), show(num, r));
+    EXPECT_EQ(show(c->den, r), show(den, r));
+    for (ratfun *f : {a, b, c}) ratfun_free(f, r);
+    for (poly *p : parts) poly_free(p, r);
+    poly_free(num, r);
+    poly_free(den, r);
+    (*checked)++;
+}
+
+TEST_F(Syzygies, agree_with_reference_data)
+{
+    std::ifstream in(std::string(ALGEBRA_TEST_DATA) + "/syz_reference.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int checked = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("case ", 0) != 0) continue;
+        std::istringstream head(line);
+        std::string word, kind, op;
+        int code = 0, nvars = 0, n1 = 0, n2 = 0;
+        head >> word >> kind >> code >> nvars;
+        SCOPED_TRACE(line);
+        ring *r = test_ring(code, std::string("abc").substr(0, nvars).c_str());
+        if (kind == "syz") {
+            head >> n1;
+            syz_case(in, r, n1, &checked);
+        } else if (kind == "intersect") {
+            head >> n1 >> n2;
+            intersect_case(in, r, n1, n2, &checked);
+        } else if (kind == "gcd") {
+            gcd_case(in, r, &checked);
+        } else {
+            head >> op;
+            ratfun_case(in, r, op, &checked);
+        }
+        ring_release(r);
+    }
+    EXPECT_EQ(checked, 112);
+}

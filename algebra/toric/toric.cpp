@@ -253,7 +253,7 @@ static biterm *table_reducer(const biterms *t, const int *m)
 /* Reduction of e (consumed) by t; none for zero. */
 static biterm *toric_reduce(biterm *e, const biterms *t, int idx)
 {
-    while (e && !g_failed) {
+    while (e && !poll_failed()) {
         if (biterm *r = table_reducer(t, e->lead)) {
             e = biterm_diff(e, r, idx);
             continue;
@@ -775,6 +775,7 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
         return (long)l->M0.size() > toric_hd_threshold || (long)l->M1.size() > toric_hd_threshold;
     };
     std::vector<biterm *> versions;
+    bool counted = false;   /* some degree was finished by the count */
     auto hand_on = [&](biterm *e, size_t o) {   /* e of ordering o to every ordering */
         int deg = biterm_degree(e);
         bool kept = reduce_all_orders(e, S, T, &versions);
@@ -822,6 +823,7 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
                     std::fprintf(stderr, "HD Deg: %d\n", d);
                 }
                 rem = hilbert_driven_step(T[o], L[o], S[o], d, (int)o, N);
+                counted = true;
             }
         }
         if (g_failed) {
@@ -863,6 +865,10 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
         biterm_table_free(T[0]);
         return nullptr;
     }
+    /* The count compares orderings whose tables saturate by different indeterminates, so
+     * the pairs it drops can hold generators: a counted run is completed by saturating
+     * its result once more, one ordering after another. */
+    if (counted) return toric_sequential(T[0], S);
     return T[0];
 }
 
@@ -922,7 +928,7 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 
 static biterm *testset_reduce(biterm *e, const biterms *t)
 {
-    while (e && !g_failed) {
+    while (e && !poll_failed()) {
         if (biterm *r = table_reducer(t, e->lead)) {
             if (common_negative(r->v, e->v)) {
                 biterm_free(e);

@@ -51,6 +51,11 @@ enum { TESTSET_WEIGHTED = 0, TESTSET_LEX = 1, TESTSET_XEL = 2 };
 bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix_input,
                    const std::vector<int> &sat, const std::vector<int> &grading,
                    std::vector<std::vector<int>> *out);
+/* The toric ideal of the integer matrix A (rows of equal length) by toric_mode: the
+ * kernel lattice scaled by the grading (*scale, one positive weight per column), so
+ * every output vector is to be divided by it entry-wise. */
+bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::vector<int>> *out,
+                     std::vector<int> *scale);
 /* Test set of the vectors (each of one degree) up to degree bound (0: none). */
 bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int kind,
                            const std::vector<int> &weights, int bound,

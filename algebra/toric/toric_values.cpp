@@ -204,6 +204,46 @@ static bool kernel_basis(const vectors &A, int n, vectors *out)
     return ok;
 }
 
+bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::vector<int>> *out,
+                     std::vector<int> *scale)
+{
+    out->clear();
+    int n = A.empty() ? 0 : (int)A[0].size();
+    /* The grading makes the lattice homogeneous: equal column sums give weight 1, else
+     * the first row when it has no zero, else the column sums. A weight <= 0 cannot
+     * grade a polynomial ring and is refused. */
+    std::vector<long long> sums(n, 0);
+    for (const auto &row : A)
+        for (int j = 0; j < n; ++j) sums[j] += row[j];
+    bool equal = true, first_nonzero = true;
+    for (int j = 0; j < n; ++j) {
+        if (sums[j] != sums[0]) equal = false;
+        if (A[0][j] == 0) first_nonzero = false;
+    }
+    std::vector<int> &w = *scale;
+    w.assign(n, 1);
+    for (int j = 0; j < n; ++j) {
+        long long x = equal ? 1 : first_nonzero ? A[0][j] : sums[j];
+        if (x <= 0 || x > INT_MAX) {
+            math_error_set(error_value(x <= 0 ? "BAD_PARAMS" : "TOO_BIG"));
+            return false;
+        }
+        w[j] = (int)x;
+    }
+    vectors kernel;
+    if (!kernel_basis(A, n, &kernel)) return false;
+    for (auto &y : kernel)
+        for (int j = 0; j < n; ++j) {
+            long long x = (long long)y[j] * w[j];
+            if (x > INT_MAX || x < -(long long)INT_MAX) {
+                math_error_set(error_value("TOO_BIG"));
+                return false;
+            }
+            y[j] = (int)x;
+        }
+    return toric_compute(n, kernel, true, {}, w, out);
+}
+
 object *ops_mat_toric(object *M, ring *r)
 {
     olist *rows = object_take_as_mat(M);
@@ -217,34 +257,9 @@ object *ops_mat_toric(object *M, ring *r)
     bool ok = integer_matrix(rows, &A);
     olist_free(rows);
     if (!ok) return math_error_take();
-    /* The grading makes the lattice homogeneous: equal column sums give weight 1, else
-     * the first row when it has no zero, else the column sums. A weight <= 0 cannot
-     * grade a polynomial ring and is refused. */
-    std::vector<long long> sums(n, 0);
-    for (const auto &row : A)
-        for (int j = 0; j < n; ++j) sums[j] += row[j];
-    bool equal = true, first_nonzero = true;
-    for (int j = 0; j < n; ++j) {
-        if (sums[j] != sums[0]) equal = false;
-        if (A[0][j] == 0) first_nonzero = false;
-    }
-    std::vector<int> w(n);
-    for (int j = 0; j < n; ++j) {
-        long long x = equal ? 1 : first_nonzero ? A[0][j] : sums[j];
-        if (x <= 0) return error_value("BAD_PARAMS");
-        if (x > INT_MAX) return error_value("TOO_BIG");
-        w[j] = (int)x;
-    }
-    vectors kernel;
-    if (!kernel_basis(A, n, &kernel)) return math_error_take();
-    for (auto &y : kernel)
-        for (int j = 0; j < n; ++j) {
-            long long x = (long long)y[j] * w[j];
-            if (x > INT_MAX || x < -(long long)INT_MAX) return error_value("TOO_BIG");
-            y[j] = (int)x;
-        }
     vectors result;
-    if (!toric_compute(n, kernel, true, {}, w, &result)) return math_error_take();
+    std::vector<int> w;
+    if (!toric_of_matrix(A, &result, &w)) return math_error_take();
     return binomial_list(result, &w, r);
 }
 

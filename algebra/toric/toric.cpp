@@ -91,6 +91,14 @@ static void biterm_free(biterm *b)
     rum_delete(b);
 }
 
+static unsigned long long support_bits(const int *m)
+{
+    unsigned long long bits = 0;
+    const int *s = mterm_support(m);
+    for (int k = 0; k < mterm_support_len(m); ++k) bits |= 1ull << ((s[k] - 1) & 63);
+    return bits;
+}
+
 /* Takes v: none for v = 0, else the oriented biterm. */
 static biterm *biterm_normalize(int *v, int idx)
 {
@@ -103,6 +111,7 @@ static biterm *biterm_normalize(int *v, int idx)
     biterm *b = rum_new<biterm>();
     b->v = v;
     b->lead = mterm_pos_part(v);
+    b->bits = support_bits(b->lead);
     return b;
 }
 
@@ -192,14 +201,20 @@ static void table_add(biterms *t, biterm *b)
     if (biterm_degree(b) > t->maxdeg) t->maxdeg = biterm_degree(b);
     int k = mterm_support_len(b->lead);
     std::vector<biterm *> &B = t->buckets;
+    std::vector<unsigned long long> &M = t->bucket_bits;
     std::vector<int> &E = t->ends;
     B.push_back(nullptr);
+    M.push_back(0);
     for (int j = t->n; j > k; --j) {
         int start = E[j - 1], end = E[j];   /* 0-based: bucket j is B[start..end-1] */
-        if (start < end) B[end] = B[start];
+        if (start < end) {
+            B[end] = B[start];
+            M[end] = M[start];
+        }
         E[j] = end + 1;
     }
     B[E[k]] = b;
+    M[E[k]] = b->bits;
     E[k] += 1;
 }
 
@@ -207,6 +222,7 @@ static void table_rebuild_buckets(biterms *t)
 {
     std::vector<biterm *> &B = t->buckets;
     B.clear();
+    t->bucket_bits.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -222,7 +238,12 @@ static void table_rebuild_buckets(biterms *t)
         t->ends[k] = acc;
     }
     B.resize(acc);
-    for (biterm *b : t->gens) B[pos[mterm_support_len(b->lead)]++] = b;
+    t->bucket_bits.resize(acc);
+    for (biterm *b : t->gens) {
+        int at = pos[mterm_support_len(b->lead)]++;
+        B[at] = b;
+        t->bucket_bits[at] = b->bits;
+    }
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -240,12 +261,12 @@ static biterm *table_reducer(const biterms *t, const int *m)
 {
     int k = mterm_support_len(m);
     if (k > t->n) k = t->n;
-    unsigned mask = (unsigned)m[0];
+    unsigned long long outside = ~support_bits(m);
+    const unsigned long long *M = t->bucket_bits.data();
     const std::vector<biterm *> &B = t->buckets;
     for (int i = t->ends[k] - 1; i >= 0; --i) {
-        const int *l = B[i]->lead;
-        if (((unsigned)l[0] & ~mask) != 0) continue;
-        if (mterm_divides(m, l)) return B[i];
+        if (M[i] & outside) continue;
+        if (mterm_divides(m, B[i]->lead)) return B[i];
     }
     return nullptr;
 }
@@ -391,35 +412,81 @@ static void bpl_discard_min(BPL *L)
 
 /* --- adding an element with its pairs -------------------------------------------------------- */
 
+/* The quotient of an element's lead by the new element's lead, sparse: entries
+ * [start, start + len) of the shared entry pool, (index, exponent) pairs. */
 struct candidate {
     biterm *o;
-    int *t;   /* quotient mterm */
+    int degree;
+    unsigned long long bits;
+    int start, len;
 };
 
-/* Candidate quotients by increasing degree, later table entries first among equals, then
- * those not divisible by an earlier survivor's quotient. Frees every quotient. */
-static std::vector<candidate> select_candidates(std::vector<candidate> &cands)
+struct candidate_pool {
+    std::vector<candidate> items;
+    std::vector<std::pair<int, int>> entries;
+    std::vector<int> dense;   /* scratch exponents, all 0 between uses */
+};
+
+/* o as a candidate for e unless their leads are coprime: the least common multiple of the
+ * leads divided by e's lead. */
+static void add_candidate(candidate_pool &pool, biterm *o, const biterm *e)
 {
+    const int *l = o->lead, *el = e->lead;
+    if (!(o->bits & e->bits)) return;
+    const int *sup = mterm_support(l);
+    int len = mterm_support_len(l);
+    bool common = false;
+    candidate c{o, 0, 0, (int)pool.entries.size(), 0};
+    for (int k = 0; k < len; ++k) {
+        int i = sup[k];
+        if (el[i] > 0) common = true;
+        int q = l[i] - el[i];
+        if (q > 0) {
+            pool.entries.push_back({i, q});
+            c.degree += q;
+            c.bits |= 1ull << ((i - 1) & 63);
+        }
+    }
+    if (!common) {
+        pool.entries.resize(c.start);
+        return;
+    }
+    c.len = (int)pool.entries.size() - c.start;
+    pool.items.push_back(c);
+}
+
+/* The candidates by increasing quotient degree, later table entries first among equals,
+ * then those whose quotient no earlier survivor's quotient divides. */
+static std::vector<candidate> select_candidates(candidate_pool &pool, int n)
+{
+    std::vector<candidate> &cands = pool.items;
     std::vector<candidate> sorted;
     if (!cands.empty()) {
         int maxd = 0;
-        for (auto &c : cands) maxd = std::max(maxd, mterm_degree(c.t));
+        for (auto &c : cands) maxd = std::max(maxd, c.degree);
         std::vector<int> count(maxd + 2, 0);
-        for (auto &c : cands) count[mterm_degree(c.t) + 1]++;
+        for (auto &c : cands) count[c.degree + 1]++;
         for (int k = 1; k <= maxd + 1; ++k) count[k] += count[k - 1];
         sorted.resize(cands.size());
-        for (size_t i = cands.size(); i-- > 0;) sorted[count[mterm_degree(cands[i].t)]++] = cands[i];
+        for (size_t i = cands.size(); i-- > 0;) sorted[count[cands[i].degree]++] = cands[i];
     }
+    pool.dense.assign(n + 1, 0);
     std::vector<candidate> kept;
     for (auto &c : sorted) {
+        for (int k = 0; k < c.len; ++k) pool.dense[pool.entries[c.start + k].first] = pool.entries[c.start + k].second;
         bool dropped = false;
-        for (auto &s : kept)
-            if (mterm_divides(c.t, s.t)) {
+        for (auto &s : kept) {
+            if (s.bits & ~c.bits) continue;
+            bool divides = true;
+            for (int k = 0; k < s.len && divides; ++k)
+                if (pool.dense[pool.entries[s.start + k].first] < pool.entries[s.start + k].second) divides = false;
+            if (divides) {
                 dropped = true;
                 break;
             }
-        if (dropped) mterm_free(c.t);
-        else kept.push_back(c);
+        }
+        for (int k = 0; k < c.len; ++k) pool.dense[pool.entries[c.start + k].first] = 0;
+        if (!dropped) kept.push_back(c);
     }
     return kept;
 }
@@ -432,7 +499,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     bool removed = false;
     for (size_t i = 0; i < t->gens.size();) {
         biterm *o = t->gens[i];
-        if (mterm_divides(o->lead, e->lead)) {
+        if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
             t->gens[i] = t->gens.back();
             t->gens.pop_back();
             g_scratch->gens.push_back(o);
@@ -449,22 +516,18 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
         }
     }
     if (removed) table_rebuild_buckets(t);
-    std::vector<candidate> cands;
-    for (biterm *o : t->gens) {
-        if (mterm_coprime(o->lead, e->lead)) continue;
-        int *q = mterm_pos_diff(o->lead, e->lead);
-        mterm_rebuild_support(q);
-        cands.push_back({o, q});
-    }
-    std::vector<candidate> kept = select_candidates(cands);
+    static candidate_pool pool;
+    pool.items.clear();
+    pool.entries.clear();
+    for (biterm *o : t->gens) add_candidate(pool, o, e);
+    std::vector<candidate> kept = select_candidates(pool, t->n);
     std::vector<bpair *> fresh;
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)
             for (int j = (int)g_sat.size() - 1; j > pos && !drop; --j)
                 if (e->v[g_sat[j]] < 0 && c.o->v[g_sat[j]] < 0) drop = true;
-        if (!drop) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + mterm_degree(c.t)));
-        mterm_free(c.t);
+        if (!drop) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
     }
     fresh.insert(fresh.end(), remembered.begin(), remembered.end());
     if (value == 1) {
@@ -952,19 +1015,14 @@ static biterm *testset_reduce(biterm *e, const biterms *t)
 
 static void testset_add(biterms *t, BPL *L, biterm *e, int value)
 {
-    std::vector<candidate> cands;
-    for (biterm *o : t->gens) {
-        if (mterm_coprime(o->lead, e->lead) || common_negative(o->v, e->v)) continue;
-        int *q = mterm_pos_diff(o->lead, e->lead);
-        mterm_rebuild_support(q);
-        cands.push_back({o, q});
-    }
-    std::vector<candidate> kept = select_candidates(cands);
+    static candidate_pool pool;
+    pool.items.clear();
+    pool.entries.clear();
+    for (biterm *o : t->gens)
+        if (!common_negative(o->v, e->v)) add_candidate(pool, o, e);
+    std::vector<candidate> kept = select_candidates(pool, t->n);
     std::vector<bpair *> fresh;
-    for (auto &c : kept) {
-        fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + mterm_degree(c.t)));
-        mterm_free(c.t);
-    }
+    for (auto &c : kept) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
     if (value == 1) {
         if (L->M0.empty()) bpl_refill(L);
         for (bpair *p : fresh) bpl_insert(L, p);

@@ -17,6 +17,7 @@ struct object;
 struct biterm {
     int *v;      /* owned ivec */
     int *lead;   /* owned mterm of the positive part of v */
+    unsigned long long bits;   /* bit (i-1) mod 64 for each x_i of the lead's support */
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
@@ -25,6 +26,7 @@ struct biterms {
     int n;                          /* vector length */
     std::vector<biterm *> gens;     /* owned */
     std::vector<biterm *> buckets;  /* the same biterms, buckets of support size 0..n */
+    std::vector<unsigned long long> bucket_bits;   /* their support bits, for the scan */
     std::vector<int> ends;          /* ends[k]: count of biterms of support size <= k */
     int maxdeg;
 };

@@ -8,6 +8,7 @@
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
 #include "algebra/hilbert/series_values.h"
+#include "algebra/toric/toric.h"
 #include "algebra/ring.h"
 #include "interp/bi_args.h"
 #include "interp/convert.h"
@@ -15,6 +16,7 @@
 #include "interp/eval.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
+#include "interp/olist.h"
 #include "interp/promote.h"
 #include "interp/ring_env.h"
 #include "interp/vector_value.h"
@@ -243,6 +245,65 @@ static object *bi_mv_poincare(node *call, ring *r)
     return result;
 }
 
+/* --- toric ideals, test sets and non-negative solutions ----------------------------------- */
+
+static object *mat_toric(node *call, ring *r, int mode)
+{
+    object *M = eval_expr(call->children[0], r);
+    if (M->type == OBJ_ERROR) return M;
+    toric_mode = mode;
+    return ops_mat_toric(M, r);
+}
+
+static object *bi_mat_toric(node *call, ring *r) { return mat_toric(call, r, 0); }
+static object *bi_mat_parallel_toric(node *call, ring *r) { return mat_toric(call, r, 1); }
+static object *bi_mat_sequential_toric(node *call, ring *r) { return mat_toric(call, r, 2); }
+
+/* The ring is the one the binomials live in; an empty list has no binomials to saturate. */
+static object *bin_toric(node *call, ring *r, int mode)
+{
+    object *L, *V;
+    if (object *error = args_eval_pair(call, r, &L, &V)) return error;
+    toric_mode = mode;
+    if (L->type == OBJ_LIST && ((const olist *)L->value)->count == 0) {
+        object_release(L);
+        object_release(V);
+        return object_new_list(olist_new(0));
+    }
+    ring *home = object_find_ring(L);
+    if (!home || !ring_is_poly_ring(home)) {
+        object_release(L);
+        object_release(V);
+        return error_by_name("BAD_PARAMS");
+    }
+    ring_ref(home);
+    object *result = ops_bin_toric(L, V, home);
+    ring_release(home);
+    return result;
+}
+
+static object *bi_bin_toric(node *call, ring *r) { return bin_toric(call, r, 0); }
+static object *bi_bin_parallel_toric(node *call, ring *r) { return bin_toric(call, r, 1); }
+static object *bi_bin_sequential_toric(node *call, ring *r) { return bin_toric(call, r, 2); }
+
+static object *testset(node *call, ring *r, int kind)
+{
+    object *L, *N;
+    if (object *error = args_eval_pair(call, r, &L, &N)) return error;
+    return ops_testset(L, N, kind, r);
+}
+
+static object *bi_testset(node *call, ring *r) { return testset(call, r, TESTSET_WEIGHTED); }
+static object *bi_testset_lex(node *call, ring *r) { return testset(call, r, TESTSET_LEX); }
+static object *bi_testset_xel(node *call, ring *r) { return testset(call, r, TESTSET_XEL); }
+
+static object *bi_nonneg_sol(node *call, ring *r)
+{
+    object *A, *B;
+    if (object *error = args_eval_pair(call, r, &A, &B)) return error;
+    return ops_nonneg_sol(A, B);
+}
+
 const builtin_binding groebner_builtins[] = {
     {"Vector",                bi_vector},
     {"Module",                bi_module},
@@ -255,5 +316,15 @@ const builtin_binding groebner_builtins[] = {
     {"NR",                    bi_nr},
     {"UVPoincareQuotient",    bi_uv_poincare},
     {"MVPoincare",            bi_mv_poincare},
+    {"MatToric",              bi_mat_toric},
+    {"MatParallelToric",      bi_mat_parallel_toric},
+    {"MatSequentialToric",    bi_mat_sequential_toric},
+    {"BinToric",              bi_bin_toric},
+    {"BinParallelToric",      bi_bin_parallel_toric},
+    {"BinSequentialToric",    bi_bin_sequential_toric},
+    {"TestSet",               bi_testset},
+    {"TestSetLex",            bi_testset_lex},
+    {"TestSetXel",            bi_testset_xel},
+    {"NonNegSol",             bi_nonneg_sol},
     {nullptr,  nullptr},
 };

@@ -1,0 +1,1150 @@
+// The toric engine: binomial tables, pair lists, reduction, and the three saturation methods.
+#include "algebra/toric/toric.h"
+
+#include "algebra/hilbert/hilbert.h"
+#include "algebra/mterm.h"
+#include "algebra/pp.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
+#include "interp/pool.h"
+
+#include <climits>
+#include <cstdio>
+
+int  toric_mode = 0;
+long toric_hd_threshold = 3000000;
+
+/* --- module state of one computation ----------------------------------------------------- */
+
+enum { CMP_ELIM, CMP_WEIGHTED, CMP_XEL, CMP_LEX };
+static int g_cmp = CMP_ELIM;
+static std::vector<int> g_weights;     /* 1-based */
+static std::vector<int> g_sat;         /* the comparator's saturation list */
+static int *g_extra = nullptr;         /* mode 0: the extra generator */
+static biterms *g_scratch = nullptr;   /* removed elements, alive while pairs refer to them */
+static bool g_failed = false;          /* overflow or interrupt: unwind */
+
+static void fail_with(const char *code)
+{
+    if (!g_failed) math_error_set(error_by_name(code));
+    g_failed = true;
+}
+
+static bool poll_failed(void)
+{
+    if (!g_failed && interrupt_pending()) fail_with("INTERRUPTED");
+    return g_failed;
+}
+
+/* 1: x^(v+) is the larger term, 2: x^(v-) is, 0: v = 0. */
+static int toric_cmp(const int *v, int idx)
+{
+    int n = v[0];
+    switch (g_cmp) {
+    case CMP_ELIM:
+        if (v[idx] < 0) return 1;
+        if (v[idx] > 0) return 2;
+        for (size_t k = g_sat.size(); k-- > 0;) {
+            int e = g_sat[k];
+            if (v[e] < 0) return 1;
+            if (v[e] > 0) return 2;
+        }
+        for (int i = n; i >= 1; --i) {
+            if (v[i] > 0) return 1;
+            if (v[i] < 0) return 2;
+        }
+        return 0;
+    case CMP_WEIGHTED: {
+        long long dp = 0, dm = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (v[i] > 0) dp += (long long)g_weights[i] * v[i];
+            else if (v[i] < 0) dm += (long long)g_weights[i] * -(long long)v[i];
+        }
+        if (dp > dm) return 1;
+        if (dp < dm) return 2;
+        for (int i = n; i >= 1; --i) {
+            if (v[i] < 0) return 1;
+            if (v[i] > 0) return 2;
+        }
+        return 0;
+    }
+    case CMP_XEL:
+        for (int i = n; i >= 1; --i)
+            if (v[i]) return v[i] > 0 ? 1 : 2;
+        return 0;
+    default:
+        for (int i = 1; i <= n; ++i)
+            if (v[i]) return v[i] > 0 ? 1 : 2;
+        return 0;
+    }
+}
+
+/* --- biterms -------------------------------------------------------------------------------- */
+
+int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
+
+static void biterm_free(biterm *b)
+{
+    if (!b) return;
+    ivec_free(b->v);
+    mterm_free(b->lead);
+    rum_delete(b);
+}
+
+static unsigned long long support_bits(const int *m)
+{
+    unsigned long long bits = 0;
+    const int *s = mterm_support(m);
+    for (int k = 0; k < mterm_support_len(m); ++k) bits |= 1ull << ((s[k] - 1) & 63);
+    return bits;
+}
+
+/* Takes v: none for v = 0, else the oriented biterm. */
+static biterm *biterm_normalize(int *v, int idx)
+{
+    int c = toric_cmp(v, idx);
+    if (c == 0) {
+        ivec_free(v);
+        return nullptr;
+    }
+    if (c == 2) ivec_negate(v);
+    biterm *b = rum_new<biterm>();
+    b->v = v;
+    b->lead = mterm_pos_part(v);
+    b->bits = support_bits(b->lead);
+    return b;
+}
+
+/* a.v - sign * b.v; entries and both term degrees must stay in the int range. */
+static int *vec_combine(const int *a, const int *b, int sign)
+{
+    int n = a[0];
+    int *v = ivec_new(n);
+    long long dp = 0, dm = 0;
+    for (int i = 1; i <= n; ++i) {
+        long long x = (long long)a[i] - (long long)sign * b[i];
+        if (x > 0) dp += x;
+        else dm -= x;
+        v[i] = (int)x;
+    }
+    if (dp > INT_MAX || dm > INT_MAX) {
+        fail_with("TOO_BIG");
+        for (int i = 1; i <= n; ++i) v[i] = 0;
+    }
+    return v;
+}
+
+/* a is consumed, b kept. */
+static biterm *biterm_diff(biterm *a, const biterm *b, int idx)
+{
+    int *v = vec_combine(a->v, b->v, 1);
+    biterm_free(a);
+    return biterm_normalize(v, idx);
+}
+
+static biterm *biterm_sum(biterm *a, const biterm *b, int idx)
+{
+    int *v = vec_combine(a->v, b->v, -1);
+    biterm_free(a);
+    return biterm_normalize(v, idx);
+}
+
+static biterm *biterm_renormalize(biterm *b, int idx)
+{
+    int *v = b->v;
+    b->v = nullptr;
+    biterm_free(b);
+    return biterm_normalize(v, idx);
+}
+
+static biterm *biterm_copy(const biterm *b, int idx)
+{
+    return biterm_normalize(ivec_copy(b->v), idx);
+}
+
+static bool common_negative(const int *a, const int *b)
+{
+    for (int i = 1; i <= a[0]; ++i)
+        if (a[i] < 0 && b[i] < 0) return true;
+    return false;
+}
+
+/* --- tables ---------------------------------------------------------------------------------- */
+
+biterms *biterms_new(int n)
+{
+    biterms *t = new biterms;
+    t->n = n;
+    t->ends.assign(n + 1, 0);
+    t->maxdeg = 0;
+    return t;
+}
+
+void biterm_table_free(biterms *t)
+{
+    if (!t) return;
+    for (biterm *b : t->gens) biterm_free(b);
+    delete t;
+}
+
+static void table_release(biterms *t)   /* the table only, its biterms live on elsewhere */
+{
+    delete t;
+}
+
+/* The insertion keeps every bucket contiguous by moving the first biterm of each higher
+ * bucket behind its last one; the order this leaves inside a bucket decides which
+ * reducer a search meets first. */
+static void table_add(biterms *t, biterm *b)
+{
+    t->gens.push_back(b);
+    if (biterm_degree(b) > t->maxdeg) t->maxdeg = biterm_degree(b);
+    int k = mterm_support_len(b->lead);
+    std::vector<biterm *> &B = t->buckets;
+    std::vector<unsigned long long> &M = t->bucket_bits;
+    std::vector<int> &E = t->ends;
+    B.push_back(nullptr);
+    M.push_back(0);
+    for (int j = t->n; j > k; --j) {
+        int start = E[j - 1], end = E[j];   /* 0-based: bucket j is B[start..end-1] */
+        if (start < end) {
+            B[end] = B[start];
+            M[end] = M[start];
+        }
+        E[j] = end + 1;
+    }
+    B[E[k]] = b;
+    M[E[k]] = b->bits;
+    E[k] += 1;
+}
+
+static void table_rebuild_buckets(biterms *t)
+{
+    std::vector<biterm *> &B = t->buckets;
+    B.clear();
+    t->bucket_bits.clear();
+    std::fill(t->ends.begin(), t->ends.end(), 0);
+    if (t->gens.empty()) {
+        std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
+        return;
+    }
+    std::vector<int> count(t->n + 1, 0);
+    for (biterm *b : t->gens) count[mterm_support_len(b->lead)]++;
+    int acc = 0;
+    std::vector<int> pos(t->n + 1);
+    for (int k = 0; k <= t->n; ++k) {
+        pos[k] = acc;
+        acc += count[k];
+        t->ends[k] = acc;
+    }
+    B.resize(acc);
+    t->bucket_bits.resize(acc);
+    for (biterm *b : t->gens) {
+        int at = pos[mterm_support_len(b->lead)]++;
+        B[at] = b;
+        t->bucket_bits[at] = b->bits;
+    }
+}
+
+/* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
+static void table_sort_by_degree(biterms *t)
+{
+    std::vector<biterm *> &G = t->gens;
+    for (int i = (int)G.size() - 1; i >= 0; --i)
+        for (int j = i; j >= 0; --j)
+            if (biterm_degree(G[i]) < biterm_degree(G[j])) std::swap(G[i], G[j]);
+}
+
+/* The first biterm whose lead divides m met by scanning the buckets from the end of m's
+ * own support size down to the start. */
+static biterm *table_reducer(const biterms *t, const int *m)
+{
+    int k = mterm_support_len(m);
+    if (k > t->n) k = t->n;
+    unsigned long long outside = ~support_bits(m);
+    const unsigned long long *M = t->bucket_bits.data();
+    const std::vector<biterm *> &B = t->buckets;
+    for (int i = t->ends[k] - 1; i >= 0; --i) {
+        if (M[i] & outside) continue;
+        if (mterm_divides(m, B[i]->lead)) return B[i];
+    }
+    return nullptr;
+}
+
+/* Reduction of e (consumed) by t; none for zero. */
+static biterm *toric_reduce(biterm *e, const biterms *t, int idx)
+{
+    while (e && !poll_failed()) {
+        if (biterm *r = table_reducer(t, e->lead)) {
+            e = biterm_diff(e, r, idx);
+            continue;
+        }
+        int *tail = mterm_neg_part(e->v);
+        biterm *r = table_reducer(t, tail);
+        mterm_free(tail);
+        if (!r) break;
+        e = biterm_sum(e, r, idx);
+    }
+    if (!e || g_failed) {
+        biterm_free(e);
+        return nullptr;
+    }
+    if (toric_mode == 0 && g_extra && idx == g_extra[0] && e->v[idx] != 0) {
+        int *c = ivec_copy(e->v);
+        while (c[idx] < 0) {
+            int *next = vec_combine(c, g_extra, 1);
+            ivec_free(c);
+            c = next;
+            if (g_failed) break;
+        }
+        if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
+            biterm_free(e);
+            return biterm_normalize(c, idx);
+        }
+        ivec_free(c);
+    }
+    return e;
+}
+
+/* --- pairs ----------------------------------------------------------------------------------- */
+
+struct bpair {
+    biterm *a, *b;
+    int degree;
+    int flag;
+};
+
+struct BPL {
+    std::vector<bpair *> M0, M1, P;
+    int mindeg = 0;   /* degree of the pairs in M0 and M1 (or of the last ones used) */
+};
+
+static bpair *bpair_new(biterm *a, biterm *b, int degree)
+{
+    bpair *p = rum_new<bpair>();
+    p->a = a;
+    p->b = b;
+    p->degree = degree;
+    p->flag = common_negative(a->v, b->v) ? 1 : 0;
+    return p;
+}
+
+static void bpl_free(BPL *L)
+{
+    if (!L) return;
+    for (auto *arr : {&L->M0, &L->M1, &L->P})
+        for (bpair *p : *arr) rum_delete(p);
+    delete L;
+}
+
+static bool bpl_has_min(const BPL *L) { return !L->M0.empty() || !L->M1.empty(); }
+
+static void bpl_insert(BPL *L, bpair *p)
+{
+    if (!bpl_has_min(L)) {
+        (p->flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p->degree;
+        return;
+    }
+    int d = L->mindeg;
+    if (p->degree == d) {
+        (p->flag ? L->M1 : L->M0).push_back(p);
+    } else if (p->degree > d) {
+        L->P.push_back(p);
+    } else {
+        for (bpair *q : L->M0) L->P.push_back(q);
+        for (bpair *q : L->M1) L->P.push_back(q);
+        L->M0.clear();
+        L->M1.clear();
+        (p->flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p->degree;
+    }
+}
+
+static void bpl_refill(BPL *L)
+{
+    std::vector<bpair *> &P = L->P;
+    if (P.empty()) return;
+    int d = L->mindeg;
+    int best = INT_MAX;
+    for (size_t i = P.size(); i-- > 0;) {
+        if (P[i]->degree < best) best = P[i]->degree;
+        if (P[i]->degree == d + 1) break;
+    }
+    for (size_t i = 0; i < P.size();) {
+        if (P[i]->degree == best) {
+            (P[i]->flag ? L->M1 : L->M0).push_back(P[i]);
+            P[i] = P.back();
+            P.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    L->mindeg = best;
+}
+
+static bpair *bpl_pop(BPL *L, bool prefer_flagged)
+{
+    std::vector<bpair *> *first = prefer_flagged ? &L->M1 : &L->M0;
+    std::vector<bpair *> *second = prefer_flagged ? &L->M0 : &L->M1;
+    std::vector<bpair *> *from = first->empty() ? second : first;
+    bpair *p = from->back();
+    from->pop_back();
+    return p;
+}
+
+/* The S-vector of a popped pair (the pair is freed); none for coprime leads or zero. */
+static biterm *pair_svector(bpair *p, int idx)
+{
+    biterm *s = nullptr;
+    if (!mterm_coprime(p->a->lead, p->b->lead)) s = biterm_normalize(vec_combine(p->a->v, p->b->v, 1), idx);
+    rum_delete(p);
+    return s;
+}
+
+static void bpl_discard_min(BPL *L)
+{
+    for (bpair *p : L->M0) rum_delete(p);
+    for (bpair *p : L->M1) rum_delete(p);
+    L->M0.clear();
+    L->M1.clear();
+}
+
+/* --- adding an element with its pairs -------------------------------------------------------- */
+
+/* The quotient of an element's lead by the new element's lead, sparse: entries
+ * [start, start + len) of the shared entry pool, (index, exponent) pairs. */
+struct candidate {
+    biterm *o;
+    int degree;
+    unsigned long long bits;
+    int start, len;
+};
+
+struct candidate_pool {
+    std::vector<candidate> items;
+    std::vector<std::pair<int, int>> entries;
+    std::vector<int> dense;   /* scratch exponents, all 0 between uses */
+};
+
+/* o as a candidate for e unless their leads are coprime: the least common multiple of the
+ * leads divided by e's lead. */
+static void add_candidate(candidate_pool &pool, biterm *o, const biterm *e)
+{
+    const int *l = o->lead, *el = e->lead;
+    if (!(o->bits & e->bits)) return;
+    const int *sup = mterm_support(l);
+    int len = mterm_support_len(l);
+    bool common = false;
+    candidate c{o, 0, 0, (int)pool.entries.size(), 0};
+    for (int k = 0; k < len; ++k) {
+        int i = sup[k];
+        if (el[i] > 0) common = true;
+        int q = l[i] - el[i];
+        if (q > 0) {
+            pool.entries.push_back({i, q});
+            c.degree += q;
+            c.bits |= 1ull << ((i - 1) & 63);
+        }
+    }
+    if (!common) {
+        pool.entries.resize(c.start);
+        return;
+    }
+    c.len = (int)pool.entries.size() - c.start;
+    pool.items.push_back(c);
+}
+
+/* The candidates by increasing quotient degree, later table entries first among equals,
+ * then those whose quotient no earlier survivor's quotient divides. */
+static std::vector<candidate> select_candidates(candidate_pool &pool, int n)
+{
+    std::vector<candidate> &cands = pool.items;
+    std::vector<candidate> sorted;
+    if (!cands.empty()) {
+        int maxd = 0;
+        for (auto &c : cands) maxd = std::max(maxd, c.degree);
+        std::vector<int> count(maxd + 2, 0);
+        for (auto &c : cands) count[c.degree + 1]++;
+        for (int k = 1; k <= maxd + 1; ++k) count[k] += count[k - 1];
+        sorted.resize(cands.size());
+        for (size_t i = cands.size(); i-- > 0;) sorted[count[cands[i].degree]++] = cands[i];
+    }
+    pool.dense.assign(n + 1, 0);
+    std::vector<candidate> kept;
+    for (auto &c : sorted) {
+        for (int k = 0; k < c.len; ++k) pool.dense[pool.entries[c.start + k].first] = pool.entries[c.start + k].second;
+        bool dropped = false;
+        for (auto &s : kept) {
+            if (s.bits & ~c.bits) continue;
+            bool divides = true;
+            for (int k = 0; k < s.len && divides; ++k)
+                if (pool.dense[pool.entries[s.start + k].first] < pool.entries[s.start + k].second) divides = false;
+            if (divides) {
+                dropped = true;
+                break;
+            }
+        }
+        for (int k = 0; k < c.len; ++k) pool.dense[pool.entries[c.start + k].first] = 0;
+        if (!dropped) kept.push_back(c);
+    }
+    return kept;
+}
+
+/* Adds e to t with its critical pairs; pos: the position of idx in the saturation list
+ * (mode 1), -1 otherwise. */
+static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
+{
+    std::vector<bpair *> remembered;
+    bool removed = false;
+    for (size_t i = 0; i < t->gens.size();) {
+        biterm *o = t->gens[i];
+        if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
+            t->gens[i] = t->gens.back();
+            t->gens.pop_back();
+            g_scratch->gens.push_back(o);
+            removed = true;
+            bool same = true;
+            for (int j = 1; j <= o->v[0]; ++j)
+                if (o->v[j] != e->v[j]) {
+                    same = false;
+                    break;
+                }
+            if (!same) remembered.push_back(bpair_new(e, o, biterm_degree(o)));
+        } else {
+            ++i;
+        }
+    }
+    if (removed) table_rebuild_buckets(t);
+    static candidate_pool pool;
+    pool.items.clear();
+    pool.entries.clear();
+    for (biterm *o : t->gens) add_candidate(pool, o, e);
+    std::vector<candidate> kept = select_candidates(pool, t->n);
+    std::vector<bpair *> fresh;
+    for (auto &c : kept) {
+        bool drop = false;
+        if (pos >= 0 && toric_mode == 1)
+            for (int j = (int)g_sat.size() - 1; j > pos && !drop; --j)
+                if (e->v[g_sat[j]] < 0 && c.o->v[g_sat[j]] < 0) drop = true;
+        if (!drop) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
+    }
+    fresh.insert(fresh.end(), remembered.begin(), remembered.end());
+    if (value == 1) {
+        if (!bpl_has_min(L)) bpl_refill(L);
+        for (bpair *p : fresh) bpl_insert(L, p);
+    } else {
+        for (bpair *p : fresh) L->P.push_back(p);
+    }
+    table_add(t, e);
+}
+
+/* --- the degree-by-degree saturation ------------------------------------------------------- */
+
+static int next_input_degree(const biterms *in, size_t front)
+{
+    return front < in->gens.size() ? biterm_degree(in->gens[front]) : 0;
+}
+
+static int smaller_degree(int a, int b)
+{
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return a < b ? a : b;
+}
+
+static int min_pair_degree(BPL *L)
+{
+    if (!bpl_has_min(L)) bpl_refill(L);
+    return bpl_has_min(L) ? L->mindeg : 0;
+}
+
+/* Reduces the minimal pairs of degree d (flagged first); a remainder of lower degree
+ * ends the work and is returned; when the pairs are used up the list is refilled. */
+static biterm *process_min_pairs(biterms *t, BPL *L, int idx, int d, int pos)
+{
+    while (bpl_has_min(L)) {
+        if (poll_failed()) return nullptr;
+        biterm *s = pair_svector(bpl_pop(L, true), idx);
+        if (!s) continue;
+        biterm *r = toric_reduce(s, t, idx);
+        if (!r) continue;
+        if (biterm_degree(r) < d) return r;
+        toric_add(t, L, r, 0, pos);
+    }
+    bpl_refill(L);
+    return nullptr;
+}
+
+static biterms *toric_saturate(biterms *in, int a)
+{
+    table_sort_by_degree(in);
+    biterms *res = biterms_new(in->n);
+    BPL *L = new BPL;
+    size_t front = 0;
+    int d = next_input_degree(in, front);
+    while (d != 0 && !poll_failed()) {
+        biterm *rem = nullptr;
+        if (bpl_has_min(L) && L->mindeg == d) rem = process_min_pairs(res, L, a, d, -1);
+        if (g_failed) break;
+        if (rem) {
+            toric_add(res, L, rem, 1, -1);
+        } else {
+            while (front < in->gens.size() && biterm_degree(in->gens[front]) == d) {
+                biterm *b = biterm_renormalize(in->gens[front], a);
+                in->gens[front++] = nullptr;
+                if (!b) continue;
+                biterm *r = toric_reduce(b, res, a);
+                if (!r) continue;
+                toric_add(res, L, r, 1, -1);
+                if (biterm_degree(r) < d) break;
+            }
+        }
+        d = smaller_degree(next_input_degree(in, front), min_pair_degree(L));
+    }
+    for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
+    in->gens.clear();
+    table_release(in);
+    bpl_free(L);
+    if (g_failed) {
+        biterm_table_free(res);
+        return nullptr;
+    }
+    return res;
+}
+
+/* --- all orderings of a saturation list ---------------------------------------------------- */
+
+/* The versions of b reduced for each entry of the list by tables[k] (b kept); false when
+ * zero in some ordering. Orderings that leave b at a higher degree than another's result
+ * reduce that lower result again, until all agree on the lowest degree. */
+static bool reduce_all_orders(const biterm *b, const std::vector<int> &S,
+                              const std::vector<biterms *> &tables, std::vector<biterm *> *out)
+{
+    size_t s = S.size();
+    out->assign(s, nullptr);
+    auto discard = [&]() {
+        for (biterm *&x : *out) {
+            biterm_free(x);
+            x = nullptr;
+        }
+        return false;
+    };
+    for (size_t k = s; k-- > 0;) {
+        biterm *c = biterm_copy(b, S[k]);
+        (*out)[k] = c ? toric_reduce(c, tables[k], S[k]) : nullptr;
+        if (!(*out)[k]) return discard();
+    }
+    int deg = biterm_degree(b);
+    for (;;) {
+        if (g_failed) return discard();
+        size_t low = 0;
+        for (size_t k = 1; k < s; ++k)
+            if (biterm_degree((*out)[k]) < biterm_degree((*out)[low])) low = k;
+        int ld = biterm_degree((*out)[low]);
+        if (ld >= deg) break;
+        for (size_t k = s; k-- > 0;) {
+            if (k == low || biterm_degree((*out)[k]) == ld) continue;
+            biterm *c = biterm_copy((*out)[low], S[k]);
+            biterm_free((*out)[k]);
+            (*out)[k] = c ? toric_reduce(c, tables[k], S[k]) : nullptr;
+            if (!(*out)[k]) return discard();
+        }
+        deg = ld;
+    }
+    return true;
+}
+
+/* One interreduction pass; the input is consumed and the first ordering's table returned. */
+static biterms *toric_interreduce(biterms *in, const std::vector<int> &S, bool *progress)
+{
+    *progress = false;
+    std::vector<biterms *> tables;
+    for (size_t k = 0; k < S.size(); ++k) tables.push_back(biterms_new(in->n));
+    table_sort_by_degree(in);
+    std::vector<biterm *> versions;
+    for (biterm *b : in->gens) {
+        if (poll_failed()) break;
+        if (reduce_all_orders(b, S, tables, &versions)) {
+            if (biterm_degree(versions[0]) < biterm_degree(b)) *progress = true;
+            for (size_t k = 0; k < S.size(); ++k) {
+                table_add(tables[k], versions[k]);
+            }
+        }
+    }
+    biterm_table_free(in);
+    for (size_t k = 1; k < tables.size(); ++k) biterm_table_free(tables[k]);
+    if (g_failed) {
+        biterm_table_free(tables[0]);
+        return nullptr;
+    }
+    table_sort_by_degree(tables[0]);
+    table_rebuild_buckets(tables[0]);
+    return tables[0];
+}
+
+static biterms *interreduce_until_stable(biterms *in, const std::vector<int> &S)
+{
+    bool progress = true;
+    while (in && progress) in = toric_interreduce(in, S, &progress);
+    return in;
+}
+
+/* Among vectors with few entries of one sign, each step picks one, adds the coordinates
+ * of that sign to the list and clears all its coordinates in the others. */
+static std::vector<int> toric_default_list(const biterms *in)
+{
+    std::vector<std::vector<int>> rest;
+    for (biterm *b : in->gens) rest.emplace_back(b->v + 1, b->v + 1 + b->v[0]);
+    std::vector<int> list;
+    while (!rest.empty()) {
+        int best = -1, best_small = 0, best_other = 0, best_sign = 1;
+        for (int i = (int)rest.size() - 1; i >= 0; --i) {
+            int pos = 0, neg = 0;
+            for (int x : rest[i]) {
+                if (x > 0) ++pos;
+                else if (x < 0) ++neg;
+            }
+            int small = pos <= neg ? pos : neg, other = pos <= neg ? neg : pos;
+            int sign = pos <= neg ? 1 : -1;
+            if (best < 0 || small < best_small || (small == best_small && other > best_other)) {
+                best = i;
+                best_small = small;
+                best_other = other;
+                best_sign = sign;
+            }
+        }
+        std::vector<int> chosen = rest[best];
+        rest[best] = rest.back();
+        rest.pop_back();
+        for (size_t c = 0; c < chosen.size(); ++c) {
+            if (chosen[c] == 0) continue;
+            for (auto &r : rest) r[c] = 0;
+            if ((long long)chosen[c] * best_sign > 0) list.push_back((int)c + 1);
+        }
+    }
+    return list;
+}
+
+/* --- the three methods ------------------------------------------------------------------------ */
+
+static biterms *toric_by_elimination(biterms *in, std::vector<int> S, const std::vector<int> &grading)
+{
+    if (in->gens.empty()) return in;
+    int np = in->n;   /* n + 1 */
+    if (S.empty()) S = toric_default_list(in);
+    g_sat.clear();
+    int *g = ivec_new(np);
+    for (int i = 1; i <= np; ++i) g[i] = 0;
+    long long sum = 0;
+    for (int v : S) {
+        g[v] = grading[v - 1];
+        sum += grading[v - 1];
+    }
+    if (sum > INT_MAX / 2) {
+        ivec_free(g);
+        fail_with("TOO_BIG");
+        biterm_table_free(in);
+        return nullptr;
+    }
+    g[np] = (int)-sum;
+    g_extra = ivec_copy(g);
+    if (biterm *b = biterm_normalize(g, np)) table_add(in, b);
+    g_sat = S;
+    in = interreduce_until_stable(in, {np});
+    if (!in) return nullptr;
+    return toric_saturate(in, np);
+}
+
+static biterms *toric_sequential(biterms *in, std::vector<int> S)
+{
+    if (in->gens.empty()) return in;
+    if (S.empty()) S = toric_default_list(in);
+    g_sat = S;
+    in = interreduce_until_stable(in, S);
+    for (size_t k = S.size(); in && k-- > 0;) in = toric_saturate(in, S[k]);
+    return in;
+}
+
+/* The Hilbert-Poincare numerator of the leads of t (null with the error pending). */
+static unipoly *leads_numerator(const biterms *t)
+{
+    MTList *list = mtlist_new(0, t->n);
+    for (biterm *b : t->gens) {
+        const int *l = b->lead;
+        if (mterm_support_len(l) == 1) {
+            int i = mterm_support(l)[0];
+            mterm_add_pure_power(i, l[i], list->items[0]);
+        } else {
+            mtlist_append(list, mterm_copy(l));
+        }
+    }
+    unipoly *N = hilbert_numerator_sized(list);
+    if (!N) g_failed = true;   /* the numerator left its error pending */
+    return N;
+}
+
+/* The degree of ordering o finished with the count of new generators the numerator
+ * promises: once k elements of degree d are found the remaining pairs are dropped. */
+static biterm *hilbert_driven_step(biterms *t, BPL *L, int idx, int d, int pos, const unipoly *N)
+{
+    unipoly *own = leads_numerator(t);
+    if (!own) return nullptr;
+    long long k = unipoly_coeff_diff_at(own, N, d);
+    unipoly_free(own);
+    std::fprintf(stderr, "HD Ord: %d NewGensNo: %d \n", idx, (int)k);
+    while (k > 0 && bpl_has_min(L)) {
+        if (poll_failed()) return nullptr;
+        biterm *s = pair_svector(bpl_pop(L, false), idx);
+        if (!s) continue;
+        biterm *r = toric_reduce(s, t, idx);
+        if (!r) continue;
+        if (biterm_degree(r) < d) return r;
+        toric_add(t, L, r, 0, pos);
+        --k;
+    }
+    if (k == 0) {
+        bpl_discard_min(L);
+        bpl_refill(L);
+        return nullptr;
+    }
+    return process_min_pairs(t, L, idx, d, pos);
+}
+
+static biterms *toric_parallel(biterms *in, std::vector<int> S)
+{
+    if (in->gens.empty()) return in;
+    if (S.empty()) S = toric_default_list(in);
+    g_sat = S;
+    table_sort_by_degree(in);
+    in = interreduce_until_stable(in, S);
+    if (!in) return nullptr;
+    int np = in->n;
+    hilbert_setup(np);
+    size_t s = S.size();
+    std::vector<biterms *> T(s);
+    std::vector<BPL *> L(s);
+    for (size_t k = 0; k < s; ++k) {
+        T[k] = biterms_new(np);
+        L[k] = new BPL;
+    }
+    size_t front = 0;
+    int d = next_input_degree(in, front);
+    int h = 0;
+    size_t c = 0;
+    unipoly *N = nullptr;
+    std::vector<size_t> dst;
+    auto big = [](const BPL *l) {
+        return (long)l->M0.size() > toric_hd_threshold || (long)l->M1.size() > toric_hd_threshold;
+    };
+    std::vector<biterm *> versions;
+    bool counted = false;   /* some degree was finished by the count */
+    auto hand_on = [&](biterm *e, size_t o) {   /* e of ordering o to every ordering */
+        int deg = biterm_degree(e);
+        bool kept = reduce_all_orders(e, S, T, &versions);
+        if (!kept) {
+            biterm_free(e);
+            return;
+        }
+        if (biterm_degree(versions[o]) == deg) {
+            biterm_free(versions[o]);
+            versions[o] = e;
+        } else {
+            biterm_free(e);
+        }
+        for (size_t k = 0; k < s; ++k) toric_add(T[k], L[k], versions[k], 1, (int)k);
+    };
+    while (d != 0 && !poll_failed()) {
+        biterm *rem = nullptr;
+        size_t ro = 0;
+        if (!dst.empty() && d > h) {
+            size_t o = dst.back();
+            dst.pop_back();
+            rem = process_min_pairs(T[o], L[o], S[o], d, (int)o);
+            ro = o;
+            if (!rem) {
+                for (size_t x : dst)
+                    if (big(L[x])) {
+                        c = o;
+                        unipoly_free(N);
+                        N = nullptr;
+                        h = bpl_has_min(L[c]) ? L[c]->mindeg - 1 : INT_MAX;
+                        break;
+                    }
+            }
+        }
+        while (!rem && !dst.empty() && !g_failed) {
+            size_t o = dst.back();
+            dst.pop_back();
+            ro = o;
+            if (h == 0 || !big(L[o])) {
+                rem = process_min_pairs(T[o], L[o], S[o], d, (int)o);
+            } else {
+                if (!N) {
+                    N = leads_numerator(T[c]);
+                    if (!N) break;
+                    std::fprintf(stderr, "HD Deg: %d\n", d);
+                }
+                rem = hilbert_driven_step(T[o], L[o], S[o], d, (int)o, N);
+                counted = true;
+            }
+        }
+        if (g_failed) {
+            biterm_free(rem);
+            break;
+        }
+        if (rem) {
+            unipoly_free(N);
+            N = nullptr;
+            hand_on(rem, ro);
+            h = 0;
+        } else {
+            while (front < in->gens.size() && biterm_degree(in->gens[front]) == d && !g_failed) {
+                biterm *b = in->gens[front];
+                in->gens[front++] = nullptr;
+                bool kept = reduce_all_orders(b, S, T, &versions);
+                biterm_free(b);
+                if (!kept) continue;
+                int first = biterm_degree(versions[0]);
+                for (size_t k = 0; k < s; ++k) toric_add(T[k], L[k], versions[k], 1, (int)k);
+                if (first < d) break;
+            }
+        }
+        if (g_failed) break;
+        d = next_input_degree(in, front);
+        for (size_t k = 0; k < s; ++k) d = smaller_degree(d, min_pair_degree(L[k]));
+        dst.clear();
+        if (d != 0)
+            for (size_t k = s; k-- > 0;)
+                if (bpl_has_min(L[k]) && L[k]->mindeg == d) dst.push_back(k);
+    }
+    unipoly_free(N);
+    for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
+    in->gens.clear();
+    table_release(in);
+    for (size_t k = 0; k < s; ++k) bpl_free(L[k]);
+    for (size_t k = 1; k < s; ++k) biterm_table_free(T[k]);
+    if (g_failed) {
+        biterm_table_free(T[0]);
+        return nullptr;
+    }
+    /* The count compares orderings whose tables saturate by different indeterminates, so
+     * the pairs it drops can hold generators: a counted run is completed by saturating
+     * its result once more, one ordering after another. */
+    if (counted) return toric_sequential(T[0], S);
+    return T[0];
+}
+
+/* --- entry points on plain vectors -------------------------------------------------------- */
+
+static void computation_begin(void)
+{
+    g_failed = false;
+    g_sat.clear();
+    g_scratch = biterms_new(0);
+}
+
+static void computation_end(void)
+{
+    g_sat.clear();
+    ivec_free(g_extra);
+    g_extra = nullptr;
+    biterm_table_free(g_scratch);
+    g_scratch = nullptr;
+}
+
+static int *vector_of(const std::vector<int> &x, int np)
+{
+    int *v = ivec_new(np);
+    for (int i = 1; i <= np; ++i) v[i] = i <= (int)x.size() ? x[i - 1] : 0;
+    return v;
+}
+
+bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix_input,
+                   const std::vector<int> &sat, const std::vector<int> &grading,
+                   std::vector<std::vector<int>> *out)
+{
+    out->clear();
+    g_cmp = CMP_ELIM;
+    computation_begin();
+    int np = toric_mode == 0 ? n + 1 : n;
+    biterms *in = biterms_new(np);
+    int idx = toric_mode == 0 && !matrix_input ? np : 1;
+    for (const auto &x : gens)
+        if (biterm *b = biterm_normalize(vector_of(x, np), idx)) table_add(in, b);
+    biterms *res;
+    if (toric_mode == 0) res = toric_by_elimination(in, sat, grading);
+    else if (toric_mode == 2) res = toric_sequential(in, sat);
+    else res = toric_parallel(in, sat);
+    bool ok = res && !g_failed;
+    if (ok)
+        for (biterm *b : res->gens) {
+            if (toric_mode == 0 && b->v[np] != 0) continue;
+            out->emplace_back(b->v + 1, b->v + 1 + n);
+        }
+    biterm_table_free(res);
+    computation_end();
+    return ok;
+}
+
+/* --- test sets -------------------------------------------------------------------------------- */
+
+static biterm *testset_reduce(biterm *e, const biterms *t)
+{
+    while (e && !poll_failed()) {
+        if (biterm *r = table_reducer(t, e->lead)) {
+            if (common_negative(r->v, e->v)) {
+                biterm_free(e);
+                return nullptr;
+            }
+            e = biterm_diff(e, r, 1);
+            continue;
+        }
+        int *tail = mterm_neg_part(e->v);
+        biterm *r = table_reducer(t, tail);
+        mterm_free(tail);
+        if (!r) break;
+        e = biterm_sum(e, r, 1);
+    }
+    if (g_failed) {
+        biterm_free(e);
+        return nullptr;
+    }
+    return e;
+}
+
+static void testset_add(biterms *t, BPL *L, biterm *e, int value)
+{
+    static candidate_pool pool;
+    pool.items.clear();
+    pool.entries.clear();
+    for (biterm *o : t->gens)
+        if (!common_negative(o->v, e->v)) add_candidate(pool, o, e);
+    std::vector<candidate> kept = select_candidates(pool, t->n);
+    std::vector<bpair *> fresh;
+    for (auto &c : kept) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
+    if (value == 1) {
+        if (L->M0.empty()) bpl_refill(L);
+        for (bpair *p : fresh) bpl_insert(L, p);
+    } else {
+        for (bpair *p : fresh) L->P.push_back(p);
+    }
+    if (L->M0.empty()) bpl_refill(L);
+    table_add(t, e);
+}
+
+bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int kind,
+                           const std::vector<int> &weights, int bound,
+                           std::vector<std::vector<int>> *out)
+{
+    out->clear();
+    g_cmp = kind == TESTSET_WEIGHTED ? CMP_WEIGHTED : kind == TESTSET_LEX ? CMP_LEX : CMP_XEL;
+    g_weights.assign(n + 1, 0);
+    for (int i = 1; i <= n && i <= (int)weights.size(); ++i) g_weights[i] = weights[i - 1];
+    computation_begin();
+    biterms *in = biterms_new(n);
+    for (const auto &x : gens)
+        if (biterm *b = biterm_normalize(vector_of(x, n), 1)) table_add(in, b);
+    table_sort_by_degree(in);
+    biterms *res = biterms_new(n);
+    BPL *L = new BPL;
+    size_t front = 0;
+    int d = next_input_degree(in, front);
+    while (d != 0 && !poll_failed()) {
+        if (bound != 0 && d > bound) break;
+        if (bpl_has_min(L) && L->mindeg == d) {
+            while (!L->M0.empty() && L->mindeg == d) {
+                if (poll_failed()) break;
+                biterm *s = pair_svector(bpl_pop(L, false), 1);
+                if (!s) continue;
+                if (biterm *r = testset_reduce(s, res)) testset_add(res, L, r, 0);
+            }
+            if (L->M0.empty()) bpl_refill(L);
+        }
+        while (front < in->gens.size() && biterm_degree(in->gens[front]) == d && !g_failed) {
+            biterm *b = biterm_renormalize(in->gens[front], 1);
+            in->gens[front++] = nullptr;
+            if (!b) continue;
+            if (biterm *r = testset_reduce(b, res)) testset_add(res, L, r, 1);
+        }
+        d = smaller_degree(next_input_degree(in, front), min_pair_degree(L));
+    }
+    for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
+    in->gens.clear();
+    table_release(in);
+    bpl_free(L);
+    bool ok = !g_failed;
+    if (ok)
+        for (biterm *b : res->gens) out->emplace_back(b->v + 1, b->v + 1 + n);
+    biterm_table_free(res);
+    computation_end();
+    return ok;
+}
+
+/* --- non-negative solutions --------------------------------------------------------------- */
+
+namespace {
+struct nns {
+    const std::vector<std::vector<int>> &A;
+    std::vector<long long> r;
+    std::vector<int> x;
+    bool stopped = false;
+
+    bool solved() const
+    {
+        for (long long v : r)
+            if (v != 0) return false;
+        return true;
+    }
+
+    /* Values 0, 1, 2, ... of the first unassigned column, each followed by the search of
+     * the rest, until the remaining right-hand side no longer admits one more. */
+    bool search()
+    {
+        size_t i = 0;
+        while (i < x.size() && x[i] != -1) ++i;
+        if (i == x.size()) return false;
+        size_t m = A.size();
+        for (int a = 0;; ++a) {
+            if (interrupt_pending()) {
+                stopped = true;
+                return false;
+            }
+            x[i] = a;
+            if (solved()) return true;
+            if (search()) return true;
+            if (stopped) return false;
+            bool fits = true;
+            for (size_t j = 0; j < m; ++j)
+                if (r[j] < A[j][i]) fits = false;
+            if (!fits) {
+                for (size_t j = 0; j < m; ++j) r[j] += (long long)a * A[j][i];
+                x[i] = -1;
+                return false;
+            }
+            for (size_t j = 0; j < m; ++j) r[j] -= A[j][i];
+        }
+    }
+};
+}
+
+int nonneg_solution(const std::vector<std::vector<int>> &A, const std::vector<int> &b,
+                    std::vector<int> *x)
+{
+    size_t n = A.empty() ? 0 : A[0].size();
+    x->clear();
+    for (int v : b)
+        if (v < 0) return 0;
+    nns s{A, std::vector<long long>(b.begin(), b.end()), std::vector<int>(n, -1)};
+    for (size_t i = 0; i < n; ++i) {
+        bool zero = true;
+        for (const auto &row : A)
+            if (row[i] != 0) zero = false;
+        if (zero) s.x[i] = 0;
+    }
+    bool found = s.solved() || s.search();
+    if (s.stopped) return -1;
+    if (!found) return 0;
+    for (size_t i = 0; i < n; ++i) x->push_back(s.x[i] < 0 ? 0 : s.x[i]);
+    return 1;
+}

@@ -1,0 +1,73 @@
+// Toric ideals and test sets on exponent-difference vectors, and non-negative solutions.
+#pragma once
+
+#include <vector>
+
+struct ring;
+struct object;
+
+/*
+ * A binomial x^u - x^w with coprime terms is the single vector v = u - w (an ivec of
+ * algebra/pp.h: v[0] = n, v[1..n]); its lead is the mterm of the positive part. A
+ * comparator orients each vector (the larger term first) and so fixes the term ordering.
+ * All state of one computation lives in the records below and in the module's globals
+ * (comparator, saturation list, extra generator, scratch table): the engine is not
+ * reentrant and runs on the interpreter's one thread.
+ */
+struct biterm {
+    int *v;      /* owned ivec */
+    int *lead;   /* owned mterm of the positive part of v */
+    unsigned long long bits;   /* bit (i-1) mod 64 for each x_i of the lead's support */
+};
+
+/* A basis under construction: the generators in insertion order (holes filled by the
+ * last one) and the same biterms grouped by the support size of their leads. */
+struct biterms {
+    int n;                          /* vector length */
+    std::vector<biterm *> gens;     /* owned */
+    std::vector<biterm *> buckets;  /* the same biterms, buckets of support size 0..n */
+    std::vector<unsigned long long> bucket_bits;   /* their support bits, for the scan */
+    std::vector<int> ends;          /* ends[k]: count of biterms of support size <= k */
+    int maxdeg;
+};
+
+int      biterm_degree(const biterm *b);
+biterms *biterms_new(int n);
+void     biterm_table_free(biterms *t);          /* frees every biterm it holds */
+
+/* The method of a toric computation: 0 elimination through an extra coordinate,
+ * 1 all saturation orderings in lock-step, 2 one saturation ordering after another. */
+extern int toric_mode;
+/* Pending minimal pairs of one degree above which the lock-step method counts the
+ * degree's new generators from a Hilbert-Poincare numerator instead of reducing all. */
+extern long toric_hd_threshold;
+
+enum { TESTSET_WEIGHTED = 0, TESTSET_LEX = 1, TESTSET_XEL = 2 };
+
+/* --- the engine on vectors (null with TOO_BIG or INTERRUPTED in math_error) ----------- */
+/* gens: vectors of n entries each (taken as they are, extra coordinate not included);
+ * matrix_input: the vectors span a kernel lattice (oriented by the first coordinate
+ * first); sat: 1-based coordinates to saturate by (empty: the default list); grading: n weights
+ * for the extra generator of mode 0. The result: oriented vectors of the basis, n entries
+ * each (mode 0 keeps those free of the extra coordinate). */
+bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix_input,
+                   const std::vector<int> &sat, const std::vector<int> &grading,
+                   std::vector<std::vector<int>> *out);
+/* The toric ideal of the integer matrix A (rows of equal length) by toric_mode: the
+ * kernel lattice scaled by the grading (*scale, one positive weight per column), so
+ * every output vector is to be divided by it entry-wise. */
+bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::vector<int>> *out,
+                     std::vector<int> *scale);
+/* Test set of the vectors (each of one degree) up to degree bound (0: none). */
+bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int kind,
+                           const std::vector<int> &weights, int bound,
+                           std::vector<std::vector<int>> *out);
+/* The lexicographically first x >= 0 with A x = b: 1 found, 0 none, -1 interrupted. */
+int  nonneg_solution(const std::vector<std::vector<int>> &A, const std::vector<int> &b,
+                     std::vector<int> *x);
+
+/* --- the builtins' work on values (each returns a new value, an ERROR on failure) ---- */
+object *ops_mat_toric(object *M, ring *r);             /* takes M */
+object *ops_bin_toric(object *L, object *V, ring *r);  /* takes L and V */
+object *ops_testset(object *L, object *N, int kind, ring *r);   /* takes L and N */
+object *ops_nonneg_sol(object *A, object *B);          /* takes A and B */

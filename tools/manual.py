@@ -100,7 +100,8 @@ def read_topic(path):
             fail("%s: unknown header %s" % (path, key))
     t.text = "\n".join(body["Text"]).strip("\n")
     t.example = "\n".join(body["Example"]).strip("\n") + "\n"
-    t.output = "\n".join(body["Output"]).rstrip("\n") + "\n"
+    output = "\n".join(body["Output"]).rstrip("\n")
+    t.output = output + "\n" if output else ""
     if t.group not in GROUPS:
         fail("%s: unknown group %r" % (path, t.group))
     if not t.syntax or not t.text or not body["Example"]:
@@ -161,7 +162,8 @@ def indent(text):
 
 
 def full_entry(t):
-    parts = ["\n".join(t.syntax), t.text, "Example:\n" + indent(t.example) + "\n" + indent(t.output)]
+    example = indent(t.example) + ("\n" + indent(t.output) if t.output else "")
+    parts = ["\n".join(t.syntax), t.text, "Example:\n" + example]
     if t.see:
         parts.append("See also: " + ", ".join(t.see))
     return "\n\n".join(parts)
@@ -358,7 +360,8 @@ def builtin_names(root):
 
 def library_names(root):
     with open(os.path.join(root, "packages/vemra/vemlib.vpkg"), encoding="utf-8") as f:
-        return re.findall(r"^Define (\w+)\(", f.read(), re.M)
+        # PkgName: the Package command gives every package one.
+        return ["PkgName"] + re.findall(r"^Define (\w+)\(", f.read(), re.M)
 
 
 def wordlist(root, topics):

@@ -373,8 +373,14 @@ def wordlist(root, topics):
     return "".join(w + "\n" for w in sorted(words))
 
 
+# Names a package holds at most.
+PACKAGE_NAMES = 1022
+
+
 def generate(root, out):
     topics = read_manual(root)
+    if len(topics) + len(library_names(root)) > PACKAGE_NAMES:
+        fail("the stubs and the library functions exceed the %d names of a package" % PACKAGE_NAMES)
     files = {
         "packages/vemra/topics.vpkg": topics_package(topics),
         "packages/vemra/help.vpkg": help_package(topics),

@@ -4,7 +4,7 @@
 
     bench/interp/startup_vs_peer.py build-rel/vemra [runs]
 
-Prints the median wall time of each over the runs (default 50).  Targets: an empty
+Prints the median and the least wall time of each over the runs (default 50).  Targets: an empty
 session below 0.05 s, the first "? Len" below 0.2 s.
 """
 import os
@@ -23,8 +23,10 @@ def wall(command, text, cwd):
     return time.perf_counter() - start
 
 
-def median(command, text, runs, cwd):
-    return statistics.median(wall(command, text, cwd) for _ in range(runs))
+def measure(command, text, runs, cwd):
+    """Median and least wall time: on a busy machine the least shows the program's own cost."""
+    times = [wall(command, text, cwd) for _ in range(runs)]
+    return "median %.4f s, least %.4f s" % (statistics.median(times), min(times))
 
 
 def main():
@@ -32,14 +34,14 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     os.environ.pop("VEMRA_PACKAGES", None)
     with tempfile.TemporaryDirectory() as scratch:
-        empty = median([vemra], "", runs, scratch)
-        manual = median([vemra], "? Len\n", runs, scratch)
-        print("vemra < /dev/null           %.4f s" % empty)
-        print("vemra, first ? Len          %.4f s" % manual)
+        empty = measure([vemra], "", runs, scratch)
+        manual = measure([vemra], "? Len\n", runs, scratch)
+        print("vemra < /dev/null           " + empty)
+        print("vemra, first ? Len          " + manual)
         singular = shutil.which("Singular")
         if singular:
-            peer = median([singular, "-q", "--no-warn"], "int i = 1; i;\nquit;\n", runs, scratch)
-            print("Singular one-line script    %.4f s" % peer)
+            peer = measure([singular, "-q", "--no-warn"], "int i = 1; i;\nquit;\n", runs, scratch)
+            print("Singular one-line script    " + peer)
         else:
             print("Singular not installed: no peer figure")
 

@@ -27,8 +27,11 @@ def run(vemra, text):
     env = dict(os.environ)
     env.pop("VEMRA_PACKAGES", None)   # the program finds its library by itself
     with tempfile.TemporaryDirectory() as scratch:
-        return subprocess.run([os.path.abspath(vemra)], input=text, capture_output=True, text=True, cwd=scratch,
-                              env=env, timeout=120).stdout
+        done = subprocess.run([os.path.abspath(vemra)], input=text, capture_output=True, text=True, cwd=scratch,
+                              env=env, timeout=120)
+    if done.returncode != 0:   # a sanitizer's report, a crash
+        problem("vemra ended with status %d:\n%s" % (done.returncode, done.stderr[-3000:]))
+    return done.stdout
 
 
 def problem(message):

@@ -79,6 +79,11 @@ olist  *eval_args_list(node *call, node *params, ring *r);
 /* Runs the body in a fresh local memory with the parameters bound to args (taken; none:
    the caller's ARGV is passed on); with the call node, Var parameters are written back. */
 object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r);
+/* The same for a function of the named package: library functions run untraced and their
+   errors take the caller's statement as context. */
+object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
+                              ring *r);
+bool    is_library_package(const char *package);
 char   *param_name(const node *param);   /* new copy; "ARGV" for "..." */
 
 /* --- calls by name, packages and definitions ------------------------------------------------ */

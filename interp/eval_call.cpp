@@ -11,6 +11,8 @@
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/olist.h"
+#include "interp/opmap.h"
+#include "interp/panel.h"
 #include "interp/strings.h"
 #include "interp/toplevel.h"
 
@@ -182,6 +184,30 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
     return result;
 }
 
+/* A package of the library: its name begins with "$vemra/" (the user's own package
+   excepted). */
+bool is_library_package(const char *package)
+{
+    return package && std::strncmp(package, "$vemra/", 7) == 0 && std::strcmp(package, "$vemra/user") != 0;
+}
+
+/* A library function runs untraced, and an error out of it shows the user's statement as
+   its context: the library's inner statements mean nothing to the user. */
+object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
+                              ring *r)
+{
+    if (!is_library_package(package)) return eval_call_user_function(params, body, args, call, r);
+    int trace = option_on(panel_general, opt_trace);
+    if (trace) panel_set_option(panel_general, opt_trace, 0);
+    object *result = eval_call_user_function(params, body, args, call, r);
+    if (trace) panel_set_option(panel_general, opt_trace, 1);
+    if (result->type == OBJ_ERROR) {
+        node_free(err_statement);
+        err_statement = nullptr;
+    }
+    return result;
+}
+
 object *eval_user_call(node *call, ring *r)
 {
     op_map_entry *entry = op_map_entry_of(call->op);
@@ -196,5 +222,6 @@ object *eval_user_call(node *call, ring *r)
             return math_error_take();
         }
     }
-    return eval_call_user_function(params, body, args, call, r);
+    return eval_call_function_of(name_map_name(package_names, op_package(call->op)), params, body, args,
+                                 call, r);
 }

@@ -96,7 +96,7 @@ object *builtin_call(node *call, ring *r)
             return math_error_take();
         }
     }
-    object *result = eval_call_user_function(f->params, f->body, args, nullptr, r);
+    object *result = eval_call_function_of(f->package, f->params, f->body, args, nullptr, r);
     object_release(value);
     return result;
 }

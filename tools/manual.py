@@ -359,9 +359,15 @@ def builtin_names(root):
 
 
 def library_names(root):
-    with open(os.path.join(root, "packages/vemra/vemlib.vpkg"), encoding="utf-8") as f:
-        # PkgName: the Package command gives every package one.
-        return ["PkgName"] + re.findall(r"^Define (\w+)\(", f.read(), re.M)
+    # Every library file but the generated ones; PkgName: the Package command gives every
+    # package one.
+    names = ["PkgName"]
+    folder = os.path.join(root, "packages/vemra")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".vpkg") and name not in ("topics.vpkg", "help.vpkg"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                names += re.findall(r"^Define (\w+)\(", f.read(), re.M)
+    return names
 
 
 def wordlist(root, topics):

@@ -100,7 +100,10 @@ def check_coverage(vemra):
             bad.append("builtin %s has no topic and is not pending" % n)
         if n.lower() in covered and n in pending:
             bad.append("builtin %s has a topic: take it off pending.txt" % n)
+    idle_library = unavailable(vemra, library)
     for n in library:
+        if n in idle_library:
+            continue
         if n.lower() not in covered:
             bad.append("library function %s has no topic" % n)
     stubs = [n for n in names(vemra, 'Starting("Help_", "$vemra/vemlib");')]

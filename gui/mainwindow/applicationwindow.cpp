@@ -31,6 +31,16 @@ ApplicationWindow::ApplicationWindow(QDir executableDir)
     output->setMinimumHeight(60);
     globalOutputWindow = output;
 
+    /* The settings are read before anything looks at them. */
+    QString fileName = qEnvironmentVariable("VEMRA_GUI_PROPERTIES");
+    propertyFileName = fileName.isEmpty() ? QStringLiteral(".xvemrarc") : fileName;
+    loadProperties();
+    loadDefaultProperties();
+    /* The other sections of the file, in the order in which it is written. */
+    properties.section(QStringLiteral("Word completion files"));
+    properties.section(QStringLiteral("Help window bookmarks"));
+    properties.section(QStringLiteral("Help window history"));
+
     connect(output, &VemraOutput::currentStatus, this,
             qOverload<QString>(&ApplicationWindow::setStatus));
     setCentralWidget(splitter);

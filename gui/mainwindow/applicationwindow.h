@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "gui/propertyfile.h"
+
+class QCloseEvent;
 class QSplitter;
 class QStatusBar;
 class VemraOutput;
@@ -19,6 +22,24 @@ public slots:
     void setStatus(QString s);           /* until the next message */
     void setStatus(QString s, int ms);   /* cleared after ms unless another came first */
     bool loadFile(QString fileName);     /* opens a source document; false while there is none */
+
+public:
+    /* The section "Application properties"; null for an absent key or an empty value. */
+    const QString &applicationProperty(const QString &key);
+    void setApplicationProperty(const QString &key, const QString &value);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void loadDefaultProperties();   /* fills in every missing or empty default, logged on stdout */
+    int loadProperties();           /* 0 when the file was read, 1 when missing or empty */
+    int saveProperties();           /* 0 when written, 1 when the file could not be replaced */
+    void about();
+
+private:
+    PropertyFile properties;
+    QString propertyFileName;   /* VEMRA_GUI_PROPERTIES, else ".xvemrarc" in the working directory */
 
 private:
     QStatusBar *messageBar;   /* the message area inside the status bar */

@@ -4,6 +4,7 @@
 #include "gui/vemraoutput.h"
 #include "interp/paths.h"
 
+#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -44,9 +45,10 @@ ApplicationWindow::ApplicationWindow(QDir executableDir)
     connect(output, &VemraOutput::currentStatus, this,
             qOverload<QString>(&ApplicationWindow::setStatus));
     setCentralWidget(splitter);
+    printer = new QPrinter(QPrinter::ScreenResolution);
 }
 
-ApplicationWindow::~ApplicationWindow() = default;
+ApplicationWindow::~ApplicationWindow() { delete printer; }
 
 void ApplicationWindow::setStatus(QString s) { messageBar->showMessage(s); }
 

@@ -7,6 +7,7 @@
 #include "gui/propertyfile.h"
 
 class QCloseEvent;
+class QPrinter;
 class QSplitter;
 class QStatusBar;
 class VemraOutput;
@@ -36,9 +37,13 @@ private slots:
     int loadProperties();           /* 0 when the file was read, 1 when missing or empty */
     int saveProperties();           /* 0 when written, 1 when the file could not be replaced */
     void about();
+    bool saveOutputAs();   /* true when the output window's text was written */
+    bool saveAs(const QString &text, const QString &fileName);
+    void print();          /* the output window's rows on the window's printer */
 
 private:
     PropertyFile properties;
+    QPrinter *printer;          /* one for the run: each print starts from the last settings */
     QString propertyFileName;   /* VEMRA_GUI_PROPERTIES, else ".xvemrarc" in the working directory */
 
 private:

@@ -41,6 +41,7 @@ ApplicationWindow::ApplicationWindow(QDir executableDir)
     properties.section(QStringLiteral("Word completion files"));
     properties.section(QStringLiteral("Help window bookmarks"));
     properties.section(QStringLiteral("Help window history"));
+    reloadCompletionFiles();
 
     connect(output, &VemraOutput::currentStatus, this,
             qOverload<QString>(&ApplicationWindow::setStatus));

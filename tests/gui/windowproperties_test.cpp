@@ -154,6 +154,51 @@ private slots:
         QCOMPARE(again.applicationProperty("fontName"), QString::fromUtf8("Dejavü Sans"));
     }
 
+    // The table and the states follow the section; the missing global list is warned once
+    // per reload and never listed.
+    void wordFiles()
+    {
+        QString path = work.filePath("words");
+        write(path, "[Word completion files]\n/nope=1\n" + work.filePath("two").toUtf8()
+                        + "=2\n" + work.filePath("abc").toUtf8() + "=abc\n\n");
+        write(work.filePath("two"), "alpha\nbeta\n");
+        write(work.filePath("abc"), "gamma\n");
+        qputenv("VEMRA_GUI_PROPERTIES", path.toLocal8Bit());
+        ApplicationWindow window(QDir(work.path()));
+        QSignalSpy spy(&window, SIGNAL(wordFileListUpdated(WordFileStateList)));
+        static QStringList warnings;
+        warnings.clear();
+        QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings.append(text); });
+        QMetaObject::invokeMethod(&window, "reloadCompletionFiles", Qt::DirectConnection);
+        QMetaObject::invokeMethod(&window, "unloadCompletionFiles", Qt::DirectConnection,
+                                  Q_ARG(QStringList, QStringList({"/fresh", "/nope"})));
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings[0].startsWith("Could not load global word file \""));
+        QVERIFY(warnings[0].endsWith("/wordlist.txt\"!"));
+        QCOMPARE(spy.size(), 2);
+        WordFileStateList states = spy.at(0).at(0).value<WordFileStateList>();
+        QCOMPARE(states.size(), 3);
+        QCOMPARE(states.value("/nope"), WordFileState(1, 2));
+        QCOMPARE(states.value(work.filePath("two")), WordFileState(1, 1));
+        QCOMPARE(states.value(work.filePath("abc")), WordFileState(0, 0));
+        QCOMPARE(window.wordCompletionWords(), (QStringList{"alpha", "beta"}));
+        states = spy.at(1).at(0).value<WordFileStateList>();
+        QCOMPARE(states.value("/nope"), WordFileState(0, 0));
+        QCOMPARE(states.value("/fresh"), WordFileState(0, 0));
+        // The flag changes in place; a new path is appended; a removed one is gone.
+        QMetaObject::invokeMethod(&window, "loadCompletionFiles", Qt::DirectConnection,
+                                  Q_ARG(QStringList, QStringList{work.filePath("abc")}));
+        QMetaObject::invokeMethod(&window, "removeCompletionFiles", Qt::DirectConnection,
+                                  Q_ARG(QStringList, QStringList({"/nope", "/absent"})));
+        QCOMPARE(window.wordCompletionWords(), (QStringList{"alpha", "beta", "gamma"}));
+        QCOMPARE(save(&window), 0);
+        QVERIFY2(read(path).contains("[Word completion files]\n" + work.filePath("two").toUtf8()
+                                     + "=2\n" + work.filePath("abc").toUtf8() + "=1\n/fresh=0\n\n"),
+                 read(path).constData());
+    }
+
     void aboutBox()
     {
         qputenv("VEMRA_GUI_PROPERTIES", work.filePath("about").toLocal8Bit());

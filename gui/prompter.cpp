@@ -26,6 +26,8 @@ QMessageBox::StandardButton Prompter::question(QWidget *parent, const QString &c
     return QMessageBox::question(parent, caption, text, buttons, defaultButton);
 }
 
+int Prompter::exec(QMessageBox *box) { return box->exec(); }
+
 QString Prompter::openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                const QString &filter)
 {

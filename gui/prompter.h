@@ -27,6 +27,9 @@ public:
                                                  QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton);
 
+    /* A box built by the caller, shown modally; the answer is the box's result. */
+    virtual int exec(QMessageBox *box);
+
     /* File dialogs: the empty text (or list) when the user cancels. */
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter);

@@ -4,6 +4,7 @@
 #include "gui/vemraoutput.h"
 #include "interp/paths.h"
 
+#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -31,12 +32,24 @@ ApplicationWindow::ApplicationWindow(QDir executableDir)
     output->setMinimumHeight(60);
     globalOutputWindow = output;
 
+    /* The settings are read before anything looks at them. */
+    QString fileName = qEnvironmentVariable("VEMRA_GUI_PROPERTIES");
+    propertyFileName = fileName.isEmpty() ? QStringLiteral(".xvemrarc") : fileName;
+    loadProperties();
+    loadDefaultProperties();
+    /* The other sections of the file, in the order in which it is written. */
+    properties.section(QStringLiteral("Word completion files"));
+    properties.section(QStringLiteral("Help window bookmarks"));
+    properties.section(QStringLiteral("Help window history"));
+    reloadCompletionFiles();
+
     connect(output, &VemraOutput::currentStatus, this,
             qOverload<QString>(&ApplicationWindow::setStatus));
     setCentralWidget(splitter);
+    printer = new QPrinter(QPrinter::ScreenResolution);
 }
 
-ApplicationWindow::~ApplicationWindow() = default;
+ApplicationWindow::~ApplicationWindow() { delete printer; }
 
 void ApplicationWindow::setStatus(QString s) { messageBar->showMessage(s); }
 

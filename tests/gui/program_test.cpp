@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +74,49 @@ private slots:
         QString program = makeProgramCopy(dir);
         QCOMPARE(run(program, {"-platform", "offscreen"}, work.path(), baseEnvironment()), 0);
         QCOMPARE(contents(dir + "/log"), QStringLiteral("2\n") + rule + QStringLiteral("\n") + rule);
+    }
+
+    // A file with one key: the other twenty are filled in, logged on stdout in table order,
+    // and the file is written whole when Quit closes the window.
+    void propertiesFilledAndWrittenOnQuit()
+    {
+        static const char *keys[] = {
+            "fontName=Courier", "fontSize=12", "wordWrap=Normal", "outputWindowPosition=top",
+            "windowX=50", "windowY=50", "windowWidth=600", "windowHeight=400",
+            "autoCompletion=0", "tabWidth=4", "fileToolbarOrientation=0", "fileToolbarDock=2",
+            "fileToolbarIndex=0", "fileToolbarNewline=0", "fileToolbarExtraOffset=-1",
+            "vemraToolbarOrientation=0", "vemraToolbarDock=2", "vemraToolbarIndex=1",
+            "vemraToolbarNewline=0", "vemraToolbarExtraOffset=-1"};
+        QString dir = work.filePath("props");
+        QString program = makeProgramCopy(dir);
+        QString path = dir + "/properties";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Application properties]\nshowInteractiveDocumentCloseWarning=0\n\n");
+        file.close();
+        QProcessEnvironment env = baseEnvironment();
+        env.insert(QStringLiteral("VEMRA_GUI_PROPERTIES"), path);
+        QProcess process;
+        process.setWorkingDirectory(dir);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {"-platform", "offscreen"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QString expectedOut, expectedFile =
+            "[Application properties]\nshowInteractiveDocumentCloseWarning=0\n";
+        for (const char *line : keys) {
+            QString entry = QString::fromLatin1(line);
+            expectedOut += "Loaded default value for " + entry.left(entry.indexOf('=')) + "\n";
+            expectedFile += entry + "\n";
+        }
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), expectedOut);
+        QString saved = contents(path);
+        QVERIFY2(saved.startsWith(expectedFile), qPrintable(saved));
+        QRegularExpression rest("^topSize=\\d+\nbottomSize=\\d+\n\n\\[Word completion files\\]\n\n"
+                                "\\[Help window bookmarks\\]\n\n\\[Help window history\\]\n\n$");
+        QVERIFY2(rest.match(saved.mid(expectedFile.size())).hasMatch(), qPrintable(saved));
     }
 
     // link2 -> link1 (relative) -> the copy: the copy's directory is the package directory.

@@ -1,6 +1,7 @@
 // Tests of the library's interruption hook: every long routine stops cleanly at any poll.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "case_reader.h"
@@ -22,6 +23,15 @@ static long poll_calls = 0, stop_at = 0;
 static int counting_poll(void) { return stop_at > 0 && ++poll_calls >= stop_at; }
 static int counting_only(void) { return ++poll_calls, 0; }
 
+/* Berlekamp's splitting draws from rand, so the number of polls of a run depends on its
+ * state: every run starts from the same one, or a stop at the n-th poll of the full run
+ * may come after a shorter run has already succeeded. */
+static bool run_seeded(bool (*run)(void))
+{
+    srand(1);
+    return run();
+}
+
 /* A routine under test: runs once and says whether it succeeded (its result checked), the
  * work it made freed either way. */
 typedef bool (*routine)(void);
@@ -31,7 +41,7 @@ static long full_run_polls(routine run)
 {
     poll_calls = 0;
     ExactSetPoll(counting_only);
-    bool ok = run();
+    bool ok = run_seeded(run);
     ExactSetPoll(nullptr);
     EXPECT_TRUE(ok) << "the full run failed";
     return poll_calls;
@@ -45,7 +55,7 @@ static void expect_stops_at(routine run, long n)
     stop_at = n;
     report_error_last = 0;
     ExactSetPoll(counting_poll);
-    bool ok = run();
+    bool ok = run_seeded(run);
     ExactSetPoll(nullptr);
     stop_at = 0;
     EXPECT_FALSE(ok) << "stopped at poll " << n;
@@ -243,8 +253,11 @@ TEST(ExactPoll, every_routine_stops_cleanly_at_every_poll)
  * up to its last one. */
 TEST(ExactPoll, s6_factoriser_stops_cleanly_at_sampled_polls)
 {
+    /* the lattice recombination may end the run well before the last sample */
+    long total = full_run_polls(factor_s6);
     std::vector<long> polls;
-    for (long n = 1; n <= 64; n++) polls.push_back(n);
-    for (long n = 128; n <= (1L << 18); n *= 4) polls.push_back(n);
+    for (long n = 1; n <= 64 && n <= total; n++) polls.push_back(n);
+    for (long n = 128; n <= (1L << 18) && n <= total; n *= 4) polls.push_back(n);
+    polls.push_back(total);
     expect_stops_at_each(factor_s6, polls);
 }

@@ -71,7 +71,13 @@ class WindowPropertiesTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(work.isValid()); }
+    /* A fixture package directory without wordlist.txt: the project's own has one. */
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        QVERIFY(QDir(work.path()).mkpath("packages"));
+        qputenv("VEMRA_PACKAGES", work.filePath("packages").toLocal8Bit());
+    }
 
     // What the file holds and what the defaults fill in: missing file, empty file, keys
     // without a value (null or empty) filled in place, missing keys appended in table order.

@@ -70,12 +70,14 @@ def run_case(vemra, name, setup, statement, allowed):
     return problems
 
 def sanitized(vemra):
-    """The sanitizers slow the program several times over: the times are for plain builds."""
+    """The sanitizers slow the program several times over: the times are for plain builds.
+    The bound only catches a statement that does not stop: a loaded machine (ctest runs
+    many tests at once) stretches the latency, which the interrupt benchmark measures."""
     with open(vemra, "rb") as f:
         return b"__asan_init" in f.read()
 
 def main(vemra):
-    slack = 10 if sanitized(vemra) else 1
+    slack = 30 if sanitized(vemra) else 5
     failures = []
     for name, setup, statement, allowed in CASES:
         failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed * slack)]

@@ -10,6 +10,8 @@ object *builtin_assign(node *call, ring *r);      /* " ASSIGN" */
 object *builtin_fun_appl(node *call, ring *r);    /* " FUN_APPL": resolve, rewrite, call */
 object *builtin_define(node *call, ring *r);      /* " DEFINE" */
 object *builtin_function(node *call, ring *r);    /* Function */
+/* The FUNCTION of an unqualified name (the user's, the library's or the builtin), or UNKN_OP. */
+object *function_of_name(const char *name);
 object *builtin_call(node *call, ring *r);        /* Call */
 object *builtin_packages(node *call, ring *r);    /* Packages */
 object *builtin_starting(node *call, ring *r);    /* Starting */

@@ -39,6 +39,8 @@ static object *function_anywhere(const char *name)
     return function_value(package_name(package), name);
 }
 
+object *function_of_name(const char *name) { return function_anywhere(name); }
+
 static object *function_in(const char *package, const char *name)
 {
     if (package[0] != '$') return error_with_detail("BAD_PKG_NAME", package);

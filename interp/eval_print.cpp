@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "algebra/ring.h"
+#include "interp/bi_args.h"
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
@@ -126,9 +127,23 @@ object *builtin_print(node *call, ring *r)
     return result;
 }
 
+/* Describe F, F the name of a function and of no variable, describes the function. */
+static object *describe_argument(node *arg, ring *r)
+{
+    if (node_is_var(arg) && !env_lookup_var(arg, 0, r) && !math_error) {
+        char *name = eval_var_name(arg, r);
+        object *function = name ? function_of_name(name) : nullptr;
+        string_free(name);
+        if (function && function->type == OBJ_FUNCTION) return function;
+        object_release(function);
+        if (math_error) object_release(math_error_take());
+    }
+    return eval_expr_catch(arg, r);
+}
+
 object *builtin_describe(node *call, ring *r)
 {
-    object *value = eval_expr_catch(call->children[0], r);
+    object *value = describe_argument(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
     object *result = describe_with_hook(value, dev_out, r);
     object_release(value);

@@ -334,7 +334,8 @@ static void print_module(device *dev, const node *n)
     print_sequence(dev, n, "Module(", ")");
 }
 
-/* One row per line whatever the Indentation option, two blanks in from indent_column. */
+/* One row per line whatever the Indentation option, two blanks in from indent_column;
+ * on one line inside a CONTEXT line, which names the statement as written. */
 static void print_mat(device *dev, const node *n)
 {
     const node *rows = child(n, 0);
@@ -348,6 +349,14 @@ static void print_mat(device *dev, const node *n)
         return;
     }
     print_text(dev, "Mat([");
+    if (print_matrices_inline) {
+        for (int i = 0; i < rows->count; i++) {
+            if (i > 0) print_text(dev, ", ");
+            print_tree(dev, rows->children[i]);
+        }
+        print_text(dev, "])");
+        return;
+    }
     for (int i = 0; i < rows->count; i++) {
         print_text(dev, i == 0 ? "\n" : ",\n");
         print_spaces(dev, indent_column + 2);

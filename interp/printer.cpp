@@ -256,6 +256,8 @@ static const char *literal_text(const node *n)
     return n && n->text ? n->text : "";
 }
 
+int print_matrices_inline = 0;
+
 void print_error_object(device *dev, const node *n)
 {
     /* The quit commands' error is left out by the top level, which knows it by its code. */
@@ -268,7 +270,9 @@ void print_error_object(device *dev, const node *n)
     }
     if (!option_on(panel_general, opt_no_error_context) && err_statement) {
         print_text(dev, "\nCONTEXT: ");
+        print_matrices_inline = 1;
         print_tree_indented(dev, err_statement, 13);
+        print_matrices_inline = 0;
     }
 }
 

@@ -85,3 +85,6 @@ void print_indet(device *dev, const node *n);     /* name, then [subscripts] */
 /* --- the error printouts ----------------------------------------------------------------- */
 void print_error_object(device *dev, const node *n);   /* " ERROR": message, detail, context */
 void print_terror(device *dev, const node *n);         /* " TERROR": the parse error line */
+
+/* Set while a CONTEXT line prints: matrices written in the statement stay on its line. */
+extern int print_matrices_inline;

@@ -51,7 +51,9 @@ int gb_ctx_start(module_rec *M)
     return result;
 }
 
-int gb_one_move(module_rec *M)
+/* What a move and a run do first: start the record once, read its single-step flag;
+ * 0 when the start failed. */
+static int gb_begin(module_rec *M)
 {
     gb_stopped_by_interrupt = 0;
     if (!M->started) {
@@ -59,6 +61,12 @@ int gb_one_move(module_rec *M)
         if (gb_failed()) return 0;
     }
     gb_single_step = (M->flags & MODULE_SINGLE_STEP) != 0;
+    return 1;
+}
+
+int gb_one_move(module_rec *M)
+{
+    if (!gb_begin(M)) return 0;
     int result = gb_call_step(M);
     gb_product_rule_release();
     return result;
@@ -66,12 +74,7 @@ int gb_one_move(module_rec *M)
 
 int gb_run(module_rec *M)
 {
-    gb_stopped_by_interrupt = 0;
-    if (!M->started) {
-        gb_ctx_start(M);
-        if (gb_failed()) return 0;
-    }
-    gb_single_step = (M->flags & MODULE_SINGLE_STEP) != 0;
+    if (!gb_begin(M)) return 0;
     int steps = 0;
     for (;;) {
         if (gb_poll_interrupt()) break;
@@ -221,6 +224,36 @@ void gb_take_pending(module_rec *M)
     if (!e) return;
     if (!gb_elem_is_zero(e)) gb_call_add(M, e);
     else ev_release(e, M->ring);
+}
+
+/* The current vector is handed to gb_process_cv with the record's reference. */
+int gb_process_current(module_rec *M)
+{
+    evector *e = M->cv;
+    M->cv = nullptr;
+    gb_process_cv(M, e);
+    return 1;
+}
+
+int gb_has_inputs(const module_rec *M)
+{
+    return M->ivs && M->ivs->count > 0;
+}
+
+/* The inputs-first step whatever the way an input is taken: the current vector, else an
+ * input, else a pair; 0 when nothing is left. */
+int gb_step_inputs_first_with(module_rec *M, void (*take_input)(module_rec *))
+{
+    if (M->cv) return gb_process_current(M);
+    if (gb_has_inputs(M)) {
+        take_input(M);
+        return 1;
+    }
+    if (M->ips) {
+        gb_take_pair(M);
+        return 1;
+    }
+    return 0;
 }
 
 void gb_take_pending_b(module_rec *M)

@@ -86,6 +86,9 @@ void gb_process_pair(module_rec *M, gb_pair *p);    /* takes p */
 void gb_take_pair(module_rec *M);
 void gb_take_pending(module_rec *M);
 void gb_take_pending_b(module_rec *M);
+int  gb_process_current(module_rec *M);     /* hands the current vector on; 1 */
+int  gb_has_inputs(const module_rec *M);
+int  gb_step_inputs_first_with(module_rec *M, void (*take_input)(module_rec *));
 void gb_take_gen(module_rec *M);
 void gb_take_next(module_rec *M);
 int  gb_next_is_pair(const module_rec *M);

@@ -17,32 +17,9 @@
 
 /* --- steps (role s0) -------------------------------------------------------------------- */
 
-/* The current vector is handed to gb_process_cv with the record's reference. */
-static int gb_process_current(module_rec *M)
-{
-    evector *e = M->cv;
-    M->cv = nullptr;
-    gb_process_cv(M, e);
-    return 1;
-}
-
-static int gb_has_inputs(const module_rec *M)
-{
-    return M->ivs && M->ivs->count > 0;
-}
-
 static int gb_step_inputs_first(module_rec *M)                      /* 1 */
 {
-    if (M->cv) return gb_process_current(M);
-    if (gb_has_inputs(M)) {
-        gb_take_pending(M);
-        return 1;
-    }
-    if (M->ips) {
-        gb_take_pair(M);
-        return 1;
-    }
-    return 0;
+    return gb_step_inputs_first_with(M, gb_take_pending);
 }
 
 static int gb_step_by_degree(module_rec *M)                         /* 2 */

@@ -54,19 +54,6 @@ int gb_syz_step(module_rec *M, int d)
 
 /* --- helpers ------------------------------------------------------------------------------- */
 
-static int gb_has_inputs(const module_rec *M)
-{
-    return M->ivs && M->ivs->count > 0;
-}
-
-static int gb_process_current(module_rec *M)
-{
-    evector *e = M->cv;
-    M->cv = nullptr;
-    gb_process_cv(M, e);
-    return 1;
-}
-
 /* The syz vector of e: taken when e is not shared, else copied. */
 static mvec *gb_syz_of(evector *e, ring *r)
 {
@@ -82,7 +69,7 @@ static int gb_has_syz(const evector *e)
 }
 
 /* Fresh lists, and a new companion of one component per generator whose gens is empty. */
-static void gb_start_lists(module_rec *M)
+static void gb_fresh_lists(module_rec *M)
 {
     ring *R = M->ring;
     ev_release(M->cv, R);
@@ -93,6 +80,12 @@ static void gb_start_lists(module_rec *M)
     M->gbasis = vlist_new();
     M->rules = vlist_new();
     M->min_gens = vlist_new();
+}
+
+static void gb_start_lists(module_rec *M)
+{
+    ring *R = M->ring;
+    gb_fresh_lists(M);
     module_release(M->syz, R);
     M->syz = module_new(module_gens_count(M), R);
     M->syz->gens = vlist_new();
@@ -251,16 +244,7 @@ static void gb_add_min_gen_hd(module_rec *M, evector *e)             /* 47 */
 
 static int gb_step_inputs_first_b(module_rec *M)                     /* 45 */
 {
-    if (M->cv) return gb_process_current(M);
-    if (gb_has_inputs(M)) {
-        gb_take_pending_b(M);
-        return 1;
-    }
-    if (M->ips) {
-        gb_take_pair(M);
-        return 1;
-    }
-    return 0;
+    return gb_step_inputs_first_with(M, gb_take_pending_b);
 }
 
 static int gb_step_trunc(module_rec *M)                              /* 33 */
@@ -475,15 +459,7 @@ static int gb_start_syz(module_rec *M)                               /* 48 */
 
 static int gb_start_nonzero(module_rec *M)                           /* 56 */
 {
-    ring *R = M->ring;
-    ev_release(M->cv, R);
-    M->cv = nullptr;
-    vlist_free(&M->gbasis, R);
-    vlist_free(&M->rules, R);
-    vlist_free(&M->min_gens, R);
-    M->gbasis = vlist_new();
-    M->rules = vlist_new();
-    M->min_gens = vlist_new();
+    gb_fresh_lists(M);
     gb_queue_gens_syz(M);
     return 0;
 }

@@ -53,6 +53,14 @@ static void fill_tables(FF F)
     }
 }
 
+/* The two accumulator constants of a field record. */
+static void set_accumulator_limits(FFstruct *F, uint32_t p)
+{
+    F->p = p;
+    F->maxaccum = (UINT32_MAX / p / p) >> 1;
+    F->reduce = ((UINT32_MAX / p) >> 1) * p;
+}
+
 FF FFctor(uint32_t p)
 {
     if (p > SMALLPRIME_MAX || !isprime_small(p)) {
@@ -61,9 +69,7 @@ FF FFctor(uint32_t p)
     }
     FF F = (FF)calloc(1, sizeof *F);
     if (F == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
-    F->p = p;
-    F->maxaccum = (UINT32_MAX / p / p) >> 1;
-    F->reduce = ((UINT32_MAX / p) >> 1) * p;
+    set_accumulator_limits(F, p);
     if (p == 2) return F;
     F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
     F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
@@ -85,6 +91,13 @@ void FFdtor(FF F)
 }
 
 void FFselect(FF F) { FF_current = *F; }
+
+void FFselect_prime(uint32_t p)
+{
+    FF_current.log_table = nullptr;
+    FF_current.exp_table = nullptr;
+    set_accumulator_limits(&FF_current, p);
+}
 
 uint32_t FFchar(FF F) { return F->p; }
 

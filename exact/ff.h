@@ -31,6 +31,10 @@ extern FFstruct FF_current;
 FF FFctor(uint32_t p);
 void FFdtor(FF F);
 void FFselect(FF F);
+/* Selects the field of the prime p <= 46341 without tables: FF_current gets p,
+ * maxaccum and reduce, and FFmul and FFdiv compute directly. For loops over many
+ * primes whose few multiplications per prime would not repay building the tables. */
+void FFselect_prime(uint32_t p);
 uint32_t FFchar(FF F);
 /* Smallest primitive root mod p; 1 for p = 2, 0 for a non-prime or p > 46341. */
 uint32_t FFprimroot(uint32_t p);

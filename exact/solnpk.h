@@ -10,13 +10,12 @@ struct zmat;
 
 /* --- the solver ---------------------------------------------------------------------- */
 /* Solves A x = B over Q for a non-singular n x n integer A and one column B (n x 1):
- * x = X / d[0] with X an integer column and d[0] > 0. A prime p not dividing det A
- * is sought among primes whose logs add up to the Hadamard bound of A (at least
- * one prime is tried); A is inverted once modulo p and the solution lifted one
- * digit modulo p^2 at a time, then rebuilt by rational reconstruction.
- * Result 1 when solved; 0 when A is singular (no prime found), when B has more
- * than one column, after error 14 for shapes that do not fit, or when memory or
- * primes run out. B is overwritten (it ends as the last residual). */
+ * x = X / d[0] with X an integer column and d[0] > 0 the least common denominator.
+ * A is factored modulo a word prime not dividing det A (a few are tried, downwards
+ * from 2^62) and the solution lifted one digit modulo p per step (dixon.h).
+ * Result 1 when solved; 0 when A is singular (or, improbably, det A is divisible by
+ * every prime tried), when B has more than one column, after error 14 for shapes
+ * that do not fit, or when memory runs out or the poll stops it. B is not changed. */
 int SOLNPK(zmat *X, mpz_t *d, const zmat *A, zmat *B);
 
 /* --- digits modulo p^2 ------------------------------------------------------------- */

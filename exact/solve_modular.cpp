@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "exact/bigint.h"
+#include "exact/dixon.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
@@ -29,6 +32,9 @@ struct mmsolver {
     zmat *A_scaled;           /* owned, made on demand; A with each row times row_scale */
     std::vector<int> best;    /* pivot flags of the best profile (the rank counts them) */
     std::vector<int> current; /* pivot flags of the current prime */
+    zmat *system;             /* owned; [A | B] with row i times the lcm of its denominators,
+                                 that lcm in the last column */
+    std::vector<int64_t> words; /* the entries of system row by row when all fit a word */
 };
 
 static mmsolver *mmsolver_new(QQmat *X, const QQmat *A, const QQmat *B)
@@ -36,14 +42,15 @@ static mmsolver *mmsolver_new(QQmat *X, const QQmat *A, const QQmat *B)
     const int m = A->nrows, n = A->ncols, r = B->ncols;
     mmsolver *s = new mmsolver{A, B, 0, FFmat_new(m, n), FFmat_new(m, r), FFmat_new(n, r),
                                zmat_new(n, r), {}, X, nullptr, std::vector<int>(n, 0),
-                               std::vector<int>(n, 0)};
+                               std::vector<int>(n, 0), nullptr, {}};
     mpz_init_set_ui(s->M, 1);
     return s;
 }
 
 static int mmsolver_complete(const mmsolver *s)
 {
-    return s->image_a != nullptr && s->image_b != nullptr && s->image_x != nullptr && s->Z != nullptr;
+    return s->image_a != nullptr && s->image_b != nullptr && s->image_x != nullptr && s->Z != nullptr &&
+           s->system != nullptr;
 }
 
 static void mmsolver_free(mmsolver *s)
@@ -53,6 +60,7 @@ static void mmsolver_free(mmsolver *s)
     FFmat_free(s->image_x);
     zmat_free(s->Z);
     zmat_free(s->A_scaled);
+    zmat_free(s->system);
     mpz_clear(s->M);
     delete s;
 }
@@ -247,12 +255,62 @@ static int solve_degenerate(QQmat *X)
     return 0;
 }
 
+/* [A | B] with every row times the lcm of its denominators, that lcm in column n + r:
+ * reduced modulo each prime instead of the rationals. Scaling a row by a unit modulo p
+ * changes neither the pivot columns nor the solutions there, and p divides a
+ * denominator of the row exactly when it divides the lcm. */
+static zmat *scale_system(const QQmat *A, const QQmat *B)
+{
+    const int n = A->ncols, r = B->ncols;
+    zmat *S = zmat_new(A->nrows, n + r + 1);
+    if (S == nullptr) return nullptr;
+    for (int i = 0; i < A->nrows; i++) {
+        mpz_ptr l = S->rows[i][n + r];
+        mpz_set_ui(l, 1);
+        for (int j = 0; j < n + r; j++) mpz_lcm(l, l, mpq_denref(j < n ? A->rows[i][j] : B->rows[i][j - n]));
+        for (int j = 0; j < n + r; j++) {
+            mpq_srcptr q = j < n ? A->rows[i][j] : B->rows[i][j - n];
+            mpz_divexact(S->rows[i][j], l, mpq_denref(q));
+            mpz_mul(S->rows[i][j], S->rows[i][j], mpq_numref(q));
+        }
+    }
+    return S;
+}
+
+/* The entries of S as words, or an empty array when one does not fit. */
+static std::vector<int64_t> system_words(const zmat *S)
+{
+    std::vector<int64_t> words;
+    words.reserve((size_t)S->nrows * S->ncols);
+    for (int i = 0; i < S->nrows; i++)
+        for (int j = 0; j < S->ncols; j++) {
+            if (!mpz_fits_slong_p(S->rows[i][j])) return {};
+            words.push_back(mpz_get_si(S->rows[i][j]));
+        }
+    return words;
+}
+
+/* Entry (i, j) of the scaled system modulo p, non-negative. */
+static uint32_t system_residue(const mmsolver *s, int i, int j, uint32_t p)
+{
+    if (s->words.empty()) return (uint32_t)mpz_fdiv_ui(s->system->rows[i][j], p);
+    int64_t v = s->words[(size_t)i * s->system->ncols + j] % (int64_t)p;
+    return (uint32_t)(v < 0 ? v + p : v);
+}
+
 /* Reduces the system modulo the selected prime p and solves it there. Result 1 for
  * a usable prime (s->current then holds its profile), 0 when p divides a
  * denominator. */
 static int mmsolver_image(mmsolver *s)
 {
-    if (!QQmat_reduce_mod_p(s->image_a, s->A) || !QQmat_reduce_mod_p(s->image_b, s->B)) return 0;
+    const uint32_t p = FF_current.p;
+    const int n = s->A->ncols, r = s->B->ncols;
+    for (int i = 0; i < s->A->nrows; i++)
+        if (system_residue(s, i, n + r, p) == 0) return 0;
+    for (int i = 0; i < s->A->nrows; i++) {
+        for (int j = 0; j < n; j++) s->image_a->rows[i][j] = system_residue(s, i, j, p);
+        for (int c = 0; c < r; c++) s->image_b->rows[i][c] = system_residue(s, i, n + c, p);
+    }
     std::fill(s->current.begin(), s->current.end(), 0);
     FFmat_echelon(s->image_x, s->current.data(), s->image_a, s->image_b);
     return 1;
@@ -268,9 +326,8 @@ static int mmsolver_run(mmsolver *s, double L)
     int countdown = 3, period = 3, started = 0, solved = 0;
     while (!solved && !ExactPoll()) {
         uint32_t p = primesource_next(ps);
-        FF field = p == 0 ? nullptr : FFctor(p);
-        if (field == nullptr) break;
-        FFselect(field);
+        if (p == 0) break;
+        FFselect_prime(p);
         int usable = mmsolver_image(s), verdict = 0;
         if (usable) verdict = started ? profile_compare(s->current, s->best) : 1;
         if (verdict > 0) {
@@ -284,12 +341,69 @@ static int mmsolver_run(mmsolver *s, double L)
             sum += log_unsigned(p);
             if (--countdown == 0) countdown = ++period;
         }
-        FFdtor(field);
         if (usable && verdict >= 0 && countdown == period && sum > 2 * L + 40)
             solved = mmsolver_reconstruct(s) && mmsolver_check(s);
     }
     primesource_free(ps);
     return solved;
+}
+
+/* --- the p-adic route ------------------------------------------------------------------ */
+
+/* Word primes tried before a square system goes the multi-modular way. */
+enum { SOLVE_PADIC_PRIMES = 2 };
+
+/* Bi := column c of B times the row scales l_i (column n of S) and times the lcm
+ * e of the denominators of that column of B, so that it is integral. */
+static void scaled_column(zmat *Bi, mpz_t e, const zmat *S, const QQmat *B, int c, mpz_t t)
+{
+    const int n = S->ncols - 1;
+    mpz_set_ui(e, 1);
+    for (int i = 0; i < B->nrows; i++) mpz_lcm(e, e, mpq_denref(B->rows[i][c]));
+    for (int i = 0; i < B->nrows; i++) {
+        mpz_divexact(t, e, mpq_denref(B->rows[i][c]));
+        mpz_mul(t, t, mpq_numref(B->rows[i][c]));
+        mpz_mul(Bi->rows[i][c], t, S->rows[i][n]);
+    }
+}
+
+/* X := Y / (d e) column by column, in lowest terms. */
+static void solution_from_lifting(QQmat *X, const zmat *Y, mpz_t *d, const mpz_t *e)
+{
+    for (int c = 0; c < X->ncols; c++) {
+        mpz_mul(d[c], d[c], e[c]);
+        for (int i = 0; i < X->nrows; i++) {
+            mpz_set(mpq_numref(X->rows[i][c]), Y->rows[i][c]);
+            mpz_set(mpq_denref(X->rows[i][c]), d[c]);
+            mpq_canonicalize(X->rows[i][c]);
+        }
+    }
+}
+
+/* Solves a square system that is non-singular modulo a word prime by p-adic lifting
+ * (dixon.h) on A with its rows scaled to integers: A_s x = diag(l) b. Result 1 with X
+ * written; 0 when A is singular modulo the primes tried or the lifting declined (the
+ * caller solves by primes); -1 when memory runs out or the poll stops it. */
+static int solve_padic(QQmat *X, const QQmat *A, const QQmat *B)
+{
+    const int n = A->ncols, r = B->ncols;
+    /* aux: row 0 the denominators of the lifting, row 1 the lcms e, row 2 scratch */
+    zmat *S = scale_rows(A), *Bi = zmat_new(n, r), *Y = zmat_new(n, r), *aux = zmat_new(3, r);
+    WPlu F = {};
+    int result = -1;
+    if (S != nullptr && Bi != nullptr && Y != nullptr && aux != nullptr) {
+        zmat As = {S->rows, n, n}; /* the leading block: A with its rows scaled */
+        result = WPlu_find(&F, &As, SOLVE_PADIC_PRIMES, zmat_hadamard_log(&As));
+        for (int c = 0; result > 0 && c < r; c++) scaled_column(Bi, aux->rows[1][c], S, B, c, aux->rows[2][c]);
+        if (result > 0) result = ZZdixon_solve(Y, aux->rows[0], &As, Bi, &F);
+        if (result > 0) solution_from_lifting(X, Y, aux->rows[0], aux->rows[1]);
+    }
+    WPlu_clear(&F);
+    zmat_free(S);
+    zmat_free(Bi);
+    zmat_free(Y);
+    zmat_free(aux);
+    return result;
 }
 
 int QQmat_solve_multimodular(QQmat *X, const QQmat *A, const QQmat *B)
@@ -299,7 +413,14 @@ int QQmat_solve_multimodular(QQmat *X, const QQmat *A, const QQmat *B)
         return -1;
     }
     if (A->nrows == 0 || A->ncols == 0 || B->ncols == 0) return solve_degenerate(X);
+    if (A->nrows == A->ncols) {
+        /* a non-singular system has one solution, whichever way it is found */
+        int solved = solve_padic(X, A, B);
+        if (solved != 0) return solved > 0 ? A->ncols : -1;
+    }
     mmsolver *s = mmsolver_new(X, A, B);
+    if (s->image_a != nullptr) s->system = scale_system(A, B);
+    if (s->system != nullptr) s->words = system_words(s->system);
     int rank = -1;
     if (mmsolver_complete(s) && mmsolver_run(s, QQmat_log_bound(A)))
         rank = (int)std::count(s->best.begin(), s->best.end(), 1);

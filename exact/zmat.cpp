@@ -108,14 +108,22 @@ void zmat_mul_wordmat(zmat *P, const zmat *A, const FFmat *W)
 /* --- size bounds ------------------------------------------------------------------- */
 
 /* Log of the Euclidean norm of a row (by_rows) or column of the leading k x k block;
- * -49.5 for a zero line. */
+ * -49.5 for a zero line. Entries of at most 26 bits are squared and summed in a
+ * double (exactly but for the rounding of the sum), the others through their logs. */
 static double line_norm_log(const zmat *A, int line, int k, bool by_rows)
 {
-    double s = -99;
+    double s = -99, small = 0;
     for (int t = 0; t < k; t++) {
         const mpz_t &a = by_rows ? A->rows[line][t] : A->rows[t][line];
-        if (mpz_sgn(a) != 0) s = log_add_exp(s, 2 * ZZlog(a));
+        if (mpz_sgn(a) == 0) continue;
+        if (mpz_sizeinbase(a, 2) <= 26) {
+            const double v = mpz_get_d(a);
+            small += v * v;
+        } else {
+            s = log_add_exp(s, 2 * ZZlog(a));
+        }
     }
+    if (small > 0) s = log_add_exp(s, std::log(small));
     return s / 2;
 }
 

@@ -61,3 +61,8 @@ int zmat_pivot_row(const zmat *A, int c, const int *used);
  * its first k rows are a basis of the lattice {y in Z^m : y A = 0}, k the result.
  * The caller frees *T (and A). Result -1 and *T null when memory runs out. */
 int zmat_left_kernel(zmat **T, zmat *A);
+/* The same basis alone: *K := the k x m matrix of the first k rows that
+ * zmat_left_kernel would give (null when k = 0), built from the recorded row
+ * operations for those rows only. Result k, or -1 and *K null when memory runs out
+ * or the poll stops it. The caller frees *K (and A). */
+int zmat_left_kernel_basis(zmat **K, zmat *A);

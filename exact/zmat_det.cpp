@@ -1,17 +1,18 @@
 // Exact determinants of integer matrices: by determinants modulo primes, or through
-// the p-adic solver, which finds most of the determinant as a denominator.
+// p-adic lifting, which finds most of the determinant as a denominator.
 #include "exact/zmat.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "exact/bigint.h"
+#include "exact/dixon.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
 #include "exact/poll.h"
 #include "exact/primes.h"
-#include "exact/solnpk.h"
+#include "exact/wordprime.h"
 
 /* The primes of one prime source have logs adding up to about 46045: beyond this
  * Hadamard bound the multi-modular route would run out of primes. */
@@ -19,25 +20,22 @@ static const double DET_MULTIMODULAR_MAX_LOG = 45877.59;
 /* Below this many nats of Hadamard bound per row the p-adic route is the faster. */
 static const double DET_PADIC_LOG_PER_ROW = 3000;
 
-/* det of the leading n x n block of A modulo the selected prime; 0 when memory
- * runs out is not told apart from a singular image, so the caller gives up on it
- * through *ok. */
-static uint32_t det_mod_p(const zmat *A, int n, int *ok)
+/* det A modulo the selected prime; *ok := 0 when memory runs out (a zero result
+ * does not tell that apart from a singular image). */
+static uint32_t det_mod_p(const zmat *A, int *ok)
 {
+    const int n = A->nrows;
     FFmat *W = FFmat_new(n, n);
     if (W == nullptr) { *ok = 0; return 0; }
-    const unsigned long p = FF_current.p;
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) W->rows[i][j] = (uint32_t)mpz_fdiv_ui(A->rows[i][j], p);
+    zmat_reduce_mod_p(W, A);
     uint32_t det = FFmat_det(W);
     FFmat_free(W);
     return det;
 }
 
-/* Folds det(leading n x n block of A) / den modulo successive primes into the
- * symmetric residue d, until the logs of the primes exceed bound (den = null: 1).
- * Primes dividing den are skipped. Result 1, or 0 when primes or memory run out. */
-static int det_by_primes(mpz_t d, const zmat *A, int n, const mpz_t den, double bound)
+/* Folds det A modulo successive primes into the symmetric residue d, until the logs
+ * of the primes exceed bound. Result 1, or 0 when primes or memory run out. */
+static int det_by_primes(mpz_t d, const zmat *A, double bound)
 {
     primesource *ps = primesource_new();
     if (ps == nullptr) return 0;
@@ -49,16 +47,10 @@ static int det_by_primes(mpz_t d, const zmat *A, int n, const mpz_t den, double 
         if (ExactPoll()) { ok = 0; break; }
         uint32_t p = primesource_next(ps);
         if (p == 0) { ok = 0; break; }
-        uint32_t den_mod_p = den == nullptr ? 1 : (uint32_t)mpz_fdiv_ui(den, p);
-        if (den_mod_p == 0) continue;
-        FF field = FFctor(p);
-        if (field == nullptr) { ok = 0; break; }
-        FFselect(field);
-        uint32_t image = FFdiv(det_mod_p(A, n, &ok), den_mod_p);
-        ZZcrt_step(d, modulus, image, p);
+        FFselect_prime(p);
+        ZZcrt_step(d, modulus, det_mod_p(A, &ok), p);
         mpz_mul_ui(modulus, modulus, p);
         sum += log_unsigned(p);
-        FFdtor(field);
     }
     mpz_clear(modulus);
     primesource_free(ps);
@@ -69,24 +61,73 @@ static int det_by_primes(mpz_t d, const zmat *A, int n, const mpz_t den, double 
 int zmat_det_multimodular(mpz_t d, const zmat *A)
 {
     if (A->nrows != A->ncols) { report_error(ERR_MATRIX_SIZE); mpz_set_ui(d, 0); return 0; }
-    return det_by_primes(d, A, A->nrows, nullptr, zmat_hadamard_log(A) + 1);
+    return det_by_primes(d, A, zmat_hadamard_log(A) + 1);
 }
+
+/* X := the residue modulo M p that is X modulo M and r modulo p, in the symmetric
+ * range, for a word prime p not dividing M. */
+static void crt_step_word(mpz_t X, const mpz_t M, uint64_t r, uint64_t p, mpz_t t)
+{
+    const uint64_t x = mpz_fdiv_ui(X, p), m = mpz_fdiv_ui(M, p);
+    const uint64_t k = WPmul(WPsub(r, x, p), WPinv(m, p), p);
+    mpz_addmul_ui(X, M, k);
+    mpz_mul_ui(t, M, p);
+    mpz_tdiv_q_2exp(t, t, 1);
+    if (mpz_cmp(X, t) > 0) mpz_submul_ui(X, M, p);
+}
+
+/* q := det Bm / den from its residues modulo word primes, the first from the
+ * factorisation F that the solve used, the next ones downwards from F's prime, until
+ * their logs exceed bound. Primes dividing den are skipped. Result 1, or 0 when
+ * memory runs out or the poll stops it. */
+static int det_quotient_by_word_primes(mpz_t q, const zmat *Bm, const mpz_t den, double bound, const WPlu *F)
+{
+    mpz_t modulus, t;
+    mpz_init_set_ui(modulus, 1);
+    mpz_init(t);
+    mpz_set_ui(q, 0);
+    uint64_t p = F->p, det = WPlu_det(F);
+    int ok = 1;
+    for (double sum = 0;;) {
+        const uint64_t den_mod_p = mpz_fdiv_ui(den, p);
+        if (den_mod_p != 0) {
+            crt_step_word(q, modulus, WPmul(det, WPinv(den_mod_p, p), p), p, t);
+            mpz_mul_ui(modulus, modulus, p);
+            sum += std::log((double)p);
+        }
+        if (sum >= bound) break;
+        if (ExactPoll() || (p = WPprevprime(p)) == 0) { ok = 0; break; }
+        WPlu G;
+        const int found = WPlu_factor(&G, Bm, p);
+        if (found < 0) { ok = 0; break; }
+        det = found > 0 ? WPlu_det(&G) : 0;
+        WPlu_clear(&G);
+    }
+    mpz_clears(modulus, t, NULL);
+    return ok;
+}
+
+/* Word primes tried on the leading block before the p-adic route gives up on it. */
+enum { DET_PADIC_PRIMES = 3 };
 
 /* The p-adic route on A, whose rows and columns were permuted so that the leading
  * (n-1) x (n-1) block Bm is likely non-singular: with Bm y = den b for the last
- * column b, det A = (det Bm / den) * (den a_nn - sum y_i a_ni). Result 1 with d set,
- * 0 when the solver declined (Bm singular) or its answer did not check out. */
+ * column b, det A = (det Bm / den) * (den a_nn - sum y_i a_ni). Bm is factored modulo
+ * a word prime, y lifted from it (dixon.h), and det Bm / den taken modulo that prime
+ * and further ones. Result 1 with d set, 0 when Bm is singular modulo the primes
+ * tried or the answer did not check out. */
 static int det_padic(mpz_t d, zmat *A)
 {
     const int n = A->nrows, m = n - 1;
     zmat *y = zmat_new(m, 1), *b = zmat_new(m, 1);
     mpz_t den, schur;
     mpz_inits(den, schur, NULL);
+    WPlu F = {};
     int ok = y != nullptr && b != nullptr;
     if (ok) {
         for (int i = 0; i < m; i++) mpz_set(b->rows[i][0], A->rows[i][m]);
         A->nrows = A->ncols = m; /* the solver sees the leading block only */
-        ok = SOLNPK(y, &den, A, b);
+        ok = WPlu_find(&F, A, DET_PADIC_PRIMES, zmat_hadamard_log(A)) > 0 && ZZdixon_solve(y, &den, A, b, &F) > 0;
         A->nrows = A->ncols = n;
     }
     /* check Bm y = den b exactly: the determinant rests on it */
@@ -101,10 +142,13 @@ static int det_padic(mpz_t d, zmat *A)
         mpz_set_ui(d, 0);
         if (mpz_sgn(schur) != 0) {
             double bound = zmat_hadamard_log_minor(A, m) + 1 - ZZlog(den);
-            ok = det_by_primes(d, A, m, den, bound);
+            A->nrows = A->ncols = m;
+            ok = det_quotient_by_word_primes(d, A, den, bound, &F);
+            A->nrows = A->ncols = n;
             mpz_mul(d, d, schur);
         }
     }
+    WPlu_clear(&F);
     mpz_clears(den, schur, NULL);
     zmat_free(y);
     zmat_free(b);

@@ -2,6 +2,7 @@
 // row operations, so that the rows reduced to zero give a lattice basis.
 #include "exact/zmat.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,51 @@ int zmat_pivot_row(const zmat *A, int c, const int *used)
     return -1; /* not reached */
 }
 
+/* --- the record of row operations ---------------------------------------------------- */
+
+/* One row operation of the reduction: row i -= q row pr, or (i < 0) row pr := -row pr.
+ * q is a word when it fits, else big[index] holds it. */
+struct row_op {
+    int i, pr;
+    int64_t q;     /* the multiplier when index < 0 */
+    int index;     /* into the big multipliers, or -1 */
+};
+
+/* The operations in order; the reduction of A is replayed on T from it, forwards
+ * for all of T, backwards for a few of its rows. */
+struct row_ops {
+    std::vector<row_op> ops;
+    std::vector<mpz_ptr> big;  /* owned */
+};
+
+static void row_ops_clear(row_ops *L)
+{
+    for (mpz_ptr z : L->big) { mpz_clear(z); free(z); }
+    L->big.clear();
+    L->ops.clear();
+}
+
+static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
+{
+    if (mpz_fits_slong_p(q)) { L->ops.push_back({i, pr, mpz_get_si(q), -1}); return 1; }
+    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
+    if (z == nullptr) return 0;
+    mpz_init_set(z, q);
+    L->big.push_back(z);
+    L->ops.push_back({i, pr, 0, (int)L->big.size() - 1});
+    return 1;
+}
+
+/* t -= q u for the multiplier of op. */
+static void op_submul(mpz_t t, const row_ops *L, const row_op &op, const mpz_t u)
+{
+    if (op.index >= 0) mpz_submul(t, L->big[op.index], u);
+    else if (op.q >= 0) mpz_submul_ui(t, u, (unsigned long)op.q);
+    else mpz_addmul_ui(t, u, -(unsigned long)op.q);
+}
+
+/* --- the reduction --------------------------------------------------------------------- */
+
 static void row_negate(mpz_t *row, int from, int to)
 {
     for (int j = from; j < to; j++) mpz_neg(row[j], row[j]);
@@ -37,14 +83,15 @@ static void row_submul(mpz_t *row, mpz_t *pivot_row, const mpz_t q, int from, in
 }
 
 /* One pass over column c with pivot row pr: makes the pivot positive and replaces
- * every other unused entry by its remainder, recording the operations in T.
- * Result 1 when nothing changed (pr is then the column's only non-zero entry). */
-static int kernel_reduce_pass(zmat *A, zmat *T, int c, int pr, const int *used, mpz_t q)
+ * every other unused entry by its remainder, recording the operations. Result 1
+ * when nothing changed (pr is then the column's only non-zero entry), -1 when
+ * memory runs out. */
+static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *used, mpz_t q)
 {
     const int n = A->ncols, m = A->nrows;
     if (mpz_sgn(A->rows[pr][c]) < 0) {
         row_negate(A->rows[pr], c, n);
-        row_negate(T->rows[pr], 0, m);
+        L->ops.push_back({-1, pr, 0, -1});
     }
     int done = 1;
     for (int i = 0; i < m; i++) {
@@ -52,40 +99,105 @@ static int kernel_reduce_pass(zmat *A, zmat *T, int c, int pr, const int *used, 
         mpz_fdiv_qr(q, A->rows[i][c], A->rows[i][c], A->rows[pr][c]);
         if (mpz_sgn(q) == 0) continue;
         done = 0;
-        row_submul(T->rows[i], T->rows[pr], q, 0, m);
+        if (!row_ops_add(L, i, pr, q)) return -1;
         row_submul(A->rows[i], A->rows[pr], q, c + 1, n);
     }
     return done;
 }
 
-int zmat_left_kernel(zmat **T, zmat *A)
+/* Reduces A column by column, recording the row operations in L; used[i] := 1 for
+ * the rows that became pivots. Result the number of rows never used, or -1 when the
+ * poll stopped it or memory ran out. */
+static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 {
     const int m = A->nrows, n = A->ncols;
-    *T = zmat_new(m, m);
-    if (*T == nullptr) return -1;
-    for (int i = 0; i < m; i++) mpz_set_ui((*T)->rows[i][i], 1);
-    std::vector<int> used(m, 0);
+    used.assign(m, 0);
     int remaining = m;
     mpz_t q;
     mpz_init(q);
     for (int c = 0; c < n && remaining > 0; c++) {
-        if (ExactPoll()) {
-            mpz_clear(q);
-            zmat_free(*T);
-            *T = nullptr;
-            return -1;
-        }
+        if (ExactPoll()) { remaining = -1; break; }
         int pr = zmat_pivot_row(A, c, used.data());
         if (pr < 0) continue;
-        while (!kernel_reduce_pass(A, *T, c, pr, used.data(), q)) pr = zmat_pivot_row(A, c, used.data());
+        int done;
+        while ((done = kernel_reduce_pass(A, L, c, pr, used.data(), q)) == 0) pr = zmat_pivot_row(A, c, used.data());
+        if (done < 0) { remaining = -1; break; }
         used[pr] = 1;
         remaining--;
     }
     mpz_clear(q);
+    return remaining;
+}
+
+/* --- replaying the operations ---------------------------------------------------------- */
+
+/* T := the operations applied to the identity, row by row as recorded. */
+static void replay_forward(zmat *T, const row_ops *L)
+{
+    const int m = T->nrows;
+    for (const row_op &op : L->ops) {
+        if (op.i < 0) { row_negate(T->rows[op.pr], 0, m); continue; }
+        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], L, op, T->rows[op.pr][j]);
+    }
+}
+
+/* Row r of the replayed T for each r in rows: e_r times the product of the elementary
+ * matrices, taken from the last operation back. Row i -= q row pr on T is, seen from
+ * a row vector v on its left, v[pr] -= q v[i]. Result 0 when the poll stopped it. */
+static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &rows)
+{
+    const int k = (int)rows.size();
+    for (int j = 0; j < k; j++) mpz_set_ui(K->rows[j][rows[j]], 1);
+    size_t count = 0;
+    for (size_t t = L->ops.size(); t-- > 0;) {
+        if (++count % 4096 == 0 && ExactPoll()) return 0;
+        const row_op &op = L->ops[t];
+        for (int j = 0; j < k; j++) {
+            mpz_ptr v = K->rows[j][op.pr];
+            if (op.i < 0) mpz_neg(v, v);
+            else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, L, op, K->rows[j][op.i]);
+        }
+    }
+    return 1;
+}
+
+int zmat_left_kernel(zmat **T, zmat *A)
+{
+    const int m = A->nrows;
+    *T = zmat_new(m, m);
+    if (*T == nullptr) return -1;
+    for (int i = 0; i < m; i++) mpz_set_ui((*T)->rows[i][i], 1);
+    row_ops L;
+    std::vector<int> used;
+    int remaining = kernel_reduce(A, &L, used);
+    if (remaining >= 0) replay_forward(*T, &L);
+    row_ops_clear(&L);
+    if (remaining < 0) {
+        zmat_free(*T);
+        *T = nullptr;
+        return -1;
+    }
     /* the unused rows of A are zero: their rows of T, moved to the front, are the basis */
     for (int j = 0, i = 0; j < remaining; j++, i++) {
         while (used[i]) i++;
         zmat_swap_rows(*T, j, i);
     }
+    return remaining;
+}
+
+int zmat_left_kernel_basis(zmat **K, zmat *A)
+{
+    const int m = A->nrows;
+    *K = nullptr;
+    row_ops L;
+    std::vector<int> used;
+    int remaining = kernel_reduce(A, &L, used);
+    std::vector<int> rows;
+    for (int i = 0; remaining >= 0 && i < m; i++)
+        if (!used[i]) rows.push_back(i);
+    if (remaining > 0 && (*K = zmat_new(remaining, m)) == nullptr) remaining = -1;
+    if (remaining > 0 && !replay_backward(*K, &L, rows)) remaining = -1;
+    row_ops_clear(&L);
+    if (remaining < 0) { zmat_free(*K); *K = nullptr; }
     return remaining;
 }

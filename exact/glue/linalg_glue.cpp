@@ -185,7 +185,7 @@ olist *matrix_lin_ker(olist *M)
     if (matrix_to_QQmat(&Q, M) < 0) return olist_new(0);
     zmat *T = scaled_transpose(Q), *U = nullptr;
     QQmat_free(Q);
-    int k = T == nullptr ? -1 : zmat_left_kernel(&U, T);
+    int k = T == nullptr ? -1 : zmat_left_kernel_basis(&U, T);
     if (k < 0 && interrupt_pending()) raise("INTERRUPTED", nullptr);
     olist *basis = k < 0 ? olist_new(0) : zmat_rows_to_lists(U, k);
     zmat_free(T);

@@ -29,12 +29,12 @@ int zmat_pivot_row(const zmat *A, int c, const int *used)
 
 /* --- the record of row operations ---------------------------------------------------- */
 
-/* One row operation of the reduction: row i -= q row pr, or (i < 0) row pr := -row pr.
- * q is a word when it fits, else big[index] holds it. */
+/* One row operation of the reduction, in 16 bytes since a reduction records tens of
+ * thousands: row i -= q row pr; or, for i = -1, row pr := -row pr. A multiplier
+ * that does not fit a word is big[q], marked by a negative pr holding ~pr. */
 struct row_op {
-    int i, pr;
-    int64_t q;     /* the multiplier when index < 0 */
-    int index;     /* into the big multipliers, or -1 */
+    int32_t i, pr;
+    int64_t q;
 };
 
 /* The operations in order; the reduction of A is replayed on T from it, forwards
@@ -53,19 +53,21 @@ static void row_ops_clear(row_ops *L)
 
 static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
 {
-    if (mpz_fits_slong_p(q)) { L->ops.push_back({i, pr, mpz_get_si(q), -1}); return 1; }
+    if (mpz_fits_slong_p(q)) { L->ops.push_back({i, pr, mpz_get_si(q)}); return 1; }
     mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
     if (z == nullptr) return 0;
     mpz_init_set(z, q);
     L->big.push_back(z);
-    L->ops.push_back({i, pr, 0, (int)L->big.size() - 1});
+    L->ops.push_back({i, ~pr, (int64_t)L->big.size() - 1});
     return 1;
 }
+
+static int op_pivot(const row_op &op) { return op.pr >= 0 ? op.pr : ~op.pr; }
 
 /* t -= q u for the multiplier of op. */
 static void op_submul(mpz_t t, const row_ops *L, const row_op &op, const mpz_t u)
 {
-    if (op.index >= 0) mpz_submul(t, L->big[op.index], u);
+    if (op.pr < 0) mpz_submul(t, L->big[op.q], u);
     else if (op.q >= 0) mpz_submul_ui(t, u, (unsigned long)op.q);
     else mpz_addmul_ui(t, u, -(unsigned long)op.q);
 }
@@ -91,7 +93,7 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
     const int n = A->ncols, m = A->nrows;
     if (mpz_sgn(A->rows[pr][c]) < 0) {
         row_negate(A->rows[pr], c, n);
-        L->ops.push_back({-1, pr, 0, -1});
+        L->ops.push_back({-1, pr, 0});
     }
     int done = 1;
     for (int i = 0; i < m; i++) {
@@ -112,6 +114,7 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 {
     const int m = A->nrows, n = A->ncols;
     used.assign(m, 0);
+    L->ops.reserve(1 << 15);
     int remaining = m;
     mpz_t q;
     mpz_init(q);
@@ -137,7 +140,8 @@ static void replay_forward(zmat *T, const row_ops *L)
     const int m = T->nrows;
     for (const row_op &op : L->ops) {
         if (op.i < 0) { row_negate(T->rows[op.pr], 0, m); continue; }
-        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], L, op, T->rows[op.pr][j]);
+        const int pr = op_pivot(op);
+        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], L, op, T->rows[pr][j]);
     }
 }
 
@@ -153,7 +157,7 @@ static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &ro
         if (++count % 4096 == 0 && ExactPoll()) return 0;
         const row_op &op = L->ops[t];
         for (int j = 0; j < k; j++) {
-            mpz_ptr v = K->rows[j][op.pr];
+            mpz_ptr v = K->rows[j][op_pivot(op)];
             if (op.i < 0) mpz_neg(v, v);
             else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, L, op, K->rows[j][op.i]);
         }

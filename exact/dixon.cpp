@@ -1,6 +1,6 @@
 // p-adic lifting over one word-size prime: the factorisation P A = L U modulo the
-// prime, triangular solves, integer products in blocks of word arithmetic, and the
-// rational reconstruction of the lifted solution.
+// prime by dot products, triangular solves, integer products in blocks of word
+// arithmetic, and the rational reconstruction of the lifted solution.
 #include "exact/dixon.h"
 
 #include <algorithm>
@@ -25,29 +25,24 @@ void WPlu_clear(WPlu *F)
     *F = WPlu{};
 }
 
-/* Row i -= f * (the pivot row u) on the columns from..n-1, modulo p. */
-static void lu_row_update(uint64_t *row, const uint64_t *u, uint64_t f, int from, int n, uint64_t p)
-{
-    const uint64_t g = p - f, gc = WPfixed(g, p);
-    for (int c = from; c < n; c++) row[c] = WPadd(row[c], WPmul_fixed(u[c], g, gc, p), p);
-}
+/* The factorisation is left-looking (Crout): every entry of L and U is one dot
+ * product of a row of L and a column of U, summed in 128 bits and reduced once. U
+ * is built column by column in ut (ut[j*n + t] = U[t][j]) so that those columns are
+ * contiguous, and copied into the upper triangle of lu at the end. */
 
-/* Eliminates column k below the pivot row k: stores the multipliers in L. */
-static void lu_eliminate(WPlu *F, int k)
+/* Column k of L (unscaled) below and on the diagonal: a[i][k] - L[i][0..k) U[0..k)[k]. */
+static void crout_column(WPlu *F, const uint64_t *ut, int k)
 {
     const int n = F->n;
-    const uint64_t p = F->p, inverse = F->pivot_inverse[k];
-    const uint64_t *u = F->lu + (size_t)k * n;
-    for (int i = k + 1; i < n; i++) {
+    const uint64_t p = F->p, *u = ut + (size_t)k * n;
+    for (int i = k; i < n; i++) {
         uint64_t *row = F->lu + (size_t)i * n;
-        if (row[k] == 0) continue;
-        row[k] = WPmul(row[k], inverse, p);
-        lu_row_update(row, u, row[k], k + 1, n, p);
+        row[k] = WPsub(row[k], WPdot(row, u, k, p), p);
     }
 }
 
-/* Brings a row with a non-zero entry in column k to row k. Result 0 when none. */
-static int lu_pivot(WPlu *F, int k)
+/* Brings the first row with a non-zero entry in column k to row k. Result 0 when none. */
+static int crout_pivot(WPlu *F, int k)
 {
     const int n = F->n;
     int r = k;
@@ -62,6 +57,20 @@ static int lu_pivot(WPlu *F, int k)
     return 1;
 }
 
+/* L[i][k] for i > k, and row k of U right of the diagonal into ut. */
+static void crout_finish(WPlu *F, uint64_t *ut, int k)
+{
+    const int n = F->n;
+    const uint64_t p = F->p, inverse = F->pivot_inverse[k];
+    uint64_t *lk = F->lu + (size_t)k * n;
+    ut[(size_t)k * n + k] = lk[k];
+    for (int i = k + 1; i < n; i++) {
+        uint64_t *row = F->lu + (size_t)i * n;
+        row[k] = WPmul(row[k], inverse, p);
+    }
+    for (int j = k + 1; j < n; j++) ut[(size_t)j * n + k] = WPsub(lk[j], WPdot(lk, ut + (size_t)j * n, k, p), p);
+}
+
 int WPlu_factor(WPlu *F, const zmat *A, uint64_t p)
 {
     const int n = A->nrows;
@@ -69,17 +78,23 @@ int WPlu_factor(WPlu *F, const zmat *A, uint64_t p)
     F->lu = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
     F->pivot_inverse = (uint64_t *)malloc((size_t)n * sizeof(uint64_t));
     F->perm = (int *)malloc((size_t)n * sizeof(int));
-    if (F->lu == nullptr || F->pivot_inverse == nullptr || F->perm == nullptr) { WPlu_clear(F); return -1; }
-    for (int i = 0; i < n; i++) {
+    uint64_t *ut = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
+    int result = F->lu != nullptr && F->pivot_inverse != nullptr && F->perm != nullptr && ut != nullptr ? 1 : -1;
+    for (int i = 0; result > 0 && i < n; i++) {
         F->perm[i] = i;
         for (int j = 0; j < n; j++) F->lu[(size_t)i * n + j] = mpz_fdiv_ui(A->rows[i][j], p);
     }
-    for (int k = 0; k < n; k++) {
-        if (ExactPoll()) { WPlu_clear(F); return -1; }
-        if (!lu_pivot(F, k)) { WPlu_clear(F); return 0; }
-        lu_eliminate(F, k);
+    for (int k = 0; result > 0 && k < n; k++) {
+        if (ExactPoll()) { result = -1; break; }
+        crout_column(F, ut, k);
+        if (!crout_pivot(F, k)) { result = 0; break; }
+        crout_finish(F, ut, k);
     }
-    return 1;
+    for (int j = 0; result > 0 && j < n; j++)
+        for (int t = 0; t <= j; t++) F->lu[(size_t)t * n + j] = ut[(size_t)j * n + t];
+    free(ut);
+    if (result <= 0) WPlu_clear(F);
+    return result;
 }
 
 int WPlu_find(WPlu *F, const zmat *A, int tries, double log_bound)
@@ -103,29 +118,16 @@ uint64_t WPlu_det(const WPlu *F)
     return F->odd && det != 0 ? F->p - det : det;
 }
 
-/* sum a[j] b[j] mod p for residues: sixteen products fit the accumulator, so it is
- * reduced once per fifteen (it holds a residue besides). */
-static uint64_t dot_mod(const uint64_t *a, const uint64_t *b, int len, uint64_t p)
-{
-    wp_acc acc = 0;
-    for (int j = 0; j < len;) {
-        const int stop = std::min(len, j + WP_ACC_TERMS - 1);
-        for (; j < stop; j++) acc += (wp_acc)a[j] * b[j];
-        acc %= p;
-    }
-    return (uint64_t)acc;
-}
-
 void WPlu_solve(const WPlu *F, uint64_t *x, const uint64_t *r)
 {
     const int n = F->n;
     const uint64_t p = F->p;
     std::vector<uint64_t> y(n);
     for (int k = 0; k < n; k++) y[k] = r[F->perm[k]];
-    for (int i = 1; i < n; i++) y[i] = WPsub(y[i], dot_mod(F->lu + (size_t)i * n, y.data(), i, p), p);
+    for (int i = 1; i < n; i++) y[i] = WPsub(y[i], WPdot(F->lu + (size_t)i * n, y.data(), i, p), p);
     for (int i = n - 1; i >= 0; i--) {
         const uint64_t *row = F->lu + (size_t)i * n;
-        uint64_t s = dot_mod(row + i + 1, y.data() + i + 1, n - 1 - i, p);
+        uint64_t s = WPdot(row + i + 1, y.data() + i + 1, n - 1 - i, p);
         y[i] = WPmul(WPsub(y[i], s, p), F->pivot_inverse[i], p);
     }
     std::copy(y.begin(), y.end(), x);
@@ -134,7 +136,7 @@ void WPlu_solve(const WPlu *F, uint64_t *x, const uint64_t *r)
 /* --- integer products in blocks ------------------------------------------------------- */
 
 /* A as signed words when every entry has at most 62 bits, with the number of
- * products by digits (below 2^62) that a signed 128-bit sum takes without overflow;
+ * products by digits (below 2^60) that a signed 128-bit sum takes without overflow;
  * otherwise words is empty and the products go through GNU MP entry by entry. */
 struct wordrows {
     std::vector<int64_t> words;  /* n*n entries, row by row */
@@ -148,7 +150,7 @@ static void wordrows_make(wordrows *W, const zmat *A)
         for (int j = 0; j < A->ncols; j++) bits = std::max(bits, mpz_sizeinbase(A->rows[i][j], 2));
     W->block = 0;
     if (bits > (size_t)WP_MAX_BITS) return;
-    /* |a y| < 2^(bits + 62): 2^(64 - bits) of them stay below 2^126 */
+    /* |a y| < 2^(bits + 60): 2^(64 - bits) of them stay well below 2^126 */
     W->block = bits > 34 ? 1 << (64 - bits) : 1 << 30;
     W->words.resize((size_t)A->nrows * A->ncols);
     for (int i = 0; i < A->nrows; i++)

@@ -12,7 +12,7 @@ struct zmat;
  * row perm[k] of A; lu holds L's multipliers below the diagonal (L's diagonal is 1)
  * and U on and above it, row by row. */
 struct WPlu {
-    uint64_t p;               /* the prime, below 2^62 */
+    uint64_t p;               /* the prime, below 2^60 */
     int n;                    /* rows and columns of A */
     uint64_t *lu;             /* owned; n*n words */
     uint64_t *pivot_inverse;  /* owned; inverses of U's diagonal */
@@ -25,7 +25,7 @@ struct WPlu {
  * singular modulo p (F then holds nothing usable); -1 when memory runs out or the
  * poll stops it. F is cleared first, and freed with WPlu_clear on every result. */
 int WPlu_factor(WPlu *F, const zmat *A, uint64_t p);
-/* Factors A modulo the primes below 2^62, downwards, until one leaves A non-singular;
+/* Factors A modulo the primes below 2^60, downwards, until one leaves A non-singular;
  * at most `tries` primes, fewer when the logs of those tried exceed log_bound (a
  * bound of log |det A|: A is then singular). Results as WPlu_factor. */
 int WPlu_find(WPlu *F, const zmat *A, int tries, double log_bound);

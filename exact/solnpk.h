@@ -12,7 +12,7 @@ struct zmat;
 /* Solves A x = B over Q for a non-singular n x n integer A and one column B (n x 1):
  * x = X / d[0] with X an integer column and d[0] > 0 the least common denominator.
  * A is factored modulo a word prime not dividing det A (a few are tried, downwards
- * from 2^62) and the solution lifted one digit modulo p per step (dixon.h).
+ * from 2^60) and the solution lifted one digit modulo p per step (dixon.h).
  * Result 1 when solved; 0 when A is singular (or, improbably, det A is divisible by
  * every prime tried), when B has more than one column, after error 14 for shapes
  * that do not fit, or when memory runs out or the poll stops it. B is not changed. */

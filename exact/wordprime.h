@@ -1,15 +1,16 @@
-// Word-size prime fields: primes below 2^62 and exact arithmetic modulo them in
+// Word-size prime fields: primes below 2^60 and exact arithmetic modulo them in
 // 64-bit words, with 128-bit products.
 #pragma once
 
 #include <cstdint>
 
-/* Residues are 0..p-1 in unsigned 64-bit words. With p < 2^62 a product of two
- * residues is below 2^124, so sixteen of them add up in an unsigned 128-bit
- * accumulator before it must be reduced, and 2p - 1 still fits a signed word. */
+/* Residues are 0..p-1 in unsigned 64-bit words. With p < 2^60 a product of two
+ * residues is below 2^120, so 255 of them and a residue add up in an unsigned
+ * 128-bit accumulator before it must be reduced: a dot product costs one word
+ * multiplication a term. */
 typedef unsigned __int128 wp_acc;
 
-enum { WP_MAX_BITS = 62, WP_ACC_TERMS = 16 };
+enum { WP_MAX_BITS = 60, WP_ACC_TERMS = 255 };
 
 /* --- primes -------------------------------------------------------------------- */
 /* 1 when n is prime: strong tests to the first twelve prime bases, which decide
@@ -32,18 +33,16 @@ static inline uint64_t WPmul(uint64_t a, uint64_t b, uint64_t p)
 {
     return (uint64_t)((wp_acc)a * b % p);
 }
-/* The companion of a fixed factor w < p for WPmul_fixed: floor(w 2^64 / p). */
-static inline uint64_t WPfixed(uint64_t w, uint64_t p)
+/* sum a[j] b[j] mod p for residues a[j], b[j], j < len. */
+static inline uint64_t WPdot(const uint64_t *a, const uint64_t *b, int len, uint64_t p)
 {
-    return (uint64_t)(((wp_acc)w << 64) / p);
-}
-/* a w mod p for a < 2^64 and the companion wc of w: two multiplications and no
- * division (Shoup's method; the estimate of the quotient is off by at most one). */
-static inline uint64_t WPmul_fixed(uint64_t a, uint64_t w, uint64_t wc, uint64_t p)
-{
-    uint64_t q = (uint64_t)(((wp_acc)wc * a) >> 64);
-    uint64_t r = a * w - q * p;
-    return r >= p ? r - p : r;
+    wp_acc acc = 0;
+    for (int j = 0; j < len;) {
+        const int stop = len - j > WP_ACC_TERMS ? j + WP_ACC_TERMS : len;
+        for (; j < stop; j++) acc += (wp_acc)a[j] * b[j];
+        acc %= p;
+    }
+    return (uint64_t)acc;
 }
 /* The inverse of a modulo p for a not divisible by p. */
 uint64_t WPinv(uint64_t a, uint64_t p);

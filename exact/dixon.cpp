@@ -22,6 +22,7 @@ void WPlu_clear(WPlu *F)
     free(F->lu);
     free(F->pivot_inverse);
     free(F->perm);
+    free(F->scratch);
     *F = WPlu{};
 }
 
@@ -74,12 +75,14 @@ static void crout_finish(WPlu *F, uint64_t *ut, int k)
 int WPlu_factor(WPlu *F, const zmat *A, uint64_t p)
 {
     const int n = A->nrows;
-    *F = WPlu{p, n, nullptr, nullptr, nullptr, 0};
+    *F = WPlu{p, n, nullptr, nullptr, nullptr, 0, nullptr};
+    F->scratch = (uint64_t *)malloc((size_t)n * sizeof(uint64_t));
     F->lu = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
     F->pivot_inverse = (uint64_t *)malloc((size_t)n * sizeof(uint64_t));
     F->perm = (int *)malloc((size_t)n * sizeof(int));
     uint64_t *ut = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
-    int result = F->lu != nullptr && F->pivot_inverse != nullptr && F->perm != nullptr && ut != nullptr ? 1 : -1;
+    int result = F->lu != nullptr && F->pivot_inverse != nullptr && F->perm != nullptr && F->scratch != nullptr &&
+                 ut != nullptr ? 1 : -1;
     for (int i = 0; result > 0 && i < n; i++) {
         F->perm[i] = i;
         for (int j = 0; j < n; j++) F->lu[(size_t)i * n + j] = mpz_fdiv_ui(A->rows[i][j], p);
@@ -122,15 +125,15 @@ void WPlu_solve(const WPlu *F, uint64_t *x, const uint64_t *r)
 {
     const int n = F->n;
     const uint64_t p = F->p;
-    std::vector<uint64_t> y(n);
+    uint64_t *y = F->scratch;
     for (int k = 0; k < n; k++) y[k] = r[F->perm[k]];
-    for (int i = 1; i < n; i++) y[i] = WPsub(y[i], WPdot(F->lu + (size_t)i * n, y.data(), i, p), p);
+    for (int i = 1; i < n; i++) y[i] = WPsub(y[i], WPdot(F->lu + (size_t)i * n, y, i, p), p);
     for (int i = n - 1; i >= 0; i--) {
         const uint64_t *row = F->lu + (size_t)i * n;
-        uint64_t s = WPdot(row + i + 1, y.data() + i + 1, n - 1 - i, p);
+        uint64_t s = WPdot(row + i + 1, y + i + 1, n - 1 - i, p);
         y[i] = WPmul(WPsub(y[i], s, p), F->pivot_inverse[i], p);
     }
-    std::copy(y.begin(), y.end(), x);
+    std::copy(y, y + n, x);
 }
 
 /* --- integer products in blocks ------------------------------------------------------- */
@@ -195,10 +198,8 @@ static void residual_step(mpz_t *r, const zmat *A, const wordrows *W, const uint
 /* Logs of the squared Euclidean norms of the rows (-99 for a zero row). */
 static std::vector<double> row_norm_logs(const zmat *A)
 {
-    std::vector<double> logs(A->nrows, -99);
-    for (int i = 0; i < A->nrows; i++)
-        for (int j = 0; j < A->ncols; j++)
-            if (mpz_sgn(A->rows[i][j]) != 0) logs[i] = log_add_exp(logs[i], 2 * ZZlog(A->rows[i][j]));
+    std::vector<double> logs(A->nrows);
+    for (int i = 0; i < A->nrows; i++) logs[i] = 2 * zmat_row_norm_log(A, i);
     return logs;
 }
 

@@ -18,6 +18,7 @@ struct WPlu {
     uint64_t *pivot_inverse;  /* owned; inverses of U's diagonal */
     int *perm;                /* owned; n row numbers */
     int odd;                  /* 1 when perm is an odd permutation */
+    uint64_t *scratch;        /* owned; n words for the solves */
 };
 
 /* --- factorisation ----------------------------------------------------------------- */
@@ -32,7 +33,8 @@ int WPlu_find(WPlu *F, const zmat *A, int tries, double log_bound);
 void WPlu_clear(WPlu *F);
 /* det A mod p. */
 uint64_t WPlu_det(const WPlu *F);
-/* x := A^-1 r mod p for a word array r of residues; x and r may be the same array. */
+/* x := A^-1 r mod p for a word array r of residues; x and r may be the same array.
+ * Uses F's scratch words: one solve at a time. */
 void WPlu_solve(const WPlu *F, uint64_t *x, const uint64_t *r);
 
 /* --- lifting ------------------------------------------------------------------------- */

@@ -53,16 +53,16 @@ uint64_t WPprevprime(uint64_t n)
 
 uint64_t WPinv(uint64_t a, uint64_t p)
 {
-    /* extended Euclid on signed 128-bit cofactors: |cofactors| stay below p */
-    __int128 r0 = p, r1 = a % p, u0 = 0, u1 = 1;
+    /* extended Euclid; the cofactors stay below p in absolute value, p < 2^63 */
+    int64_t r0 = (int64_t)p, r1 = (int64_t)(a % p), u0 = 0, u1 = 1;
     while (r1 != 0) {
-        __int128 q = r0 / r1, t = r0 - q * r1;
+        int64_t q = r0 / r1, t = r0 - q * r1;
         r0 = r1;
         r1 = t;
         t = u0 - q * u1;
         u0 = u1;
         u1 = t;
     }
-    if (u0 < 0) u0 += p;
+    if (u0 < 0) u0 += (int64_t)p;
     return (uint64_t)u0;
 }

@@ -116,8 +116,8 @@ static double line_norm_log(const zmat *A, int line, int k, bool by_rows)
     for (int t = 0; t < k; t++) {
         const mpz_t &a = by_rows ? A->rows[line][t] : A->rows[t][line];
         if (mpz_sgn(a) == 0) continue;
-        if (mpz_sizeinbase(a, 2) <= 26) {
-            const double v = mpz_get_d(a);
+        if (mpz_size(a) == 1 && mpz_getlimbn(a, 0) < ((mp_limb_t)1 << 26)) {
+            const double v = (double)mpz_getlimbn(a, 0);
             small += v * v;
         } else {
             s = log_add_exp(s, 2 * ZZlog(a));
@@ -126,6 +126,8 @@ static double line_norm_log(const zmat *A, int line, int k, bool by_rows)
     if (small > 0) s = log_add_exp(s, std::log(small));
     return s / 2;
 }
+
+double zmat_row_norm_log(const zmat *A, int i) { return line_norm_log(A, i, A->ncols, true); }
 
 double zmat_hadamard_log_minor(const zmat *A, int k)
 {

@@ -37,6 +37,8 @@ void zmat_mul(zmat *P, const zmat *A, const zmat *B);
 void zmat_mul_wordmat(zmat *P, const zmat *A, const FFmat *W);
 
 /* --- size bounds ------------------------------------------------------------------- */
+/* Natural log of the Euclidean norm of row i; -49.5 for a zero row. */
+double zmat_row_norm_log(const zmat *A, int i);
 /* Natural log of the Hadamard bound of a square A (the smaller of the products of
  * the row norms and of the column norms); 0 when A is not square. */
 double zmat_hadamard_log(const zmat *A);

@@ -84,11 +84,11 @@ static void row_submul(mpz_t *row, mpz_t *pivot_row, const mpz_t q, int from, in
     for (int j = from; j < to; j++) mpz_submul(row[j], q, pivot_row[j]);
 }
 
-/* One pass over column c with pivot row pr: makes the pivot positive and replaces
- * every other unused entry by its remainder, recording the operations. Result 1
- * when nothing changed (pr is then the column's only non-zero entry), -1 when
- * memory runs out. */
-static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *used, mpz_t q)
+/* One pass over column c with pivot row pr from row `from` on: makes the pivot
+ * positive and replaces every other unused entry by its remainder, recording the
+ * operations. Result 1 when nothing changed (pr is then the column's only non-zero
+ * entry), -1 when memory runs out. */
+static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *used, mpz_t q, int from)
 {
     const int n = A->ncols, m = A->nrows;
     if (mpz_sgn(A->rows[pr][c]) < 0) {
@@ -96,7 +96,7 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
         L->ops.push_back({-1, pr, 0});
     }
     int done = 1;
-    for (int i = 0; i < m; i++) {
+    for (int i = from; i < m; i++) {
         if (i == pr || used[i]) continue;
         mpz_fdiv_qr(q, A->rows[i][c], A->rows[i][c], A->rows[pr][c]);
         if (mpz_sgn(q) == 0) continue;
@@ -107,6 +107,136 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
     return done;
 }
 
+/* --- the same reduction on words ------------------------------------------------------ */
+
+/* While A's entries fit signed 128-bit words the reduction runs on a copy of A in
+ * them, with the same pivots, quotients and calls of rand(); the first row operation
+ * that would overflow hands the work to GNU MP in the middle of its pass. Most of a
+ * reduction's operations come before its entries grow past two words. */
+typedef __int128 wide;
+
+static wide wide_abs(wide x) { return x < 0 ? -x : x; }
+
+static void mpz_set_wide(mpz_t z, wide x)
+{
+    unsigned __int128 m = x < 0 ? -(unsigned __int128)x : (unsigned __int128)x;
+    mpz_set_ui(z, (unsigned long)(m >> 64));
+    mpz_mul_2exp(z, z, 64);
+    mpz_add_ui(z, z, (unsigned long)m);
+    if (x < 0) mpz_neg(z, z);
+}
+
+/* W := A when every entry has at most 125 bits. Result 0 (W empty) otherwise. */
+static int wide_from_zmat(std::vector<wide> &W, const zmat *A)
+{
+    W.clear();
+    W.reserve((size_t)A->nrows * A->ncols);
+    for (int i = 0; i < A->nrows; i++)
+        for (int j = 0; j < A->ncols; j++) {
+            mpz_srcptr a = A->rows[i][j];
+            if (mpz_sizeinbase(a, 2) > 125) { W.clear(); return 0; }
+            mpz_t high;
+            mpz_init(high);
+            mpz_tdiv_q_2exp(high, a, 64);
+            unsigned __int128 m = ((unsigned __int128)mpz_get_ui(high) << 64) | mpz_getlimbn(a, 0);
+            mpz_clear(high);
+            W.push_back(mpz_sgn(a) < 0 ? -(wide)m : (wide)m);
+        }
+    return 1;
+}
+
+static void wide_to_zmat(zmat *A, const std::vector<wide> &W)
+{
+    for (int i = 0; i < A->nrows; i++)
+        for (int j = 0; j < A->ncols; j++) mpz_set_wide(A->rows[i][j], W[(size_t)i * A->ncols + j]);
+}
+
+/* zmat_pivot_row on the words. */
+static int wide_pivot_row(const std::vector<wide> &W, int m, int n, int c, const int *used)
+{
+    int count = 0, largest = -1;
+    for (int i = 0; i < m; i++) {
+        if (used[i] || W[(size_t)i * n + c] == 0) continue;
+        count++;
+        if (largest < 0 || wide_abs(W[(size_t)i * n + c]) > wide_abs(W[(size_t)largest * n + c])) largest = i;
+    }
+    if (count <= 1) return largest;
+    int t = rand() % (count - 1) + 1;
+    for (int i = 0; i < m; i++) {
+        if (used[i] || W[(size_t)i * n + c] == 0 || i == largest) continue;
+        if (--t == 0) return i;
+    }
+    return -1; /* not reached */
+}
+
+/* Row R -= q P on columns c+1..n-1, into out first: result 0, R unchanged, when an
+ * entry would leave the words (or reach their most negative value, which has no
+ * absolute value). */
+static int wide_submul(wide *out, const wide *R, const wide *P, wide q, int c, int n)
+{
+    for (int j = c + 1; j < n; j++) {
+        wide t;
+        if (__builtin_mul_overflow(q, P[j], &t) || __builtin_sub_overflow(R[j], t, &out[j])) return 0;
+        if (out[j] == -out[j] && out[j] != 0) return 0;
+    }
+    return 1;
+}
+
+/* kernel_reduce_pass on the words. Result as there, or 2 when the operation on row
+ * *stop would overflow: nothing of it is done, and the pass goes on from that row
+ * on big integers. */
+static int wide_reduce_pass(std::vector<wide> &W, int m, int n, row_ops *L, int c, int pr, const int *used,
+                            std::vector<wide> &out, int *stop)
+{
+    wide *P = &W[(size_t)pr * n];
+    if (P[c] < 0) {
+        for (int j = c; j < n; j++) P[j] = -P[j];
+        L->ops.push_back({-1, pr, 0});
+    }
+    int done = 1;
+    for (int i = 0; i < m; i++) {
+        if (i == pr || used[i]) continue;
+        wide *R = &W[(size_t)i * n];
+        wide q = R[c] / P[c], r = R[c] % P[c];
+        if (r < 0) { q--; r += P[c]; } /* floor division: the pivot is positive */
+        if (q == 0) continue;
+        done = 0;
+        if (q < INT64_MIN || q > INT64_MAX || !wide_submul(out.data(), R, P, q, c, n)) { *stop = i; return 2; }
+        R[c] = r;
+        for (int j = c + 1; j < n; j++) R[j] = out[j];
+        L->ops.push_back({i, pr, (int64_t)q});
+    }
+    return done;
+}
+
+/* --- the driver of the reduction ---------------------------------------------------------- */
+
+/* Column c reduced with pivots chosen from pr on, on the words while wide is set (and
+ * on A from the first overflow on, wide then cleared). Result the last pivot row, or
+ * -1 when memory ran out. */
+static int kernel_reduce_column(zmat *A, std::vector<wide> &W, bool &wide_mode, std::vector<wide> &out, row_ops *L,
+                                int c, int pr, const int *used, mpz_t q)
+{
+    const int m = A->nrows, n = A->ncols;
+    for (;;) {
+        int done;
+        if (wide_mode) {
+            int stop = 0;
+            done = wide_reduce_pass(W, m, n, L, c, pr, used, out, &stop);
+            if (done == 2) {
+                wide_to_zmat(A, W);
+                wide_mode = false;
+                done = kernel_reduce_pass(A, L, c, pr, used, q, stop);
+            }
+        } else {
+            done = kernel_reduce_pass(A, L, c, pr, used, q, 0);
+        }
+        if (done < 0) return -1;
+        if (done == 1) return pr;
+        pr = wide_mode ? wide_pivot_row(W, m, n, c, used) : zmat_pivot_row(A, c, used);
+    }
+}
+
 /* Reduces A column by column, recording the row operations in L; used[i] := 1 for
  * the rows that became pivots. Result the number of rows never used, or -1 when the
  * poll stopped it or memory ran out. */
@@ -115,19 +245,20 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
     const int m = A->nrows, n = A->ncols;
     used.assign(m, 0);
     L->ops.reserve(1 << 15);
+    std::vector<wide> W, out(n);
+    bool wide_mode = wide_from_zmat(W, A);
     int remaining = m;
     mpz_t q;
     mpz_init(q);
     for (int c = 0; c < n && remaining > 0; c++) {
         if (ExactPoll()) { remaining = -1; break; }
-        int pr = zmat_pivot_row(A, c, used.data());
+        int pr = wide_mode ? wide_pivot_row(W, m, n, c, used.data()) : zmat_pivot_row(A, c, used.data());
         if (pr < 0) continue;
-        int done;
-        while ((done = kernel_reduce_pass(A, L, c, pr, used.data(), q)) == 0) pr = zmat_pivot_row(A, c, used.data());
-        if (done < 0) { remaining = -1; break; }
+        if ((pr = kernel_reduce_column(A, W, wide_mode, out, L, c, pr, used.data(), q)) < 0) { remaining = -1; break; }
         used[pr] = 1;
         remaining--;
     }
+    if (wide_mode) wide_to_zmat(A, W);
     mpz_clear(q);
     return remaining;
 }

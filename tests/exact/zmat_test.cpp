@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "exact/errors.h"
 #include "exact/ff.h"
@@ -301,5 +305,76 @@ TEST(zmat_left_kernel, products_of_low_rank)
         EXPECT_EQ(k, m - r);
         expect_kernel_basis(A, m - k);
         zmat_free(P); zmat_free(Q); zmat_free(A);
+    }
+}
+
+/* --- kernels against the previous reduction ------------------------------------------ */
+
+struct kernel_case {
+    uint64_t seed;
+    int rows, cols, digits, k;
+    long bound;
+    std::vector<std::string> basis; /* k rows of space-separated integers */
+};
+
+static std::vector<kernel_case> read_kernel_cases()
+{
+    std::ifstream in(std::string(EXACT_TEST_DATA) + "/kernel_bases.txt");
+    std::vector<kernel_case> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "case") {
+            kernel_case c{};
+            words >> c.seed >> c.rows >> c.cols >> c.bound >> c.digits >> c.k;
+            cases.push_back(c);
+        } else {
+            cases.back().basis.push_back(line);
+        }
+    }
+    return cases;
+}
+
+static zmat *kernel_case_matrix(const kernel_case &c)
+{
+    if (c.digits == 0) return zmat_random(c.seed, c.rows, c.cols, c.bound);
+    lcg g{c.seed};
+    zmat *A = zmat_new(c.rows, c.cols);
+    for (int i = 0; i < c.rows; i++)
+        for (int j = 0; j < c.cols; j++) g.big(A->rows[i][j], c.digits);
+    return A;
+}
+
+static std::string row_words(const zmat *T, int r)
+{
+    std::string text;
+    for (int j = 0; j < T->ncols; j++) text += (j ? " " : "") + mpz_text(T->rows[r][j]);
+    return text;
+}
+
+/* The reduction's pivots follow rand(), so a basis is only reproducible from the same
+ * seed: both the whole transform and the basis alone must give, row for row, what
+ * the reduction on big integers alone gave. The cases of 30 to 40 digits start on
+ * words and change to big integers in the middle of a pass, or never start on words. */
+TEST(zmat_left_kernel, bases_of_the_reduction_on_big_integers)
+{
+    const std::vector<kernel_case> cases = read_kernel_cases();
+    ASSERT_EQ(cases.size(), 8u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.rows << " x " << c.cols);
+        zmat *A = kernel_case_matrix(c), *T = nullptr, *K = nullptr;
+        srand((unsigned)c.seed);
+        ASSERT_EQ(zmat_left_kernel(&T, A), c.k);
+        for (int r = 0; r < c.k; r++) EXPECT_EQ(row_words(T, r), c.basis[r]) << "row " << r << " of T";
+        zmat_free(A);
+        A = kernel_case_matrix(c);
+        srand((unsigned)c.seed);
+        ASSERT_EQ(zmat_left_kernel_basis(&K, A), c.k);
+        for (int r = 0; r < c.k; r++) EXPECT_EQ(row_words(K, r), c.basis[r]) << "basis row " << r;
+        EXPECT_TRUE(c.k > 0 || K == nullptr);
+        zmat_free(A); zmat_free(T); zmat_free(K);
     }
 }

@@ -184,12 +184,32 @@ static bool solve_multimodular(void)
     return ok;
 }
 
-/* The left kernel of a 12 x 8 integer matrix has rank 4, each vector checked. */
-static bool left_kernel(void)
+/* A rank-deficient square system goes by primes: its consistent column is solved
+ * with the free component 0, its other column has no solution. */
+static bool solve_singular(void)
+{
+    const int n = SOLVE_SIZE / 2;
+    QQmat *A = QQmat_random(13, n, n, 100), *B = QQmat_new(n, 2), *X = QQmat_new(n, 2);
+    for (int j = 0; j < n; j++) mpq_add(A->rows[n - 1][j], A->rows[0][j], A->rows[1][j]);
+    for (int i = 0; i < n; i++) {
+        mpq_set(B->rows[i][0], A->rows[i][0]); /* x = e0 */
+        mpq_set_si(B->rows[i][1], i == n - 1, 1);
+    }
+    bool ok = QQmat_solve_multimodular(X, A, B) == n - 1 && QQmat_column_unsolvable(X, 1);
+    for (int i = 0; ok && i < n; i++) ok = mpq_cmp_si(X->rows[i][0], i == 0, 1) == 0;
+    QQmat_free(A);
+    QQmat_free(B);
+    QQmat_free(X);
+    return ok;
+}
+
+/* The left kernel of a 12 x 8 integer matrix has rank 4, each vector checked; the whole
+ * transform (basis_only false) or the basis alone. */
+static bool left_kernel_of(bool basis_only)
 {
     zmat *A = zmat_random(21, 12, 8, 50), *T = nullptr;
     zmat *W = zmat_copy(A);
-    int k = zmat_left_kernel(&T, W);
+    int k = basis_only ? zmat_left_kernel_basis(&T, W) : zmat_left_kernel(&T, W);
     bool ok = k == 4;
     mpz_t s;
     mpz_init(s);
@@ -205,6 +225,8 @@ static bool left_kernel(void)
     zmat_free(T);
     return ok;
 }
+static bool left_kernel(void) { return left_kernel_of(false); }
+static bool left_kernel_basis(void) { return left_kernel_of(true); }
 
 /* Both determinant routes agree on a random matrix. */
 static bool determinant(void)
@@ -234,7 +256,9 @@ static const poll_case every_poll_cases[] = {
     {"factoriser over Z/(13)",    factor_mod_p},
     {"p-adic solver",             solve_padic},
     {"multi-modular solver",      solve_multimodular},
+    {"singular square system",    solve_singular},
     {"integer left kernel",       left_kernel},
+    {"its basis alone",           left_kernel_basis},
     {"determinants",              determinant},
 };
 

@@ -14,6 +14,13 @@ struct case_line {
     int line = 0;                     /* line number in the file, for messages */
 
     std::string next() { return at < tokens.size() ? tokens[at++] : std::string("0"); }
+    /* The whole line again, its words one blank apart. */
+    std::string text() const
+    {
+        std::string t = kind;
+        for (const std::string &w : tokens) t += " " + w;
+        return t;
+    }
     long next_long() { return std::stol(next()); }
     std::vector<std::string> next_poly()
     {

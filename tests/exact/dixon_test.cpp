@@ -3,8 +3,6 @@
 // against exact solutions kept as data (data/make_dixon_cases.py).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "exact/qmat.h"
 #include "exact/wordprime.h"
 #include "exact/zmat.h"
+#include "case_reader.h"
 #include "test_matrices.h"
 
 /* --- primes and field operations ---------------------------------------------------- */
@@ -159,21 +158,17 @@ struct dixon_case {
 
 static std::vector<dixon_case> read_dixon_cases()
 {
-    std::ifstream in(std::string(EXACT_TEST_DATA) + "/dixon_cases.txt");
     std::vector<dixon_case> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word == "case") {
-            dixon_case c{};
-            words >> c.seed >> c.n >> c.bound >> c.rational >> c.singular >> c.rank;
-            cases.push_back(c);
-        } else {
-            cases.back().columns.push_back(line);
-        }
+    for (case_line &l : read_cases("dixon_cases.txt")) {
+        if (l.kind != "case") { cases.back().columns.push_back(l.text()); continue; }
+        dixon_case c{};
+        c.seed = (uint64_t)l.next_long();
+        c.n = (int)l.next_long();
+        c.bound = l.next_long();
+        c.rational = (int)l.next_long();
+        c.singular = (int)l.next_long();
+        c.rank = (int)l.next_long();
+        cases.push_back(c);
     }
     return cases;
 }

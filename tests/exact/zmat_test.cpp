@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/zmat.h"
+#include "case_reader.h"
 #include "test_matrices.h"
 
 struct small_det_case { uint64_t seed; int n; long bound; const char *det; };
@@ -319,21 +318,17 @@ struct kernel_case {
 
 static std::vector<kernel_case> read_kernel_cases()
 {
-    std::ifstream in(std::string(EXACT_TEST_DATA) + "/kernel_bases.txt");
     std::vector<kernel_case> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word == "case") {
-            kernel_case c{};
-            words >> c.seed >> c.rows >> c.cols >> c.bound >> c.digits >> c.k;
-            cases.push_back(c);
-        } else {
-            cases.back().basis.push_back(line);
-        }
+    for (case_line &l : read_cases("kernel_bases.txt")) {
+        if (l.kind != "case") { cases.back().basis.push_back(l.text()); continue; }
+        kernel_case c{};
+        c.seed = (uint64_t)l.next_long();
+        c.rows = (int)l.next_long();
+        c.cols = (int)l.next_long();
+        c.bound = l.next_long();
+        c.digits = (int)l.next_long();
+        c.k = (int)l.next_long();
+        cases.push_back(c);
     }
     return cases;
 }

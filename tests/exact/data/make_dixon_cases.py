@@ -1,22 +1,15 @@
 #!/usr/bin/env python3
 # Writes dixon_cases.txt: solutions of seeded square systems, regular and singular,
-# computed by Gauss-Jordan elimination over Python's exact fractions. The tests rebuild the systems with the same generator
-# (test_matrices.h, lcg) and compare what the solver gives, column by column: the
-# unique solution of a regular system, and for a singular one the solution whose
-# components outside the leftmost pivot columns are 0, or "none".
+# computed by Gauss-Jordan elimination over Python's exact fractions. The tests
+# rebuild the systems with the same generator (test_matrices.h, lcg) and compare what
+# the solver gives, column by column: the unique solution of a regular system, and for
+# a singular one the solution whose components outside the leftmost pivot columns are
+# 0, or "none".
 import sys
 from fractions import Fraction
 
-MASK = (1 << 64) - 1
+from lcg import Lcg
 
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed & MASK
-    def next(self):
-        self.state = (self.state * 6364136223846793005 + 1442695040888963407) & MASK
-        return self.state >> 33
-    def small(self, bound):
-        return self.next() % (2 * bound + 1) - bound
 
 def system(seed, n, bound, rational, singular):
     g = Lcg(seed)

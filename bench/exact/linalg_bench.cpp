@@ -74,19 +74,21 @@ static void BM_QQmat_solve(benchmark::State &state)
 }
 BENCHMARK(BM_QQmat_solve)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
-/* The integer left kernel of a 50 x 60 matrix (rows x columns as given). */
+/* The integer left kernel of a 50 x 60 matrix (rows x columns as given): the whole
+ * transform (range 2 = 0) or the basis alone, as LinKer takes it (range 2 = 1). */
 static void BM_zmat_left_kernel(benchmark::State &state)
 {
     const int rows = (int)state.range(0), cols = (int)state.range(1);
+    const bool basis_only = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         zmat *work = random_zmat(4, rows, cols, 100), *T = nullptr;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(zmat_left_kernel(&T, work));
+        benchmark::DoNotOptimize(basis_only ? zmat_left_kernel_basis(&T, work) : zmat_left_kernel(&T, work));
         state.PauseTiming();
         zmat_free(T);
         zmat_free(work);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_zmat_left_kernel)->Args({50, 60})->Args({60, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zmat_left_kernel)->Args({50, 60, 0})->Args({60, 50, 0})->Args({60, 50, 1})->Unit(benchmark::kMillisecond);

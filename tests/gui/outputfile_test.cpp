@@ -136,6 +136,7 @@ private slots:
         QString text;
         for (int i = 1; i <= 120; i++) text += QStringLiteral("row %1\n").arg(i);
         text.chop(1);
+        window->noWordWrapItemId->trigger();   /* one row per line, whatever the window's width */
         globalOutputWindow->setText(text);
         QCOMPARE(globalOutputWindow->numLines(), 120);
         prompter.pdf = work.filePath("print.pdf");

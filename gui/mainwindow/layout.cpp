@@ -104,12 +104,16 @@ void ApplicationWindow::storeLayout()
         const QString prefix = toolbar == fileToolbar ? QStringLiteral("fileToolbar")
                                                       : QStringLiteral("vemraToolbar");
         const Qt::ToolBarArea area = toolBarArea(toolbar);
-        /* The place among the area's toolbars: line by line, then along the line. */
+        /* The place among the area's toolbars: line by line from the window's edge inwards,
+           then along the line. */
         auto key = [area](QToolBar *t) {
             const QPoint p = t->pos();
-            return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea
-                       ? std::pair(p.y(), p.x())
-                       : std::pair(p.x(), p.y());
+            switch (area) {
+            case Qt::BottomToolBarArea: return std::pair(-p.y(), p.x());
+            case Qt::LeftToolBarArea: return std::pair(p.x(), p.y());
+            case Qt::RightToolBarArea: return std::pair(-p.x(), p.y());
+            default: return std::pair(p.y(), p.x());
+            }
         };
         int index = 0;
         for (QToolBar *other : toolbars)

@@ -4,6 +4,7 @@
 #include "gui/mainwindow/applicationwindow.h"
 #include "gui_fixture.h"
 
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -21,7 +22,7 @@ private slots:
         file.write("[Application properties]\nshowInteractiveDocumentCloseWarning=0\n\n");
         file.close();
         qputenv("VEMRA_GUI_PROPERTIES", path.toLocal8Bit());
-        auto *window = new ApplicationWindow(QDir(work.path()));
+        QPointer<ApplicationWindow> window = new ApplicationWindow(QDir(work.path()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         startEngine(globalOutputWindow);
@@ -55,7 +56,8 @@ private slots:
         auto *input = window->findChild<VemraInput *>(QStringLiteral("Input Class"));
         QVERIFY(globalOutputWindow->mapTo(window, QPoint(0, 0)).y()
                 < input->mapTo(window, QPoint(0, 0)).y());
-        window->close();
+        QVERIFY(window->close());
+        QTRY_VERIFY(!window);   /* deleted by the accepted close */
     }
 };
 

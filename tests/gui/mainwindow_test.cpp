@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -219,6 +220,36 @@ private slots:
         QCOMPARE(prompter.caption, QStringLiteral("XVemra 4.3"));
         QVERIFY(prompter.text.startsWith("Interface version 1.0 by\n"));
         QCOMPARE(prompter.icon, QSize(32, 32));
+    }
+
+    // F1 shows one help window and raises it again; "Select all" selects the text of the
+    // editor with the focus only; the buttons carry their what's-this texts.
+    void helpSelectAllAndWhatsThis()
+    {
+        auto window = makeWindow();
+        QMenu *help = window->menuBar()->actions().last()->menu();
+        QAction *contents = help->actions().first();
+        QCOMPARE(contents->text(), QStringLiteral("&Contents"));
+        QCOMPARE(contents->shortcut(), QKeySequence(Qt::Key_F1));
+        contents->trigger();
+        contents->trigger();
+        QList<QWidget *> helps;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("help viewer") && top->isVisible()) helps.append(top);
+        QCOMPARE(helps.size(), 1);
+        QVERIFY(!helps[0]->parentWidget());
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        globalOutputWindow->setText(QStringLiteral("one\ntwo"));
+        globalOutputWindow->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(globalOutputWindow));
+        window->selectAllItemId->trigger();
+        QVERIFY(globalOutputWindow->hasMarkedText());
+        QCOMPARE(globalOutputWindow->markedText(), QStringLiteral("one\ntwo"));
+
+        QCOMPARE(button(window.get(), "paste")->whatsThis(), QStringLiteral("Paste selected text"));
+        QCOMPARE(window->saveAsItemId->whatsThis(), window->saveItemId->whatsThis());
     }
 
     // The caption for a null name, an empty one and a file; Execute and Interrupt alternate

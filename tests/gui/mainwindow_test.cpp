@@ -3,6 +3,7 @@
 #include "gui/documents/interactivedocument.h"
 #include "gui/documents/vemrainput.h"
 #include "gui/mainwindow/applicationwindow.h"
+#include "gui/preferencesdialog.h"
 #include "gui_fixture.h"
 #include "scripted_prompter.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <memory>
 
 /* What the application object left of the command line main was given. */
@@ -250,6 +252,38 @@ private slots:
 
         QCOMPARE(button(window.get(), "paste")->whatsThis(), QStringLiteral("Paste selected text"));
         QCOMPARE(window->saveAsItemId->whatsThis(), window->saveItemId->whatsThis());
+    }
+
+    // The word-completion dialog lists the last reload and reaches the window's slots; each
+    // reload without wordlist.txt warns once.
+    void wordCompletionDialog()
+    {
+        auto window = makeWindow();
+        window->wordCompletionItemId->trigger();
+        auto *dialog = window->findChild<PreferencesDialog *>();
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QTreeWidget *>();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        static QStringList warnings;
+        warnings.clear();
+        QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings.append(text); });
+        auto row = [list] {
+            QTreeWidgetItem *item = list->topLevelItem(0);
+            return QStringList{item->text(0), item->text(1), item->text(2)};
+        };
+        emit dialog->unloadCompletionFiles(QStringList{"/nope"});
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(row(), (QStringList{"/nope", "False", "Not loaded"}));
+        emit dialog->loadCompletionFiles(QStringList{"/nope"});
+        QCOMPARE(row(), (QStringList{"/nope", "True", "Not found"}));
+        emit dialog->removeCompletionFiles(QStringList{"/nope"});
+        QCOMPARE(list->topLevelItemCount(), 0);
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.size(), 3);
+        QCOMPARE(warnings[0], "Could not load global word file \"" + work.filePath("packages")
+                                  + "/wordlist.txt\"!");
+        dialog->close();
     }
 
     // The caption for a null name, an empty one and a file; Execute and Interrupt alternate

@@ -45,7 +45,6 @@ InteractiveCloseDialog::InteractiveCloseDialog(QWidget *parent, const char *name
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     quitButton = new QPushButton(QStringLiteral("Quit"), this);
-    quitButton->setAutoDefault(false);
     buttons->addWidget(quitButton, 1);
     dontQuitButton = new QPushButton(QStringLiteral("Don't quit"), this);
     buttons->addWidget(dontQuitButton, 1);

@@ -28,6 +28,8 @@ QMessageBox::StandardButton Prompter::question(QWidget *parent, const QString &c
 
 int Prompter::exec(QMessageBox *box) { return box->exec(); }
 
+int Prompter::execDialog(QDialog *dialog) { return dialog->exec(); }
+
 QString Prompter::openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                const QString &filter)
 {

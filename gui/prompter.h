@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -29,6 +30,8 @@ public:
 
     /* A box built by the caller, shown modally; the answer is the box's result. */
     virtual int exec(QMessageBox *box);
+    /* Any other dialog built by the caller, shown modally; the answer is its result. */
+    virtual int execDialog(QDialog *dialog);
 
     /* File dialogs: the empty text (or list) when the user cancels. */
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -29,6 +29,8 @@ bool VemraInput::load(QString fileName)
     }
     VemraDocument *doc = createDocument(fileName);
     doc->setAutoUpdate(false);
+    const bool undoEnabled = doc->isUndoEnabled();
+    doc->setUndoEnabled(false);   /* the loaded text is not an edit to undo */
     doc->clear();
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
@@ -40,6 +42,7 @@ bool VemraInput::load(QString fileName)
         firstLine = false;
     }
     file.close();
+    doc->setUndoEnabled(undoEnabled);
     doc->setModifiedAndUpdateSave(false);
     doc->setAutoUpdate(true);
     doc->update();

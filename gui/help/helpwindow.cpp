@@ -35,7 +35,11 @@ HelpWindow::HelpWindow(const QString &home, const QString &path, QWidget *parent
     browser = new QTextBrowser(this);
     browser->setSearchPaths({path});
     browser->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    connect(browser, &QTextBrowser::sourceChanged, this, &HelpWindow::textChanged);
+    /* The browser announces a new page before its source() follows: keep the announced one. */
+    connect(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) {
+        shownSource = url;
+        textChanged();
+    });
     setCentralWidget(browser);
     if (!homePath.isEmpty()) showPage(homePath);
     connect(browser, qOverload<const QUrl &>(&QTextBrowser::highlighted), this,
@@ -108,7 +112,7 @@ HelpWindow::~HelpWindow() = default;
 
 QString HelpWindow::context() const
 {
-    const QUrl source = browser->source();
+    const QUrl &source = shownSource;
     return source.isLocalFile() ? source.toLocalFile() : source.toString();
 }
 

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 class PropertySection;
 class QAction;
@@ -68,4 +69,5 @@ private:
     QMenu *historyMenu;
     QMenu *bookmarkMenu;
     QString homePath;
+    QUrl shownSource;   /* the page the browser shows */
 };

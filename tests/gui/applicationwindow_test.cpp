@@ -4,6 +4,7 @@
 
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QtTest>
 
 class ApplicationWindowTest : public QObject {
@@ -53,7 +54,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messageBar->currentMessage(), QString(), 2000);
     }
 
-    void loadFileHasNoDocumentsYet() { QVERIFY(!window->loadFile(QStringLiteral("/etc/hostname"))); }
+    // A missing file opens no tab; a readable one becomes the current tab.
+    void loadFile()
+    {
+        auto *input = window->findChild<QTabWidget *>(QStringLiteral("Input Class"));
+        QVERIFY(input);
+        QVERIFY(!window->loadFile(QStringLiteral("/nonexistent/missing.vem")));
+        QCOMPARE(messageBar->currentMessage(), QStringLiteral("Can't open file /nonexistent/missing.vem"));
+        QCOMPARE(input->count(), 1);
+        QVERIFY(window->loadFile(QStringLiteral(VEMRA_SOURCE_DIR "/packages/vemra/init.vem")));
+        QCOMPARE(input->count(), 2);
+        QCOMPARE(input->currentIndex(), 1);
+    }
 };
 
 QTEST_MAIN(ApplicationWindowTest)

@@ -6,6 +6,7 @@
 #include "scripted_prompter.h"
 
 #include <QFile>
+#include <QTabBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -329,6 +330,15 @@ private slots:
         QCOMPARE(input->tabText(10), QStringLiteral("Untitled (10)"));
         QCOMPARE(statusTexts(statuses).last(), QStringLiteral("New document created"));
         QVERIFY(!input->closeDocument(input->interactive));
+        QCOMPARE(statusTexts(statuses).last(),
+                 QStringLiteral("The interactive document cannot be closed"));
+
+        const QFont tabFont = input->tabBar()->font();   /* documents only, not the tab bar */
+        const QFont big(QStringLiteral("Courier"), 20);
+        input->setFont(big);
+        QCOMPARE(input->interactive->font(), big);
+        QCOMPARE(input->widget(10)->font(), big);
+        QCOMPARE(input->tabBar()->font(), tabFont);
 
         std::unique_ptr<VemraInput> three(newInput());
         QSignalSpy closes(three.get(), qOverload<QString, int>(&VemraInput::setStatus));
@@ -379,6 +389,8 @@ private slots:
         QCOMPARE(input->tabText(1), QStringLiteral("x.vem (&1)"));
         QCOMPARE(statusTexts(statuses), QStringList{"Loaded document " + path});
         auto *doc = input->currentDocument();
+        QCOMPARE(doc->text(), QStringLiteral("a\nb"));
+        doc->undo();   /* the loaded text is no edit to undo */
         QCOMPARE(doc->text(), QStringLiteral("a\nb"));
         QVERIFY(!input->save());
         QCOMPARE(statuses.size(), 1);

@@ -136,6 +136,7 @@ private slots:
         QString text;
         for (int i = 1; i <= 120; i++) text += QStringLiteral("row %1\n").arg(i);
         text.chop(1);
+        window->noWordWrapItemId->trigger();   /* one row per line, whatever the window's width */
         globalOutputWindow->setText(text);
         QCOMPARE(globalOutputWindow->numLines(), 120);
         prompter.pdf = work.filePath("print.pdf");
@@ -156,6 +157,27 @@ private slots:
         int pageCount = pages.captured(1).toInt();
         QCOMPARE(pageCount, (120 + perPage - 1) / perPage);
         QVERIFY(pageCount >= 2);
+        // The first ink of page 1 lies 10 device pixels right of and below the printable
+        // corner, within one character cell.
+        QProcess render;
+        render.start("pdftoppm", {"-r", QString::number(probe.resolution()), "-f", "1", "-l", "1",
+                                  "-png", "-singlefile", prompter.pdf, work.filePath("page1")});
+        QVERIFY(render.waitForFinished());
+        QImage page(work.filePath("page1.png"));
+        QVERIFY(!page.isNull());
+        QPoint corner = probe.pageRect(QPrinter::DevicePixel).topLeft().toPoint();
+        int firstX = page.width(), firstY = page.height();
+        for (int y = 0; y < page.height(); y++)
+            for (int x = 0; x < page.width(); x++)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    firstX = qMin(firstX, x);
+                    firstY = qMin(firstY, y);
+                }
+        QFontMetrics metrics(globalOutputWindow->font(), &probe);
+        QVERIFY2(firstX >= corner.x() + 10 && firstX <= corner.x() + 10 + metrics.maxWidth(),
+                 qPrintable(QStringLiteral("%1 corner %2").arg(firstX).arg(corner.x())));
+        QVERIFY2(firstY >= corner.y() + 10 && firstY <= corner.y() + 10 + spacing,
+                 qPrintable(QStringLiteral("%1 corner %2").arg(firstY).arg(corner.y())));
         QStringList expected{"Printing..."};
         for (int p = 2; p <= pageCount; p++) expected.append(QStringLiteral("Printing (page %1)...").arg(p));
         expected.append("Printing completed");

@@ -66,7 +66,14 @@ class ProgramTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(work.isValid()); }
+    /* The runs quit through the start-up file: no one is there to answer the close dialog. */
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        QFile file(work.filePath("properties"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Application properties]\nshowInteractiveDocumentCloseWarning=0\n\n");
+    }
 
     void startUpFileRunsAndQuitEnds()
     {

@@ -100,9 +100,10 @@ private slots:
             << QByteArray("[Application properties]\nwindowY=7\nfontSize\nfontName=\n"
                           "autoIndentation=\n\n")
             << QString() << partial << "Courier" << "12";
+        /* A size that does not convert comes back as the 12 points the window uses. */
         QTest::newRow("values kept")
             << QByteArray("[Application properties]\nfontName=Times\nfontSize=abc\n\n")
-            << QString() << tableKeys << "Times" << "abc";
+            << QString() << tableKeys << "Times" << "12";
     }
     void loadingAndDefaults()
     {

@@ -1,0 +1,101 @@
+// The "&Settings" menu: where the output window sits, how it wraps, completion, indentation,
+// the font and the dialog of the word-completion files.
+#include "gui/mainwindow/applicationwindow.h"
+
+#include "gui/preferencesdialog.h"
+#include "gui/prompter.h"
+#include "gui/vemraoutput.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSplitter>
+
+void ApplicationWindow::setWordWrap(QAction *item)
+{
+    QString mode;
+    for (const WordWrap &wrap : std::as_const(wordWraps)) {
+        wrap.itemId->setChecked(wrap.itemId == item);
+        if (wrap.itemId == item) mode = wrap.mode;
+    }
+    if (mode.isNull()) return;   /* not a word-wrap item: nothing was selected */
+    setApplicationProperty(QStringLiteral("wordWrap"), mode);
+    wordWrapLabel->setText(QStringLiteral("WW: ") + mode);
+    output->selectWordWrap(mode);
+}
+
+/* Every item but "Output on Top" counts as the bottom position. */
+void ApplicationWindow::setOutputWindowPosition(QAction *item)
+{
+    const bool top = item == outputOnTopItemId;
+    outputOnTopItemId->setChecked(top);
+    outputOnBottomItemId->setChecked(!top);
+    setApplicationProperty(QStringLiteral("outputWindowPosition"),
+                           top ? QStringLiteral("top") : QStringLiteral("bottom"));
+    if (top) splitter->insertWidget(0, output);
+    else splitter->addWidget(output);
+    splitter->setCollapsible(splitter->indexOf(output), false);
+    splitter->refresh();
+}
+
+void ApplicationWindow::autoCompleting() { setAutoCompleting(!autoCompletingItemId->isChecked()); }
+
+void ApplicationWindow::autoIndenting()
+{
+    if (autoIndentingItemId) setAutoIndenting(!autoIndentingItemId->isChecked());
+}
+
+void ApplicationWindow::setAutoCompleting(bool on)
+{
+    autoCompletingItemId->setChecked(on);
+    setApplicationProperty(QStringLiteral("autoCompletion"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    autoCompletingLabel->setText(on ? QStringLiteral("AC: On") : QStringLiteral("AC: Off"));
+    emit autoCompleting(on);
+}
+
+/* The key is stored only while the user's file gives it a value. */
+void ApplicationWindow::setAutoIndenting(bool on)
+{
+    if (autoIndentingItemId) autoIndentingItemId->setChecked(on);
+    if (!applicationProperty(QStringLiteral("autoIndentation")).isNull())
+        setApplicationProperty(QStringLiteral("autoIndentation"),
+                               on ? QStringLiteral("1") : QStringLiteral("0"));
+    autoIndentingLabel->setText(on ? QStringLiteral("AI: On") : QStringLiteral("AI: Off"));
+    emit autoIndenting(on);
+}
+
+/* The dialog starts from the stored font, not from what the widgets show. */
+void ApplicationWindow::selectFont()
+{
+    bool isNumber = false;
+    int size = applicationProperty(QStringLiteral("fontSize")).toInt(&isNumber, 10);
+    QFont initial(applicationProperty(QStringLiteral("fontName")), isNumber ? size : 12,
+                  QFont::Normal, false);
+    bool ok = false;
+    QFont chosen = Prompter::current()->font(&ok, initial, nullptr);
+    if (ok) selectFont(chosen);
+}
+
+void ApplicationWindow::selectFont(QFont f)
+{
+    setApplicationProperty(QStringLiteral("fontName"), f.family());
+    setApplicationProperty(QStringLiteral("fontSize"), QString::number(f.pointSize(), 10));
+    emit FontSelected(f);
+}
+
+/* Modal and self-deleting; it lists the states of the last reload. */
+void ApplicationWindow::showPreferencesDialog()
+{
+    auto *dialog = new PreferencesDialog(this);
+    connect(dialog, qOverload<QStringList>(&PreferencesDialog::addCompletionFiles), this,
+            &ApplicationWindow::loadCompletionFiles);
+    connect(dialog, qOverload<QStringList>(&PreferencesDialog::loadCompletionFiles), this,
+            &ApplicationWindow::loadCompletionFiles);
+    connect(dialog, qOverload<QStringList>(&PreferencesDialog::removeCompletionFiles), this,
+            &ApplicationWindow::removeCompletionFiles);
+    connect(dialog, qOverload<QStringList>(&PreferencesDialog::unloadCompletionFiles), this,
+            &ApplicationWindow::unloadCompletionFiles);
+    connect(this, &ApplicationWindow::wordFileListUpdated, dialog,
+            &PreferencesDialog::updateWordFileList);
+    emit wordFileListUpdated(wordFileStates);
+    dialog->show();
+}

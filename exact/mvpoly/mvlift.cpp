@@ -202,18 +202,9 @@ int mvpoly_hensel_lift(mvlift_state S)
     if (!ok) S->status = 1;       /* no new point can mend the images */
     int n = 0;
     if (ok) {
-        int *mask = ints_new();
-        for (int i = 0; i < mv_nvars; i++) mask[i] = i != k && i != j;
-        mvpoly B = mvpoly_subst(S->Plc, S->pt, mask);
-        free(mask);
-        n = mvpoly_deg_in(B, j);
+        T = mvpoly_image_bivariate(S->Plc, k, j, S->pt);
+        n = (int)T.size() - 1;
         ok = n == mvpoly_deg_in(S->Plc, j);
-        for (int m = 0; ok && m <= n; m++) {
-            mvpoly C = mvpoly_coeff_in(B, j, m);
-            T.push_back(mvpoly_to_DUPZ(C, k));
-            mvpoly_free(C);
-        }
-        mvpoly_free(B);
     }
     if (ok) {
         taylor_shift_array(T, a);
@@ -224,7 +215,10 @@ int mvpoly_hensel_lift(mvlift_state S)
         s = DUPZnew(f[1]->deg - 1);
         t = DUPZnew(f[0]->deg - 1);
         d = DUPZdiophantine_QQ(s, t, f[0], f[1]);
-        if (d == nullptr) { mv_fail(ERR_PRIMES_EXHAUSTED); ok = 0; }
+        if (d == nullptr) {
+            if (!mv_stop()) mv_fail(ERR_PRIMES_EXHAUSTED);
+            ok = 0;
+        }
         else {
             if (d->deg != 0) report_error(ERR_HENSEL_NOT_COPRIME);
             if (d->deg >= 0) mpz_set(d0, d->coeffs[0]);

@@ -216,6 +216,10 @@ FFelem FFpow(FFelem a, int e)
 int FFfrom_mpq(FFelem *out, const mpq_t q)
 {
     uint32_t p = FF_current.p;
+    if (mpz_cmp_ui(mpq_denref(q), 1) == 0) {      /* integers: no inverse to take */
+        *out = mpz_sgn(mpq_numref(q)) == 0 ? 0 : (FFelem)mpz_fdiv_ui(mpq_numref(q), p);
+        return 1;
+    }
     FFelem d = (FFelem)mpz_fdiv_ui(mpq_denref(q), p);
     if (d == 0) return 0;
     *out = FFdiv((FFelem)mpz_fdiv_ui(mpq_numref(q), p), d);

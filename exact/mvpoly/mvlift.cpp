@@ -57,7 +57,7 @@ void mvlift_state_free(mvlift_state S)
 
 void mvpoly_eval_point_random(mvlift_state S)
 {
-    mvpoly L1 = mvpoly_lc_in(S->P, S->k), L2 = mvpoly_lc_in(S->P, S->j);
+    mvpoly L1 = S->f[0].lc, L2 = mvpoly_lc_in(S->P, S->j);     /* f[0].lc is lc_k(P) */
     mpz_t v1, v2;
     mpz_inits(v1, v2, NULL);
     int range = 199, rejects = 0;
@@ -70,7 +70,6 @@ void mvpoly_eval_point_random(mvlift_state S)
         range = mv_next_range(range, &rejects);
     }
     mpz_clears(v1, v2, NULL);
-    mvpoly_free(L1);
     mvpoly_free(L2);
 }
 
@@ -89,21 +88,30 @@ static int point_keeps_degrees(mvlift_state S)
 
 /* --- bivariate lifting ------------------------------------------------------------------- */
 
+/* *dst += a src, growing *dst when src does not fit. */
+static void add_scaled(DUPZ *dst, DUPZ src, const mpz_t a)
+{
+    if (src->deg < 0) return;
+    DUPZ d = *dst;
+    if (d->maxdeg < src->deg) {
+        DUPZ grown = DUPZnew(src->deg);
+        DUPZassign(grown, d);
+        DUPZfree(d);
+        *dst = d = grown;
+    }
+    for (int e = d->deg + 1; e <= src->deg; e++) mpz_set_ui(d->coeffs[e], 0);
+    if (d->deg < src->deg) d->deg = src->deg;
+    for (int e = 0; e <= src->deg; e++) mpz_addmul(d->coeffs[e], a, src->coeffs[e]);
+    while (d->deg >= 0 && mpz_sgn(d->coeffs[d->deg]) == 0) d->deg--;
+}
+
 /* T[0..n] := the coefficients of sum T[m] y^m at y = x + a, in place. */
 static void taylor_shift_array(std::vector<DUPZ> &T, const mpz_t a)
 {
     if (mpz_sgn(a) == 0) return;
     int n = (int)T.size() - 1;
     for (int i = n - 1; i >= 0; i--)
-        for (int m = i; m < n; m++) {
-            if (T[m + 1]->deg < 0) continue;
-            DUPZ scaled = DUPZcopy(T[m + 1]);
-            DUPZmul_mpz(scaled, a);
-            DUPZ sum = DUPZadd(T[m], scaled);
-            DUPZfree(T[m]);
-            DUPZfree(scaled);
-            T[m] = sum;
-        }
+        for (int m = i; m < n; m++) add_scaled(&T[m], T[m + 1], a);
 }
 
 static void free_array(std::vector<DUPZ> &T)
@@ -191,10 +199,8 @@ int mvpoly_hensel_lift(mvlift_state S)
     mpz_t v, a, d0;
     mpz_inits(v, a, d0, NULL);
     mpz_set_si(a, S->pt[j]);
-    mvpoly L = mvpoly_lc_in(S->P, k);
-    mvpoly_eval_int(v, L, S->pt);
-    if (S->Plc == nullptr) S->Plc = mvpoly_mul(S->P, L);
-    mvpoly_free(L);
+    mvpoly_eval_int(v, S->f[0].lc, S->pt);             /* lc_k(P) */
+    if (S->Plc == nullptr) S->Plc = mvpoly_mul(S->P, S->f[0].lc);
     DUPZ f[2] = {nullptr, nullptr};
     std::vector<DUPZ> T, U[2];
     DUPZ Lk[2] = {nullptr, nullptr}, s = nullptr, t = nullptr, d = nullptr;

@@ -47,6 +47,7 @@ void mvlift_state_free(mvlift_state S)
         for (mvpoly X : {f.current, f.lc, f.support, f.lifted}) mvpoly_free(X);
     }
     mvpoly_free(S->Plc);
+    mvpoly_free(S->lc_j);
     free(S->maxexps);
     free(S->pt);
     free(S->mask);
@@ -57,7 +58,12 @@ void mvlift_state_free(mvlift_state S)
 
 void mvpoly_eval_point_random(mvlift_state S)
 {
-    mvpoly L1 = S->f[0].lc, L2 = mvpoly_lc_in(S->P, S->j);     /* f[0].lc is lc_k(P) */
+    if (S->lc_j == nullptr || S->lc_j_var != S->j) {
+        mvpoly_free(S->lc_j);
+        S->lc_j = mvpoly_lc_in(S->P, S->j);
+        S->lc_j_var = S->j;
+    }
+    mvpoly L1 = S->f[0].lc, L2 = S->lc_j;     /* f[0].lc is lc_k(P) */
     mpz_t v1, v2;
     mpz_inits(v1, v2, NULL);
     int range = 199, rejects = 0;
@@ -70,7 +76,6 @@ void mvpoly_eval_point_random(mvlift_state S)
         range = mv_next_range(range, &rejects);
     }
     mpz_clears(v1, v2, NULL);
-    mvpoly_free(L2);
 }
 
 /* 1 when the image of P in every variable keeps its degree at the point. */
@@ -349,6 +354,28 @@ static int coprime_images_at_new_point(mvlift_state S)
     return coprime;
 }
 
+/* QQmat_solve_multimodular(X, A, B) for an invertible A, solving only for the columns
+ * of B that are not zero: the others, of which the generous column count leaves many,
+ * have the solution zero, which X (all zeros) holds already. */
+static int solve_nonzero_columns(QQmat *X, const QQmat *A, const QQmat *B)
+{
+    std::vector<int> cols;
+    for (int z = 0; z < B->ncols; z++)
+        for (int q = 0; q < B->nrows; q++)
+            if (mpq_sgn(B->rows[q][z]) != 0) { cols.push_back(z); break; }
+    if (cols.empty()) cols.push_back(0);
+    QQmat *B2 = QQmat_new(B->nrows, (int)cols.size()), *X2 = QQmat_new(X->nrows, (int)cols.size());
+    for (int q = 0; q < B->nrows; q++)
+        for (size_t t = 0; t < cols.size(); t++) mpq_set(B2->rows[q][t], B->rows[q][cols[t]]);
+    int rank = QQmat_solve_multimodular(X2, A, B2);
+    if (rank == X->nrows)
+        for (int i = 0; i < X->nrows; i++)
+            for (size_t t = 0; t < cols.size(); t++) mpq_swap(X->rows[i][cols[t]], X2->rows[i][t]);
+    QQmat_free(B2);
+    QQmat_free(X2);
+    return rank;
+}
+
 /* Solves the interpolation of variable j and makes the new first factor; 0 when the
  * system must be redrawn (rank below n), else 1 (status set on failure). */
 static int interpolate(mvlift_state S)
@@ -372,7 +399,7 @@ static int interpolate(mvlift_state S)
     if (mv_failure != 0) S->status = 1;
     else if (!good) S->status = 1;
     else {
-        int rank = QQmat_solve_multimodular(X, A, B);
+        int rank = solve_nonzero_columns(X, A, B);
         if (rank < 0) { mv_fail(ERR_PRIMES_EXHAUSTED); S->status = 1; }
         else if (rank != n) done = 0;
         else S->status = build_first_factor(S, X, r) ? 0 : 1;

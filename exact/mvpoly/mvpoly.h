@@ -181,6 +181,8 @@ struct mvlift_stateStruct {
     int *pt;               /* owned: the point; coordinates change while lifting */
     mvlift_factor f[2];
     int *mask;             /* owned: 1 for x_k, absent and lifted variables */
+    mvpoly lc_j;           /* owned: lc_j(P) for j = lc_j_var, or null */
+    int lc_j_var;
     int status;
 };
 typedef mvlift_stateStruct *mvlift_state;

@@ -66,10 +66,10 @@ struct power_table {
     std::vector<int> vars;              /* masked variables P involves */
     std::vector<size_t> start;          /* pt[vars[v]]^e is pow[start[v] + e] */
     std::vector<__mpz_struct> pow;
+    std::vector<int> top;               /* P's largest exponents */
 
-    power_table(mvpoly P, const int *pt, const int *mask)
+    power_table(mvpoly P, const int *pt, const int *mask) : top(mv_nvars)
     {
-        std::vector<int> top(mv_nvars);
         mvpoly_max_exps(top.data(), P);
         size_t total = 0;
         for (int i = 0; i < mv_nvars; i++) {
@@ -133,7 +133,7 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
     std::vector<int> mask(mv_nvars);
     for (int i = 0; i < mv_nvars; i++) mask[i] = i != k && i != j;
     power_table W(P, pt, mask.data());
-    const int dk = mvpoly_deg_in(P, k), dj = mvpoly_deg_in(P, j);
+    const int dk = W.top[k], dj = W.top[j];
     std::vector<DUPZ> T((size_t)dj + 1);
     for (DUPZ &f : T) {
         f = DUPZnew(dk);

@@ -321,6 +321,23 @@ mvpoly mvpoly_sub_mul_term(mvpoly A, mvpoly B, mvterm *t)
     return mvpoly_merge(mvpoly_copy(A), head.next, mvterm_cmp_deglex);
 }
 
+/* A / t for a single term t: every term divided on its own (a constant divisor, as
+ * the gcd of a squarefree polynomial and its derivative, needs no elimination). */
+static mvpoly divexact_term(mvpoly A, mvterm *t)
+{
+    mvpoly Q = mvpoly_copy(A);
+    for (mvterm *q = Q; q != nullptr; q = q->next) {
+        int ok = mpz_divisible_p(q->coeff, t->coeff);
+        for (int i = 0; i < mv_nvars; i++) {
+            q->exps[i] -= t->exps[i];
+            if (q->exps[i] < 0) ok = 0;
+        }
+        if (!ok) { mvpoly_free(Q); return nullptr; }
+        mpz_divexact(q->coeff, q->coeff, t->coeff);
+    }
+    return mvpoly_sort(Q, mvterm_cmp_deglex);
+}
+
 /* Exact division with the remainder addressed densely over the box of A's exponents,
  * keys packed lexicographically (variable 0 most significant) and the leading term
  * taken in lex order: one multiply-subtract per term of the quotient and of B, no lists
@@ -417,6 +434,7 @@ mvpoly mvpoly_divexact(mvpoly A, mvpoly B)
 {
     if (B == nullptr) { report_error(ERR_DIV_BY_ZERO); return nullptr; }
     if (A == nullptr) return nullptr;
+    if (B->next == nullptr) return divexact_term(A, B);
     mvpoly dense;
     if (divexact_dense(&dense, A, B)) return dense;
     mvpoly W = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_deglex);

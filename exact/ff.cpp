@@ -67,12 +67,14 @@ struct table_slot {
     uint64_t stamp;         /* last use */
 };
 static table_slot table_slots[TABLE_SLOTS];
+static uint16_t slot_of[SMALLPRIME_MAX + 1];     /* 1 + the slot of p's tables, 0 for none */
 static uint64_t table_clock;
 
 static size_t table_bytes(uint32_t p) { return (3 * (size_t)p - 2) * sizeof(uint32_t); }
 
 static void slot_release(table_slot *s)
 {
+    slot_of[s->p] = 0;
     free(s->log_table);
     free(s->exp_table);
     *s = table_slot{};
@@ -101,22 +103,23 @@ static void tables_trim(size_t keep)
 static int tables_attach(FF F)
 {
     uint32_t p = F->p;
-    for (table_slot &s : table_slots)
-        if (s.p == p) {
-            s.users++;
-            s.stamp = ++table_clock;
-            F->log_table = s.log_table;
-            F->exp_table = s.exp_table;
-            return 1;
-        }
+    if (slot_of[p] != 0) {
+        table_slot &s = table_slots[slot_of[p] - 1];
+        s.users++;
+        s.stamp = ++table_clock;
+        F->log_table = s.log_table;
+        F->exp_table = s.exp_table;
+        return 1;
+    }
     tables_trim(TABLE_IDLE_BYTES - table_bytes(p));
     F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
     F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
     if (F->log_table == nullptr || F->exp_table == nullptr) return 0;
     fill_tables(F);
-    for (table_slot &s : table_slots)
-        if (s.p == 0) {
-            s = table_slot{p, F->log_table, F->exp_table, 1, ++table_clock};
+    for (int i = 0; i < TABLE_SLOTS; i++)
+        if (table_slots[i].p == 0) {
+            table_slots[i] = table_slot{p, F->log_table, F->exp_table, 1, ++table_clock};
+            slot_of[p] = (uint16_t)(i + 1);
             break;
         }
     return 1;
@@ -125,13 +128,11 @@ static int tables_attach(FF F)
 /* 1 when F's tables belong to the cache (one user fewer now). */
 static int tables_detach(FF F)
 {
-    if (F->log_table == nullptr) return 0;
-    for (table_slot &s : table_slots)
-        if (s.p != 0 && s.log_table == F->log_table) {
-            s.users--;
-            return 1;
-        }
-    return 0;
+    if (F->log_table == nullptr || slot_of[F->p] == 0) return 0;
+    table_slot &s = table_slots[slot_of[F->p] - 1];
+    if (s.log_table != F->log_table) return 0;
+    s.users--;
+    return 1;
 }
 
 FF FFctor(uint32_t p)

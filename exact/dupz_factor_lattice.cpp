@@ -123,11 +123,6 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
         if ((ZZlog(M) - std::log((double)n) - j * log_bound) / std::log(2.0) > r / 2.0 + 48) traces.push_back(j);
     if (traces.empty()) return result;
     const int N = traces.back(), c = (int)traces.size(), dim = r + c;
-    std::vector<mpz_t *> rows(dim);
-    for (int i = 0; i < dim; i++) {
-        rows[i] = new mpz_t[dim];
-        for (int j = 0; j < dim; j++) mpz_init(rows[i][j]);
-    }
     mpz_t D;
     mpz_init(D);
     /* D_j: at least twice the bound on the true sums, and large enough that M_j keeps
@@ -138,53 +133,80 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
         mpz_set_ui(out, 0);
         mpz_setbit(out, (mp_bitcnt_t)std::max(sum_bits, std::floor(M_bits - keep_bits)));
     };
+    /* T[i][k] = round(t_ij / D_j) for trace j = traces[k] of factor i */
     std::vector<mpz_t *> ps(N);
     for (auto &p : ps) { p = new mpz_t[1]; mpz_init(*p); }
+    std::vector<std::vector<mpz_t *>> T(r, std::vector<mpz_t *>(c));
     for (int i = 0; i < r; i++) {
-        mpz_set_ui(rows[i][i], 1);
         scaled_power_sums(ps, g[i], N, lc, M);
         for (int k = 0; k < c; k++) {
+            T[i][k] = new mpz_t[1];
+            mpz_init(*T[i][k]);
             set_divisor(D, traces[k]);
-            round_div(rows[i][r + k], *ps[traces[k] - 1], D);
+            round_div(*T[i][k], *ps[traces[k] - 1], D);
         }
     }
-    for (int k = 0; k < c; k++) {
-        set_divisor(D, traces[k]);
-        round_div(rows[r + k][r + k], M, D);
+    /* The lattice of rows e_i | T[i] and 0 | M_j, fed one column at a time: after each
+     * reduction the last rows whose Gram-Schmidt norm exceeds the bound on a true vector
+     * go, since every vector within the bound lies in the span of the rows before them
+     * (a vector using the last row is at least that row's Gram-Schmidt norm long). The
+     * later columns then meet a lattice of smaller dimension. Rows have dim entries;
+     * those of columns not fed yet stay zero. */
+    const double err = 0.75 * r + 2, bound2 = r + c * err * err;
+    std::vector<mpz_t *> rows;
+    for (int i = 0; i < r; i++) {
+        rows.push_back(new mpz_t[dim]);
+        for (int j = 0; j < dim; j++) mpz_init(rows.back()[j]);
+        mpz_set_ui(rows.back()[i], 1);
     }
     mpz_t *d = new mpz_t[dim + 1];
     for (int i = 0; i <= dim; i++) mpz_init(d[i]);
-    if (ZZlll(rows.data(), dim, dim, d) == 0) {
-        /* the error of a true vector: r roundings, the sum itself and k M rounding */
-        const double err = 0.75 * r + 2, bound2 = r + c * err * err;
+    auto drop_last_row = [&]() {
+        for (int j = 0; j < dim; j++) mpz_clear(rows.back()[j]);
+        delete[] rows.back();
+        rows.pop_back();
+    };
+    mpq_t gs;
+    mpq_init(gs);
+    bool reduced = true;
+    for (int k = 0; k < c && reduced && !rows.empty(); k++) {
+        /* the new column of each row: its combination of the factors' entries */
+        for (mpz_t *row : rows)
+            for (int i = 0; i < r; i++)
+                if (mpz_sgn(row[i]) != 0) mpz_addmul(row[r + k], row[i], *T[i][k]);
+        rows.push_back(new mpz_t[dim]);
+        for (int j = 0; j < dim; j++) mpz_init(rows.back()[j]);
+        set_divisor(D, traces[k]);
+        round_div(rows.back()[r + k], M, D);
+        const int nrows = (int)rows.size();
+        reduced = ZZlll(rows.data(), nrows, dim, d) == 0;
         int s = 0;
-        mpq_t gs;
-        mpq_init(gs);
-        for (int i = 0; i < dim; i++) {
+        for (int i = 0; reduced && i < nrows; i++) {
             mpq_set_num(gs, d[i + 1]);
             mpq_set_den(gs, d[i]);
             mpq_canonicalize(gs);
             if (mpq_get_d(gs) <= bound2) s = i + 1;
         }
-        mpq_clear(gs);
-        for (int i = 0; i < s; i++) {
+        while ((int)rows.size() > s) drop_last_row();
+    }
+    mpq_clear(gs);
+    if (reduced)
+        for (mpz_t *row : rows) {
             std::vector<long> v(r);
             bool fits = true;
             for (int j = 0; j < r; j++) {
-                fits = fits && mpz_fits_slong_p(rows[i][j]);
-                v[j] = fits ? mpz_get_si(rows[i][j]) : 0;
+                fits = fits && mpz_fits_slong_p(row[j]);
+                v[j] = fits ? mpz_get_si(row[j]) : 0;
             }
             if (!fits) { result.clear(); break; }
             result.push_back(v);
         }
-    }
     for (int i = 0; i <= dim; i++) mpz_clear(d[i]);
     delete[] d;
     for (auto &p : ps) { mpz_clear(*p); delete[] p; }
-    for (int i = 0; i < dim; i++) {
-        for (int j = 0; j < dim; j++) mpz_clear(rows[i][j]);
-        delete[] rows[i];
-    }
+    for (auto &row : T)
+        for (auto &p : row) { mpz_clear(*p); delete[] p; }
+    while (!rows.empty()) drop_last_row();
     mpz_clear(D);
     return result;
 }

@@ -6,6 +6,8 @@
 #include "exact/bigint.h"
 #include "exact/dupz.h"
 #include "exact/errors.h"
+#include "exact/ff.h"
+#include "exact/poll.h"
 #include "exact/primes.h"
 
 /* ---------------------------------------------------------------------------------- */
@@ -293,10 +295,109 @@ static int dioph_fold_image(dioph_work *w, DUPZ f, DUPZ g, uint32_t q, int *n_us
     return dioph_reconstruct(w, f, g);
 }
 
+/* Res(a, b) in the current field by the remainder sequence, for deg a, deg b >= 0
+ * (a and b are destroyed): Res(a, b) = (-1)^(mn) lc(b)^(m - deg r) Res(b, r) with r the
+ * remainder of a by b, m = deg a, n = deg b; 0 when they have a common factor. */
+static FFelem resultant_mod_p(DUPFF a, DUPFF b)
+{
+    const uint32_t p = FF_current.p;
+    FFelem res = 1;
+    while (b->deg > 0) {
+        int m = a->deg, n = b->deg;
+        FFelem lc = DUPFFlc(b);
+        DUPFFrem2(a, b);
+        if (a->deg < 0) return 0;
+        if ((m & 1) && (n & 1)) res = res == 0 ? 0 : p - res;
+        res = FFmul(res, FFpow(lc, m - a->deg));
+        DUPFFswap(a, b);
+    }
+    if (b->deg < 0) return 0;
+    return FFmul(res, FFpow(DUPFFlc(b), a->deg));
+}
+
+/* The extended gcd of coprime f and g without rational reconstruction: the Bezout
+ * cofactors times the resultant, S f + T g = Res(f, g), are integers, so their images
+ * (s_q Res_q, t_q Res_q) are combined until they stop changing and the identity holds
+ * over Z; the common factor of Res, S and T then goes, leaving the least denominator L
+ * of the cofactors over Q, L > 0 (the answer of the reconstruction, which is unique).
+ * About half the primes of a reconstruction, which needs twice the size of numerators
+ * and denominators. Null when a prime's image is not coprime before any image was (f
+ * and g may share a factor: the caller reconstructs), or when the primes run out. */
+static DUPZ diophantine_coprime(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
+{
+    /* small primes keep the field's tables in the first-level cache */
+    const uint32_t DIOPHANTINE_FIRST_PRIME = 1000;
+    int df = f->deg, dg = g->deg;
+    DUPZ S = DUPZnew(dg - 1), T = DUPZnew(df - 1), R = DUPZnew(0), W1 = DUPZnew(df + dg - 1),
+         W2 = DUPZnew(df + dg - 1);
+    DUPFF rq = DUPFFnew(0);
+    mpz_t M, c;
+    mpz_inits(M, c, NULL);
+    mpz_set_ui(M, 1);
+    S->deg = T->deg = R->deg = -1;
+    int good = 0, bad = 0, done = 0;
+    uint32_t q = DIOPHANTINE_FIRST_PRIME;
+    while (!done && !ExactPoll()) {
+        q = next_good_prime(q, f->coeffs[df], g->coeffs[dg]);
+        if (q == 0) break;
+        FF F = FFctor(q);
+        if (F == nullptr) break;
+        FFselect(F);
+        DUPFF A = DUPZ_to_DUPFF(f), B = DUPZ_to_DUPFF(g), sq, tq;
+        DUPFF h = DUPFFexgcd(&sq, &tq, A, B);
+        FFelem res = h->deg == 0 ? resultant_mod_p(A, B) : 0;
+        int changed = 0;
+        if (res == 0) bad++;
+        else {
+            good++;
+            FFelem scale = FFdiv(res, h->coeffs[0]);
+            DUPFFmul_const(sq, scale);
+            DUPFFmul_const(tq, scale);
+            rq->coeffs[0] = res;
+            rq->deg = 0;
+            changed |= DUPZcra_step(S, M, sq, q);
+            changed |= DUPZcra_step(T, M, tq, q);
+            changed |= DUPZcra_step(R, M, rq, q);
+            mpz_mul_ui(M, M, q);
+        }
+        for (DUPFF x : {A, B, h, sq, tq}) DUPFFfree(x);
+        FFdtor(F);
+        if (bad > 0 && good == 0) break;
+        if (res == 0 || changed || good < 2 || R->deg < 0 || mpz_sgn(R->coeffs[0]) == 0) continue;
+        DUPZmul3(W1, f, S);
+        DUPZmul3(W2, g, T);
+        DUPZadd3(W1, W1, W2);
+        done = DUPZequal(W1, R);
+    }
+    DUPZ result = nullptr;
+    if (done) {
+        mpz_set(c, R->coeffs[0]);
+        for (DUPZ X : {S, T})
+            for (int i = 0; i <= X->deg; i++) mpz_gcd(c, c, X->coeffs[i]);
+        if (mpz_sgn(R->coeffs[0]) < 0) mpz_neg(c, c);
+        for (DUPZ X : {S, T, R})
+            for (int i = 0; i <= X->deg; i++) mpz_divexact(X->coeffs[i], X->coeffs[i], c);
+        DUPZassign(s, S);
+        DUPZassign(t, T);
+        result = R;
+        R = nullptr;
+    }
+    for (DUPZ X : {S, T, R, W1, W2})
+        if (X != nullptr) DUPZfree(X);
+    DUPFFfree(rq);
+    mpz_clears(M, c, NULL);
+    return result;
+}
+
 DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
 {
     int df = f->deg, dg = g->deg, dmin = df < dg ? df : dg;
     if (s->maxdeg < dg - 1 || t->maxdeg < df - 1) { report_error(ERR_DEST_TOO_SMALL); return DUPZnew(-1); }
+    if (df > 0 && dg > 0) {
+        DUPZ R = diophantine_coprime(s, t, f, g);
+        if (R != nullptr) return R;
+        s->deg = t->deg = -1;
+    }
     dioph_work w = {DUPZnew(dmin), s, t, DUPZnew(dmin), DUPZnew(dg - 1), DUPZnew(df - 1),
                     DUPZnew(df + dg - 1), DUPZnew(df + dg - 1), {}, {}, {}, {}, {}, {}};
     mpz_inits(w.M, w.dR, w.dS, w.dT, w.L, w.factor, NULL);

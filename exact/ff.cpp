@@ -16,7 +16,8 @@ static uint32_t primroot_factors[8];
 static void list_prime_factors(uint32_t n)
 {
     int count = 0;
-    for (uint32_t q = 2; q != 0 && (uint64_t)q * q <= n; q = nextprime_small(q)) {
+    /* trial division by 2 and the odd numbers: a composite q never divides what is left */
+    for (uint32_t q = 2; q * q <= n; q += q == 2 ? 1 : 2) {
         if (n % q != 0) continue;
         primroot_factors[count++] = q;
         do n /= q; while (n % q == 0);
@@ -49,7 +50,7 @@ static void fill_tables(FF F)
         F->exp_table[h + i] = p - c;
         F->exp_table[2 * h + i] = c;
         F->exp_table[3 * h + i] = p - c;
-        c = (uint32_t)((uint64_t)c * g % p);
+        c = c * g % p;      /* below p^2 < 2^31 */
     }
 }
 
@@ -59,6 +60,87 @@ static void set_accumulator_limits(FFstruct *F, uint32_t p)
     F->p = p;
     F->maxaccum = (UINT32_MAX / p / p) >> 1;
     F->reduce = ((UINT32_MAX / p) >> 1) * p;
+}
+
+/* --- the tables of recent primes ---------------------------------------------------
+ * Multi-modular methods make a field per prime, and call after call meet the same
+ * primes: the tables stay here after their last field is destroyed, and the least
+ * recently used are dropped once the idle ones hold more than TABLE_IDLE_BYTES. */
+enum { TABLE_SLOTS = 512 };
+static const size_t TABLE_IDLE_BYTES = (size_t)12 << 20;
+struct table_slot {
+    uint32_t p;             /* 0 for a free slot */
+    uint32_t *log_table, *exp_table;
+    unsigned users;         /* fields alive that share the tables */
+    uint64_t stamp;         /* last use */
+};
+static table_slot table_slots[TABLE_SLOTS];
+static uint16_t slot_of[SMALLPRIME_MAX + 1];     /* 1 + the slot of p's tables, 0 for none */
+static uint64_t table_clock;
+
+static size_t table_bytes(uint32_t p) { return (3 * (size_t)p - 2) * sizeof(uint32_t); }
+
+static void slot_release(table_slot *s)
+{
+    slot_of[s->p] = 0;
+    free(s->log_table);
+    free(s->exp_table);
+    *s = table_slot{};
+}
+
+/* Drops idle tables, least recently used first, until at most keep bytes are idle and
+ * a slot is free. */
+static void tables_trim(size_t keep)
+{
+    for (;;) {
+        size_t idle = 0;
+        table_slot *oldest = nullptr, *empty = nullptr;
+        for (table_slot &s : table_slots) {
+            if (s.p == 0) { empty = &s; continue; }
+            if (s.users != 0) continue;
+            idle += table_bytes(s.p);
+            if (oldest == nullptr || s.stamp < oldest->stamp) oldest = &s;
+        }
+        if (oldest == nullptr || (idle <= keep && empty != nullptr)) return;
+        slot_release(oldest);
+    }
+}
+
+/* The cached tables of p, or new ones cached when a slot is free; 0 when memory runs
+ * out. A field that finds no slot owns its tables. */
+static int tables_attach(FF F)
+{
+    uint32_t p = F->p;
+    if (slot_of[p] != 0) {
+        table_slot &s = table_slots[slot_of[p] - 1];
+        s.users++;
+        s.stamp = ++table_clock;
+        F->log_table = s.log_table;
+        F->exp_table = s.exp_table;
+        return 1;
+    }
+    tables_trim(TABLE_IDLE_BYTES - table_bytes(p));
+    F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
+    F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
+    if (F->log_table == nullptr || F->exp_table == nullptr) return 0;
+    fill_tables(F);
+    for (int i = 0; i < TABLE_SLOTS; i++)
+        if (table_slots[i].p == 0) {
+            table_slots[i] = table_slot{p, F->log_table, F->exp_table, 1, ++table_clock};
+            slot_of[p] = (uint16_t)(i + 1);
+            break;
+        }
+    return 1;
+}
+
+/* 1 when F's tables belong to the cache (one user fewer now). */
+static int tables_detach(FF F)
+{
+    if (F->log_table == nullptr || slot_of[F->p] == 0) return 0;
+    table_slot &s = table_slots[slot_of[F->p] - 1];
+    if (s.log_table != F->log_table) return 0;
+    s.users--;
+    return 1;
 }
 
 FF FFctor(uint32_t p)
@@ -71,22 +153,21 @@ FF FFctor(uint32_t p)
     if (F == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
     set_accumulator_limits(F, p);
     if (p == 2) return F;
-    F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
-    F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
-    if (F->log_table == nullptr || F->exp_table == nullptr) {
+    if (!tables_attach(F)) {
         FFdtor(F);
         report_error(ERR_NO_MEMORY);
         return nullptr;
     }
-    fill_tables(F);
     return F;
 }
 
 void FFdtor(FF F)
 {
     if (F == nullptr) return;
-    free(F->log_table);
-    free(F->exp_table);
+    if (!tables_detach(F)) {
+        free(F->log_table);
+        free(F->exp_table);
+    }
     free(F);
 }
 
@@ -149,6 +230,10 @@ FFelem FFpow(FFelem a, int e)
 int FFfrom_mpq(FFelem *out, const mpq_t q)
 {
     uint32_t p = FF_current.p;
+    if (mpz_cmp_ui(mpq_denref(q), 1) == 0) {      /* integers: no inverse to take */
+        *out = mpz_sgn(mpq_numref(q)) == 0 ? 0 : (FFelem)mpz_fdiv_ui(mpq_numref(q), p);
+        return 1;
+    }
     FFelem d = (FFelem)mpz_fdiv_ui(mpq_denref(q), p);
     if (d == 0) return 0;
     *out = FFdiv((FFelem)mpz_fdiv_ui(mpq_numref(q), p), d);

@@ -3,6 +3,7 @@
 #include "exact/primes.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "exact/errors.h"
 
@@ -30,8 +31,24 @@ int sprp_small(uint32_t a, uint32_t n)
     return 0;
 }
 
+/* Primality of every n up to SMALLPRIME_MAX, sieved on first use: the multi-modular
+ * loops ask for the next prime thousands of times a computation. */
+static const std::vector<bool> &small_sieve(void)
+{
+    static const std::vector<bool> sieve = [] {
+        std::vector<bool> s(SMALLPRIME_MAX + 1, true);
+        s[0] = s[1] = false;
+        for (uint32_t i = 2; i * i <= SMALLPRIME_MAX; i++)
+            if (s[i])
+                for (uint32_t j = i * i; j <= SMALLPRIME_MAX; j += i) s[j] = false;
+        return s;
+    }();
+    return sieve;
+}
+
 int isprime_small(uint32_t n)
 {
+    if (n <= SMALLPRIME_MAX) return small_sieve()[n] ? 1 : 0;
     /* the composites below 2^32 that pass the strong tests to bases 2, 5 and 7 */
     static const uint32_t pseudoprimes[] = {746331041u, 2840871041u, 3014101261u, 3215031751u};
     for (uint32_t q : pseudoprimes)

@@ -47,6 +47,7 @@ void mvlift_state_free(mvlift_state S)
         for (mvpoly X : {f.current, f.lc, f.support, f.lifted}) mvpoly_free(X);
     }
     mvpoly_free(S->Plc);
+    mvpoly_free(S->lc_j);
     free(S->maxexps);
     free(S->pt);
     free(S->mask);
@@ -57,7 +58,12 @@ void mvlift_state_free(mvlift_state S)
 
 void mvpoly_eval_point_random(mvlift_state S)
 {
-    mvpoly L1 = mvpoly_lc_in(S->P, S->k), L2 = mvpoly_lc_in(S->P, S->j);
+    if (S->lc_j == nullptr || S->lc_j_var != S->j) {
+        mvpoly_free(S->lc_j);
+        S->lc_j = mvpoly_lc_in(S->P, S->j);
+        S->lc_j_var = S->j;
+    }
+    mvpoly L1 = S->f[0].lc, L2 = S->lc_j;     /* f[0].lc is lc_k(P) */
     mpz_t v1, v2;
     mpz_inits(v1, v2, NULL);
     int range = 199, rejects = 0;
@@ -70,8 +76,6 @@ void mvpoly_eval_point_random(mvlift_state S)
         range = mv_next_range(range, &rejects);
     }
     mpz_clears(v1, v2, NULL);
-    mvpoly_free(L1);
-    mvpoly_free(L2);
 }
 
 /* 1 when the image of P in every variable keeps its degree at the point. */
@@ -89,21 +93,30 @@ static int point_keeps_degrees(mvlift_state S)
 
 /* --- bivariate lifting ------------------------------------------------------------------- */
 
+/* *dst += a src, growing *dst when src does not fit. */
+static void add_scaled(DUPZ *dst, DUPZ src, const mpz_t a)
+{
+    if (src->deg < 0) return;
+    DUPZ d = *dst;
+    if (d->maxdeg < src->deg) {
+        DUPZ grown = DUPZnew(src->deg);
+        DUPZassign(grown, d);
+        DUPZfree(d);
+        *dst = d = grown;
+    }
+    for (int e = d->deg + 1; e <= src->deg; e++) mpz_set_ui(d->coeffs[e], 0);
+    if (d->deg < src->deg) d->deg = src->deg;
+    for (int e = 0; e <= src->deg; e++) mpz_addmul(d->coeffs[e], a, src->coeffs[e]);
+    while (d->deg >= 0 && mpz_sgn(d->coeffs[d->deg]) == 0) d->deg--;
+}
+
 /* T[0..n] := the coefficients of sum T[m] y^m at y = x + a, in place. */
 static void taylor_shift_array(std::vector<DUPZ> &T, const mpz_t a)
 {
     if (mpz_sgn(a) == 0) return;
     int n = (int)T.size() - 1;
     for (int i = n - 1; i >= 0; i--)
-        for (int m = i; m < n; m++) {
-            if (T[m + 1]->deg < 0) continue;
-            DUPZ scaled = DUPZcopy(T[m + 1]);
-            DUPZmul_mpz(scaled, a);
-            DUPZ sum = DUPZadd(T[m], scaled);
-            DUPZfree(T[m]);
-            DUPZfree(scaled);
-            T[m] = sum;
-        }
+        for (int m = i; m < n; m++) add_scaled(&T[m], T[m + 1], a);
 }
 
 static void free_array(std::vector<DUPZ> &T)
@@ -191,10 +204,8 @@ int mvpoly_hensel_lift(mvlift_state S)
     mpz_t v, a, d0;
     mpz_inits(v, a, d0, NULL);
     mpz_set_si(a, S->pt[j]);
-    mvpoly L = mvpoly_lc_in(S->P, k);
-    mvpoly_eval_int(v, L, S->pt);
-    if (S->Plc == nullptr) S->Plc = mvpoly_mul(S->P, L);
-    mvpoly_free(L);
+    mvpoly_eval_int(v, S->f[0].lc, S->pt);             /* lc_k(P) */
+    if (S->Plc == nullptr) S->Plc = mvpoly_mul(S->P, S->f[0].lc);
     DUPZ f[2] = {nullptr, nullptr};
     std::vector<DUPZ> T, U[2];
     DUPZ Lk[2] = {nullptr, nullptr}, s = nullptr, t = nullptr, d = nullptr;
@@ -202,18 +213,9 @@ int mvpoly_hensel_lift(mvlift_state S)
     if (!ok) S->status = 1;       /* no new point can mend the images */
     int n = 0;
     if (ok) {
-        int *mask = ints_new();
-        for (int i = 0; i < mv_nvars; i++) mask[i] = i != k && i != j;
-        mvpoly B = mvpoly_subst(S->Plc, S->pt, mask);
-        free(mask);
-        n = mvpoly_deg_in(B, j);
+        T = mvpoly_image_bivariate(S->Plc, k, j, S->pt);
+        n = (int)T.size() - 1;
         ok = n == mvpoly_deg_in(S->Plc, j);
-        for (int m = 0; ok && m <= n; m++) {
-            mvpoly C = mvpoly_coeff_in(B, j, m);
-            T.push_back(mvpoly_to_DUPZ(C, k));
-            mvpoly_free(C);
-        }
-        mvpoly_free(B);
     }
     if (ok) {
         taylor_shift_array(T, a);
@@ -224,7 +226,10 @@ int mvpoly_hensel_lift(mvlift_state S)
         s = DUPZnew(f[1]->deg - 1);
         t = DUPZnew(f[0]->deg - 1);
         d = DUPZdiophantine_QQ(s, t, f[0], f[1]);
-        if (d == nullptr) { mv_fail(ERR_PRIMES_EXHAUSTED); ok = 0; }
+        if (d == nullptr) {
+            if (!mv_stop()) mv_fail(ERR_PRIMES_EXHAUSTED);
+            ok = 0;
+        }
         else {
             if (d->deg != 0) report_error(ERR_HENSEL_NOT_COPRIME);
             if (d->deg >= 0) mpz_set(d0, d->coeffs[0]);
@@ -349,6 +354,28 @@ static int coprime_images_at_new_point(mvlift_state S)
     return coprime;
 }
 
+/* QQmat_solve_multimodular(X, A, B) for an invertible A, solving only for the columns
+ * of B that are not zero: the others, of which the generous column count leaves many,
+ * have the solution zero, which X (all zeros) holds already. */
+static int solve_nonzero_columns(QQmat *X, const QQmat *A, const QQmat *B)
+{
+    std::vector<int> cols;
+    for (int z = 0; z < B->ncols; z++)
+        for (int q = 0; q < B->nrows; q++)
+            if (mpq_sgn(B->rows[q][z]) != 0) { cols.push_back(z); break; }
+    if (cols.empty()) cols.push_back(0);
+    QQmat *B2 = QQmat_new(B->nrows, (int)cols.size()), *X2 = QQmat_new(X->nrows, (int)cols.size());
+    for (int q = 0; q < B->nrows; q++)
+        for (size_t t = 0; t < cols.size(); t++) mpq_set(B2->rows[q][t], B->rows[q][cols[t]]);
+    int rank = QQmat_solve_multimodular(X2, A, B2);
+    if (rank == X->nrows)
+        for (int i = 0; i < X->nrows; i++)
+            for (size_t t = 0; t < cols.size(); t++) mpq_swap(X->rows[i][cols[t]], X2->rows[i][t]);
+    QQmat_free(B2);
+    QQmat_free(X2);
+    return rank;
+}
+
 /* Solves the interpolation of variable j and makes the new first factor; 0 when the
  * system must be redrawn (rank below n), else 1 (status set on failure). */
 static int interpolate(mvlift_state S)
@@ -372,7 +399,7 @@ static int interpolate(mvlift_state S)
     if (mv_failure != 0) S->status = 1;
     else if (!good) S->status = 1;
     else {
-        int rank = QQmat_solve_multimodular(X, A, B);
+        int rank = solve_nonzero_columns(X, A, B);
         if (rank < 0) { mv_fail(ERR_PRIMES_EXHAUSTED); S->status = 1; }
         else if (rank != n) done = 0;
         else S->status = build_first_factor(S, X, r) ? 0 : 1;

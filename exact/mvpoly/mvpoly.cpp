@@ -1,8 +1,12 @@
 // Term lists over Z: records, queries, sorting by merging, sums, products, exact division.
 #include "exact/mvpoly/mvpoly.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
 
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -317,10 +321,122 @@ mvpoly mvpoly_sub_mul_term(mvpoly A, mvpoly B, mvterm *t)
     return mvpoly_merge(mvpoly_copy(A), head.next, mvterm_cmp_deglex);
 }
 
+/* A / t for a single term t: every term divided on its own (a constant divisor, as
+ * the gcd of a squarefree polynomial and its derivative, needs no elimination). */
+static mvpoly divexact_term(mvpoly A, mvterm *t)
+{
+    mvpoly Q = mvpoly_copy(A);
+    for (mvterm *q = Q; q != nullptr; q = q->next) {
+        int ok = mpz_divisible_p(q->coeff, t->coeff);
+        for (int i = 0; i < mv_nvars; i++) {
+            q->exps[i] -= t->exps[i];
+            if (q->exps[i] < 0) ok = 0;
+        }
+        if (!ok) { mvpoly_free(Q); return nullptr; }
+        mpz_divexact(q->coeff, q->coeff, t->coeff);
+    }
+    return mvpoly_sort(Q, mvterm_cmp_deglex);
+}
+
+/* Exact division with the remainder addressed densely over the box of A's exponents,
+ * keys packed lexicographically (variable 0 most significant) and the leading term
+ * taken in lex order: one multiply-subtract per term of the quotient and of B, no lists
+ * to merge. A bitmap marks the keys touched, the coefficients live in a pool reached
+ * through an index per key (read only under a set bit, so never initialised), and the
+ * next leading term is the highest set bit. An exact quotient keeps every product term
+ * inside the box, so a quotient term pushing B out of it proves that B does not divide
+ * A. Returns 0 when the box is too large for the number of terms (the caller divides on
+ * lists), else 1 with *Q the quotient sorted under deglex, or null. */
+static int divexact_dense(mvpoly *Q, mvpoly A, mvpoly B)
+{
+    const int n = mv_nvars;
+    std::vector<int> top(n), btop(n);
+    mvpoly_max_exps(top.data(), A);
+    mvpoly_max_exps(btop.data(), B);
+    std::vector<uint64_t> stride(n);
+    uint64_t box = 1;
+    const uint64_t limit = std::min<uint64_t>((uint64_t)1 << 24, 512 * ((uint64_t)mvpoly_nterms(A) + 16));
+    for (int i = n - 1; i >= 0; i--) {
+        stride[i] = box;
+        box *= (uint64_t)top[i] + 1;
+        if (box > limit) return 0;
+    }
+    *Q = nullptr;
+    for (int i = 0; i < n; i++)
+        if (btop[i] > top[i]) return 1;
+    auto key_of = [&](const int32_t *e) {
+        uint64_t key = 0;
+        for (int i = 0; i < n; i++) key += (uint64_t)e[i] * stride[i];
+        return key;
+    };
+    std::vector<uint64_t> touched((box + 63) / 64, 0);
+    std::unique_ptr<uint32_t[]> slot(new uint32_t[box]);
+    std::deque<__mpz_struct> pool;
+    auto cell = [&](uint64_t key) -> mpz_ptr {
+        uint64_t &word = touched[key / 64], bit = (uint64_t)1 << (key % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            slot[key] = (uint32_t)pool.size();
+            pool.emplace_back();
+            mpz_init(&pool.back());
+        }
+        return &pool[slot[key]];
+    };
+    for (mvterm *a = A; a != nullptr; a = a->next) mpz_add(cell(key_of(a->exps)), cell(key_of(a->exps)), a->coeff);
+    mvpoly D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex);
+    std::vector<uint64_t> dkey;
+    for (mvterm *d = D; d != nullptr; d = d->next) dkey.push_back(key_of(d->exps));
+    const uint64_t lead = dkey[0];
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t r;
+    mpz_init(r);
+    int ok = 1;
+    std::vector<int32_t> e(n);
+    for (size_t wi = touched.size(); wi-- > 0 && ok;)
+        while (touched[wi] != 0 && ok) {
+            /* keys touched from here on lie below this one */
+            int b = 63 - __builtin_clzll(touched[wi]);
+            touched[wi] &= ~((uint64_t)1 << b);
+            const uint64_t key = wi * 64 + (uint64_t)b;
+            mpz_ptr w = &pool[slot[key]];
+            if (mpz_sgn(w) == 0) continue;
+            uint64_t rest = key;
+            for (int i = 0; i < n; i++) {
+                e[i] = (int32_t)(rest / stride[i]);
+                rest %= stride[i];
+                e[i] -= D->exps[i];
+                if (e[i] < 0 || e[i] + btop[i] > top[i]) ok = 0;
+            }
+            if (!ok) break;
+            int32_t *qe = mv_exps_new();
+            for (int i = 0; i < n; i++) qe[i] = e[i];
+            mvterm *q = mvterm_new(w, qe, nullptr);
+            mpz_fdiv_qr(q->coeff, r, w, D->coeff);
+            tail->next = q;
+            tail = q;
+            if (mpz_sgn(r) != 0) { ok = 0; break; }
+            const uint64_t base = key - lead;
+            size_t i = 1;
+            for (mvterm *d = D->next; d != nullptr; d = d->next, i++)
+                mpz_submul(cell(base + dkey[i]), q->coeff, d->coeff);
+            if (ExactPoll()) { mv_fail(MV_INTERRUPTED); ok = 0; }
+        }
+    mpz_clear(r);
+    for (__mpz_struct &z : pool) mpz_clear(&z);
+    mvpoly_free(D);
+    if (!ok) { mvpoly_free(head.next); return 1; }
+    *Q = mvpoly_sort(head.next, mvterm_cmp_deglex);
+    return 1;
+}
+
 mvpoly mvpoly_divexact(mvpoly A, mvpoly B)
 {
     if (B == nullptr) { report_error(ERR_DIV_BY_ZERO); return nullptr; }
     if (A == nullptr) return nullptr;
+    if (B->next == nullptr) return divexact_term(A, B);
+    mvpoly dense;
+    if (divexact_dense(&dense, A, B)) return dense;
     mvpoly W = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_deglex);
     mvpoly D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_deglex);
     mvpoly Q = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <gmp.h>
+#include <vector>
 
 #include "exact/dupff.h"
 #include "exact/dupz.h"
@@ -95,6 +96,10 @@ void mvpoly_eval_int(mpz_t out, mvpoly P, const int *pt);
 void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask);
 /* Masked variables replaced by their coordinates; lexicographic. */
 mvpoly mvpoly_subst(mvpoly P, const int *pt, const int *mask);
+/* The images in x_k of the coefficients of P in x_j with every other variable i at
+ * pt[i]: entry m is the coefficient of x_j^m (the coefficient list of mvpoly_coeff_in
+ * of the substitution, made dense); trailing zero entries dropped but the first. */
+std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt);
 /* The value at a point of rationals, canonical. */
 void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt);
 
@@ -176,6 +181,8 @@ struct mvlift_stateStruct {
     int *pt;               /* owned: the point; coordinates change while lifting */
     mvlift_factor f[2];
     int *mask;             /* owned: 1 for x_k, absent and lifted variables */
+    mvpoly lc_j;           /* owned: lc_j(P) for j = lc_j_var, or null */
+    int lc_j_var;
     int status;
 };
 typedef mvlift_stateStruct *mvlift_state;

@@ -1,8 +1,14 @@
 // Term lists over Z at points: values, partial substitution, and the conversions to and
 // from dense univariate polynomials.
 #include <cstdlib>
+#include <vector>
 
 #include "exact/mvpoly/mvpoly.h"
+
+static void dupz_strip(DUPZ f)
+{
+    while (f->deg >= 0 && mpz_sgn(f->coeffs[f->deg]) == 0) f->deg--;
+}
 
 /* --- values ----------------------------------------------------------------------------- */
 
@@ -52,14 +58,65 @@ void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask)
     mpz_clear(power);
 }
 
+/* --- many terms at one point ------------------------------------------------------------
+ * The powers of the masked coordinates up to the exponents P reaches, made once: every
+ * term's value is then its coefficient times a product of table entries. */
+namespace {
+struct power_table {
+    std::vector<int> vars;              /* masked variables P involves */
+    std::vector<size_t> start;          /* pt[vars[v]]^e is pow[start[v] + e] */
+    std::vector<__mpz_struct> pow;
+    std::vector<int> top;               /* P's largest exponents */
+
+    power_table(mvpoly P, const int *pt, const int *mask) : top(mv_nvars)
+    {
+        mvpoly_max_exps(top.data(), P);
+        size_t total = 0;
+        for (int i = 0; i < mv_nvars; i++) {
+            if (mask[i] == 0 || top[i] == 0) continue;
+            vars.push_back(i);
+            start.push_back(total);
+            total += (size_t)top[i] + 1;
+        }
+        pow.resize(total);
+        for (size_t v = 0; v < vars.size(); v++) {
+            int i = vars[v];
+            mpz_ptr row = &pow[start[v]];
+            mpz_init_set_ui(row, 1);
+            for (int e = 1; e <= top[i]; e++) {
+                mpz_init(row + e);
+                mpz_mul_si(row + e, row + e - 1, pt[i]);
+            }
+        }
+    }
+    ~power_table()
+    {
+        for (__mpz_struct &z : pow) mpz_clear(&z);
+    }
+    power_table(const power_table &) = delete;
+    power_table &operator=(const power_table &) = delete;
+
+    /* out := t's coefficient times its masked coordinates' powers */
+    void value(mpz_t out, mvterm *t)
+    {
+        mpz_set(out, t->coeff);
+        for (size_t v = 0; v < vars.size(); v++) {
+            int e = t->exps[vars[v]];
+            if (e > 0) mpz_mul(out, out, &pow[start[v] + (size_t)e]);
+        }
+    }
+};
+}  // namespace
+
 mvpoly mvpoly_subst(mvpoly P, const int *pt, const int *mask)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    power_table W(P, pt, mask);
     mpz_t v;
     mpz_init(v);
     for (; P != nullptr; P = P->next) {
-        mvterm_value_partial(v, P, pt, mask);
+        W.value(v, P);
         if (mpz_sgn(v) == 0) continue;
         int32_t *e = mv_exps_copy(P->exps);
         for (int i = 0; i < mv_nvars; i++)
@@ -69,6 +126,34 @@ mvpoly mvpoly_subst(mvpoly P, const int *pt, const int *mask)
     }
     mpz_clear(v);
     return mvpoly_sort(head.next, mvterm_cmp_lex);
+}
+
+std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
+{
+    std::vector<int> mask(mv_nvars);
+    for (int i = 0; i < mv_nvars; i++) mask[i] = i != k && i != j;
+    power_table W(P, pt, mask.data());
+    const int dk = W.top[k], dj = W.top[j];
+    std::vector<DUPZ> T((size_t)dj + 1);
+    for (DUPZ &f : T) {
+        f = DUPZnew(dk);
+        for (int i = 0; i <= dk; i++) mpz_set_ui(f->coeffs[i], 0);
+        f->deg = dk;
+    }
+    mpz_t v;
+    mpz_init(v);
+    for (; P != nullptr; P = P->next) {
+        W.value(v, P);
+        mpz_ptr c = T[P->exps[j]]->coeffs[P->exps[k]];
+        mpz_add(c, c, v);
+    }
+    mpz_clear(v);
+    for (DUPZ f : T) dupz_strip(f);
+    while (T.size() > 1 && T.back()->deg < 0) {
+        DUPZfree(T.back());
+        T.pop_back();
+    }
+    return T;
 }
 
 /* N / D with D the product of den_i^(m_i) over the coordinates with a non-zero
@@ -108,11 +193,6 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
 
 /* --- conversions ------------------------------------------------------------------------ */
 
-static void dupz_strip(DUPZ f)
-{
-    while (f->deg >= 0 && mpz_sgn(f->coeffs[f->deg]) == 0) f->deg--;
-}
-
 DUPZ mvpoly_to_DUPZ(mvpoly P, int k)
 {
     int d = mvpoly_deg_in(P, k);
@@ -144,16 +224,16 @@ DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
     DUPZ f = DUPZnew(d);
     for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
     f->deg = d;
-    int *mask = (int *)malloc(sizeof(int) * (size_t)(mv_nvars > 0 ? mv_nvars : 1));
+    std::vector<int> mask(mv_nvars);
     for (int i = 0; i < mv_nvars; i++) mask[i] = i != k;
+    power_table W(P, pt, mask.data());
     mpz_t v;
     mpz_init(v);
     for (; P != nullptr; P = P->next) {
-        mvterm_value_partial(v, P, pt, mask);
+        W.value(v, P);
         mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], v);
     }
     mpz_clear(v);
-    free(mask);
     dupz_strip(f);
     return f;
 }

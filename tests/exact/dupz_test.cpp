@@ -210,6 +210,40 @@ TEST(DUPZdiophantine_QQ, bezout_cofactors)
     for (DUPZ x : {f, g, s, t, R, tiny, quadratic, Z}) DUPZfree(x);
 }
 
+/* Coprime pairs (the resultant-scaled cofactors) and pairs with a common factor (the
+ * reconstruction): s f + t g = R with R = L times the monic gcd, the degree bounds, and L
+ * the least denominator, so that no integer above 1 divides L and every coefficient of
+ * s and t. */
+TEST(DUPZdiophantine_QQ, identity_and_least_denominator)
+{
+    const struct { text_coeffs f, g; int gcd_deg; } cases[] = {
+        {{"1", "0", "3"}, {"-1", "2"}, 0},
+        {{"-7", "0", "0", "5"}, {"2", "0", "9"}, 0},
+        {{"4", "6", "2"}, {"3", "1"}, 0},                        /* content 2 in f */
+        {{"123456789123", "-5", "0", "0", "77"}, {"3", "0", "-11", "0", "0", "1000003"}, 0},
+        {{"2", "3", "1"}, {"3", "4", "1"}, 1},                    /* (x+1)(x+2), (x+1)(x+3) */
+        {{"6", "11", "6", "1"}, {"2", "3", "1"}, 2},              /* (x+1)(x+2)(x+3), (x+1)(x+2) */
+    };
+    for (const auto &c : cases) {
+        DUPZ f = dupz_of(c.f), g = dupz_of(c.g), s = DUPZnew(g->deg - 1), t = DUPZnew(f->deg - 1);
+        SCOPED_TRACE(show(f) + " " + show(g));
+        DUPZ R = DUPZdiophantine_QQ(s, t, f, g);
+        ASSERT_NE(R, nullptr);
+        ASSERT_EQ(R->deg, c.gcd_deg);
+        EXPECT_GT(mpz_sgn(R->coeffs[R->deg]), 0);
+        DUPZ sf = DUPZmul(s, f), tg = DUPZmul(t, g), sum = DUPZadd(sf, tg);
+        EXPECT_TRUE(DUPZequal(sum, R));
+        mpz_t L;
+        mpz_init_set(L, R->coeffs[R->deg]);
+        for (DUPZ X : {s, t})
+            for (int i = 0; i <= X->deg; i++) mpz_gcd(L, L, X->coeffs[i]);
+        for (int i = 0; i <= R->deg; i++) mpz_gcd(L, L, R->coeffs[i]);
+        EXPECT_EQ(mpz_cmp_ui(L, 1), 0);
+        mpz_clear(L);
+        for (DUPZ x : {f, g, s, t, R, sf, tg, sum}) DUPZfree(x);
+    }
+}
+
 TEST(DUPZsqfr_decomp, known_cases)
 {
     DUPZ f = dupz_of({"2", "5", "4", "1"});       /* (x+1)^2 (x+2) */

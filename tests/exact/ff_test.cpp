@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "exact/errors.h"
 #include "exact/ff.h"
+#include "exact/primes.h"
 
 TEST(FFctor, refuses_non_primes_and_large_primes)
 {
@@ -55,6 +57,39 @@ TEST(FF, tables_and_inverses)
         }
         FFdtor(F);
     }
+}
+
+/* Fields of one prime share tables kept after the last field goes: the tables of a
+ * field stay right while others of its prime come and go, and more fields alive at once
+ * than the tables kept (they then own theirs) and the turnover of hundreds of primes
+ * leave every field's arithmetic right. */
+TEST(FF, tables_shared_and_kept)
+{
+    FF a = FFctor(32003), b = FFctor(32003);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    FFdtor(a);
+    FFselect(b);
+    EXPECT_EQ(FFmul(12345, FFdiv(1, 12345)), 1u);
+    EXPECT_EQ(FFmul(31999, 31999), (uint32_t)((uint64_t)31999 * 31999 % 32003));
+    std::vector<FF> alive;
+    for (uint32_t p = 3; alive.size() < 700; p = nextprime_small(p)) alive.push_back(FFctor(p));
+    for (FF F : alive) {
+        FFselect(F);
+        const uint32_t p = FFchar(F);
+        for (uint32_t x : {2u, p / 2, p - 1}) ASSERT_EQ((uint64_t)x * FFdiv(1, x) % p, 1u) << p;
+    }
+    for (FF F : alive) FFdtor(F);
+    for (uint32_t p = 44000; (p = nextprime_small(p)) != 0;) {
+        FF F = FFctor(p);
+        FFselect(F);
+        ASSERT_EQ(FFmul(p - 2, FFdiv(1, p - 2)), 1u) << p;
+        ASSERT_EQ(FFexp(FFlog(p - 3)), p - 3) << p;
+        FFdtor(F);
+    }
+    FFselect(b);
+    EXPECT_EQ(FFmul(2, 16002), 1u);
+    FFdtor(b);
 }
 
 TEST(FF, small_field_cases)

@@ -21,7 +21,11 @@ struct biterm {
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
- * last one) and the same biterms grouped by the support size of their leads. */
+ * last one) and the same biterms grouped by the support size of their leads. Beside the
+ * generators, in their order, their leads' support bits and exponents as rows of bytes, so
+ * the pair search reads contiguous memory; an exponent above 254 is stored as 255 and its
+ * row marked wide (read from the mterm instead). Tables filled with table_add keep them in
+ * step; the input tables, emptied from the front, do not use them. */
 struct biterms {
     int n;                          /* vector length */
     std::vector<biterm *> gens;     /* owned */
@@ -29,6 +33,10 @@ struct biterms {
     std::vector<unsigned long long> bucket_bits;   /* their support bits, for the scan */
     std::vector<int> ends;          /* ends[k]: count of biterms of support size <= k */
     int maxdeg;
+    int stride;                     /* bytes a row: n rounded up to a multiple of 16 */
+    std::vector<unsigned long long> gen_bits;   /* support bits of gens[i]'s lead */
+    std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
+    std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
 };
 
 int      biterm_degree(const biterm *b);

@@ -557,10 +557,12 @@ static size_t table_first_multiple(const biterms *t, const biterm *e)
  * quotient q_o = (O - E)^+ is dropped exactly when some candidate met earlier (lower
  * degree, or equal degree and a later slot) has a quotient dividing it, and q_s divides
  * q_o exactly when O_j >= O_s,j wherever O_s,j > E_j. The survivors are nearly all of
- * degree one to three, so: one pass computes every quotient degree and collects the low
- * ones, which are selected in the order of the full sort; a second pass drops every other
- * candidate that a survivor of lower degree already divides; the few left are sorted and
- * selected as before. Same survivors, same order.
+ * degree one to three, so: a pass over the support bits finds the candidates that may have
+ * a quotient of degree below 4 (each indeterminate of O outside E's support adds at least
+ * one), which are selected in the order of the full sort; a second pass drops every other
+ * candidate that a survivor of lower degree divides, by the bits where that survivor is
+ * some x_j outside E's support, else by the rows; the few left are sorted and selected as
+ * before. Same survivors, same order.
  */
 struct partner {
     biterm *o;
@@ -571,8 +573,8 @@ namespace {
 struct partner_search {
     const biterms *t;
     const biterm *e;
-    std::vector<int> degree;                      /* per slot, -1: coprime leads */
     std::vector<int> low[4];                      /* slots of quotient degree 0..3 */
+    std::vector<std::pair<int, int>> rest;        /* (degree >= 4, slot) */
     std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
     std::vector<std::pair<int, int>> spans;       /* their (start, length) in bounds */
     std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
@@ -641,16 +643,16 @@ struct partner_search {
         return false;
     }
 
-    void keep(size_t i, std::vector<partner> *out)
+    void keep(size_t i, int degree, std::vector<partner> *out)
     {
-        out->push_back({t->gens[i], degree[i]});
+        out->push_back({t->gens[i], degree});
         const int *l = t->gens[i]->lead;
         const int *sup = mterm_support(l);
-        if (degree[i] == 0) {
+        if (degree == 0) {
             dominant = true;
             return;
         }
-        if (degree[i] == 1) {
+        if (degree == 1) {
             for (int k = 0; k < mterm_support_len(l); ++k)
                 if (l[sup[k]] > e->lead[sup[k]]) {
                     ones.push_back({sup[k], l[sup[k]]});
@@ -664,9 +666,9 @@ struct partner_search {
         spans.push_back({start, (int)bounds.size() - start});
     }
 
-    void consider(size_t i, std::vector<partner> *out)
+    void consider(size_t i, int degree, std::vector<partner> *out)
     {
-        if (!dominated(i)) keep(i, out);
+        if (!dominated(i)) keep(i, degree, out);
     }
 };
 }
@@ -674,6 +676,15 @@ struct partner_search {
 /* The partners of e in t in the order select_candidates gives; false when the rows cannot
  * serve (more than 64 indeterminates, so the support bits are not exact, an exponent of
  * e's lead above 254, or rows out of step). */
+/* More than three bits set (no popcount instruction needed). */
+static inline bool over_three_bits(unsigned long long x)
+{
+    x &= x - 1;
+    x &= x - 1;
+    x &= x - 1;
+    return x != 0;
+}
+
 static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<partner> *out)
 {
     static partner_search ps;
@@ -689,29 +700,39 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     }
     ps.t = t;
     ps.e = e;
-    ps.degree.assign(count, -1);
     for (auto &l : ps.low) l.clear();
+    ps.rest.clear();
     ps.bounds.clear();
     ps.spans.clear();
     ps.ones.clear();
     ps.dominant = false;
     out->clear();
-    unsigned long long ebits = e->bits;
+    const unsigned long long ebits = e->bits, *bits = t->gen_bits.data();
+    std::vector<std::pair<int, int>> &rest = ps.rest;
     for (size_t i = 0; i < count; ++i) {
-        if (!(t->gen_bits[i] & ebits)) continue;
+        if (!(bits[i] & ebits) || over_three_bits(bits[i] & ~ebits)) continue;
         int d = ps.quotient_degree(i);
-        ps.degree[i] = d;
         if (d < 4) ps.low[d].push_back((int)i);
+        else rest.push_back({d, (int)i});
     }
-    for (auto &l : ps.low)
-        for (size_t k = l.size(); k-- > 0;) ps.consider(l[k], out);
-    std::vector<std::pair<int, int>> rest;   /* (degree, slot) */
-    for (size_t i = 0; i < count; ++i)
-        if (ps.degree[i] >= 4 && !ps.dominated(i)) rest.push_back({ps.degree[i], (int)i});
+    for (int d = 0; d < 4; ++d)
+        for (size_t k = ps.low[d].size(); k-- > 0;) ps.consider(ps.low[d][k], d, out);
+    if (ps.dominant) return true;
+    unsigned long long outside = 0;   /* the survivors x_j with E_j = 0 */
+    for (auto &b : ps.ones)
+        if (!e->lead[b.first]) outside |= 1ull << ((b.first - 1) & 63);
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [](const std::pair<int, int> &r) { return ps.dominated(r.second); }),
+               rest.end());
+    for (size_t i = 0; i < count; ++i) {
+        unsigned long long b = bits[i];
+        if (!(b & ebits) || (b & outside) || !over_three_bits(b & ~ebits)) continue;
+        if (!ps.dominated(i)) rest.push_back({ps.quotient_degree(i), (int)i});
+    }
     std::sort(rest.begin(), rest.end(), [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;
     });
-    for (auto &r : rest) ps.consider(r.second, out);
+    for (auto &r : rest) ps.consider(r.second, r.first, out);
     return true;
 }
 

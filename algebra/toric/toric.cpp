@@ -238,6 +238,53 @@ static void rows_rebuild(biterms *t)
     for (biterm *b : t->gens) rows_push(t, b);
 }
 
+/* --- the reducer index ---------------------------------------------------------------------- */
+
+/* The search scans the bucket array downwards from the end of the monomial's own bucket, and
+ * every divisor lies below that end (its support is no larger), so the reducer is the divisor
+ * at the highest position. Insertion moves just one biterm of each higher bucket, so positions
+ * are stable enough to index: only the groups whose key is a subset of the monomial's are
+ * scanned, and the highest dividing position among them is the scan's answer. */
+enum { GROUP_BITS = 12, GROUP_MIN = 512 };
+
+static int group_key(const biterms *t, unsigned long long bits)
+{
+    int n = t->n, count = n < GROUP_BITS ? n : GROUP_BITS, key = 0;
+    for (int k = 0; k < count; ++k) {
+        int i = 1 + (int)((long long)k * n / count);   /* indeterminates spread over 1..n */
+        key |= (int)((bits >> ((i - 1) & 63)) & 1) << k;
+    }
+    return key;
+}
+
+static void group_insert(biterms *t, int p)
+{
+    if (t->groups.empty()) return;
+    unsigned long long bits = t->bucket_bits[p];
+    auto &g = t->groups[group_key(t, bits)];
+    t->group_slot[p] = (int)g.size();
+    g.push_back({p, bits});
+}
+
+/* The biterm at position from now sits at position to. */
+static void group_move(biterms *t, int from, int to)
+{
+    if (t->groups.empty()) return;
+    int slot = t->group_slot[from];
+    t->groups[group_key(t, t->bucket_bits[to])][slot].first = to;
+    t->group_slot[to] = slot;
+}
+
+static void group_build(biterms *t)
+{
+    int size = (int)t->buckets.size();
+    t->groups.clear();
+    if (size < GROUP_MIN) return;
+    t->groups.resize((size_t)1 << (t->n < GROUP_BITS ? t->n : GROUP_BITS));
+    t->group_slot.assign(size, 0);
+    for (int p = 0; p < size; ++p) group_insert(t, p);
+}
+
 /* The insertion keeps every bucket contiguous by moving the first biterm of each higher
  * bucket behind its last one; the order this leaves inside a bucket decides which
  * reducer a search meets first. */
@@ -252,17 +299,21 @@ static void table_add(biterms *t, biterm *b)
     std::vector<int> &E = t->ends;
     B.push_back(nullptr);
     M.push_back(0);
+    if (!t->groups.empty()) t->group_slot.push_back(0);
     for (int j = t->n; j > k; --j) {
         int start = E[j - 1], end = E[j];   /* 0-based: bucket j is B[start..end-1] */
         if (start < end) {
             B[end] = B[start];
             M[end] = M[start];
+            group_move(t, start, end);
         }
         E[j] = end + 1;
     }
     B[E[k]] = b;
     M[E[k]] = b->bits;
+    group_insert(t, E[k]);
     E[k] += 1;
+    if (t->groups.empty() && B.size() >= GROUP_MIN) group_build(t);
 }
 
 static void table_rebuild_buckets(biterms *t)
@@ -270,6 +321,7 @@ static void table_rebuild_buckets(biterms *t)
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
+    t->groups.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -291,6 +343,7 @@ static void table_rebuild_buckets(biterms *t)
         B[at] = b;
         t->bucket_bits[at] = b->bits;
     }
+    group_build(t);
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -312,6 +365,17 @@ static biterm *table_reducer(const biterms *t, const int *m)
     unsigned long long outside = ~support_bits(m);
     const unsigned long long *M = t->bucket_bits.data();
     const std::vector<biterm *> &B = t->buckets;
+    if (!t->groups.empty()) {
+        int key = group_key(t, ~outside), best = -1, limit = t->ends[k];
+        for (int g = key;; g = (g - 1) & key) {
+            for (auto &x : t->groups[g])
+                if (!(x.second & outside) && x.first > best && x.first < limit &&
+                    mterm_divides(m, B[x.first]->lead))
+                    best = x.first;
+            if (g == 0) break;
+        }
+        return best < 0 ? nullptr : B[best];
+    }
     for (int i = t->ends[k] - 1; i >= 0; --i) {
         if (M[i] & outside) continue;
         if (mterm_divides(m, B[i]->lead)) return B[i];

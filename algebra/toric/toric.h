@@ -1,6 +1,7 @@
 // Toric ideals and test sets on exponent-difference vectors, and non-negative solutions.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 struct ring;
@@ -37,6 +38,11 @@ struct biterms {
     std::vector<unsigned long long> gen_bits;   /* support bits of gens[i]'s lead */
     std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
     std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
+    /* The reducer search's index, built once the bucket array is long: the bucket positions
+     * grouped by a key of up to 12 support bits of their leads (a divisor's key is a subset
+     * of the monomial's), with each position's place in its group. */
+    std::vector<std::vector<std::pair<int, unsigned long long>>> groups;   /* (position, bits) */
+    std::vector<int> group_slot;
 };
 
 int      biterm_degree(const biterm *b);

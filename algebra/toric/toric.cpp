@@ -18,6 +18,7 @@
 
 int  toric_mode = 0;
 long toric_hd_threshold = 3000000;
+int  toric_index_min = 512;
 
 /* --- module state of one computation ----------------------------------------------------- */
 
@@ -183,6 +184,7 @@ biterms *biterms_new(int n)
     t->ends.assign(n + 1, 0);
     t->maxdeg = 0;
     t->stride = (n + 16) & ~15;
+    t->group_bits = 0;
     return t;
 }
 
@@ -245,11 +247,9 @@ static void rows_rebuild(biterms *t)
  * at the highest position. Insertion moves just one biterm of each higher bucket, so positions
  * are stable enough to index: only the groups whose key is a subset of the monomial's are
  * scanned, and the highest dividing position among them is the scan's answer. */
-enum { GROUP_BITS = 12, GROUP_MIN = 512 };
-
 static int group_key(const biterms *t, unsigned long long bits)
 {
-    int n = t->n, count = n < GROUP_BITS ? n : GROUP_BITS, key = 0;
+    int n = t->n, count = n < t->group_bits ? n : t->group_bits, key = 0;
     for (int k = 0; k < count; ++k) {
         int i = 1 + (int)((long long)k * n / count);   /* indeterminates spread over 1..n */
         key |= (int)((bits >> ((i - 1) & 63)) & 1) << k;
@@ -279,8 +279,10 @@ static void group_build(biterms *t)
 {
     int size = (int)t->buckets.size();
     t->groups.clear();
-    if (size < GROUP_MIN) return;
-    t->groups.resize((size_t)1 << (t->n < GROUP_BITS ? t->n : GROUP_BITS));
+    long min = toric_index_min;
+    t->group_bits = size >= 64 * min ? 16 : size >= min ? 12 : 0;
+    if (!t->group_bits) return;
+    t->groups.resize((size_t)1 << (t->n < t->group_bits ? t->n : t->group_bits));
     t->group_slot.assign(size, 0);
     for (int p = 0; p < size; ++p) group_insert(t, p);
 }
@@ -313,7 +315,8 @@ static void table_add(biterms *t, biterm *b)
     M[E[k]] = b->bits;
     group_insert(t, E[k]);
     E[k] += 1;
-    if (t->groups.empty() && B.size() >= GROUP_MIN) group_build(t);
+    long size = (long)B.size(), min = toric_index_min;
+    if ((t->group_bits == 0 && size >= min) || (t->group_bits == 12 && size >= 64 * min)) group_build(t);
 }
 
 static void table_rebuild_buckets(biterms *t)
@@ -322,6 +325,7 @@ static void table_rebuild_buckets(biterms *t)
     B.clear();
     t->bucket_bits.clear();
     t->groups.clear();
+    t->group_bits = 0;
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);

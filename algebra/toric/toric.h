@@ -39,10 +39,11 @@ struct biterms {
     std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
     std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
     /* The reducer search's index, built once the bucket array is long: the bucket positions
-     * grouped by a key of up to 12 support bits of their leads (a divisor's key is a subset
-     * of the monomial's), with each position's place in its group. */
+     * grouped by a key of group_bits support bits of their leads (a divisor's key is a
+     * subset of the monomial's), with each position's place in its group. */
     std::vector<std::vector<std::pair<int, unsigned long long>>> groups;   /* (position, bits) */
     std::vector<int> group_slot;
+    int group_bits;                 /* 12, or 16 for a very long table; 0 without groups */
 };
 
 int      biterm_degree(const biterm *b);
@@ -55,6 +56,9 @@ extern int toric_mode;
 /* Pending minimal pairs of one degree above which the lock-step method counts the
  * degree's new generators from a Hilbert-Poincare numerator instead of reducing all. */
 extern long toric_hd_threshold;
+/* Bucket array length from which a table indexes its reducer search (64 times as long:
+ * the finer index); a parameter so a test can run small inputs through the index. */
+extern int toric_index_min;
 
 enum { TESTSET_WEIGHTED = 0, TESTSET_LEX = 1, TESTSET_XEL = 2 };
 

@@ -20,6 +20,7 @@ protected:
     {
         toric_mode = 0;
         toric_hd_threshold = 3000000;
+        toric_index_min = 512;
         interrupt_flag = 0;
         object_release(math_error_take());
     }
@@ -148,7 +149,8 @@ TEST_F(Toric, TestSetOrientationsAndDegreeBound)
  * search must give these lists vector for vector. Blocks of pinned.txt:
  *     input NAME N / N grading weights / COUNT / COUNT generator rows
  *     toric MODE MATRIX_INPUT THRESHOLD   or   testset KIND BOUND   / COUNT / COUNT rows
- * a case uses the last input above it (the test sets take the weights as theirs). */
+ * a case uses the last input above it (the test sets take the weights as theirs). Each case
+ * runs twice: as it comes, and with the reducer index built from the smallest tables on. */
 TEST_F(Toric, EveryMethodKeepsItsPinnedOutputs)
 {
     std::ifstream in(std::string(ALGEBRA_TEST_DATA) + "/toric/pinned.txt");
@@ -173,27 +175,28 @@ TEST_F(Toric, EveryMethodKeepsItsPinnedOutputs)
             gens = read_rows(n);
             continue;
         }
-        int_rows out;
+        int kind = 0, matrix = 0, bound = 0;
         std::string what;
-        bool ok;
-        testing::internal::CaptureStderr();
         if (word == "toric") {
-            int matrix;
             in >> toric_mode >> matrix >> toric_hd_threshold;
             what = name + " mode " + std::to_string(toric_mode) + (matrix ? "" : " binomials") +
                    " threshold " + std::to_string(toric_hd_threshold);
-            ok = toric_compute(n, gens, matrix, {}, weights, &out);
         } else {
-            int kind, bound;
             in >> kind >> bound;
             what = name + " test set " + std::to_string(kind) + " bound " + std::to_string(bound);
-            ok = toric_testset_compute(n, gens, kind, weights, bound, &out);
         }
-        testing::internal::GetCapturedStderr();
         int_rows want = read_rows(n);
         ASSERT_TRUE(in.good()) << what;
-        ASSERT_TRUE(ok) << what;
-        EXPECT_EQ(out, want) << what;
+        for (int index_min : {512, 2}) {
+            toric_index_min = index_min;
+            int_rows out;
+            testing::internal::CaptureStderr();
+            bool ok = word == "toric" ? toric_compute(n, gens, matrix, {}, weights, &out)
+                                      : toric_testset_compute(n, gens, kind, weights, bound, &out);
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ok) << what << ", index from " << index_min;
+            EXPECT_EQ(out, want) << what << ", index from " << index_min;
+        }
         ++cases;
     }
     EXPECT_EQ(cases, 33);

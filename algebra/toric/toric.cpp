@@ -221,6 +221,7 @@ static void rows_push(biterms *t, const biterm *b)
 /* Generator i left the table and the last one took its slot: the rows follow. */
 static void rows_fill_hole(biterms *t, size_t i)
 {
+    if (t->gen_bits.size() != t->gens.size() + 1) return;   /* rows not kept for this table */
     size_t last = t->gen_bits.size() - 1;
     if (i != last) {
         std::copy_n(&t->rows[last * t->stride], t->stride, &t->rows[i * t->stride]);

@@ -8,11 +8,17 @@
 #include "interp/interrupt.h"
 #include "interp/pool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int  toric_mode = 0;
 long toric_hd_threshold = 3000000;
+int  toric_index_min = 512;
 
 /* --- module state of one computation ----------------------------------------------------- */
 
@@ -177,6 +183,8 @@ biterms *biterms_new(int n)
     t->n = n;
     t->ends.assign(n + 1, 0);
     t->maxdeg = 0;
+    t->stride = (n + 16) & ~15;
+    t->group_bits = 0;
     return t;
 }
 
@@ -192,12 +200,101 @@ static void table_release(biterms *t)   /* the table only, its biterms live on e
     delete t;
 }
 
+/* --- lead rows ------------------------------------------------------------------------------ */
+
+/* Appends the row of b's lead (bytes 0..n-1: exponents of x_1..x_n, the rest 0). */
+static void rows_push(biterms *t, const biterm *b)
+{
+    size_t at = t->rows.size();
+    t->rows.resize(at + t->stride, 0);
+    unsigned char wide = 0;
+    const int *sup = mterm_support(b->lead);
+    for (int k = 0; k < mterm_support_len(b->lead); ++k) {
+        int i = sup[k], x = b->lead[i];
+        if (x > 254) wide = 1;
+        t->rows[at + i - 1] = (unsigned char)(x > 254 ? 255 : x);
+    }
+    t->gen_bits.push_back(b->bits);
+    t->wide.push_back(wide);
+}
+
+/* Generator i left the table and the last one took its slot: the rows follow. */
+static void rows_fill_hole(biterms *t, size_t i)
+{
+    if (t->gen_bits.size() != t->gens.size() + 1) return;   /* rows not kept for this table */
+    size_t last = t->gen_bits.size() - 1;
+    if (i != last) {
+        std::copy_n(&t->rows[last * t->stride], t->stride, &t->rows[i * t->stride]);
+        t->gen_bits[i] = t->gen_bits[last];
+        t->wide[i] = t->wide[last];
+    }
+    t->rows.resize(last * t->stride);
+    t->gen_bits.pop_back();
+    t->wide.pop_back();
+}
+
+static void rows_rebuild(biterms *t)
+{
+    t->rows.clear();
+    t->gen_bits.clear();
+    t->wide.clear();
+    for (biterm *b : t->gens) rows_push(t, b);
+}
+
+/* --- the reducer index ---------------------------------------------------------------------- */
+
+/* The search scans the bucket array downwards from the end of the monomial's own bucket, and
+ * every divisor lies below that end (its support is no larger), so the reducer is the divisor
+ * at the highest position. Insertion moves just one biterm of each higher bucket, so positions
+ * are stable enough to index: only the groups whose key is a subset of the monomial's are
+ * scanned, and the highest dividing position among them is the scan's answer. */
+static int group_key(const biterms *t, unsigned long long bits)
+{
+    int n = t->n, count = n < t->group_bits ? n : t->group_bits, key = 0;
+    for (int k = 0; k < count; ++k) {
+        int i = 1 + (int)((long long)k * n / count);   /* indeterminates spread over 1..n */
+        key |= (int)((bits >> ((i - 1) & 63)) & 1) << k;
+    }
+    return key;
+}
+
+static void group_insert(biterms *t, int p)
+{
+    if (t->groups.empty()) return;
+    unsigned long long bits = t->bucket_bits[p];
+    auto &g = t->groups[group_key(t, bits)];
+    t->group_slot[p] = (int)g.size();
+    g.push_back({p, bits});
+}
+
+/* The biterm at position from now sits at position to. */
+static void group_move(biterms *t, int from, int to)
+{
+    if (t->groups.empty()) return;
+    int slot = t->group_slot[from];
+    t->groups[group_key(t, t->bucket_bits[to])][slot].first = to;
+    t->group_slot[to] = slot;
+}
+
+static void group_build(biterms *t)
+{
+    int size = (int)t->buckets.size();
+    t->groups.clear();
+    long min = toric_index_min;
+    t->group_bits = size >= 64 * min ? 16 : size >= min ? 12 : 0;
+    if (!t->group_bits) return;
+    t->groups.resize((size_t)1 << (t->n < t->group_bits ? t->n : t->group_bits));
+    t->group_slot.assign(size, 0);
+    for (int p = 0; p < size; ++p) group_insert(t, p);
+}
+
 /* The insertion keeps every bucket contiguous by moving the first biterm of each higher
  * bucket behind its last one; the order this leaves inside a bucket decides which
  * reducer a search meets first. */
 static void table_add(biterms *t, biterm *b)
 {
     t->gens.push_back(b);
+    rows_push(t, b);
     if (biterm_degree(b) > t->maxdeg) t->maxdeg = biterm_degree(b);
     int k = mterm_support_len(b->lead);
     std::vector<biterm *> &B = t->buckets;
@@ -205,17 +302,22 @@ static void table_add(biterms *t, biterm *b)
     std::vector<int> &E = t->ends;
     B.push_back(nullptr);
     M.push_back(0);
+    if (!t->groups.empty()) t->group_slot.push_back(0);
     for (int j = t->n; j > k; --j) {
         int start = E[j - 1], end = E[j];   /* 0-based: bucket j is B[start..end-1] */
         if (start < end) {
             B[end] = B[start];
             M[end] = M[start];
+            group_move(t, start, end);
         }
         E[j] = end + 1;
     }
     B[E[k]] = b;
     M[E[k]] = b->bits;
+    group_insert(t, E[k]);
     E[k] += 1;
+    long size = (long)B.size(), min = toric_index_min;
+    if ((t->group_bits == 0 && size >= min) || (t->group_bits == 12 && size >= 64 * min)) group_build(t);
 }
 
 static void table_rebuild_buckets(biterms *t)
@@ -223,6 +325,8 @@ static void table_rebuild_buckets(biterms *t)
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
+    t->groups.clear();
+    t->group_bits = 0;
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -244,6 +348,7 @@ static void table_rebuild_buckets(biterms *t)
         B[at] = b;
         t->bucket_bits[at] = b->bits;
     }
+    group_build(t);
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -253,6 +358,7 @@ static void table_sort_by_degree(biterms *t)
     for (int i = (int)G.size() - 1; i >= 0; --i)
         for (int j = i; j >= 0; --j)
             if (biterm_degree(G[i]) < biterm_degree(G[j])) std::swap(G[i], G[j]);
+    rows_rebuild(t);
 }
 
 /* The first biterm whose lead divides m met by scanning the buckets from the end of m's
@@ -264,6 +370,17 @@ static biterm *table_reducer(const biterms *t, const int *m)
     unsigned long long outside = ~support_bits(m);
     const unsigned long long *M = t->bucket_bits.data();
     const std::vector<biterm *> &B = t->buckets;
+    if (!t->groups.empty()) {
+        int key = group_key(t, ~outside), best = -1, limit = t->ends[k];
+        for (int g = key;; g = (g - 1) & key) {
+            for (auto &x : t->groups[g])
+                if (!(x.second & outside) && x.first > best && x.first < limit &&
+                    mterm_divides(m, B[x.first]->lead))
+                    best = x.first;
+            if (g == 0) break;
+        }
+        return best < 0 ? nullptr : B[best];
+    }
     for (int i = t->ends[k] - 1; i >= 0; --i) {
         if (M[i] & outside) continue;
         if (mterm_divides(m, B[i]->lead)) return B[i];
@@ -491,17 +608,215 @@ static std::vector<candidate> select_candidates(candidate_pool &pool, int n)
     return kept;
 }
 
+/* The first slot whose lead e's lead divides (the count when none), by the support bits
+ * first; without rows in step, slot 0. */
+static size_t table_first_multiple(const biterms *t, const biterm *e)
+{
+    size_t count = t->gens.size();
+    if (t->gen_bits.size() != count) return 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!(e->bits & ~t->gen_bits[i]) && mterm_divides(t->gens[i]->lead, e->lead)) return i;
+    return count;
+}
+
+/* --- the partners of a new element, from the lead rows ------------------------------------ */
+
+/*
+ * The survivors of select_candidates without building every candidate. A candidate's
+ * quotient q_o = (O - E)^+ is dropped exactly when some candidate met earlier (lower
+ * degree, or equal degree and a later slot) has a quotient dividing it, and q_s divides
+ * q_o exactly when O_j >= O_s,j wherever O_s,j > E_j. The survivors are nearly all of
+ * degree one to three, so: a pass over the support bits finds the candidates that may have
+ * a quotient of degree below 4 (each indeterminate of O outside E's support adds at least
+ * one), which are selected in the order of the full sort; a second pass drops every other
+ * candidate that a survivor of lower degree divides, by the bits where that survivor is
+ * some x_j outside E's support, else by the rows; the few left are sorted and selected as
+ * before. Same survivors, same order.
+ */
+struct partner {
+    biterm *o;
+    int degree;   /* of the quotient */
+};
+
+namespace {
+struct partner_search {
+    const biterms *t;
+    const biterm *e;
+    std::vector<int> low[4];                      /* slots of quotient degree 0..3 */
+    std::vector<std::pair<int, int>> rest;        /* (degree >= 4, slot) */
+    std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
+    std::vector<std::pair<int, int>> spans;       /* their (start, length) in bounds */
+    std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
+    bool dominant = false;                        /* a survivor of degree 0 divides all */
+    alignas(16) unsigned char erow[256];
+    alignas(16) unsigned char one_bound[256];     /* O_s,j for the survivors x_j, else 255 */
+
+    int exponent(size_t i, int j) const
+    {
+        return t->wide[i] ? t->gens[i]->lead[j] : t->rows[i * t->stride + j - 1];
+    }
+
+    int quotient_degree(size_t i) const
+    {
+        if (t->wide[i]) {
+            const int *l = t->gens[i]->lead;
+            const int *sup = mterm_support(l);
+            int d = 0;
+            for (int k = 0; k < mterm_support_len(l); ++k)
+                if (l[sup[k]] > e->lead[sup[k]]) d += l[sup[k]] - e->lead[sup[k]];
+            return d;
+        }
+        const unsigned char *row = &t->rows[i * t->stride];
+#if defined(__SSE2__)
+        __m128i sum = _mm_setzero_si128();
+        for (int k = 0; k < t->stride; k += 16) {
+            __m128i x = _mm_subs_epu8(_mm_loadu_si128((const __m128i *)(row + k)),
+                                      _mm_load_si128((const __m128i *)(erow + k)));
+            sum = _mm_add_epi64(sum, _mm_sad_epu8(x, _mm_setzero_si128()));
+        }
+        return _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum));
+#else
+        int d = 0;
+        for (int k = 0; k < t->n; ++k)
+            if (row[k] > erow[k]) d += row[k] - erow[k];
+        return d;
+#endif
+    }
+
+    /* Some survivor's quotient divides slot i's. */
+    bool dominated(size_t i) const
+    {
+        if (dominant) return true;
+        if (!t->wide[i]) {
+            const unsigned char *row = &t->rows[i * t->stride];
+#if defined(__SSE2__)
+            for (int k = 0; k < t->stride; k += 16) {
+                __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
+                __m128i b = _mm_load_si128((const __m128i *)(one_bound + k));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, b), r))) return true;
+            }
+#else
+            for (int k = 0; k < t->n; ++k)
+                if (row[k] >= one_bound[k]) return true;
+#endif
+        } else {
+            for (auto &b : ones)
+                if (exponent(i, b.first) >= b.second) return true;
+        }
+        for (auto &sp : spans) {
+            bool divides = true;
+            for (int k = sp.first; k < sp.first + sp.second && divides; ++k)
+                divides = exponent(i, bounds[k].first) >= bounds[k].second;
+            if (divides) return true;
+        }
+        return false;
+    }
+
+    void keep(size_t i, int degree, std::vector<partner> *out)
+    {
+        out->push_back({t->gens[i], degree});
+        const int *l = t->gens[i]->lead;
+        const int *sup = mterm_support(l);
+        if (degree == 0) {
+            dominant = true;
+            return;
+        }
+        if (degree == 1) {
+            for (int k = 0; k < mterm_support_len(l); ++k)
+                if (l[sup[k]] > e->lead[sup[k]]) {
+                    ones.push_back({sup[k], l[sup[k]]});
+                    one_bound[sup[k] - 1] = (unsigned char)l[sup[k]];
+                }
+            return;
+        }
+        int start = (int)bounds.size();
+        for (int k = 0; k < mterm_support_len(l); ++k)
+            if (l[sup[k]] > e->lead[sup[k]]) bounds.push_back({sup[k], l[sup[k]]});
+        spans.push_back({start, (int)bounds.size() - start});
+    }
+
+    void consider(size_t i, int degree, std::vector<partner> *out)
+    {
+        if (!dominated(i)) keep(i, degree, out);
+    }
+};
+}
+
+/* The partners of e in t in the order select_candidates gives; false when the rows cannot
+ * serve (more than 64 indeterminates, so the support bits are not exact, an exponent of
+ * e's lead above 254, or rows out of step). */
+/* More than three bits set (no popcount instruction needed). */
+static inline bool over_three_bits(unsigned long long x)
+{
+    x &= x - 1;
+    x &= x - 1;
+    x &= x - 1;
+    return x != 0;
+}
+
+static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<partner> *out)
+{
+    static partner_search ps;
+    size_t count = t->gens.size();
+    if (t->n > 64 || t->stride > 256 || t->gen_bits.size() != count) return false;
+    const int *el = e->lead;
+    std::fill(std::begin(ps.erow), std::end(ps.erow), 0);
+    std::fill(std::begin(ps.one_bound), std::end(ps.one_bound), 255);
+    for (int k = 0; k < mterm_support_len(el); ++k) {
+        int j = mterm_support(el)[k];
+        if (el[j] > 254) return false;
+        ps.erow[j - 1] = (unsigned char)el[j];
+    }
+    ps.t = t;
+    ps.e = e;
+    for (auto &l : ps.low) l.clear();
+    ps.rest.clear();
+    ps.bounds.clear();
+    ps.spans.clear();
+    ps.ones.clear();
+    ps.dominant = false;
+    out->clear();
+    const unsigned long long ebits = e->bits, *bits = t->gen_bits.data();
+    std::vector<std::pair<int, int>> &rest = ps.rest;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(bits[i] & ebits) || over_three_bits(bits[i] & ~ebits)) continue;
+        int d = ps.quotient_degree(i);
+        if (d < 4) ps.low[d].push_back((int)i);
+        else rest.push_back({d, (int)i});
+    }
+    for (int d = 0; d < 4; ++d)
+        for (size_t k = ps.low[d].size(); k-- > 0;) ps.consider(ps.low[d][k], d, out);
+    if (ps.dominant) return true;
+    unsigned long long outside = 0;   /* the survivors x_j with E_j = 0 */
+    for (auto &b : ps.ones)
+        if (!e->lead[b.first]) outside |= 1ull << ((b.first - 1) & 63);
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [](const std::pair<int, int> &r) { return ps.dominated(r.second); }),
+               rest.end());
+    for (size_t i = 0; i < count; ++i) {
+        unsigned long long b = bits[i];
+        if (!(b & ebits) || (b & outside) || !over_three_bits(b & ~ebits)) continue;
+        if (!ps.dominated(i)) rest.push_back({ps.quotient_degree(i), (int)i});
+    }
+    std::sort(rest.begin(), rest.end(), [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    for (auto &r : rest) ps.consider(r.second, r.first, out);
+    return true;
+}
+
 /* Adds e to t with its critical pairs; pos: the position of idx in the saturation list
  * (mode 1), -1 otherwise. */
 static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
     std::vector<bpair *> remembered;
     bool removed = false;
-    for (size_t i = 0; i < t->gens.size();) {
+    for (size_t i = table_first_multiple(t, e); i < t->gens.size();) {
         biterm *o = t->gens[i];
         if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
             t->gens[i] = t->gens.back();
             t->gens.pop_back();
+            rows_fill_hole(t, i);
             g_scratch->gens.push_back(o);
             removed = true;
             bool same = true;
@@ -516,11 +831,15 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
         }
     }
     if (removed) table_rebuild_buckets(t);
-    static candidate_pool pool;
-    pool.items.clear();
-    pool.entries.clear();
-    for (biterm *o : t->gens) add_candidate(pool, o, e);
-    std::vector<candidate> kept = select_candidates(pool, t->n);
+    static std::vector<partner> kept;
+    if (!partners_from_rows(t, e, &kept)) {
+        static candidate_pool pool;
+        pool.items.clear();
+        pool.entries.clear();
+        for (biterm *o : t->gens) add_candidate(pool, o, e);
+        kept.clear();
+        for (auto &c : select_candidates(pool, t->n)) kept.push_back({c.o, c.degree});
+    }
     std::vector<bpair *> fresh;
     for (auto &c : kept) {
         bool drop = false;

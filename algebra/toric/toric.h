@@ -1,6 +1,7 @@
 // Toric ideals and test sets on exponent-difference vectors, and non-negative solutions.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 struct ring;
@@ -21,7 +22,11 @@ struct biterm {
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
- * last one) and the same biterms grouped by the support size of their leads. */
+ * last one) and the same biterms grouped by the support size of their leads. Beside the
+ * generators, in their order, their leads' support bits and exponents as rows of bytes, so
+ * the pair search reads contiguous memory; an exponent above 254 is stored as 255 and its
+ * row marked wide (read from the mterm instead). Tables filled with table_add keep them in
+ * step; the input tables, emptied from the front, do not use them. */
 struct biterms {
     int n;                          /* vector length */
     std::vector<biterm *> gens;     /* owned */
@@ -29,6 +34,16 @@ struct biterms {
     std::vector<unsigned long long> bucket_bits;   /* their support bits, for the scan */
     std::vector<int> ends;          /* ends[k]: count of biterms of support size <= k */
     int maxdeg;
+    int stride;                     /* bytes a row: n rounded up to a multiple of 16 */
+    std::vector<unsigned long long> gen_bits;   /* support bits of gens[i]'s lead */
+    std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
+    std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
+    /* The reducer search's index, built once the bucket array is long: the bucket positions
+     * grouped by a key of group_bits support bits of their leads (a divisor's key is a
+     * subset of the monomial's), with each position's place in its group. */
+    std::vector<std::vector<std::pair<int, unsigned long long>>> groups;   /* (position, bits) */
+    std::vector<int> group_slot;
+    int group_bits;                 /* 12, or 16 for a very long table; 0 without groups */
 };
 
 int      biterm_degree(const biterm *b);
@@ -41,6 +56,9 @@ extern int toric_mode;
 /* Pending minimal pairs of one degree above which the lock-step method counts the
  * degree's new generators from a Hilbert-Poincare numerator instead of reducing all. */
 extern long toric_hd_threshold;
+/* Bucket array length from which a table indexes its reducer search (64 times as long:
+ * the finer index); a parameter so a test can run small inputs through the index. */
+extern int toric_index_min;
 
 enum { TESTSET_WEIGHTED = 0, TESTSET_LEX = 1, TESTSET_XEL = 2 };
 

@@ -2,6 +2,7 @@
 // and exhaustive enumeration.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "algebra/toric/toric.h"
@@ -19,6 +20,7 @@ protected:
     {
         toric_mode = 0;
         toric_hd_threshold = 3000000;
+        toric_index_min = 512;
         interrupt_flag = 0;
         object_release(math_error_take());
     }
@@ -140,6 +142,64 @@ TEST_F(Toric, TestSetOrientationsAndDegreeBound)
     EXPECT_EQ(out, int_rows({{1, -1, 0, 0}}));
     ASSERT_TRUE(toric_testset_compute(2, {{1, -1}}, TESTSET_LEX, {}, -1, &out));
     EXPECT_TRUE(out.empty());
+}
+
+/* Exact output lists pinned on medium inputs (lattice bases drawn once, kept in the data):
+ * the order of pairs, reducers and table slots decides every printed list, so a faster
+ * search must give these lists vector for vector. Blocks of pinned.txt:
+ *     input NAME N / N grading weights / COUNT / COUNT generator rows
+ *     toric MODE MATRIX_INPUT THRESHOLD   or   testset KIND BOUND   / COUNT / COUNT rows
+ * a case uses the last input above it (the test sets take the weights as theirs). Each case
+ * runs twice: as it comes, and with the reducer index built from the smallest tables on. */
+TEST_F(Toric, EveryMethodKeepsItsPinnedOutputs)
+{
+    std::ifstream in(std::string(ALGEBRA_TEST_DATA) + "/toric/pinned.txt");
+    ASSERT_TRUE(in.good());
+    auto read_rows = [&](int n) {
+        int count = 0;
+        in >> count;
+        int_rows rows(count, std::vector<int>(n));
+        for (auto &row : rows)
+            for (int &x : row) in >> x;
+        return rows;
+    };
+    std::string word, name;
+    int n = 0, cases = 0;
+    std::vector<int> weights;
+    int_rows gens;
+    while (in >> word) {
+        if (word == "input") {
+            in >> name >> n;
+            weights.assign(n, 0);
+            for (int &w : weights) in >> w;
+            gens = read_rows(n);
+            continue;
+        }
+        int kind = 0, matrix = 0, bound = 0;
+        std::string what;
+        if (word == "toric") {
+            in >> toric_mode >> matrix >> toric_hd_threshold;
+            what = name + " mode " + std::to_string(toric_mode) + (matrix ? "" : " binomials") +
+                   " threshold " + std::to_string(toric_hd_threshold);
+        } else {
+            in >> kind >> bound;
+            what = name + " test set " + std::to_string(kind) + " bound " + std::to_string(bound);
+        }
+        int_rows want = read_rows(n);
+        ASSERT_TRUE(in.good()) << what;
+        for (int index_min : {512, 2}) {
+            toric_index_min = index_min;
+            int_rows out;
+            testing::internal::CaptureStderr();
+            bool ok = word == "toric" ? toric_compute(n, gens, matrix, {}, weights, &out)
+                                      : toric_testset_compute(n, gens, kind, weights, bound, &out);
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ok) << what << ", index from " << index_min;
+            EXPECT_EQ(out, want) << what << ", index from " << index_min;
+        }
+        ++cases;
+    }
+    EXPECT_EQ(cases, 33);
 }
 
 TEST_F(Toric, BinomialInputIsDeterministic)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "algebra/coeff.h"
+#include "algebra/groebner/gb_accum.h"
 #include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/pool.h"
@@ -139,7 +140,7 @@ void ev_free(evector **handle, ring *r)
 
 void ev_drop_flat(evector *e)
 {
-    mem_free(e->flat);
+    gb_flat_free(e->flat);
     e->flat = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/gb_core.h"
@@ -102,13 +103,17 @@ static poly *gb_merge(poly *p, poly *q, ring *r)
 
 /* A rule's tail (component 0) packed for the products of the reduction: the power
  * products one after another (width = n + 1 words each, degree word first) and the
- * coefficients beside them, borrowed from the tail's terms.  Reading it is a linear scan
- * instead of a walk over scattered terms; it lives as long as the tail is unchanged. */
+ * coefficients beside them.  Reading it is a linear scan instead of a walk over scattered
+ * terms; it lives as long as the tail is unchanged.  Over Q the packed rule is an integer
+ * multiple of the rule instead (see gb_flat_make_q): lead is then its leading coefficient
+ * and the coefficients are owned integers; otherwise lead is null and the coefficients are
+ * borrowed from the tail's terms. */
 struct ev_flat {
     const poly *source;   /* the chain it was made from */
     long        count;
     int         width;
-    coeff      *coeffs;   /* count words, borrowed */
+    mpz_ptr     lead;     /* owned, or null */
+    coeff      *coeffs;   /* count words */
     int        *exps;     /* count * width words */
 };
 
@@ -121,6 +126,7 @@ static ev_flat *gb_flat_make(const poly *p)
     f->source = p;
     f->count = count;
     f->width = width;
+    f->lead = nullptr;
     f->coeffs = (coeff *)(f + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
@@ -131,24 +137,31 @@ static ev_flat *gb_flat_make(const poly *p)
     return f;
 }
 
-/* t * (the packed tail) with its length; null and TOO_BIG when an exponent would leave
- * the int range. */
-template <class Coeffs>
-static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
+void gb_flat_free(ev_flat *f)
+{
+    if (!f) return;
+    if (f->lead) {
+        bigint_free(f->lead);
+        for (long k = 0; k < f->count; k++) bigint_free((mpz_ptr)f->coeffs[k]);
+    }
+    mem_free(f);
+}
+
+/* m * (the packed tail), each coefficient c becoming times(c), with its length; null and
+ * TOO_BIG when an exponent would leave the int range. */
+template <class Times>
+static poly *gb_mul_flat(const ev_flat *f, const int *m, Times times, ring *r, long *length)
 {
     term head, *tail = &head;
-    constexpr bool zp = std::is_same_v<Coeffs, coeffs_zp>;
-    zp_fixed_factor factor(zp ? t->c : 0, r);
-    int n = t->pp[-1];
+    int n = m[-1];
     const int *src = f->exps;
     for (long k = 0; k < f->count; k++, src += f->width) {
         int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
         block[0] = n;
         int *pp = block + 1;
         bool overflow = false;
-        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], t->pp[i], &pp[i]);
-        coeff c = zp ? factor.times(f->coeffs[k]) : Coeffs::mul(f->coeffs[k], t->c, r);
-        tail = tail->next = term_new(c, pp);
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
+        tail = tail->next = term_new(times(f->coeffs[k]), pp);
         if (overflow) {
             tail->next = nullptr;
             poly_free(head.next, r);
@@ -159,6 +172,18 @@ static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
     tail->next = nullptr;
     *length = f->count;
     return head.next;
+}
+
+/* t * (the packed tail). */
+template <class Coeffs>
+static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
+{
+    if constexpr (std::is_same_v<Coeffs, coeffs_zp>) {
+        zp_fixed_factor factor(t->c, r);
+        return gb_mul_flat(f, t->pp, [&](coeff c) { return factor.times(c); }, r, length);
+    } else {
+        return gb_mul_flat(f, t->pp, [&](coeff c) { return Coeffs::mul(c, t->c, r); }, r, length);
+    }
 }
 
 /* The kernels a ring uses, chosen once per reduction. */
@@ -313,6 +338,125 @@ int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
     return !gb_failed();
 }
 
+/* --- fraction-free reduction over Q ----------------------------------------------------------
+ * Rational arithmetic takes gcds in every sum and product.  Over Q the element under
+ * reduction is held instead as scale * P, a rational scalar times a polynomial P with
+ * integer coefficients, and each rule as an integer multiple of itself, so that a step
+ * costs integer products and sums only.  A term leaves the reduction (set aside, or in the
+ * rest when the reduction stops early) as its canonical rational scale * a: the values,
+ * and so everything the record shows, are those of the rational steps. */
+
+/* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
+struct coeffs_zint {
+    static void add(coeff *c, coeff a, coeff b, ring *) { mpz_add((mpz_ptr)*c, (mpz_srcptr)a, (mpz_srcptr)b); }
+    static int  is_zero(coeff c, ring *) { return mpz_sgn((mpz_srcptr)c) == 0; }
+};
+
+/* R with the coefficient operations of Z, through which the integer terms are combined
+ * and freed: a copy living for one reduction, never registered nor released. */
+static ring gb_integer_view(const ring *R)
+{
+    ring view = *R;
+    view.ops = bigint_ops;
+    view.char_code = CHAR_Z;
+    return view;
+}
+
+/* l := the lcm of the denominators, g := the gcd of the numerators of the rational
+ * coefficients of t (may be null) and p: their vector is g / l times an integer vector
+ * without content. */
+static void gb_q_content(const term *t, const poly *p, mpz_ptr l, mpz_ptr g)
+{
+    mpz_set_ui(l, 1);
+    mpz_set_ui(g, 0);
+    auto take = [&](coeff c) {
+        mpq_srcptr q = (mpq_srcptr)c;
+        if (mpz_cmp_ui(mpq_denref(q), 1) != 0) mpz_lcm(l, l, mpq_denref(q));
+        if (mpz_cmp_ui(g, 1) != 0) mpz_gcd(g, g, mpq_numref(q));
+    };
+    if (t) take(t->c);
+    for (; p; p = p->next) take(p->c);
+    if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
+}
+
+/* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
+static mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
+{
+    mpq_srcptr q = (mpq_srcptr)c;
+    mpz_ptr z = bigint_new();
+    mpz_divexact(z, mpq_numref(q), g);
+    if (mpz_cmp(l, mpq_denref(q)) != 0) {
+        mpz_t m;
+        mpz_init(m);
+        mpz_divexact(m, l, mpq_denref(q));
+        mpz_mul(z, z, m);
+        mpz_clear(m);
+    }
+    return z;
+}
+
+/* The canonical rational scale * a (gcd(a / d, den / d) = 1 for d = gcd(a, den)). */
+static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
+{
+    mpq_ptr q = bigrat_new();
+    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
+    mpz_gcd(den, a, mpq_denref(scale));
+    mpz_divexact(num, a, den);
+    mpz_mul(num, num, mpq_numref(scale));
+    mpz_divexact(den, mpq_denref(scale), den);
+    return (coeff)q;
+}
+
+/* The coefficients of p, rational to integer (content g / l) or back (times scale), in
+ * place. */
+static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+{
+    for (; p; p = p->next) {
+        mpz_ptr z = gb_q_to_integer(p->c, l, g);
+        bigrat_free((mpq_ptr)p->c);
+        p->c = (coeff)z;
+    }
+}
+
+static void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+{
+    for (; p; p = p->next) {
+        coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
+        bigint_free((mpz_ptr)p->c);
+        p->c = q;
+    }
+}
+
+/* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
+ * the packed coefficients the tail's. */
+static ev_flat *gb_flat_make_q(const term *lt, const poly *tail)
+{
+    mpz_t l, g;
+    mpz_inits(l, g, nullptr);
+    gb_q_content(lt, tail, l, g);
+    ev_flat *f = gb_flat_make(tail);
+    f->lead = gb_q_to_integer(lt->c, l, g);
+    for (long k = 0; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    mpz_clears(l, g, nullptr);
+    return f;
+}
+
+/* Every coefficient of the sum times s. */
+static void gb_accum_scale(gb_accum *a, mpz_srcptr s)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+        for (term *t = a->bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, s);
+}
+
+/* scale := scale / s for an integer s > 0. */
+static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
+{
+    mpz_gcd(work, mpq_numref(scale), s);
+    mpz_divexact(mpq_numref(scale), mpq_numref(scale), work);
+    mpz_divexact(work, s, work);
+    mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
+}
+
 /* The rule's tail packed, made on its first use and kept with the rule. */
 static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
 {
@@ -320,26 +464,25 @@ static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
     if (!rule->tail) ev_split(rule, R);
     const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
     if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
-    if (!rule->flat) rule->flat = gb_flat_make(tail);
+    if (!rule->flat) rule->flat = R->char_code == CHAR_Q ? gb_flat_make_q(rule->lt, tail) : gb_flat_make(tail);
     return rule->flat;
 }
 
 enum { GB_POLL_STEPS = 64 };
 
-int gb_reduce_loop_fast(module_rec *M, evector **ref)
+/* After a step or a set-aside: 1 when the reduction stops here (a single step has set a
+ * term aside, or Ctrl-C). */
+static bool gb_reduce_pauses(const evector *e, long steps)
 {
-    evector *e = *ref;
+    if (gb_single_step && e->pending) return true;
+    return steps % GB_POLL_STEPS == 0 && gb_poll_interrupt();
+}
+
+/* The reduction loop over Z/(p), Z and the machine families: t is the head taken out of e,
+ * whose value holds the rest. */
+static int gb_reduce_terms(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+{
     ring *R = M->ring;
-    const mvec *v = e->value ? e->value : e->tail;
-    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
-        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
-        return -1;
-    if (gb_single_step && e->pending) return 0;
-    int pos = 0;
-    term *t = ev_pop_lt(e, &pos, R);
-    if (!t) return 0;
-    std::vector<gb_reducer> rules;
-    gb_reducers_collect(M, rules);
     gb_kernels kernels = gb_kernels_for(R);
     int field = ring_coeffs_are_field(R);
     gb_accum acc;
@@ -357,21 +500,101 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
             }
             long length = 0;
             poly *product = kernels.mul_term(gb_rule_tail(r, R), t, R, &length);
-            if (gb_failed()) {
-                term_free(t, R);
-                break;
-            }
-            gb_accum_add(&acc, product, length, R);
             term_free(t, R);
+            if (gb_failed()) break;
+            gb_accum_add(&acc, product, length, R);
             reduced = 1;
         } else {
             ev_set_aside(e, t, 0, R);
         }
         t = nullptr;
-        if (gb_single_step && e->pending) break;
-        if (steps % GB_POLL_STEPS == 0 && gb_poll_interrupt()) break;
+        if (gb_reduce_pauses(e, steps)) break;
         t = gb_accum_pop_lead(&acc, R);
     }
     e->value->comps[0] = gb_accum_take(&acc, R);
     return reduced;
+}
+
+/* The same over Q, fraction-free.  A step by a rule whose integer form has leading
+ * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
+ * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
+static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+{
+    ring *R = M->ring;
+    ring Z = gb_integer_view(R);
+    mpq_t scale;
+    mpz_t l, g, b;
+    mpq_init(scale);
+    mpz_inits(l, g, b, nullptr);
+    poly *rest = e->value->comps[0];
+    e->value->comps[0] = nullptr;
+    gb_q_content(t, rest, l, g);
+    mpz_set(mpq_numref(scale), g);
+    mpz_set(mpq_denref(scale), l);
+    mpq_canonicalize(scale);
+    gb_q_poly_to_integers(t, l, g);
+    gb_q_poly_to_integers(rest, l, g);
+    gb_accum acc;
+    gb_accum_init(&acc, &Z);
+    acc.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
+    gb_accum_add(&acc, rest, poly_len(rest), &Z);
+    int reduced = 0;
+    for (long steps = 1; t; steps++) {
+        gb_reducer *r = gb_reducers_find(rules, t->pp);
+        if (r) {
+            const ev_flat *f = gb_rule_tail(r, R);
+            mpz_ptr a = (mpz_ptr)t->c;
+            mpz_gcd(g, a, f->lead);
+            mpz_divexact(a, a, g);
+            mpz_divexact(b, f->lead, g);
+            if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
+            else mpz_neg(a, a);
+            pp_div_to(t->pp, t->pp, r->rule->lt->pp);
+            if (mpz_cmp_ui(b, 1) != 0) {
+                gb_accum_scale(&acc, b);
+                gb_q_divide_scale(scale, b, l);
+            }
+            auto times_a = [a](coeff c) {
+                mpz_ptr z = bigint_new();
+                mpz_mul(z, (mpz_srcptr)c, a);
+                return (coeff)z;
+            };
+            long length = 0;
+            poly *product = gb_mul_flat(f, t->pp, times_a, &Z, &length);
+            term_free(t, &Z);
+            if (gb_failed()) break;
+            gb_accum_add(&acc, product, length, &Z);
+            reduced = 1;
+        } else {
+            gb_q_poly_to_rationals(t, scale);
+            ev_set_aside(e, t, 0, R);
+        }
+        t = nullptr;
+        if (gb_reduce_pauses(e, steps)) break;
+        t = gb_accum_pop_lead(&acc, &Z);
+    }
+    rest = gb_accum_take(&acc, &Z);
+    gb_q_poly_to_rationals(rest, scale);
+    e->value->comps[0] = rest;
+    mpq_clear(scale);
+    mpz_clears(l, g, b, nullptr);
+    return reduced;
+}
+
+int gb_reduce_loop_fast(module_rec *M, evector **ref)
+{
+    evector *e = *ref;
+    ring *R = M->ring;
+    const mvec *v = e->value ? e->value : e->tail;
+    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
+        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
+        return -1;
+    if (gb_single_step && e->pending) return 0;
+    int pos = 0;
+    term *t = ev_pop_lt(e, &pos, R);
+    if (!t) return 0;
+    std::vector<gb_reducer> rules;
+    gb_reducers_collect(M, rules);
+    if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
+    return gb_reduce_terms(M, e, t, rules);
 }

@@ -448,6 +448,22 @@ static void gb_accum_scale(gb_accum *a, mpz_srcptr s)
         for (term *t = a->bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, s);
 }
 
+/* The scaling steps pile the leading coefficients of the rules into P and the denominator
+ * of the scale, though much of that product divides every coefficient of P: taken out
+ * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves back into the
+ * scale (scale * d stays canonical, d dividing den), and P stays about the size of its
+ * true coefficients. */
+static void gb_accum_take_content(gb_accum *a, mpq_ptr scale, mpz_ptr work)
+{
+    mpz_set(work, mpq_denref(scale));
+    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(work, 1) != 0; i++)
+        for (term *t = a->bucket[i]; t && mpz_cmp_ui(work, 1) != 0; t = t->next) mpz_gcd(work, work, (mpz_srcptr)t->c);
+    if (mpz_cmp_ui(work, 1) == 0) return;
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+        for (term *t = a->bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, work);
+    mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
+}
+
 /* scale := scale / s for an integer s > 0. */
 static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
 {
@@ -539,6 +555,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
     acc.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
     gb_accum_add(&acc, rest, poly_len(rest), &Z);
     int reduced = 0;
+    size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
         gb_reducer *r = gb_reducers_find(rules, t->pp);
         if (r) {
@@ -564,6 +581,10 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             term_free(t, &Z);
             if (gb_failed()) break;
             gb_accum_add(&acc, product, length, &Z);
+            if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                gb_accum_take_content(&acc, scale, l);
+                content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
+            }
             reduced = 1;
         } else {
             gb_q_poly_to_rationals(t, scale);

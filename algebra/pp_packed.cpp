@@ -7,8 +7,7 @@
 
 static bool has_degree_field(int order) { return order == ORD_DEGLEX || order == ORD_DEGREVLEX; }
 
-/* The entry (1-based) held by field f, 0 for the degree field. */
-static int field_entry(int f, const pp_packing *layout)
+int pp_packed_field_entry(int f, const pp_packing *layout)
 {
     int n = layout->n;
     switch (layout->order) {
@@ -17,6 +16,11 @@ static int field_entry(int f, const pp_packing *layout)
     case ORD_DEGLEX: return f;
     default:         return f == 0 ? 0 : n + 1 - f;   /* DegRevLex */
     }
+}
+
+int pp_packed_field_reversed(int f, const pp_packing *layout)
+{
+    return layout->order == ORD_DEGREVLEX && f > 0;
 }
 
 static int field_shift(int f, const pp_packing *layout)
@@ -64,7 +68,7 @@ void pp_pack(uint64_t *out, const int *p, const pp_packing *layout)
 {
     for (int k = 0; k < layout->words; k++) out[k] = 0;
     for (int f = 0; f < layout->fields; f++)
-        out[f / layout->per_word] |= (uint64_t)p[field_entry(f, layout)] << field_shift(f, layout);
+        out[f / layout->per_word] |= (uint64_t)p[pp_packed_field_entry(f, layout)] << field_shift(f, layout);
 }
 
 void pp_unpack(int *p, const uint64_t *in, const pp_packing *layout)
@@ -72,7 +76,7 @@ void pp_unpack(int *p, const uint64_t *in, const pp_packing *layout)
     uint64_t field_ones = (1ull << layout->bits) - 1;
     p[0] = 0;
     for (int f = 0; f < layout->fields; f++) {
-        int entry = field_entry(f, layout);
+        int entry = pp_packed_field_entry(f, layout);
         if (entry) p[entry] = (int)((in[f / layout->per_word] >> field_shift(f, layout)) & field_ones);
     }
     for (int i = 1; i <= layout->n; i++) p[0] += p[i];

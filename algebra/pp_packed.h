@@ -50,6 +50,11 @@ long long pp_packed_field_max(const int *p, const ring *r);
  * packing or bound is negative or does not fit a 32-bit field (layout unset), else 1. */
 int       pp_packing_init(pp_packing *layout, const ring *r, long long bound);
 
+/* The entry (1-based) held by field f, 0 for the degree field; whether its comparison is
+ * reversed (flipped). */
+int       pp_packed_field_entry(int f, const pp_packing *layout);
+int       pp_packed_field_reversed(int f, const pp_packing *layout);
+
 /* --- conversion at the edges ---------------------------------------------------------------------
  * pp_pack: p's entries must be non-negative with every field within the bound.
  * pp_unpack writes entries 1..n and the degree word of p (which has n entries). */

@@ -2,6 +2,8 @@
 #include "algebra/groebner/gb_accum.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "algebra/mvec.h"
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
+#include "algebra/pp_packed.h"
 #include "algebra/ring.h"
 #include "interp/error.h"
 #include "interp/pool.h"
@@ -115,6 +118,9 @@ struct ev_flat {
     mpz_ptr     lead;     /* owned, or null */
     coeff      *coeffs;   /* count words */
     int        *exps;     /* count * width words */
+    uint64_t   *packed;   /* owned, or null: over Z/(p) the leading power product, then the
+                             tail's, in the packing of gb_packed_layout */
+    coeff       lead_inverse;   /* with packed: the inverse of the leading coefficient */
 };
 
 static ev_flat *gb_flat_make(const poly *p)
@@ -127,6 +133,8 @@ static ev_flat *gb_flat_make(const poly *p)
     f->count = count;
     f->width = width;
     f->lead = nullptr;
+    f->packed = nullptr;
+    f->lead_inverse = 0;
     f->coeffs = (coeff *)(f + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
@@ -144,6 +152,7 @@ void gb_flat_free(ev_flat *f)
         bigint_free(f->lead);
         for (long k = 0; k < f->count; k++) bigint_free((mpz_ptr)f->coeffs[k]);
     }
+    mem_free(f->packed);
     mem_free(f);
 }
 
@@ -602,6 +611,283 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
     return reduced;
 }
 
+/* --- packed reduction over Z/(p) -------------------------------------------------------------
+ * Under DegRevLex every term met while reducing an element has at most the degree of its
+ * head, and so do the rules that reduce it: with the head's degree below 128 every power
+ * product fits one packing of 8-bit fields, the same for every reduction of the ring, in
+ * which the rules' tails are kept.  The rest of the element then lives in sorted arrays
+ * of packed power products and residues (the buckets of an accumulator as above), compared
+ * and multiplied by word operations, without a term record or a power-product block per
+ * term; a term becomes a term record again only when it is set aside or left over. */
+
+enum { GB_PACKED_BOUND = 127 };
+
+static int gb_packed_layout(pp_packing *layout, const ring *R)
+{
+    return R->term_cmp == term_cmp_degrevlex && pp_packing_init(layout, R, GB_PACKED_BOUND);
+}
+
+/* Terms first..size-1 in decreasing order; the arrays grow and are reused, never shrink. */
+struct gb_packed_poly {
+    uint64_t *exps = nullptr;     /* owned: words per term */
+    uint32_t *coeffs = nullptr;   /* owned: residues 1..p-1 */
+    size_t    size = 0;
+    size_t    capacity = 0;
+    size_t    first = 0;
+    gb_packed_poly() = default;
+    gb_packed_poly(const gb_packed_poly &) = delete;
+    gb_packed_poly &operator=(const gb_packed_poly &) = delete;
+    ~gb_packed_poly()
+    {
+        std::free(exps);
+        std::free(coeffs);
+    }
+    bool live() const { return first < size; }
+    void clear() { size = first = 0; }
+    /* Room for n terms of w words, the content kept. */
+    void reserve(size_t n, int w)
+    {
+        if (n <= capacity) return;
+        size_t grown = std::max(n, 2 * capacity);
+        exps = (uint64_t *)std::realloc(exps, grown * w * sizeof(uint64_t));
+        coeffs = (uint32_t *)std::realloc(coeffs, grown * sizeof(uint32_t));
+        capacity = grown;
+    }
+};
+
+static void gb_packed_swap(gb_packed_poly &a, gb_packed_poly &b)
+{
+    std::swap(a.exps, b.exps);
+    std::swap(a.coeffs, b.coeffs);
+    std::swap(a.size, b.size);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.first, b.first);
+}
+
+struct gb_packed_accum {
+    const pp_packing *layout;
+    uint32_t p;
+    gb_packed_poly bucket[GB_ACCUM_LEVELS];
+    gb_packed_poly scratch;
+};
+
+static inline bool gb_packed_greater(const uint64_t *a, const uint64_t *b, int words, const pp_packing *L)
+{
+    for (int k = 0; k < words; k++)
+        if (a[k] != b[k]) return pp_packed_ordered(a, k, L) > pp_packed_ordered(b, k, L);
+    return false;
+}
+
+static inline bool gb_packed_equal(const uint64_t *a, const uint64_t *b, int words)
+{
+    for (int k = 0; k < words; k++)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+/* out := a + b (from their first terms on); out is neither.  W is the number of words
+ * when known at compile time, else 0 and L->words. */
+template <int W>
+static void gb_packed_merge_w(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
+                              const pp_packing *L, uint32_t p)
+{
+    const int w = W ? W : L->words;
+    size_t i = a.first, j = b.first, na = a.size, nb = b.size, n = 0;
+    out.clear();
+    out.reserve(na - i + nb - j, w);
+    uint64_t *oe = out.exps;
+    uint32_t *oc = out.coeffs;
+    auto put = [&](const uint64_t *e, uint32_t c) {
+        for (int k = 0; k < w; k++) oe[n * w + k] = e[k];
+        oc[n++] = c;
+    };
+    while (i < na && j < nb) {
+        const uint64_t *x = a.exps + i * w, *y = b.exps + j * w;
+        if (gb_packed_equal(x, y, w)) {
+            uint32_t c = a.coeffs[i] + b.coeffs[j];
+            if (c >= p) c -= p;
+            if (c) put(x, c);
+            i++;
+            j++;
+        } else if (gb_packed_greater(x, y, w, L)) {
+            put(x, a.coeffs[i++]);
+        } else {
+            put(y, b.coeffs[j++]);
+        }
+    }
+    for (; i < na; i++) put(a.exps + i * w, a.coeffs[i]);
+    for (; j < nb; j++) put(b.exps + j * w, b.coeffs[j]);
+    out.size = n;
+}
+
+static void gb_packed_merge(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
+                            const pp_packing *L, uint32_t p)
+{
+    switch (L->words) {
+    case 1:  gb_packed_merge_w<1>(out, a, b, L, p); break;
+    case 2:  gb_packed_merge_w<2>(out, a, b, L, p); break;
+    default: gb_packed_merge_w<0>(out, a, b, L, p); break;
+    }
+}
+
+/* Adds q (taken: left empty or swapped away). */
+static void gb_packed_add(gb_packed_accum &A, gb_packed_poly &q)
+{
+    long length = (long)(q.size - q.first);
+    if (length == 0) return;
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
+    for (;;) {
+        gb_packed_poly &b = A.bucket[i];
+        if (!b.live()) {
+            gb_packed_swap(b, q);
+        } else {
+            gb_packed_merge(A.scratch, b, q, A.layout, A.p);
+            gb_packed_swap(b, A.scratch);
+        }
+        q.clear();
+        length = (long)(b.size - b.first);
+        if (length <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        gb_packed_swap(q, b);
+        b.clear();
+        i++;
+    }
+}
+
+/* Takes out the leading term of the sum into exps and *c; false when the sum is zero. */
+static bool gb_packed_pop_lead(gb_packed_accum &A, uint64_t *exps, uint32_t *c)
+{
+    int w = A.layout->words;
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            const gb_packed_poly &b = A.bucket[i];
+            if (b.live() && (best < 0 || gb_packed_greater(b.exps + b.first * w,
+                                                           A.bucket[best].exps + A.bucket[best].first * w, w, A.layout)))
+                best = i;
+        }
+        if (best < 0) return false;
+        gb_packed_poly &lead = A.bucket[best];
+        for (int k = 0; k < w; k++) exps[k] = lead.exps[lead.first * w + k];
+        uint32_t sum = lead.coeffs[lead.first++];
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            gb_packed_poly &b = A.bucket[i];
+            if (i == best || !b.live() || !gb_packed_equal(b.exps + b.first * w, exps, w)) continue;
+            sum += b.coeffs[b.first++];
+            if (sum >= A.p) sum -= A.p;
+        }
+        if (sum) {
+            *c = sum;
+            return true;
+        }
+    }
+}
+
+/* A term record of a packed term. */
+static term *gb_packed_term(const uint64_t *exps, uint32_t c, const pp_packing *L)
+{
+    int *pp = pp_new(L->n);
+    pp_unpack(pp, exps, L);
+    return term_new((coeff)c, pp);
+}
+
+/* The whole sum as a polynomial of term records; the accumulator is emptied. */
+static poly *gb_packed_take(gb_packed_accum &A)
+{
+    std::vector<uint64_t> exps(A.layout->words);
+    uint32_t c;
+    term head, *tail = &head;
+    while (gb_packed_pop_lead(A, exps.data(), &c)) tail = tail->next = gb_packed_term(exps.data(), c, A.layout);
+    tail->next = nullptr;
+    return head.next;
+}
+
+/* The rule's packed leading power product and tail, made on first use. */
+static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R)
+{
+    ev_flat *f = (ev_flat *)gb_rule_tail(r, R);
+    if (f->packed) return f;
+    int w = L->words;
+    f->packed = (uint64_t *)mem_malloc((size_t)(f->count + 1) * w * sizeof(uint64_t));
+    pp_pack(f->packed, r->rule->lt->pp, L);
+    int *pp = pp_new(L->n);
+    for (long k = 0; k < f->count; k++) {
+        for (int i = 0; i <= L->n; i++) pp[i] = f->exps[k * f->width + i];
+        pp_pack(f->packed + (k + 1) * w, pp, L);
+    }
+    pp_free(pp);
+    int inverse = 0;
+    int_mod_inverse((int)r->rule->lt->c, R->char_code, &inverse);
+    f->lead_inverse = inverse;
+    return f;
+}
+
+/* 1 when every term of t and p fits the packing. */
+static bool gb_packed_fits(const term *t, const poly *p)
+{
+    if (t->pp[0] > GB_PACKED_BOUND) return false;
+    for (; p; p = p->next)
+        if (p->pp[0] > GB_PACKED_BOUND) return false;
+    return true;
+}
+
+/* The loop of gb_reduce_terms over Z/(p) on packed terms: the same steps, set-asides and
+ * stops. */
+static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules,
+                                  const pp_packing *L)
+{
+    ring *R = M->ring;
+    int w = L->words;
+    gb_packed_accum A;
+    A.layout = L;
+    A.p = (uint32_t)R->char_code;
+    poly *rest = e->value->comps[0];
+    e->value->comps[0] = nullptr;
+    gb_packed_poly q;
+    q.reserve(poly_len(rest), w);
+    for (poly *x = rest; x; x = x->next, q.size++) {
+        pp_pack(q.exps + q.size * w, x->pp, L);
+        q.coeffs[q.size] = (uint32_t)x->c;
+    }
+    poly_free(rest, R);
+    gb_packed_add(A, q);
+    std::vector<uint64_t> lead(w), m(w);
+    std::vector<int> block(L->n + 2);
+    block[0] = L->n;
+    int *pp = block.data() + 1;
+    pp_pack(lead.data(), t->pp, L);
+    uint32_t c = (uint32_t)t->c;
+    term_free(t, R);
+    int reduced = 0;
+    for (long steps = 1;; steps++) {
+        pp_unpack(pp, lead.data(), L);
+        gb_reducer *r = gb_reducers_find(rules, pp);
+        if (r) {
+            const ev_flat *f = gb_rule_packed(r, L, R);
+            for (int k = 0; k < w; k++) m[k] = lead[k] - f->packed[k];
+            uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % A.p);
+            multiplier = multiplier ? A.p - multiplier : 0;
+            zp_fixed_factor factor((coeff)multiplier, R);
+            q.clear();
+            q.reserve(f->count, w);
+            q.size = f->count;
+            const uint64_t *src = f->packed + w;
+            for (long k = 0; k < f->count; k++, src += w) {
+                for (int i = 0; i < w; i++) q.exps[k * w + i] = src[i] + m[i];
+                q.coeffs[k] = (uint32_t)factor.times(f->coeffs[k]);
+            }
+            gb_packed_add(A, q);
+            reduced = 1;
+        } else {
+            ev_set_aside(e, gb_packed_term(lead.data(), c, L), 0, R);
+        }
+        if (gb_reduce_pauses(e, steps)) break;
+        if (!gb_packed_pop_lead(A, lead.data(), &c)) break;
+    }
+    e->value->comps[0] = gb_packed_take(A);
+    return reduced;
+}
+
 int gb_reduce_loop_fast(module_rec *M, evector **ref)
 {
     evector *e = *ref;
@@ -617,5 +903,9 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     std::vector<gb_reducer> rules;
     gb_reducers_collect(M, rules);
     if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
+    pp_packing layout;
+    if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&
+        gb_packed_fits(t, e->value->comps[0]))
+        return gb_reduce_terms_packed(M, e, t, rules, &layout);
     return gb_reduce_terms(M, e, t, rules);
 }

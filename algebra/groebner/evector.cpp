@@ -5,6 +5,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/gb_accum.h"
+#include "algebra/groebner/vlist.h"
 #include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/pool.h"
@@ -258,6 +259,7 @@ term *ev_pop_lt(evector *e, int *pos, ring *r)
 
 void ev_set_lt(evector *e, term *t, int pos, ring *r)
 {
+    if (e->refcount > 1 || e->number != -1) ev_lt_stamp = vlist_stamp_next();
     if (e->lt) term_free(e->lt, r);
     e->lt = t;
     e->lt_pos = pos;

@@ -306,14 +306,49 @@ static uint32_t gb_pp_mask(const int *pp)
     return (uint32_t)mask;
 }
 
-static void gb_reducers_collect(const module_rec *M, std::vector<gb_reducer> &out)
+/* The reducers of the rules list last collected: collecting them for every reduction
+ * would walk the scattered atoms of the whole list each time.  Valid while the list keeps
+ * its stamp (it has only grown at the end: the new atoms follow last) and no leading term
+ * of a vector a list may hold has changed (ev_lt_stamp). */
+struct gb_reducer_cache {
+    const vlist   *rules = nullptr;   /* borrowed; compared, never read unless valid */
+    unsigned long  stamp = 0;
+    unsigned long  lt_stamp = 0;
+    int            count = 0;
+    vlist_atom    *last = nullptr;    /* the last atom collected */
+    std::vector<gb_reducer> items;
+};
+static gb_reducer_cache gb_reducers;
+
+static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
 {
-    if (!M->rules) return;
-    for (vlist_atom *a = M->rules->first; a; a = a->next) {
+    for (vlist_atom *a = from; a; a = a->next) {
         evector *r = a->value;
+        cache.last = a;
+        cache.count++;
         if (r->lt_pos != 0 || !r->lt) continue;
-        out.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+        cache.items.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
     }
+}
+
+static std::vector<gb_reducer> &gb_reducers_collect(const module_rec *M)
+{
+    gb_reducer_cache &cache = gb_reducers;
+    const vlist *rules = M->rules;
+    bool valid = rules && cache.rules == rules && cache.stamp == rules->stamp &&
+                 cache.lt_stamp == ev_lt_stamp && cache.count <= rules->count;
+    if (!valid) {
+        cache.rules = rules;
+        cache.stamp = rules ? rules->stamp : 0;
+        cache.lt_stamp = ev_lt_stamp;
+        cache.count = 0;
+        cache.last = nullptr;
+        cache.items.clear();
+        if (rules && rules->count) gb_reducers_append(cache, rules->first);
+    } else if (cache.count < rules->count) {
+        gb_reducers_append(cache, cache.count ? cache.last->next : rules->first);
+    }
+    return cache.items;
 }
 
 static gb_reducer *gb_reducers_find(std::vector<gb_reducer> &rules, const int *pp)
@@ -900,8 +935,7 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     int pos = 0;
     term *t = ev_pop_lt(e, &pos, R);
     if (!t) return 0;
-    std::vector<gb_reducer> rules;
-    gb_reducers_collect(M, rules);
+    std::vector<gb_reducer> &rules = gb_reducers_collect(M);
     if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
     pp_packing layout;
     if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&

@@ -857,12 +857,17 @@ static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R
     return f;
 }
 
-/* 1 when every term of t and p fits the packing. */
-static bool gb_packed_fits(const term *t, const poly *p)
+/* 1 when every term of t and p fits the packing (no entry negative, the degree within the
+ * bound); the rules that reduce them then fit too. */
+static bool gb_packed_fits(const term *t, const poly *p, const ring *R)
 {
-    if (t->pp[0] > GB_PACKED_BOUND) return false;
+    auto fits = [R](const int *pp) {
+        long long largest = pp_packed_field_max(pp, R);
+        return largest >= 0 && largest <= GB_PACKED_BOUND;
+    };
+    if (!fits(t->pp)) return false;
     for (; p; p = p->next)
-        if (p->pp[0] > GB_PACKED_BOUND) return false;
+        if (!fits(p->pp)) return false;
     return true;
 }
 
@@ -939,7 +944,7 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
     pp_packing layout;
     if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&
-        gb_packed_fits(t, e->value->comps[0]))
+        gb_packed_fits(t, e->value->comps[0], R))
         return gb_reduce_terms_packed(M, e, t, rules, &layout);
     return gb_reduce_terms(M, e, t, rules);
 }

@@ -80,11 +80,15 @@ poly *poly_sum_take(poly_sum *s, ring *r);           /* the total; s is empty ag
 void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
 
 /* --- products ------------------------------------------------------------------------ */
-/* New p*q and p^2: every pairwise product summed by power product, then sorted once.
- * The caller has checked that the exponents fit (poly_product_fits).  An interruption
- * (polled per row of products) gives null with INTERRUPTED in math_error, as do the
- * powers, divisions, substitutions and dense polynomials built on them below. */
+/* New p*q and p^2.  The caller has checked that the exponents fit (poly_product_fits).
+ * An interruption gives null with INTERRUPTED in math_error, as do the powers,
+ * divisions, substitutions and dense polynomials built on them below.
+ * poly_mul works on packed exponents where the ordering and the entries allow (a dense
+ * accumulator or a heap merge, over Z/(p), Z and Q); elsewhere, and always for
+ * poly_mul_table and poly_square, every pairwise product is summed into a table by power
+ * product and the result sorted once.  Both routes give the same polynomial. */
 poly *poly_mul(const poly *p, const poly *q, ring *r);
+poly *poly_mul_table(const poly *p, const poly *q, ring *r);
 poly *poly_square(const poly *p, ring *r);
 poly *poly_mul_term(const poly *p, const term *t, ring *r);     /* new t*p, p's order */
 poly *poly_mul_term_inplace(poly *p, const term *t, ring *r);

@@ -6,6 +6,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "algebra/poly_mul_sums.h"
 #include "algebra/pp.h"
 #include "interp/error.h"
 #include "interp/interrupt.h"
@@ -42,13 +43,6 @@
  * (poly_product_fits).
  */
 
-/* How the table sums the products of a slot. */
-enum sum_kind {
-    SUM_COEFF,    /* in the slot's coefficient, through the ring's operations */
-    SUM_INT128,   /* in sums */
-    SUM_MPZ,      /* in big_sums */
-};
-
 struct product_factor {
     coeff       c;       /* borrowed */
     const int  *pp;      /* borrowed */
@@ -56,14 +50,6 @@ struct product_factor {
     size_t      home;    /* key modulo the table size */
     mpz_srcptr  z;       /* integer sums: c times its side's lcm; borrowed from the side */
     int64_t     value;   /* SUM_INT128: z as a machine integer */
-};
-
-/* A factor's coefficients made integral: term k's coefficient is values[k] / lcm. */
-struct integer_side {
-    std::vector<__mpz_struct> values;   /* owned, initialised */
-    mpz_t lcm;                          /* lcm of the denominators; 1 over Z */
-    int   bits = 0;                     /* bits of the largest magnitude */
-    bool  fit_64 = true;                /* every value fits an int64_t */
 };
 
 /* The multiplier of a row of products: a factor's coefficient in each form. */
@@ -83,8 +69,7 @@ struct product_table {
     std::vector<int> entries;            /* hashed keys: n entries a slot */
     std::vector<__int128> sums;          /* SUM_INT128: the sum of each slot */
     std::vector<__mpz_struct> big_sums;  /* SUM_MPZ: the sum of each used slot (initialised) */
-    integer_side sides[2];               /* integer sums: the two factors (one for a square) */
-    mpz_t  scale;                        /* integer sums: the product of the sides' lcms */
+    integer_sums ints;                   /* integer sums: the factors and the scale */
     sum_kind kind;
     std::vector<uint64_t> stride;        /* packed keys: weight of each indeterminate */
     std::vector<uint64_t> extent;        /* packed keys: values of each entry */
@@ -137,76 +122,6 @@ static uint64_t hashed_key(const int *pp, int n)
     return (h ^ (h >> 31)) | 1;
 }
 
-/* --- integer sums ----------------------------------------------------------------------------- */
-
-/* Fills side with p's coefficients made integral; false when one of them is not a
- * fraction of Z or Q (the other families wrap, round or reduce). */
-static bool side_of(integer_side *side, const poly *p, ring *r)
-{
-    mpz_srcptr num, den;
-    for (const term *t = p; t; t = t->next) {
-        if (!coeff_as_fraction(t->c, r, &num, &den)) return false;
-        if (den) mpz_lcm(side->lcm, side->lcm, den);
-    }
-    side->values.resize(poly_len(p));
-    size_t k = 0;
-    for (const term *t = p; t; t = t->next, k++) {
-        mpz_ptr v = &side->values[k];
-        coeff_as_fraction(t->c, r, &num, &den);
-        mpz_init(v);
-        if (den) mpz_divexact(v, side->lcm, den);
-        else mpz_set(v, side->lcm);
-        mpz_mul(v, v, num);
-        side->bits = std::max(side->bits, (int)mpz_sizeinbase(v, 2));
-        side->fit_64 = side->fit_64 && mpz_fits_slong_p(v);
-    }
-    return true;
-}
-
-static void side_clear(integer_side *side)
-{
-    for (__mpz_struct &v : side->values) mpz_clear(&v);
-    side->values.clear();
-}
-
-/* The kind of sums for p*q: a slot receives at most min(len p, len q) products (one per
- * term of either factor), each below 2^(bits p + bits q + extra_bits); 128-bit sums
- * while that stays below 2^126. */
-static sum_kind choose_sums(product_table *table, const poly *p, const poly *q, int extra_bits, ring *r)
-{
-    integer_side *first = &table->sides[0], *second = p == q ? first : &table->sides[1];
-    for (integer_side &side : table->sides) mpz_init_set_ui(side.lcm, 1);
-    mpz_init(table->scale);
-    if (!side_of(first, p, r) || (p != q && !side_of(second, q, r))) return SUM_COEFF;
-    mpz_mul(table->scale, first->lcm, second->lcm);
-    uint64_t count = (uint64_t)std::min(poly_len(p), poly_len(q));
-    int bits = first->bits + second->bits + extra_bits + (int)std::bit_width(count);
-    return first->fit_64 && second->fit_64 && bits <= 126 ? SUM_INT128 : SUM_MPZ;
-}
-
-/* z := v. */
-static void mpz_set_int128(mpz_ptr z, __int128 v)
-{
-    unsigned __int128 magnitude = v < 0 ? -(unsigned __int128)v : (unsigned __int128)v;
-    uint64_t words[2] = {(uint64_t)magnitude, (uint64_t)(magnitude >> 64)};
-    mpz_import(z, 2, -1, sizeof(uint64_t), 0, 0, words);
-    if (v < 0) mpz_neg(z, z);
-}
-
-/* A new coefficient sum / scale (scale > 0). */
-static coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r)
-{
-    if (mpz_cmp_ui(scale, 1) == 0) return coeff_from_mpz(sum, r);
-    mpq_t q;
-    mpq_init(q);
-    mpz_set(mpq_numref(q), sum);
-    mpz_set(mpq_denref(q), scale);
-    mpq_canonicalize(q);
-    coeff c = coeff_from_mpq(q, r);
-    mpq_clear(q);
-    return c;
-}
-
 /* --- the table -------------------------------------------------------------------------------- */
 
 static size_t prime_at_least(size_t n)
@@ -238,7 +153,7 @@ static void table_init(product_table *table, const poly *p, const poly *q, int e
     table->r = r;
     table->n = r->nvars;
     table->packed = choose_packing(table, p, q);
-    table->kind = choose_sums(table, p, q, extra_bits, r);
+    table->kind = integer_sums_init(&table->ints, p, q, extra_bits, r);
     table->scratch.assign(r->nvars + 1, 0);
     r->ops.init(&table->product);
     table_resize(table, prime_at_least(2 * (size_t)(poly_len(p) + poly_len(q)) + 17));
@@ -377,11 +292,7 @@ static int *slot_pp(const product_table *table, size_t k)
 /* The integers and the work coefficient that every table holds besides its slots. */
 static void table_clear_work(product_table *table)
 {
-    mpz_clear(table->scale);
-    for (integer_side &side : table->sides) {
-        side_clear(&side);
-        mpz_clear(side.lcm);
-    }
+    integer_sums_clear(&table->ints);
     table->r->ops.clear(&table->product);
 }
 
@@ -403,7 +314,7 @@ static poly *table_take(product_table *table)
                 mpz_swap(sum, &table->big_sums[k]);
                 mpz_clear(&table->big_sums[k]);
             }
-            if (mpz_sgn(sum) != 0) terms.push_back(term_new(coeff_from_sum(sum, table->scale, r), slot_pp(table, k)));
+            if (mpz_sgn(sum) != 0) terms.push_back(term_new(coeff_from_sum(sum, table->ints.scale, r), slot_pp(table, k)));
             continue;
         }
         if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
@@ -437,11 +348,18 @@ static poly *table_discard(product_table *table)
 
 poly *poly_mul(const poly *p, const poly *q, ring *r)
 {
+    poly *product;
+    if (poly_mul_packed(p, q, r, &product)) return product;
+    return poly_mul_table(p, q, r);
+}
+
+poly *poly_mul_table(const poly *p, const poly *q, ring *r)
+{
     if (!p || !q) return nullptr;
     product_table table;
     table_init(&table, p, q, 0, r);
-    std::vector<product_factor> left = factors_of(&table, p, &table.sides[0]);
-    std::vector<product_factor> right = factors_of(&table, q, &table.sides[p == q ? 0 : 1]);
+    std::vector<product_factor> left = factors_of(&table, p, &table.ints.sides[0]);
+    std::vector<product_factor> right = factors_of(&table, q, integer_sums_second(&table.ints, p, q));
     table.rows[0] = &left;
     table.rows[1] = &right;
     rehome(&table);
@@ -459,7 +377,7 @@ poly *poly_square(const poly *p, ring *r)
     if (!p) return nullptr;
     product_table table;
     table_init(&table, p, p, 1, r);
-    std::vector<product_factor> row = factors_of(&table, p, &table.sides[0]);
+    std::vector<product_factor> row = factors_of(&table, p, &table.ints.sides[0]);
     table.rows[0] = &row;
     rehome(&table);
     coeff twice;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "algebra/coeff.h"
+#include "algebra/groebner/gb_accum.h"
+#include "algebra/groebner/vlist.h"
 #include "interp/frontend.h"
 #include "interp/node.h"
 #include "interp/pool.h"
@@ -139,7 +141,7 @@ void ev_free(evector **handle, ring *r)
 
 void ev_drop_flat(evector *e)
 {
-    mem_free(e->flat);
+    gb_flat_free(e->flat);
     e->flat = nullptr;
 }
 
@@ -257,6 +259,7 @@ term *ev_pop_lt(evector *e, int *pos, ring *r)
 
 void ev_set_lt(evector *e, term *t, int pos, ring *r)
 {
+    if (e->refcount > 1 || e->number != -1) ev_lt_stamp = vlist_stamp_next();
     if (e->lt) term_free(e->lt, r);
     e->lt = t;
     e->lt_pos = pos;

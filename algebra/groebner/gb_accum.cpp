@@ -2,9 +2,12 @@
 #include "algebra/groebner/gb_accum.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
+#include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/gb_core.h"
@@ -14,6 +17,7 @@
 #include "algebra/mvec.h"
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
+#include "algebra/pp_packed.h"
 #include "algebra/ring.h"
 #include "interp/error.h"
 #include "interp/pool.h"
@@ -102,14 +106,21 @@ static poly *gb_merge(poly *p, poly *q, ring *r)
 
 /* A rule's tail (component 0) packed for the products of the reduction: the power
  * products one after another (width = n + 1 words each, degree word first) and the
- * coefficients beside them, borrowed from the tail's terms.  Reading it is a linear scan
- * instead of a walk over scattered terms; it lives as long as the tail is unchanged. */
+ * coefficients beside them.  Reading it is a linear scan instead of a walk over scattered
+ * terms; it lives as long as the tail is unchanged.  Over Q the packed rule is an integer
+ * multiple of the rule instead (see gb_flat_make_q): lead is then its leading coefficient
+ * and the coefficients are owned integers; otherwise lead is null and the coefficients are
+ * borrowed from the tail's terms. */
 struct ev_flat {
     const poly *source;   /* the chain it was made from */
     long        count;
     int         width;
-    coeff      *coeffs;   /* count words, borrowed */
+    mpz_ptr     lead;     /* owned, or null */
+    coeff      *coeffs;   /* count words */
     int        *exps;     /* count * width words */
+    uint64_t   *packed;   /* owned, or null: over Z/(p) the leading power product, then the
+                             tail's, in the packing of gb_packed_layout */
+    coeff       lead_inverse;   /* with packed: the inverse of the leading coefficient */
 };
 
 static ev_flat *gb_flat_make(const poly *p)
@@ -121,6 +132,9 @@ static ev_flat *gb_flat_make(const poly *p)
     f->source = p;
     f->count = count;
     f->width = width;
+    f->lead = nullptr;
+    f->packed = nullptr;
+    f->lead_inverse = 0;
     f->coeffs = (coeff *)(f + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
@@ -131,24 +145,32 @@ static ev_flat *gb_flat_make(const poly *p)
     return f;
 }
 
-/* t * (the packed tail) with its length; null and TOO_BIG when an exponent would leave
- * the int range. */
-template <class Coeffs>
-static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
+void gb_flat_free(ev_flat *f)
+{
+    if (!f) return;
+    if (f->lead) {
+        bigint_free(f->lead);
+        for (long k = 0; k < f->count; k++) bigint_free((mpz_ptr)f->coeffs[k]);
+    }
+    mem_free(f->packed);
+    mem_free(f);
+}
+
+/* m * (the packed tail), each coefficient c becoming times(c), with its length; null and
+ * TOO_BIG when an exponent would leave the int range. */
+template <class Times>
+static poly *gb_mul_flat(const ev_flat *f, const int *m, Times times, ring *r, long *length)
 {
     term head, *tail = &head;
-    constexpr bool zp = std::is_same_v<Coeffs, coeffs_zp>;
-    zp_fixed_factor factor(zp ? t->c : 0, r);
-    int n = t->pp[-1];
+    int n = m[-1];
     const int *src = f->exps;
     for (long k = 0; k < f->count; k++, src += f->width) {
         int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
         block[0] = n;
         int *pp = block + 1;
         bool overflow = false;
-        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], t->pp[i], &pp[i]);
-        coeff c = zp ? factor.times(f->coeffs[k]) : Coeffs::mul(f->coeffs[k], t->c, r);
-        tail = tail->next = term_new(c, pp);
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
+        tail = tail->next = term_new(times(f->coeffs[k]), pp);
         if (overflow) {
             tail->next = nullptr;
             poly_free(head.next, r);
@@ -159,6 +181,18 @@ static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
     tail->next = nullptr;
     *length = f->count;
     return head.next;
+}
+
+/* t * (the packed tail). */
+template <class Coeffs>
+static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
+{
+    if constexpr (std::is_same_v<Coeffs, coeffs_zp>) {
+        zp_fixed_factor factor(t->c, r);
+        return gb_mul_flat(f, t->pp, [&](coeff c) { return factor.times(c); }, r, length);
+    } else {
+        return gb_mul_flat(f, t->pp, [&](coeff c) { return Coeffs::mul(c, t->c, r); }, r, length);
+    }
 }
 
 /* The kernels a ring uses, chosen once per reduction. */
@@ -272,14 +306,49 @@ static uint32_t gb_pp_mask(const int *pp)
     return (uint32_t)mask;
 }
 
-static void gb_reducers_collect(const module_rec *M, std::vector<gb_reducer> &out)
+/* The reducers of the rules list last collected: collecting them for every reduction
+ * would walk the scattered atoms of the whole list each time.  Valid while the list keeps
+ * its stamp (it has only grown at the end: the new atoms follow last) and no leading term
+ * of a vector a list may hold has changed (ev_lt_stamp). */
+struct gb_reducer_cache {
+    const vlist   *rules = nullptr;   /* borrowed; compared, never read unless valid */
+    unsigned long  stamp = 0;
+    unsigned long  lt_stamp = 0;
+    int            count = 0;
+    vlist_atom    *last = nullptr;    /* the last atom collected */
+    std::vector<gb_reducer> items;
+};
+static gb_reducer_cache gb_reducers;
+
+static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
 {
-    if (!M->rules) return;
-    for (vlist_atom *a = M->rules->first; a; a = a->next) {
+    for (vlist_atom *a = from; a; a = a->next) {
         evector *r = a->value;
+        cache.last = a;
+        cache.count++;
         if (r->lt_pos != 0 || !r->lt) continue;
-        out.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+        cache.items.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
     }
+}
+
+static std::vector<gb_reducer> &gb_reducers_collect(const module_rec *M)
+{
+    gb_reducer_cache &cache = gb_reducers;
+    const vlist *rules = M->rules;
+    bool valid = rules && cache.rules == rules && cache.stamp == rules->stamp &&
+                 cache.lt_stamp == ev_lt_stamp && cache.count <= rules->count;
+    if (!valid) {
+        cache.rules = rules;
+        cache.stamp = rules ? rules->stamp : 0;
+        cache.lt_stamp = ev_lt_stamp;
+        cache.count = 0;
+        cache.last = nullptr;
+        cache.items.clear();
+        if (rules && rules->count) gb_reducers_append(cache, rules->first);
+    } else if (cache.count < rules->count) {
+        gb_reducers_append(cache, cache.count ? cache.last->next : rules->first);
+    }
+    return cache.items;
 }
 
 static gb_reducer *gb_reducers_find(std::vector<gb_reducer> &rules, const int *pp)
@@ -313,6 +382,141 @@ int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
     return !gb_failed();
 }
 
+/* --- fraction-free reduction over Q ----------------------------------------------------------
+ * Rational arithmetic takes gcds in every sum and product.  Over Q the element under
+ * reduction is held instead as scale * P, a rational scalar times a polynomial P with
+ * integer coefficients, and each rule as an integer multiple of itself, so that a step
+ * costs integer products and sums only.  A term leaves the reduction (set aside, or in the
+ * rest when the reduction stops early) as its canonical rational scale * a: the values,
+ * and so everything the record shows, are those of the rational steps. */
+
+/* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
+struct coeffs_zint {
+    static void add(coeff *c, coeff a, coeff b, ring *) { mpz_add((mpz_ptr)*c, (mpz_srcptr)a, (mpz_srcptr)b); }
+    static int  is_zero(coeff c, ring *) { return mpz_sgn((mpz_srcptr)c) == 0; }
+};
+
+/* R with the coefficient operations of Z, through which the integer terms are combined
+ * and freed: a copy living for one reduction, never registered nor released. */
+static ring gb_integer_view(const ring *R)
+{
+    ring view = *R;
+    view.ops = bigint_ops;
+    view.char_code = CHAR_Z;
+    return view;
+}
+
+/* l := the lcm of the denominators, g := the gcd of the numerators of the rational
+ * coefficients of t (may be null) and p: their vector is g / l times an integer vector
+ * without content. */
+static void gb_q_content(const term *t, const poly *p, mpz_ptr l, mpz_ptr g)
+{
+    mpz_set_ui(l, 1);
+    mpz_set_ui(g, 0);
+    auto take = [&](coeff c) {
+        mpq_srcptr q = (mpq_srcptr)c;
+        if (mpz_cmp_ui(mpq_denref(q), 1) != 0) mpz_lcm(l, l, mpq_denref(q));
+        if (mpz_cmp_ui(g, 1) != 0) mpz_gcd(g, g, mpq_numref(q));
+    };
+    if (t) take(t->c);
+    for (; p; p = p->next) take(p->c);
+    if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
+}
+
+/* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
+static mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
+{
+    mpq_srcptr q = (mpq_srcptr)c;
+    mpz_ptr z = bigint_new();
+    mpz_divexact(z, mpq_numref(q), g);
+    if (mpz_cmp(l, mpq_denref(q)) != 0) {
+        mpz_t m;
+        mpz_init(m);
+        mpz_divexact(m, l, mpq_denref(q));
+        mpz_mul(z, z, m);
+        mpz_clear(m);
+    }
+    return z;
+}
+
+/* The canonical rational scale * a (gcd(a / d, den / d) = 1 for d = gcd(a, den)). */
+static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
+{
+    mpq_ptr q = bigrat_new();
+    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
+    mpz_gcd(den, a, mpq_denref(scale));
+    mpz_divexact(num, a, den);
+    mpz_mul(num, num, mpq_numref(scale));
+    mpz_divexact(den, mpq_denref(scale), den);
+    return (coeff)q;
+}
+
+/* The coefficients of p, rational to integer (content g / l) or back (times scale), in
+ * place. */
+static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+{
+    for (; p; p = p->next) {
+        mpz_ptr z = gb_q_to_integer(p->c, l, g);
+        bigrat_free((mpq_ptr)p->c);
+        p->c = (coeff)z;
+    }
+}
+
+static void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+{
+    for (; p; p = p->next) {
+        coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
+        bigint_free((mpz_ptr)p->c);
+        p->c = q;
+    }
+}
+
+/* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
+ * the packed coefficients the tail's. */
+static ev_flat *gb_flat_make_q(const term *lt, const poly *tail)
+{
+    mpz_t l, g;
+    mpz_inits(l, g, nullptr);
+    gb_q_content(lt, tail, l, g);
+    ev_flat *f = gb_flat_make(tail);
+    f->lead = gb_q_to_integer(lt->c, l, g);
+    for (long k = 0; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    mpz_clears(l, g, nullptr);
+    return f;
+}
+
+/* Every coefficient of the sum times s. */
+static void gb_accum_scale(gb_accum *a, mpz_srcptr s)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+        for (term *t = a->bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, s);
+}
+
+/* The scaling steps pile the leading coefficients of the rules into P and the denominator
+ * of the scale, though much of that product divides every coefficient of P: taken out
+ * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves back into the
+ * scale (scale * d stays canonical, d dividing den), and P stays about the size of its
+ * true coefficients. */
+static void gb_accum_take_content(gb_accum *a, mpq_ptr scale, mpz_ptr work)
+{
+    mpz_set(work, mpq_denref(scale));
+    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(work, 1) != 0; i++)
+        for (term *t = a->bucket[i]; t && mpz_cmp_ui(work, 1) != 0; t = t->next) mpz_gcd(work, work, (mpz_srcptr)t->c);
+    if (mpz_cmp_ui(work, 1) == 0) return;
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+        for (term *t = a->bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, work);
+    mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
+}
+
+/* scale := scale / s for an integer s > 0. */
+static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
+{
+    mpz_gcd(work, mpq_numref(scale), s);
+    mpz_divexact(mpq_numref(scale), mpq_numref(scale), work);
+    mpz_divexact(work, s, work);
+    mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
+}
+
 /* The rule's tail packed, made on its first use and kept with the rule. */
 static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
 {
@@ -320,26 +524,25 @@ static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
     if (!rule->tail) ev_split(rule, R);
     const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
     if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
-    if (!rule->flat) rule->flat = gb_flat_make(tail);
+    if (!rule->flat) rule->flat = R->char_code == CHAR_Q ? gb_flat_make_q(rule->lt, tail) : gb_flat_make(tail);
     return rule->flat;
 }
 
 enum { GB_POLL_STEPS = 64 };
 
-int gb_reduce_loop_fast(module_rec *M, evector **ref)
+/* After a step or a set-aside: 1 when the reduction stops here (a single step has set a
+ * term aside, or Ctrl-C). */
+static bool gb_reduce_pauses(const evector *e, long steps)
 {
-    evector *e = *ref;
+    if (gb_single_step && e->pending) return true;
+    return steps % GB_POLL_STEPS == 0 && gb_poll_interrupt();
+}
+
+/* The reduction loop over Z/(p), Z and the machine families: t is the head taken out of e,
+ * whose value holds the rest. */
+static int gb_reduce_terms(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+{
     ring *R = M->ring;
-    const mvec *v = e->value ? e->value : e->tail;
-    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
-        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
-        return -1;
-    if (gb_single_step && e->pending) return 0;
-    int pos = 0;
-    term *t = ev_pop_lt(e, &pos, R);
-    if (!t) return 0;
-    std::vector<gb_reducer> rules;
-    gb_reducers_collect(M, rules);
     gb_kernels kernels = gb_kernels_for(R);
     int field = ring_coeffs_are_field(R);
     gb_accum acc;
@@ -357,21 +560,391 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
             }
             long length = 0;
             poly *product = kernels.mul_term(gb_rule_tail(r, R), t, R, &length);
-            if (gb_failed()) {
-                term_free(t, R);
-                break;
-            }
-            gb_accum_add(&acc, product, length, R);
             term_free(t, R);
+            if (gb_failed()) break;
+            gb_accum_add(&acc, product, length, R);
             reduced = 1;
         } else {
             ev_set_aside(e, t, 0, R);
         }
         t = nullptr;
-        if (gb_single_step && e->pending) break;
-        if (steps % GB_POLL_STEPS == 0 && gb_poll_interrupt()) break;
+        if (gb_reduce_pauses(e, steps)) break;
         t = gb_accum_pop_lead(&acc, R);
     }
     e->value->comps[0] = gb_accum_take(&acc, R);
     return reduced;
+}
+
+/* The same over Q, fraction-free.  A step by a rule whose integer form has leading
+ * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
+ * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
+static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+{
+    ring *R = M->ring;
+    ring Z = gb_integer_view(R);
+    mpq_t scale;
+    mpz_t l, g, b;
+    mpq_init(scale);
+    mpz_inits(l, g, b, nullptr);
+    poly *rest = e->value->comps[0];
+    e->value->comps[0] = nullptr;
+    gb_q_content(t, rest, l, g);
+    mpz_set(mpq_numref(scale), g);
+    mpz_set(mpq_denref(scale), l);
+    mpq_canonicalize(scale);
+    gb_q_poly_to_integers(t, l, g);
+    gb_q_poly_to_integers(rest, l, g);
+    gb_accum acc;
+    gb_accum_init(&acc, &Z);
+    acc.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
+    gb_accum_add(&acc, rest, poly_len(rest), &Z);
+    int reduced = 0;
+    size_t content_bits = 64;
+    for (long steps = 1; t; steps++) {
+        gb_reducer *r = gb_reducers_find(rules, t->pp);
+        if (r) {
+            const ev_flat *f = gb_rule_tail(r, R);
+            mpz_ptr a = (mpz_ptr)t->c;
+            mpz_gcd(g, a, f->lead);
+            mpz_divexact(a, a, g);
+            mpz_divexact(b, f->lead, g);
+            if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
+            else mpz_neg(a, a);
+            pp_div_to(t->pp, t->pp, r->rule->lt->pp);
+            if (mpz_cmp_ui(b, 1) != 0) {
+                gb_accum_scale(&acc, b);
+                gb_q_divide_scale(scale, b, l);
+            }
+            auto times_a = [a](coeff c) {
+                mpz_ptr z = bigint_new();
+                mpz_mul(z, (mpz_srcptr)c, a);
+                return (coeff)z;
+            };
+            long length = 0;
+            poly *product = gb_mul_flat(f, t->pp, times_a, &Z, &length);
+            term_free(t, &Z);
+            if (gb_failed()) break;
+            gb_accum_add(&acc, product, length, &Z);
+            if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                gb_accum_take_content(&acc, scale, l);
+                content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
+            }
+            reduced = 1;
+        } else {
+            gb_q_poly_to_rationals(t, scale);
+            ev_set_aside(e, t, 0, R);
+        }
+        t = nullptr;
+        if (gb_reduce_pauses(e, steps)) break;
+        t = gb_accum_pop_lead(&acc, &Z);
+    }
+    rest = gb_accum_take(&acc, &Z);
+    gb_q_poly_to_rationals(rest, scale);
+    e->value->comps[0] = rest;
+    mpq_clear(scale);
+    mpz_clears(l, g, b, nullptr);
+    return reduced;
+}
+
+/* --- packed reduction over Z/(p) -------------------------------------------------------------
+ * Under DegRevLex every term met while reducing an element has at most the degree of its
+ * head, and so do the rules that reduce it: with the head's degree below 128 every power
+ * product fits one packing of 8-bit fields, the same for every reduction of the ring, in
+ * which the rules' tails are kept.  The rest of the element then lives in sorted arrays
+ * of packed power products and residues (the buckets of an accumulator as above), compared
+ * and multiplied by word operations, without a term record or a power-product block per
+ * term; a term becomes a term record again only when it is set aside or left over. */
+
+enum { GB_PACKED_BOUND = 127 };
+
+static int gb_packed_layout(pp_packing *layout, const ring *R)
+{
+    return R->term_cmp == term_cmp_degrevlex && pp_packing_init(layout, R, GB_PACKED_BOUND);
+}
+
+/* Terms first..size-1 in decreasing order; the arrays grow and are reused, never shrink. */
+struct gb_packed_poly {
+    uint64_t *exps = nullptr;     /* owned: words per term */
+    uint32_t *coeffs = nullptr;   /* owned: residues 1..p-1 */
+    size_t    size = 0;
+    size_t    capacity = 0;
+    size_t    first = 0;
+    gb_packed_poly() = default;
+    gb_packed_poly(const gb_packed_poly &) = delete;
+    gb_packed_poly &operator=(const gb_packed_poly &) = delete;
+    ~gb_packed_poly()
+    {
+        std::free(exps);
+        std::free(coeffs);
+    }
+    bool live() const { return first < size; }
+    void clear() { size = first = 0; }
+    /* Room for n terms of w words, the content kept. */
+    void reserve(size_t n, int w)
+    {
+        if (n <= capacity) return;
+        size_t grown = std::max(n, 2 * capacity);
+        exps = (uint64_t *)std::realloc(exps, grown * w * sizeof(uint64_t));
+        coeffs = (uint32_t *)std::realloc(coeffs, grown * sizeof(uint32_t));
+        capacity = grown;
+    }
+};
+
+static void gb_packed_swap(gb_packed_poly &a, gb_packed_poly &b)
+{
+    std::swap(a.exps, b.exps);
+    std::swap(a.coeffs, b.coeffs);
+    std::swap(a.size, b.size);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.first, b.first);
+}
+
+struct gb_packed_accum {
+    const pp_packing *layout;
+    uint32_t p;
+    gb_packed_poly bucket[GB_ACCUM_LEVELS];
+    gb_packed_poly scratch;
+};
+
+static inline bool gb_packed_greater(const uint64_t *a, const uint64_t *b, int words, const pp_packing *L)
+{
+    for (int k = 0; k < words; k++)
+        if (a[k] != b[k]) return pp_packed_ordered(a, k, L) > pp_packed_ordered(b, k, L);
+    return false;
+}
+
+static inline bool gb_packed_equal(const uint64_t *a, const uint64_t *b, int words)
+{
+    for (int k = 0; k < words; k++)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+/* out := a + b (from their first terms on); out is neither.  W is the number of words
+ * when known at compile time, else 0 and L->words. */
+template <int W>
+static void gb_packed_merge_w(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
+                              const pp_packing *L, uint32_t p)
+{
+    const int w = W ? W : L->words;
+    size_t i = a.first, j = b.first, na = a.size, nb = b.size, n = 0;
+    out.clear();
+    out.reserve(na - i + nb - j, w);
+    uint64_t *oe = out.exps;
+    uint32_t *oc = out.coeffs;
+    auto put = [&](const uint64_t *e, uint32_t c) {
+        for (int k = 0; k < w; k++) oe[n * w + k] = e[k];
+        oc[n++] = c;
+    };
+    while (i < na && j < nb) {
+        const uint64_t *x = a.exps + i * w, *y = b.exps + j * w;
+        if (gb_packed_equal(x, y, w)) {
+            uint32_t c = a.coeffs[i] + b.coeffs[j];
+            if (c >= p) c -= p;
+            if (c) put(x, c);
+            i++;
+            j++;
+        } else if (gb_packed_greater(x, y, w, L)) {
+            put(x, a.coeffs[i++]);
+        } else {
+            put(y, b.coeffs[j++]);
+        }
+    }
+    for (; i < na; i++) put(a.exps + i * w, a.coeffs[i]);
+    for (; j < nb; j++) put(b.exps + j * w, b.coeffs[j]);
+    out.size = n;
+}
+
+static void gb_packed_merge(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
+                            const pp_packing *L, uint32_t p)
+{
+    switch (L->words) {
+    case 1:  gb_packed_merge_w<1>(out, a, b, L, p); break;
+    case 2:  gb_packed_merge_w<2>(out, a, b, L, p); break;
+    default: gb_packed_merge_w<0>(out, a, b, L, p); break;
+    }
+}
+
+/* Adds q (taken: left empty or swapped away). */
+static void gb_packed_add(gb_packed_accum &A, gb_packed_poly &q)
+{
+    long length = (long)(q.size - q.first);
+    if (length == 0) return;
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
+    for (;;) {
+        gb_packed_poly &b = A.bucket[i];
+        if (!b.live()) {
+            gb_packed_swap(b, q);
+        } else {
+            gb_packed_merge(A.scratch, b, q, A.layout, A.p);
+            gb_packed_swap(b, A.scratch);
+        }
+        q.clear();
+        length = (long)(b.size - b.first);
+        if (length <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        gb_packed_swap(q, b);
+        b.clear();
+        i++;
+    }
+}
+
+/* Takes out the leading term of the sum into exps and *c; false when the sum is zero. */
+static bool gb_packed_pop_lead(gb_packed_accum &A, uint64_t *exps, uint32_t *c)
+{
+    int w = A.layout->words;
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            const gb_packed_poly &b = A.bucket[i];
+            if (b.live() && (best < 0 || gb_packed_greater(b.exps + b.first * w,
+                                                           A.bucket[best].exps + A.bucket[best].first * w, w, A.layout)))
+                best = i;
+        }
+        if (best < 0) return false;
+        gb_packed_poly &lead = A.bucket[best];
+        for (int k = 0; k < w; k++) exps[k] = lead.exps[lead.first * w + k];
+        uint32_t sum = lead.coeffs[lead.first++];
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            gb_packed_poly &b = A.bucket[i];
+            if (i == best || !b.live() || !gb_packed_equal(b.exps + b.first * w, exps, w)) continue;
+            sum += b.coeffs[b.first++];
+            if (sum >= A.p) sum -= A.p;
+        }
+        if (sum) {
+            *c = sum;
+            return true;
+        }
+    }
+}
+
+/* A term record of a packed term. */
+static term *gb_packed_term(const uint64_t *exps, uint32_t c, const pp_packing *L)
+{
+    int *pp = pp_new(L->n);
+    pp_unpack(pp, exps, L);
+    return term_new((coeff)c, pp);
+}
+
+/* The whole sum as a polynomial of term records; the accumulator is emptied. */
+static poly *gb_packed_take(gb_packed_accum &A)
+{
+    std::vector<uint64_t> exps(A.layout->words);
+    uint32_t c;
+    term head, *tail = &head;
+    while (gb_packed_pop_lead(A, exps.data(), &c)) tail = tail->next = gb_packed_term(exps.data(), c, A.layout);
+    tail->next = nullptr;
+    return head.next;
+}
+
+/* The rule's packed leading power product and tail, made on first use. */
+static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R)
+{
+    ev_flat *f = (ev_flat *)gb_rule_tail(r, R);
+    if (f->packed) return f;
+    int w = L->words;
+    f->packed = (uint64_t *)mem_malloc((size_t)(f->count + 1) * w * sizeof(uint64_t));
+    pp_pack(f->packed, r->rule->lt->pp, L);
+    int *pp = pp_new(L->n);
+    for (long k = 0; k < f->count; k++) {
+        for (int i = 0; i <= L->n; i++) pp[i] = f->exps[k * f->width + i];
+        pp_pack(f->packed + (k + 1) * w, pp, L);
+    }
+    pp_free(pp);
+    int inverse = 0;
+    int_mod_inverse((int)r->rule->lt->c, R->char_code, &inverse);
+    f->lead_inverse = inverse;
+    return f;
+}
+
+/* 1 when every term of t and p fits the packing (no entry negative, the degree within the
+ * bound); the rules that reduce them then fit too. */
+static bool gb_packed_fits(const term *t, const poly *p, const ring *R)
+{
+    auto fits = [R](const int *pp) {
+        long long largest = pp_packed_field_max(pp, R);
+        return largest >= 0 && largest <= GB_PACKED_BOUND;
+    };
+    if (!fits(t->pp)) return false;
+    for (; p; p = p->next)
+        if (!fits(p->pp)) return false;
+    return true;
+}
+
+/* The loop of gb_reduce_terms over Z/(p) on packed terms: the same steps, set-asides and
+ * stops. */
+static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules,
+                                  const pp_packing *L)
+{
+    ring *R = M->ring;
+    int w = L->words;
+    gb_packed_accum A;
+    A.layout = L;
+    A.p = (uint32_t)R->char_code;
+    poly *rest = e->value->comps[0];
+    e->value->comps[0] = nullptr;
+    gb_packed_poly q;
+    q.reserve(poly_len(rest), w);
+    for (poly *x = rest; x; x = x->next, q.size++) {
+        pp_pack(q.exps + q.size * w, x->pp, L);
+        q.coeffs[q.size] = (uint32_t)x->c;
+    }
+    poly_free(rest, R);
+    gb_packed_add(A, q);
+    std::vector<uint64_t> lead(w), m(w);
+    std::vector<int> block(L->n + 2);
+    block[0] = L->n;
+    int *pp = block.data() + 1;
+    pp_pack(lead.data(), t->pp, L);
+    uint32_t c = (uint32_t)t->c;
+    term_free(t, R);
+    int reduced = 0;
+    for (long steps = 1;; steps++) {
+        pp_unpack(pp, lead.data(), L);
+        gb_reducer *r = gb_reducers_find(rules, pp);
+        if (r) {
+            const ev_flat *f = gb_rule_packed(r, L, R);
+            for (int k = 0; k < w; k++) m[k] = lead[k] - f->packed[k];
+            uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % A.p);
+            multiplier = multiplier ? A.p - multiplier : 0;
+            zp_fixed_factor factor((coeff)multiplier, R);
+            q.clear();
+            q.reserve(f->count, w);
+            q.size = f->count;
+            const uint64_t *src = f->packed + w;
+            for (long k = 0; k < f->count; k++, src += w) {
+                for (int i = 0; i < w; i++) q.exps[k * w + i] = src[i] + m[i];
+                q.coeffs[k] = (uint32_t)factor.times(f->coeffs[k]);
+            }
+            gb_packed_add(A, q);
+            reduced = 1;
+        } else {
+            ev_set_aside(e, gb_packed_term(lead.data(), c, L), 0, R);
+        }
+        if (gb_reduce_pauses(e, steps)) break;
+        if (!gb_packed_pop_lead(A, lead.data(), &c)) break;
+    }
+    e->value->comps[0] = gb_packed_take(A);
+    return reduced;
+}
+
+int gb_reduce_loop_fast(module_rec *M, evector **ref)
+{
+    evector *e = *ref;
+    ring *R = M->ring;
+    const mvec *v = e->value ? e->value : e->tail;
+    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
+        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
+        return -1;
+    if (gb_single_step && e->pending) return 0;
+    int pos = 0;
+    term *t = ev_pop_lt(e, &pos, R);
+    if (!t) return 0;
+    std::vector<gb_reducer> &rules = gb_reducers_collect(M);
+    if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
+    pp_packing layout;
+    if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&
+        gb_packed_fits(t, e->value->comps[0], R))
+        return gb_reduce_terms_packed(M, e, t, rules, &layout);
+    return gb_reduce_terms(M, e, t, rules);
 }

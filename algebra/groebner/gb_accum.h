@@ -37,3 +37,6 @@ poly *gb_accum_take(gb_accum *a, ring *r);
  * slot 15.
  */
 int gb_reduce_loop_fast(module_rec *M, evector **ref);
+
+/* Frees a rule's packed tail (evector's flat); null is ignored. */
+void gb_flat_free(struct ev_flat *f);

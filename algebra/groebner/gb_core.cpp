@@ -91,6 +91,7 @@ void gb_ctx_free(module_rec *M)
     vlist_free(&M->rules, M->ring);
     vlist_free(&M->ivs, M->ring);
     gb_pairs_free(&M->ips, M->ring);
+    gb_pair_index_free(M);
     ev_release(M->cv, M->ring);
     M->cv = nullptr;
 }

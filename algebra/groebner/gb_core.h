@@ -128,6 +128,10 @@ gb_pair *gb_pair_new_sugar(module_rec *M, evector *a, evector *b, int pos);
 gb_pair *gb_make_pairs(module_rec *M, evector *e);
 void     gb_file_new_pair(module_rec *M, gb_pair **list, gb_pair *p);
 int      gb_pairs_remove(module_rec *M, evector *a, evector *b);
+/* Files the new pairs of an element (a chain sorted by the pair order) among the pending
+ * ones, noting them in the record's pair index. */
+void     gb_pairs_enter(module_rec *M, gb_pair *fresh);
+void     gb_pair_index_free(module_rec *M);
 gb_pair *gb_pairs_merge(module_rec *M, gb_pair *p, gb_pair *q);
 void     gb_pairs_merge_into(module_rec *M, gb_pair **list, gb_pair *q);
 

@@ -1,6 +1,9 @@
 // Critical pairs: the pair record, its chains, the new-pair filter and the pair orders.
 #include "algebra/groebner/gb_core.h"
 
+#include <unordered_set>
+#include <utility>
+
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
@@ -208,10 +211,44 @@ void gb_file_new_pair(module_rec *M, gb_pair **list, gb_pair *p)
     gb_pairs_merge_into(M, list, p);
 }
 
+/* The elements (a, b) of every pair that entered the pending chain since it was last
+ * empty: a superset of the pending pairs' elements, so that a pair absent from it is not
+ * pending, and gb_pairs_remove answers most calls (the pair is long gone) without a walk.
+ * Nothing is taken out when a pair leaves: a stale entry, or one whose elements were freed
+ * and their addresses reused, only costs the walk.  A record without an index (a copy
+ * taken while pairs were pending) always walks. */
+struct gb_pair_index {
+    struct key_hash {
+        size_t operator()(const std::pair<const evector *, const evector *> &k) const
+        {
+            return std::hash<const void *>()(k.first) * 31 + std::hash<const void *>()(k.second);
+        }
+    };
+    std::unordered_set<std::pair<const evector *, const evector *>, key_hash> entered;
+};
+
+void gb_pair_index_free(module_rec *M)
+{
+    delete M->pair_index;
+    M->pair_index = nullptr;
+}
+
+void gb_pairs_enter(module_rec *M, gb_pair *fresh)
+{
+    if (!M->ips) {
+        if (!M->pair_index) M->pair_index = new gb_pair_index;
+        M->pair_index->entered.clear();
+    }
+    if (M->pair_index)
+        for (const gb_pair *p = fresh; p; p = p->next) M->pair_index->entered.insert({p->a, p->b});
+    M->ips = gb_pairs_merge(M, M->ips, fresh);
+}
+
 /* The pending chain is sorted by lcm degree (or by sugar, which equals it), so the walk
  * stops at the first pair of higher degree than the one looked for. */
 int gb_pairs_remove(module_rec *M, evector *a, evector *b)
 {
+    if (M->pair_index && !M->pair_index->entered.count({a, b})) return 0;
     long long r = pp_lcm_deg(a->lt->pp, b->lt->pp);
     gb_pair **link = &M->ips;
     if (*link && (*link)->a == a && (*link)->b == b) {

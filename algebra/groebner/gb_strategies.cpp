@@ -186,8 +186,7 @@ static void gb_add_to_basis(module_rec *M, evector *e)               /* 16 */
         ev_release(e, M->ring);
         return;
     }
-    gb_pair *fresh = gb_make_pairs(M, e);
-    M->ips = gb_pairs_merge(M, M->ips, fresh);
+    gb_pairs_enter(M, gb_make_pairs(M, e));
     e->number = (M->rules ? M->rules->count : 0) + 1;
     gb_call_append_rule(M, e);
     if (gb_new_is_minimal) {

@@ -43,6 +43,7 @@ struct module_rec {
     vlist       *rules;           /* owned, or null: every element that entered, the reducers */
     vlist       *ivs;             /* owned, or null: pending inputs of a running computation */
     gb_pair     *ips;             /* owned chain of pending pairs in pair order, or null */
+    struct gb_pair_index *pair_index;   /* owned, or null: the engine's index of ips */
     evector     *cv;              /* counted: the vector under reduction, or null */
     module_rec  *syz_of_gens;     /* counted, or null: syzygies of the generators */
     module_rec  *syz;             /* counted, or null: the engine's syzygy companion */

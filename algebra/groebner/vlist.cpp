@@ -12,10 +12,15 @@
 
 /* --- atoms and lists ------------------------------------------------------------------------ */
 
+static unsigned long vlist_stamps = 0;
+unsigned long ev_lt_stamp = 0;
+
+unsigned long vlist_stamp_next(void) { return ++vlist_stamps; }
+
 vlist *vlist_new(void)
 {
     vlist *list = rum_new<vlist>();
-    *list = vlist{0, nullptr, nullptr};
+    *list = vlist{0, nullptr, nullptr, vlist_stamp_next()};
     return list;
 }
 
@@ -64,6 +69,7 @@ int vlist_append(vlist *list, vlist_atom *atom)
 
 void vlist_prepend(vlist *list, vlist_atom *atom)
 {
+    list->stamp = vlist_stamp_next();
     atom->next = list->count ? list->first : nullptr;
     if (list->count == 0) list->last = atom;
     list->first = atom;
@@ -72,6 +78,7 @@ void vlist_prepend(vlist *list, vlist_atom *atom)
 
 void vlist_insert_by_degree(vlist *list, evector *e)
 {
+    list->stamp = vlist_stamp_next();
     int d = ev_degree(e);
     vlist_atom *atom = vlist_atom_new(e), *before = nullptr;
     vlist_atom *at = list->count ? list->first : nullptr;
@@ -92,6 +99,7 @@ void vlist_insert_by_degree(vlist *list, evector *e)
 
 vlist_atom *vlist_pop(vlist *list)
 {
+    list->stamp = vlist_stamp_next();
     if (list->count == 0) return nullptr;
     vlist_atom *atom = list->first;
     list->first = atom->next;
@@ -142,6 +150,7 @@ vlist *vlist_copy_upto_degree(const vlist *list, int d, ring *r)
 
 vlist *vlist_concat(vlist *a, vlist *b)
 {
+    if (a) a->stamp = vlist_stamp_next();
     if (!a || a->count == 0) {
         if (a && b) rum_delete(a);
         return b ? b : a;
@@ -208,6 +217,7 @@ struct vector_set {
 
 vlist *vlist_remove_members(vlist *a, vlist *b, ring *r)
 {
+    a->stamp = vlist_stamp_next();
     vector_set seen{{}, {}, r};
     VLIST_EACH(atom, a) {
         const mvec *v = seen.full(atom->value);
@@ -229,16 +239,19 @@ vlist *vlist_remove_members(vlist *a, vlist *b, ring *r)
 
 void vlist_each_value(vlist *list, ring *r)
 {
+    if (list) list->stamp = vlist_stamp_next();
     VLIST_EACH(atom, list) ev_prepare(atom->value, r);
 }
 
 void vlist_each_normalize(vlist *list, ring *r)
 {
+    if (list) list->stamp = vlist_stamp_next();
     VLIST_EACH(atom, list) ev_normalize(atom->value, r);
 }
 
 void vlist_mul_poly(vlist **handle, const poly *f, ring *r)
 {
+    if (*handle) (*handle)->stamp = vlist_stamp_next();
     VLIST_EACH(atom, *handle) {
         mvec *v = ev_value(atom->value, r);
         evector *product = ev_new(mvec_poly_mul(f, v, r), r);
@@ -306,6 +319,7 @@ node *vlist_to_list_node(const vlist *list, ring *r)
 
 void vlist_extend_components(vlist *list, int n, shift_list *shifts)
 {
+    if (list) list->stamp = vlist_stamp_next();
     VLIST_EACH(atom, list) {
         if (atom->value->value) mvec_grow(atom->value->value, n, shifts);
         if (atom->value->tail) mvec_grow(atom->value->tail, n, shifts);

@@ -4,17 +4,28 @@
 #include "algebra/groebner/evector.h"
 
 /* A list owns its atoms; an atom owns one reference to its engine vector. last is valid
- * only while count > 0. Headers and atoms come from the pool. */
+ * only while count > 0. Headers and atoms come from the pool.  stamp is a number no other
+ * list nor earlier state of this one had: every change of the list but an append takes a
+ * new one, so that a reader who saw a stamp knows the list has only grown at its end
+ * since (gb_accum.cpp keeps the reducers of the rules by it). */
 struct vlist_atom {
     evector    *value;  /* counted reference */
     vlist_atom *next;   /* the following atom, or null */
 };
 
 struct vlist {
-    int         count;
-    vlist_atom *first;
-    vlist_atom *last;
+    int           count;
+    vlist_atom   *first;
+    vlist_atom   *last;
+    unsigned long stamp;
 };
+
+/* A new stamp, from one counter shared by the lists and the leading terms of shared
+ * engine vectors (ev_set_lt). */
+unsigned long vlist_stamp_next(void);
+/* The stamp taken by the last change of a leading term of an engine vector that is held
+ * more than once or numbered (one a list may hold); 0 while there was none. */
+extern unsigned long ev_lt_stamp;
 
 /* --- atoms and lists -------------------------------------------------------------------------- */
 vlist      *vlist_new(void);

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,15 +98,16 @@ static int expected_size(const std::string &folder)
     return -1;
 }
 
-/* Singular's std on the same input: its own timer, in seconds; -1 when it cannot run. */
-static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code)
+/* Singular's std on the same input: its own timers (real and CPU), in seconds; -1 when it
+ * cannot run.  On a busy machine the CPU times compare better than the real ones. */
+static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code, double *cpu)
 {
     std::string script = "system(\"--ticks-per-sec\",1000);\nring r=" +
                          std::to_string(char_code == CHAR_Q ? 0 : char_code) + ",(";
     for (int i = 1; i <= n; i++) script += (i > 1 ? ",x" : "x") + std::to_string(i);
     script += "),dp;\nideal i=";
     for (size_t k = 0; k < polys.size(); k++) script += (k ? "," : "") + polys[k];
-    script += ";\nint t=rtimer; ideal j=std(i); print(rtimer-t);\nquit;\n";
+    script += ";\nint t=rtimer; int c=timer; ideal j=std(i); print(rtimer-t); print(timer-c);\nquit;\n";
     char name[] = "/tmp/gb_bench_XXXXXX";
     int fd = mkstemp(name);
     if (fd < 0) return -1;
@@ -114,12 +116,13 @@ static double singular_seconds(const std::vector<std::string> &polys, int n, int
     std::fclose(f);
     std::string command = std::string("Singular -q ") + name + " 2>/dev/null";
     FILE *out = popen(command.c_str(), "r");
-    double ms = -1;
+    double ms = -1, cpu_ms = -1;
     if (out) {
-        if (std::fscanf(out, "%lf", &ms) != 1) ms = -1;
+        if (std::fscanf(out, "%lf %lf", &ms, &cpu_ms) != 2) ms = cpu_ms = -1;
         pclose(out);
     }
     std::remove(name);
+    *cpu = cpu_ms < 0 ? -1 : cpu_ms / 1000.0;
     return ms < 0 ? -1 : ms / 1000.0;
 }
 
@@ -142,7 +145,7 @@ static void gb_standard(benchmark::State &state, const char *name)
     for (auto &s : names) ptrs.push_back(s.c_str());
     ring *r = ring_new_poly(char_code, char_code == CHAR_Q ? ring_q : nullptr, ptrs.data(), n, ORD_DEGREVLEX);
     int size = 0, zero = 0;
-    double ours = 0;
+    double ours = 0, ours_cpu = 0;
     for (auto _ : state) {
         vlist *gens = vlist_new();
         for (const std::string &text : polys) {
@@ -152,7 +155,9 @@ static void gb_standard(benchmark::State &state, const char *name)
         }
         module_rec *M = module_from_gens(gens, 1, r);
         auto start = std::chrono::steady_clock::now();
+        std::clock_t cpu_start = std::clock();
         module_gb(M);
+        ours_cpu = (double)(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         auto stop = std::chrono::steady_clock::now();
         ours = std::chrono::duration<double>(stop - start).count();
         state.SetIterationTime(ours);
@@ -166,9 +171,13 @@ static void gb_standard(benchmark::State &state, const char *name)
     state.counters["expected"] = expected;
     state.counters["to_zero"] = zero;
     if (expected >= 0 && size != expected) state.SkipWithError("basis size differs from expected.txt");
-    double peer = singular_seconds(polys, n, char_code);
+    double peer_cpu = -1;
+    double peer = singular_seconds(polys, n, char_code, &peer_cpu);
     state.counters["singular_s"] = peer;
+    state.counters["cpu_s"] = ours_cpu;
+    state.counters["singular_cpu_s"] = peer_cpu;
     if (peer > 0) state.counters["ratio"] = ours / peer;
+    if (peer_cpu > 0) state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
 }
 
 BENCHMARK_CAPTURE(gb_standard, katsura7_q, "gb_katsura7_q")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -78,6 +78,21 @@ TEST_F(Interrupted, products_and_squares_stop_and_free_their_tables)
     }
 }
 
+/* A sparse product (the heap merge of packed exponents) stops as well. */
+TEST_F(Interrupted, sparse_products_stop_and_free_their_heap)
+{
+    install_interrupted_code();
+    scoped_ring r(test_ring(CHAR_Q, "xyzt"));
+    poly *a = mk(r, {{1, {0, 0, 0, 0}}, {1, {1, 0, 0, 0}}, {2, {0, 2, 0, 0}}, {3, {0, 0, 3, 0}}, {5, {0, 0, 0, 5}}});
+    poly *b = mk(r, {{1, {0, 0, 0, 0}}, {1, {0, 0, 0, 1}}, {2, {0, 0, 2, 0}}, {3, {0, 3, 0, 0}}, {5, {5, 0, 0, 0}}});
+    poly *f = poly_power(a, 16, r), *g = poly_power(b, 16, r);
+    interrupt_after(50);
+    EXPECT_EQ(poly_mul(f, g, r), nullptr);
+    setter.join();
+    expect_interrupted();
+    for (poly *p : {a, b, f, g}) poly_free(p, r);
+}
+
 TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
 {
     install_interrupted_code();

@@ -1,0 +1,443 @@
+// Products on packed exponents: a dense accumulator over chunks of the exponent box, or a heap merge in output order.
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "algebra/coeff.h"
+#include "algebra/poly.h"
+#include "algebra/poly_mul_sums.h"
+#include "algebra/pp.h"
+#include "algebra/pp_packed.h"
+#include "interp/error.h"
+#include "interp/interrupt.h"
+
+/*
+ * The general product (poly_mul_table) sums every pairwise product into a hash table by
+ * power product and sorts the result once: on large products the table outgrows the
+ * caches, every pair pays a coefficient call, and the final sort compares power products
+ * through the ring's comparator.  When the ordering has a packing (pp_packed.h) and the
+ * entries are non-negative, a product here works on exponents packed into words:
+ *
+ * Dense inputs.  Every product's power product is a point of the box of exponents the
+ * product can reach; read in the packing's field order, with the fields compared in
+ * reverse stored backwards, a point's index in the box grows with the term order, and
+ * the index of a product is the sum of the indices of its factors.  The box is swept
+ * from the top in chunks that stay in the cache: for each term s of one factor, the
+ * terms t of the other whose products land in the chunk are a run of neighbours in
+ * index order (a cursor per s moves down as the chunks do), and their products are added
+ * straight into the chunk's array.  Each chunk then gives its terms in decreasing order:
+ * no hash, no probe, no sort.
+ *
+ * Sparse inputs (the box much larger than the number of pairs).  A heap holds one
+ * pending product per term of the shorter factor, keyed by its packed power product
+ * (one or two words, compared as integers); products leave the heap in decreasing
+ * order, equal ones are summed, and each sum becomes a term at once (Johnson's merge,
+ * as Monagan and Pearce use it with packed exponents).
+ *
+ * Sums.  Over Z/(p) the residues are multiplied and summed in 64 bits and reduced once
+ * per result term (min(len p, len q) products of residues below p fit); over Z and Q as
+ * in poly_mul_sums.h.  The other families keep the general product.  No allocation per
+ * pair: the chunk, the heap and the cursors are allocated once per product, and the
+ * result's terms are made in order, one per power product.
+ * (bench/core_bench.py: the dense products f*(f+1), f = (1+x+y+z+t)^20, over Q and
+ * Z/(32003), and the sparse product of two tenth powers.)
+ */
+
+/* --- sums ------------------------------------------------------------------------------------ */
+
+struct zp_sums {
+    typedef uint64_t value;
+    typedef uint64_t acc;
+    uint64_t modulus;
+    static void init(acc &a) { a = 0; }
+    static void clear(acc &) {}
+    static bool is_zero(const acc &a) { return a == 0; }
+    static void addmul(acc &a, value x, value y) { a += x * y; }
+    /* The coefficient of a, which is reset to 0; false when it is zero. */
+    bool take(acc &a, coeff *c, ring *) const
+    {
+        uint64_t v = a % modulus;
+        a = 0;
+        *c = (coeff)v;
+        return v != 0;
+    }
+};
+
+struct int128_sums {
+    typedef int64_t value;
+    typedef __int128 acc;
+    const integer_sums *ints;
+    mpz_ptr work;         /* scratch for the coefficient */
+    static void init(acc &a) { a = 0; }
+    static void clear(acc &) {}
+    static bool is_zero(const acc &a) { return a == 0; }
+    static void addmul(acc &a, value x, value y) { a += (__int128)x * y; }
+    bool take(acc &a, coeff *c, ring *r) const
+    {
+        mpz_set_int128(work, a);
+        a = 0;
+        *c = coeff_from_sum(work, ints->scale, r);
+        return true;   /* callers skip zero sums */
+    }
+};
+
+struct mpz_sums {
+    typedef mpz_srcptr value;
+    typedef __mpz_struct acc;
+    const integer_sums *ints;
+    static void init(acc &a) { mpz_init(&a); }
+    static void clear(acc &a) { mpz_clear(&a); }
+    static bool is_zero(const acc &a) { return mpz_sgn(&a) == 0; }
+    static void addmul(acc &a, value x, value y) { mpz_addmul(&a, x, y); }
+    bool take(acc &a, coeff *c, ring *r) const
+    {
+        *c = coeff_from_sum(&a, ints->scale, r);
+        mpz_set_ui(&a, 0);
+        return true;
+    }
+};
+
+/* --- the factors ------------------------------------------------------------------------------- */
+
+/* A factor's terms in list order (decreasing), each with its coefficient in the form the
+ * sums take and its position: a dense index or a packed key. */
+template <class Sums, class Key>
+struct packed_factor {
+    std::vector<Key> keys;
+    std::vector<typename Sums::value> values;
+};
+
+template <class Sums>
+static typename Sums::value value_at(const Sums &, const term *t, const integer_side *side, size_t k)
+{
+    if constexpr (std::is_same_v<Sums, zp_sums>) return (uint64_t)t->c;
+    else if constexpr (std::is_same_v<Sums, int128_sums>) return mpz_get_si(&side->values[k]);
+    else return &side->values[k];
+}
+
+/* --- the result -------------------------------------------------------------------------------- */
+
+/* Appends a term to the result under construction. */
+struct result_list {
+    term  head = {0, nullptr, nullptr};
+    term *tail = &head;
+    void append(coeff c, int *pp) { tail = tail->next = term_new(c, pp); }
+    poly *take(void) { tail->next = nullptr; return head.next; }
+    poly *discard(ring *r) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
+};
+
+/* --- dense: chunks of the box ------------------------------------------------------------------ */
+
+/* The box: one digit per field of the packing (the last x field of a degree ordering
+ * follows from the degree and the others, and is left out). */
+struct product_box {
+    int fields;                        /* fields with a digit */
+    std::vector<int> entry;            /* entry of each field (0 the degree) */
+    std::vector<bool> reversed;        /* digits stored as extent - 1 - value */
+    std::vector<uint64_t> stride;      /* weight of each digit */
+    std::vector<uint64_t> extent;      /* values of each digit */
+    std::vector<int> top[2];           /* each factor's largest value of each field */
+    int dropped;                       /* the entry left out, or 0 */
+    uint64_t size;
+};
+
+/* Fills the box of p*q; false when it has 2^62 points or more. */
+static bool box_of(product_box *box, const poly *p, const poly *q, const pp_packing *layout)
+{
+    bool degree = layout->order == ORD_DEGLEX || layout->order == ORD_DEGREVLEX;
+    box->fields = layout->fields - (degree ? 1 : 0);
+    box->dropped = degree ? pp_packed_field_entry(layout->fields - 1, layout) : 0;
+    box->entry.resize(box->fields);
+    box->reversed.resize(box->fields);
+    for (int f = 0; f < box->fields; f++) {
+        box->entry[f] = pp_packed_field_entry(f, layout);
+        box->reversed[f] = pp_packed_field_reversed(f, layout);
+    }
+    for (int side = 0; side < 2; side++) {
+        box->top[side].assign(box->fields, 0);
+        for (const term *t = side ? q : p; t; t = t->next)
+            for (int f = 0; f < box->fields; f++)
+                box->top[side][f] = std::max(box->top[side][f], t->pp[box->entry[f]]);
+    }
+    box->stride.assign(box->fields, 0);
+    box->extent.assign(box->fields, 0);
+    uint64_t size = 1;
+    for (int f = box->fields - 1; f >= 0; f--) {
+        box->stride[f] = size;
+        box->extent[f] = (uint64_t)box->top[0][f] + box->top[1][f] + 1;
+        if (size > (UINT64_C(1) << 62) / box->extent[f]) return false;
+        size *= box->extent[f];
+    }
+    box->size = size;
+    return true;
+}
+
+static uint64_t box_index(const product_box *box, const int *pp, int side)
+{
+    uint64_t index = 0;
+    for (int f = 0; f < box->fields; f++) {
+        int v = pp[box->entry[f]];
+        if (box->reversed[f]) v = box->top[side][f] - v;
+        index += (uint64_t)v * box->stride[f];
+    }
+    return index;
+}
+
+/* The power product at index of the product's box. */
+static int *box_pp(const product_box *box, uint64_t index, int n)
+{
+    int *pp = pp_new(n);
+    for (int f = box->fields - 1; f >= 0; f--) {
+        uint64_t digit = index % box->extent[f];
+        index /= box->extent[f];
+        pp[box->entry[f]] = (int)(box->reversed[f] ? box->extent[f] - 1 - digit : digit);
+    }
+    if (box->dropped) {
+        int rest = 0;
+        for (int i = 1; i <= n; i++)
+            if (i != box->dropped) rest += pp[i];
+        pp[box->dropped] = pp[0] - rest;
+    } else {
+        for (int i = 1; i <= n; i++) pp[0] += pp[i];
+    }
+    return pp;
+}
+
+/* The chunk: a power of two of accumulators, 256 KB of them. */
+template <class Sums>
+static size_t chunk_size(void) { return (256 * 1024) / sizeof(typename Sums::acc); }
+
+template <class Sums>
+static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const packed_factor<Sums, uint64_t> &inner,
+                           const product_box *box, Sums &sums, ring *r)
+{
+    /* keys ascending: the factors' lists reversed */
+    size_t n = outer.keys.size(), m = inner.keys.size(), chunk = chunk_size<Sums>();
+    std::vector<typename Sums::acc> acc(chunk);
+    for (auto &a : acc) Sums::init(a);
+    std::vector<size_t> end(n, m);   /* inner terms below end[s] may still land in a chunk */
+    result_list result;
+    bool interrupted = false;
+    for (uint64_t high = box->size; high > 0 && !interrupted;) {
+        uint64_t low = high > chunk ? high - chunk : 0;
+        for (size_t s = 0; s < n; s++) {
+            if ((s & 1023) == 0 && interrupt_pending()) {
+                interrupted = true;
+                break;
+            }
+            uint64_t ks = outer.keys[s];
+            if (ks >= high) break;
+            typename Sums::value cs = outer.values[s];
+            size_t j = end[s];
+            while (j > 0 && inner.keys[j - 1] + ks >= low) {
+                j--;
+                Sums::addmul(acc[inner.keys[j] + ks - low], cs, inner.values[j]);
+            }
+            end[s] = j;
+        }
+        for (size_t k = high - low; k-- > 0 && !interrupted;) {
+            if (Sums::is_zero(acc[k])) continue;
+            coeff c;
+            if (sums.take(acc[k], &c, r)) result.append(c, box_pp(box, low + k, r->nvars));
+        }
+        high = low;
+    }
+    for (auto &a : acc) Sums::clear(a);
+    return interrupted ? result.discard(r) : result.take();
+}
+
+/* --- sparse: the heap merge ----------------------------------------------------------------------- */
+
+template <class Key>
+struct heap_entry {
+    Key      order;   /* the product's packed key read through the flips */
+    uint32_t i, j;    /* the terms multiplied: outer i, inner j */
+};
+
+template <class Key>
+static void heap_push(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
+{
+    size_t k = heap.size();
+    heap.push_back(e);
+    while (k > 0) {
+        size_t parent = (k - 1) / 2;
+        if (!(heap[parent].order < e.order)) break;
+        heap[k] = heap[parent];
+        k = parent;
+    }
+    heap[k] = e;
+}
+
+template <class Key>
+static heap_entry<Key> heap_pop(std::vector<heap_entry<Key>> &heap)
+{
+    heap_entry<Key> top = heap[0], last = heap.back();
+    heap.pop_back();
+    size_t size = heap.size(), k = 0;
+    if (size == 0) return top;
+    for (;;) {
+        size_t child = 2 * k + 1;
+        if (child >= size) break;
+        if (child + 1 < size && heap[child].order < heap[child + 1].order) child++;
+        if (!(last.order < heap[child].order)) break;
+        heap[k] = heap[child];
+        k = child;
+    }
+    heap[k] = last;
+    return top;
+}
+
+template <class Key>
+static void key_words(uint64_t *words, Key key)
+{
+    if constexpr (sizeof(Key) == 8) {
+        words[0] = key;
+    } else {
+        words[0] = (uint64_t)(key >> 64);
+        words[1] = (uint64_t)key;
+    }
+}
+
+template <class Sums, class Key>
+static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_factor<Sums, Key> &inner,
+                          const pp_packing *layout, Sums &sums, ring *r)
+{
+    Key flip = (Key)layout->flip_first;
+    if constexpr (sizeof(Key) > 8) flip = ((Key)layout->flip_first << 64) | layout->flip_rest;
+    std::vector<heap_entry<Key>> heap;
+    heap.reserve(outer.keys.size());
+    heap_push(heap, {(Key)((outer.keys[0] + inner.keys[0]) ^ flip), 0, 0});
+    uint32_t n = (uint32_t)outer.keys.size(), m = (uint32_t)inner.keys.size();
+    typename Sums::acc acc;
+    Sums::init(acc);
+    result_list result;
+    uint64_t words[2];
+    for (size_t count = 0; !heap.empty(); count++) {
+        if ((count & 4095) == 0 && interrupt_pending()) {
+            Sums::clear(acc);
+            return result.discard(r);
+        }
+        Key order = heap[0].order;
+        do {
+            heap_entry<Key> e = heap_pop(heap);
+            Sums::addmul(acc, outer.values[e.i], inner.values[e.j]);
+            if (e.j == 0 && e.i + 1 < n)
+                heap_push(heap, {(Key)((outer.keys[e.i + 1] + inner.keys[0]) ^ flip), e.i + 1, 0});
+            if (e.j + 1 < m)
+                heap_push(heap, {(Key)((outer.keys[e.i] + inner.keys[e.j + 1]) ^ flip), e.i, e.j + 1});
+        } while (!heap.empty() && heap[0].order == order);
+        if (Sums::is_zero(acc)) continue;
+        coeff c;
+        if (!sums.take(acc, &c, r)) continue;
+        key_words(words, (Key)(order ^ flip));
+        int *pp = pp_new(r->nvars);
+        pp_unpack(pp, words, layout);
+        result.append(c, pp);
+    }
+    Sums::clear(acc);
+    return result.take();
+}
+
+/* --- the driver ------------------------------------------------------------------------------------ */
+
+/* p's terms with their dense indices in increasing order (the list reversed). */
+template <class Sums>
+static packed_factor<Sums, uint64_t> dense_factor(const poly *p, const product_box *box, int side, const Sums &sums,
+                                                  const integer_side *ints)
+{
+    packed_factor<Sums, uint64_t> f;
+    size_t k = 0;
+    for (const term *t = p; t; t = t->next, k++) {
+        f.keys.push_back(box_index(box, t->pp, side));
+        f.values.push_back(value_at(sums, t, ints, k));
+    }
+    std::reverse(f.keys.begin(), f.keys.end());
+    std::reverse(f.values.begin(), f.values.end());
+    return f;
+}
+
+/* p's terms with their packed keys, in list (decreasing) order. */
+template <class Sums, class Key>
+static packed_factor<Sums, Key> heap_factor(const poly *p, const pp_packing *layout, const Sums &sums,
+                                            const integer_side *ints)
+{
+    packed_factor<Sums, Key> f;
+    uint64_t words[2] = {0, 0};
+    size_t k = 0;
+    for (const term *t = p; t; t = t->next, k++) {
+        pp_pack(words, t->pp, layout);
+        Key key = words[0];
+        if constexpr (sizeof(Key) > 8) key = ((Key)words[0] << 64) | words[1];
+        f.keys.push_back(key);
+        f.values.push_back(value_at(sums, t, ints, k));
+    }
+    return f;
+}
+
+/* The dense route when the box has at most twice as many points as there are pairs:
+ * sweeping it costs no more than the products themselves. */
+template <class Sums>
+static poly *product_with(const poly *p, const poly *q, const pp_packing *layout, Sums &sums,
+                          const integer_side *side_p, const integer_side *side_q, ring *r)
+{
+    /* the shorter factor outside: the heap holds one entry per outer term */
+    size_t lp = poly_len(p), lq = poly_len(q);
+    bool swap = lp > lq;
+    const poly *outer = swap ? q : p, *inner = swap ? p : q;
+    const integer_side *side_outer = swap ? side_q : side_p, *side_inner = swap ? side_p : side_q;
+    product_box box;
+    if (box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq) {
+        auto a = dense_factor(outer, &box, 0, sums, side_outer), b = dense_factor(inner, &box, 1, sums, side_inner);
+        return dense_product(a, b, &box, sums, r);
+    }
+    if (layout->words == 1) {
+        auto a = heap_factor<Sums, uint64_t>(outer, layout, sums, side_outer);
+        auto b = heap_factor<Sums, uint64_t>(inner, layout, sums, side_inner);
+        return heap_product(a, b, layout, sums, r);
+    }
+    auto a = heap_factor<Sums, unsigned __int128>(outer, layout, sums, side_outer);
+    auto b = heap_factor<Sums, unsigned __int128>(inner, layout, sums, side_inner);
+    return heap_product(a, b, layout, sums, r);
+}
+
+/* The layout for p*q: null when an entry is negative, the ordering has no packing, or
+ * the product's key needs more than two words. */
+static bool layout_for(pp_packing *layout, const poly *p, const poly *q, ring *r)
+{
+    long long top[2] = {0, 0};
+    for (int side = 0; side < 2; side++)
+        for (const term *t = side ? q : p; t; t = t->next) {
+            long long m = pp_packed_field_max(t->pp, r);
+            if (m < 0) return false;
+            top[side] = std::max(top[side], m);
+        }
+    return pp_packing_init(layout, r, top[0] + top[1]) && layout->words <= 2;
+}
+
+bool poly_mul_packed(const poly *p, const poly *q, ring *r, poly **out)
+{
+    pp_packing layout;
+    if (!p || !q || !layout_for(&layout, p, q, r)) return false;
+    if (r->char_code >= 2) {
+        uint64_t largest = (uint64_t)(r->char_code - 1) * (r->char_code - 1);
+        if ((uint64_t)std::min(poly_len(p), poly_len(q)) > UINT64_MAX / std::max<uint64_t>(largest, 1)) return false;
+        zp_sums sums = {(uint64_t)r->char_code};
+        *out = product_with(p, q, &layout, sums, nullptr, nullptr, r);
+        return true;
+    }
+    integer_sums ints;
+    sum_kind kind = integer_sums_init(&ints, p, q, 0, r);
+    const integer_side *side_p = &ints.sides[0], *side_q = integer_sums_second(&ints, p, q);
+    if (kind == SUM_INT128) {
+        mpz_t work;
+        mpz_init(work);
+        int128_sums sums = {&ints, work};
+        *out = product_with(p, q, &layout, sums, side_p, side_q, r);
+        mpz_clear(work);
+    } else if (kind == SUM_MPZ) {
+        mpz_sums sums = {&ints};
+        *out = product_with(p, q, &layout, sums, side_p, side_q, r);
+    }
+    integer_sums_clear(&ints);
+    return kind != SUM_COEFF;
+}

@@ -1,0 +1,61 @@
+// Exact sums of a product's pairwise products over Z and Q: the factors made integral, summed in 128 bits or GNU MP.
+#pragma once
+
+#include <cstdint>
+#include <gmp.h>
+#include <vector>
+
+#include "algebra/poly.h"
+
+/*
+ * Over Z and Q each factor is first made integral (times the lcm of its denominators),
+ * and a product sums integers: 128-bit ones when every coefficient fits 64 bits and no
+ * sum of products can reach 2^126, GNU MP integers by fused multiply-adds otherwise;
+ * each result coefficient is made at the end, divided by the two lcms.  The sums are the
+ * same exact ones, without a rational operation (gcds) or a temporary for every pair.
+ */
+
+/* How a product sums the products of one power product. */
+enum sum_kind {
+    SUM_COEFF,    /* through the ring's operations (or, over Z/(p), in machine words) */
+    SUM_INT128,   /* in 128-bit integers */
+    SUM_MPZ,      /* in GNU MP integers */
+};
+
+/* A factor's coefficients made integral: term k's coefficient is values[k] / lcm. */
+struct integer_side {
+    std::vector<__mpz_struct> values;   /* owned, initialised */
+    mpz_t lcm;                          /* lcm of the denominators; 1 over Z */
+    int   bits = 0;                     /* bits of the largest magnitude */
+    bool  fit_64 = true;                /* every value fits an int64_t */
+};
+
+/* The two factors of a product (side 1 unused for a square or p == q) and the scale. */
+struct integer_sums {
+    integer_side sides[2];
+    mpz_t scale;                        /* the product of the sides' lcms */
+    sum_kind kind;
+};
+
+/* Prepares the sums of p*q; extra_bits is 1 when a product may be doubled (squares).
+ * SUM_COEFF when the coefficients are not fractions of Z or Q (the other families wrap,
+ * round or reduce).  Always release with integer_sums_clear. */
+sum_kind integer_sums_init(integer_sums *sums, const poly *p, const poly *q, int extra_bits, ring *r);
+void     integer_sums_clear(integer_sums *sums);
+/* The side holding q's integers. */
+inline const integer_side *integer_sums_second(const integer_sums *sums, const poly *p, const poly *q)
+{
+    return &sums->sides[p == q ? 0 : 1];
+}
+
+/* z := v. */
+void  mpz_set_int128(mpz_ptr z, __int128 v);
+/* A new coefficient sum / scale (scale > 0). */
+coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r);
+
+/* --- the packed route (poly_mul_packed.cpp) ------------------------------------------------
+ * p*q on packed exponents into *out, true; false (nothing done, nothing pending) when the
+ * ordering has no packing, an entry is negative, the key needs more than two words, or
+ * the family is not Z/(p), Z or Q: the caller takes the general route.  Interrupted: true
+ * with *out null and INTERRUPTED pending. */
+bool poly_mul_packed(const poly *p, const poly *q, ring *r, poly **out);

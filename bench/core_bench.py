@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Speed of the core against the peers, same run: polynomial products, the interpreter
+loop, recursive Fib and exact linear algebra.
+
+    bench/core_bench.py [--vemra build-rel/vemra] [--runs 5] [--only dense_q,fib25] [--no-install]
+    bench/core_bench.py --list
+
+Every task runs as a whole process of each system on the same input: vemra reading a
+script on its standard input, Singular and PARI/GP reading theirs, FLINT as a small C
+program (bench/core_bench_flint.c, compiled against libflint-dev on the fly) reading the
+shared input files.  What is compared is the computation alone: each system also runs the
+task's "setup" script, the same script without the timed step (start-up, reading or
+typing in the inputs, building the factors of a product), and the computation time is
+the median wall time of the full script minus the median wall time of the setup, the
+runs of the two interleaved.  The table shows both medians, the difference and our
+difference over each peer's (the ratio).  Use a Release build
+(-DCMAKE_BUILD_TYPE=Release -DVEMRA_BENCH=ON -DVEMRA_TESTS=OFF) on a quiet machine; on a
+busy one raise --runs.
+
+Missing peers are installed from Debian's packages with apt-get (singular, pari-gp,
+libflint-dev) unless --no-install; the script says which peers ran.  Inputs come from
+$VEMRA_BENCH_INPUTS, else the shared bench-inputs folder beside the worktrees.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INPUTS = os.environ.get('VEMRA_BENCH_INPUTS',
+                        os.path.normpath(os.path.join(HERE, '..', '..', '..', 'shared', 'bench-inputs')))
+LINALG = os.path.join(INPUTS, 'linalg')
+
+
+# --- inputs ---------------------------------------------------------------------------------
+
+def read_matrix(name):
+    """Rows of integer strings from a shared matrix file: '#' lines, 'rows cols', entries."""
+    with open(os.path.join(LINALG, name)) as f:
+        words = ' '.join(line for line in f if not line.startswith('#')).split()
+    rows, cols = int(words[0]), int(words[1])
+    entries = words[2:]
+    return [entries[i * cols:(i + 1) * cols] for i in range(rows)]
+
+
+def vemra_mat(rows):
+    return 'Mat[' + ', '.join('[' + ', '.join(r) + ']' for r in rows) + ']'
+
+
+def gp_mat(rows):
+    return '[' + '; '.join(', '.join(r) for r in rows) + ']'
+
+
+# --- tasks: (name, what, vemra setup, vemra step, [(peer, setup, step)]) ---------------------
+# A peer's setup and step are scripts for Singular and GP, argument lists for FLINT.
+
+def product_task(name, what, ring_ours, ring_sing, f, g):
+    ours_setup = 'Use R ::= %s;\nF := %s;\nG := %s;\n' % (ring_ours, f, g)
+    sing_setup = 'ring r = %s, dp;\npoly f = %s;\npoly g = %s;\n' % (ring_sing, f, g)
+    return (name, what, ours_setup, 'H := F * G;\nLen(H);\n',
+            [('Singular', sing_setup, 'poly h = f * g;\nsize(h);\n')])
+
+
+def tasks():
+    dense_f, sparse_f = '(1 + x + y + z + t)^20', '(1+x+y+2*z^2+3*t^3+5*u^5)^10'
+    sparse_g = '(1+u+t+2*z^2+3*y^3+5*x^5)^10'
+    fib_ours = 'Define Fib(N) If N < 2 Then Return N; EndIf; Return Fib(N-1) + Fib(N-2); EndDefine;\n'
+    fib_gp = 'fib(n) = if(n < 2, n, fib(n-1) + fib(n-2));\n'
+    gp_setup = 'default(nbthreads, 1);\n'
+    result = [
+        product_task('dense_q', 'f*(f+1), f = (1+x+y+z+t)^20 over Q', 'Q[x,y,z,t]', '0, (x,y,z,t)',
+                     dense_f, '%s + 1' % dense_f),
+        product_task('dense_zp', 'the same over Z/(32003)', 'Z/(32003)[x,y,z,t]', '32003, (x,y,z,t)',
+                     dense_f, '%s + 1' % dense_f),
+        product_task('sparse_q', 'sparse product of two tenth powers over Q (2,096,600 terms)',
+                     'Q[x,y,z,t,u]', '0, (x,y,z,t,u)', sparse_f, sparse_g),
+        ('loop', 'S := 0; For I := 1 To 10^6 Do S := S + I EndFor', '',
+         'S := 0; For I := 1 To 10^6 Do S := S + I EndFor; S;\n',
+         [('PARI/GP', gp_setup, 's = 0; for(i = 1, 10^6, s = s + i); print(s);\n')]),
+        ('fib25', 'recursive Fib(25)', fib_ours, 'Fib(25);\n',
+         [('PARI/GP', gp_setup + fib_gp, 'print(fib(25));\n')]),
+    ]
+    if not os.path.isdir(LINALG):
+        print('no inputs in %s: the linear algebra tasks are skipped' % LINALG)
+        return result
+    a, b = read_matrix('solve200_A.txt'), read_matrix('solve200_b.txt')
+    det, ker = read_matrix('det300.txt'), read_matrix('ker50x60.txt')
+    rhs = '[[' + ', '.join(row[0] for row in b) + ']]'
+    result += [
+        ('linsol200', 'LinSol 200x200 over Q (linalg/solve200)',
+         'A := %s;\nB := %s;\n' % (vemra_mat(a), rhs), 'X := LinSol(A, B);\nLen(X);\n',
+         [('PARI/GP', gp_setup + 'A = %s;\nb = %s;\n' % (gp_mat(a), gp_mat(b)),
+           'x = matsolve(A, b);\nprint(#x);\n'),
+          ('FLINT', ['read', os.path.join(LINALG, 'solve200_A.txt'), os.path.join(LINALG, 'solve200_b.txt')],
+           ['solve', os.path.join(LINALG, 'solve200_A.txt'), os.path.join(LINALG, 'solve200_b.txt')])]),
+        ('det300', 'Det 300x300 integer (linalg/det300)', 'A := %s;\n' % vemra_mat(det), 'D := Det(A);\n',
+         [('FLINT', ['read', os.path.join(LINALG, 'det300.txt')], ['det', os.path.join(LINALG, 'det300.txt')])]),
+        ('linker', 'LinKer 50x60 (linalg/ker50x60)', 'A := %s;\n' % vemra_mat(ker), 'K := LinKer(A);\nLen(K);\n',
+         [('FLINT', ['read', os.path.join(LINALG, 'ker50x60.txt')], ['ker', os.path.join(LINALG, 'ker50x60.txt')])]),
+    ]
+    return result
+
+
+# --- peers ----------------------------------------------------------------------------------
+
+PACKAGES = {'Singular': ('Singular', 'singular'), 'PARI/GP': ('gp', 'pari-gp'), 'FLINT': (None, 'libflint-dev')}
+
+
+def flint_present():
+    return os.path.exists('/usr/include/flint/fmpz_mat.h')
+
+
+def ensure_peers(install):
+    """The peers that can run; missing ones installed when allowed."""
+    present = {}
+    for peer, (program, package) in PACKAGES.items():
+        found = shutil.which(program) if program else flint_present()
+        if not found and install:
+            print('installing %s (%s)' % (peer, package))
+            subprocess.run(['apt-get', 'install', '-y', package], stdout=subprocess.DEVNULL, check=False)
+            found = shutil.which(program) if program else flint_present()
+        present[peer] = bool(found)
+    return present
+
+
+def flint_program(scratch):
+    exe = os.path.join(scratch, 'core_bench_flint')
+    subprocess.run(['cc', '-O2', '-o', exe, os.path.join(HERE, 'core_bench_flint.c'), '-lflint', '-lgmp'],
+                   check=True)
+    return exe
+
+
+def command_of(system, script, programs, scratch):
+    """The command line and its standard input file for one run."""
+    if system == 'FLINT':
+        return [programs['FLINT']] + script, None
+    path = os.path.join(scratch, '%s.%d.in' % (system.replace('/', ''), abs(hash(script))))
+    if not os.path.exists(path):
+        with open(path, 'w') as f:
+            f.write(script + ('quit;\n' if system == 'Singular' else 'quit\n' if system == 'PARI/GP' else ''))
+    if system == 'Singular':
+        return ['Singular', '-q', '--no-warn', '--no-rc'], path
+    if system == 'PARI/GP':
+        return ['gp', '-q', '-f', '-s', '200000000'], path
+    return [programs['vemra']], path
+
+
+def wall(command, stdin_path, cwd):
+    with open(stdin_path or os.devnull) as stdin:
+        start = time.perf_counter()
+        done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd)
+        elapsed = time.perf_counter() - start
+    return elapsed, done.stdout.decode(errors='replace')
+
+
+def measure(system, setup, step, runs, programs, scratch):
+    """Median wall times of the setup and of the full script, interleaved; the last output."""
+    full = step if system == 'FLINT' else setup + step
+    setup_cmd, full_cmd = command_of(system, setup, programs, scratch), command_of(system, full, programs, scratch)
+    setups, fulls, output = [], [], ''
+    for _ in range(runs):
+        setups.append(wall(*setup_cmd, scratch)[0])
+        elapsed, output = wall(*full_cmd, scratch)
+        fulls.append(elapsed)
+    return statistics.median(setups), statistics.median(fulls), output
+
+
+def last_result(output):
+    lines = [l.strip() for l in output.splitlines() if l.strip() and not l.startswith('--') and 'Bye' not in l]
+    return lines[-1][:40] if lines else ''
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--vemra', default=os.path.join(HERE, '..', 'build-rel', 'vemra'))
+    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--only', default='', help='comma-separated task names')
+    parser.add_argument('--no-install', action='store_true', help='never apt-get a missing peer')
+    parser.add_argument('--list', action='store_true', help='list the tasks and stop')
+    args = parser.parse_args()
+    all_tasks = tasks()
+    if args.list:
+        for name, what, *_ in all_tasks:
+            print('%-10s %s' % (name, what))
+        return
+    chosen = [t for t in all_tasks if not args.only or t[0] in args.only.split(',')]
+    present = ensure_peers(not args.no_install)
+    print('peers: ' + ', '.join('%s %s' % (p, 'ran' if ok else 'missing (not run)') for p, ok in present.items()))
+    print('times: median wall of %d runs; setup = start-up and inputs, step = full - setup' % args.runs)
+    print('%-10s %-9s %9s %9s %9s %8s  %s' % ('task', 'system', 'setup s', 'full s', 'step s', 'ratio', 'result'))
+    with tempfile.TemporaryDirectory() as scratch:
+        programs = {'vemra': os.path.abspath(args.vemra)}
+        if present['FLINT']:
+            programs['FLINT'] = flint_program(scratch)
+        for name, what, ours_setup, ours_step, peers in chosen:
+            s, f, out = measure('vemra', ours_setup, ours_step, args.runs, programs, scratch)
+            ours = f - s
+            print('%-10s %-9s %9.3f %9.3f %9.3f %8s  %s' % (name, 'vemra', s, f, ours, '', last_result(out)))
+            for peer, setup, step in peers:
+                if not present[peer]:
+                    continue
+                s, f, out = measure(peer, setup, step, args.runs, programs, scratch)
+                theirs = f - s
+                ratio = '%.2f' % (ours / theirs) if theirs > 0.001 else 'n/a'
+                print('%-10s %-9s %9.3f %9.3f %9.3f %8s  %s' % ('', peer, s, f, theirs, ratio, last_result(out)))
+            sys.stdout.flush()
+
+
+if __name__ == '__main__':
+    main()

@@ -156,6 +156,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         named_list caller = local_memory;
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
+        env_changed();
         result = run_body(body, r);
         if (interrupt_pending() && result->type != OBJ_ERROR) {
             /* a Catch in the body may have stored the interruption: the caller still
@@ -167,6 +168,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         eval_set_running_statement(caller_statement);   /* the body may go with the call */
         memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
+        env_changed();
         if (call) write_back_var_params(params, call, args, memory, r);
         if (math_error && result->type != OBJ_ERROR) {
             object_release(result);

@@ -226,19 +226,54 @@ static bool is_system_record_name(const char *name)
     return false;
 }
 
-named_list_entry *env_lookup_var(node *var, int create, ring *r)
+/* The entry of name in the order of the lookup, or null; *local tells whether it is an
+   entry of the local memory. */
+static named_list_entry *lookup_name(const char *name, int create, bool *local)
 {
-    char *name = eval_var_name(var, r);
-    if (!name) return nullptr;
     named_list_entry *entry = nullptr;
+    *local = false;
     if (std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
-    if (!entry) entry = env_find(local_memory, name);
+    if (!entry && (entry = env_find(local_memory, name))) *local = true;
     if (!entry && is_system_record_name(name)) entry = env_find(memory_record, name);
     if (!entry) entry = env_find(ring_env, name);
     if (!entry && create) {
         env_add(&local_memory, name);
         entry = env_find(local_memory, name);
+        *local = true;
     }
+    return entry;
+}
+
+/* The literal name of a Var node, or null when the name is computed. */
+static const char *literal_var_name(const node *var)
+{
+    if (var->op != ATOM_ID("Var") || var->count < 1) return nullptr;
+    const node *child = var->children[0];
+    return child->op == atom_nbs ? child->text : nullptr;
+}
+
+void env_bind(node *var, named_list_entry *entry, bool local)
+{
+    var->bound = entry;
+    var->bound_generation = env_generation;
+    var->bound_local = local;
+}
+
+/* A Var node with a literal name keeps the entry it found (env_bind) until a variable
+   space changes shape; only a computed name is looked up every time. */
+named_list_entry *env_lookup_var(node *var, int create, ring *r)
+{
+    if (const char *literal = literal_var_name(var)) {
+        if (var->bound_generation == env_generation) return var->bound;
+        bool local;
+        named_list_entry *entry = lookup_name(literal, create, &local);
+        if (entry) env_bind(var, entry, local);
+        return entry;
+    }
+    char *name = eval_var_name(var, r);
+    if (!name) return nullptr;
+    bool local;
+    named_list_entry *entry = lookup_name(name, create, &local);
     string_free(name);
     return entry;
 }

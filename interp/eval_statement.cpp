@@ -116,7 +116,7 @@ object *eval_statement(node *statement)
     if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
     err_set_detail(nullptr);
     if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
-        char *alias = alias_check(statement, alias_names, alias_targets);
+        char *alias = alias_check_statement(statement);
         if (alias) return undefined_alias(statement, alias);
     }
     if (option_on(panel_general, opt_trace)) trace_statement(statement);
@@ -236,6 +236,7 @@ static void rename_var(node *n, const char *from, const char *to)
         std::strcmp(n->children[0]->text, from) == 0) {
         string_free(n->children[0]->text);
         n->children[0]->text = string_dup(to);
+        env_changed();   /* the bindings of the renamed nodes no longer hold */
         return;
     }
     bool field_form = n->op == ATOM_ID(" RecordComp");

@@ -17,6 +17,8 @@ named_list package_record = nullptr;
 named_list err_table      = nullptr;
 named_list ring_env       = nullptr;
 
+unsigned long long env_generation = 1;
+
 /* The head entry's name sorts before every identifier. */
 static const char head_name[] = "#";
 
@@ -41,6 +43,7 @@ named_list_entry *entry_copy(const named_list_entry *entry)
 
 void entry_free(named_list_entry *entry)
 {
+    env_changed();
     object_release(*entry->slot);
     rum_delete(entry->slot);
     string_free(entry->name);
@@ -112,6 +115,7 @@ object *env_get(named_list list, const char *name)
 
 void env_insert(named_list *list, const char *name, named_list_entry *entry)
 {
+    env_changed();
     named_list_entry **link = env_link(list, name);
     named_list_entry *old = *link;
     if (old && strcmp(old->name, name) == 0) {
@@ -161,6 +165,7 @@ void record_set_field_take(named_list *list, const char *name, object *obj)
 
 static named_list_entry *env_unlink(named_list *list, const char *name)
 {
+    env_changed();
     named_list_entry **link = env_link(list, name);
     named_list_entry *e = *link;
     if (!e || strcmp(e->name, name) != 0) return nullptr;

@@ -19,6 +19,13 @@ struct named_list_entry {
 };
 typedef named_list_entry *named_list;
 
+/* --- the generation of the variable spaces -------------------------------------------
+ * Moves whenever an entry joins, leaves or is renamed in any named list, and whenever the
+ * local memory is replaced: a name found under one generation is found again, in the
+ * same entry, as long as the generation stays (the binding cache of Var nodes). */
+extern unsigned long long env_generation;
+inline void env_changed(void) { ++env_generation; }
+
 /* --- entries ------------------------------------------------------------------------- */
 named_list_entry *entry_new(const char *name);
 named_list_entry *entry_copy(const named_list_entry *entry);   /* value shared */

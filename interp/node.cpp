@@ -68,7 +68,8 @@ static void children_free(node **children, int count)
 node *node_alloc(void)
 {
     node *n = rum_new<node>();
-    *n = node{not_found_id, nullptr, 0, nullptr};
+    *n = node{};
+    n->op = not_found_id;
     return n;
 }
 

@@ -9,11 +9,24 @@
  * Invariant: text is set exactly when op is atom_nbs (a literal: a name, the digits
  * of a number, the characters of a string, a message), and a literal has no children.
  */
+struct named_list_entry;
+/* Two caches ride on the tree; a copy starts without them:
+ * - bound: the variable entry a Var node with a literal name found when it was last
+ *   looked up, valid while bound_generation equals env_generation (named_list.h), which
+ *   moves whenever any variable space gains, loses or renames an entry, or the local
+ *   memory changes.  bound_local says it was found in the local memory, so that an
+ *   assignment may store into it as well.
+ * - alias_free: the statement's alias check is done for good (every qualified call in
+ *   it names a package by its own name), so that running it again skips the walk. */
 struct node {
     int    op;        /* operator id (package << 10 | index) */
-    char  *text;      /* owned string, literals only; null otherwise */
     int    count;     /* number of children */
+    char  *text;      /* owned string, literals only; null otherwise */
     node **children;  /* owned array of count owned children; null when count is 0 */
+    named_list_entry *bound;                   /* borrowed; see above */
+    unsigned long long bound_generation : 62;  /* 0: nothing bound */
+    unsigned long long bound_local : 1;
+    unsigned long long alias_free : 1;
 };
 
 enum { NODE_POOL_CHILDREN = 200 };   /* child arrays up to this size come from the pool */

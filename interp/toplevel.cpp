@@ -302,7 +302,10 @@ int interp_source_device(device *d)
 {
     named_list caller_memory = local_memory;
     bool own_memory = call_depth > 0;   /* a text sourced by a function gets its own scope */
-    if (own_memory) local_memory = env_new();
+    if (own_memory) {
+        local_memory = env_new();
+        env_changed();
+    }
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
@@ -318,6 +321,7 @@ int interp_source_device(device *d)
     if (own_memory) {
         env_free(local_memory);
         local_memory = caller_memory;
+        env_changed();
     }
     return status;
 }

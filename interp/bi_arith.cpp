@@ -99,9 +99,40 @@ static bool sums_regroup(const object *value)
     }
 }
 
+/* A list that keeps its first entries inline: the operands of the usual chain a + b
+   cost no allocation. Only what the chain evaluation needs. */
+template <class T> class short_list {
+    T      inline_items[8];
+    std::vector<T> spilled;   /* all entries, once there are more than 8 */
+    T     *items = inline_items;
+    size_t count = 0;
+public:
+    short_list() = default;
+    short_list(const short_list &) = delete;
+    short_list &operator=(const short_list &) = delete;
+    void push_back(T item)
+    {
+        if (items == inline_items && count < 8) {
+            items[count++] = item;
+            return;
+        }
+        if (items == inline_items) spilled.assign(inline_items, inline_items + count);
+        else spilled.resize(count);
+        spilled.push_back(item);
+        items = spilled.data();
+        count++;
+    }
+    T     &operator[](size_t i) { return items[i]; }
+    T     &back() { return items[count - 1]; }
+    size_t size() const { return count; }
+    void   shrink(size_t kept) { count = kept; }
+    T     *begin() { return items; }
+    T     *end() { return items + count; }
+};
+
 /* Sums the terms pairwise, neighbours first: a long sum of polynomials then costs
    n log n term steps instead of one pass over the growing sum per term. */
-static object *sum_regrouped(std::vector<object *> &terms)
+static object *sum_regrouped(short_list<object *> &terms)
 {
     while (terms.size() > 1) {
         size_t kept = 0;
@@ -114,16 +145,25 @@ static object *sum_regrouped(std::vector<object *> &terms)
             }
             terms[kept++] = sum;
         }
-        terms.resize(kept);
+        terms.shrink(kept);
         for (object *t : terms)
             if (t->type == OBJ_ERROR || interrupt_pending()) {
                 object *error = t->type == OBJ_ERROR ? object_ref(t) : error_by_name("INTERRUPTED");
                 for (object *u : terms) object_release(u);
-                terms.clear();
+                terms.shrink(0);
                 return error;
             }
     }
     return terms[0];
+}
+
+/* a - b with integers of which at least one is big: the sum with -b is the big INT a - b
+   whatever the kinds of the two (two machine INTs may give a machine INT instead). */
+static bool is_integer_difference(const node *level, const object *a, const object *b)
+{
+    bool big_a = a->type == OBJ_BIGINT, big_b = b->type == OBJ_BIGINT;
+    return level->op == ATOM_ID(" SUBTRACT") && (big_a || big_b) &&
+           (big_a || a->type == OBJ_INT) && (big_b || b->type == OBJ_INT) && !a->tag && !b->tag;
 }
 
 /*
@@ -135,20 +175,35 @@ static object *sum_regrouped(std::vector<object *> &terms)
 static object *chain_handler(node *call, ring *r)
 {
     if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
-    std::vector<node *> chain{call};
+    short_list<node *> chain;
+    chain.push_back(call);
     while (node_continues_chain(chain.back(), chain.back()->children[0]))
         chain.push_back(chain.back()->children[0]);
-    std::vector<object *> terms;
+    short_list<object *> terms;
     object *first = eval_expr(chain.back()->children[0], r);
     if (first->type == OBJ_ERROR) return first;
     terms.push_back(first);
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(first);
     object *failure = nullptr;
-    for (auto level = chain.rbegin(); level != chain.rend() && !failure; ++level) {
+    for (size_t at = chain.size(); at-- > 0 && !failure;) {
+        node **level = &chain[at];
         object *operand = eval_expr((*level)->children[1], r);
         if (operand->type == OBJ_ERROR) {
             failure = operand;
             break;
+        }
+        if (regroup && chain.size() == 1 && is_integer_difference(*level, first, operand)) {
+            /* the sum of the first and the negated operand, which is their difference,
+               without the negated copy */
+            object *difference = ops_subtract(first, operand);
+            object_release(first);
+            object_release(operand);
+            terms[0] = difference;
+            if (interrupt_pending()) {
+                object_release(difference);
+                return error_by_name("INTERRUPTED");
+            }
+            return difference;
         }
         if (regroup && sums_regroup(operand)) {
             if ((*level)->op == ATOM_ID(" SUBTRACT")) {
@@ -166,7 +221,8 @@ static object *chain_handler(node *call, ring *r)
         if (regroup) {   /* a value of another kind: the terms so far are one operand */
             regroup = false;
             object *sum = sum_regrouped(terms);
-            terms.assign(1, sum);
+            terms.shrink(0);
+            terms.push_back(sum);
             if (sum->type == OBJ_ERROR) {
                 object_release(operand);
                 failure = object_ref(sum);

@@ -55,7 +55,10 @@ olist *eval_args_list(node *call, node *, ring *r)
 
 olist *eval_args_from(node *call, int first, ring *r)
 {
-    olist *args = olist_new(0);
+    /* room for every argument: no growing on the way */
+    olist *args = olist_new(call->count > first ? call->count - first : 0);
+    if (!args) args = olist_new(0);
+    args->count = 0;
     for (int i = first; i < call->count; i++) {
         object *value = eval_expr(call->children[i], r);
         if (value->type == OBJ_RING) {

@@ -23,9 +23,27 @@ enum { FIRST_DEFINED_ID = PKG_VEMLIB << OP_PACKAGE_SHIFT, MAX_EVAL_DEPTH = 1024 
 
 /* --- evaluation --------------------------------------------------------------------------------- */
 
+/* The value of a literal of at most 18 digits, read without the general conversion;
+   -1 for any other text. */
+static long short_literal_value(const char *text)
+{
+    long value = 0;
+    int digits = 0;
+    for (; *text; text++, digits++) {
+        if (*text < '0' || *text > '9' || digits == 18) return -1;
+        value = value * 10 + (*text - '0');
+    }
+    return digits > 0 ? value : -1;
+}
+
 object *eval_int_literal(const node *literal)
 {
     mpz_ptr z = bigint_new();
+    long value = literal->text ? short_literal_value(literal->text) : -1;
+    if (value >= 0) {
+        mpz_set_si(z, value);
+        return object_new_bigint(z);
+    }
     if (!literal->text || mpz_set_str(z, literal->text, 10) != 0) {
         bigint_free(z);
         return error_with_detail("SYNTAX", literal->text ? literal->text : "");

@@ -245,11 +245,14 @@ static void rename_var(node *n, const char *from, const char *to)
 }
 
 /* The loop variable lives in a fresh local entry, so that a variable of the same name
-   keeps its value and the loop leaves nothing behind.  The entry is found by name at
-   every pass: the body may Clear the local memory or Delete the variable. */
+   keeps its value and the loop leaves nothing behind.  The entry is found by name again
+   whenever a variable space has changed since the last pass: the body may Clear the
+   local memory or Delete the variable. */
 struct loop_var {
-    char *name;    /* the variable's own name */
-    char *fresh;   /* the entry's name */
+    char             *name;        /* the variable's own name */
+    char             *fresh;       /* the entry's name */
+    named_list_entry *entry;       /* borrowed: the entry as of generation */
+    unsigned long long generation; /* env_generation when entry was found; 0: none */
 };
 
 static bool loop_var_open(loop_var *v, node *var, ring *r)
@@ -257,13 +260,20 @@ static bool loop_var_open(loop_var *v, node *var, ring *r)
     v->name = eval_var_name(var, r);
     if (!v->name) return false;
     v->fresh = name_make_unique(v->name);
+    v->generation = 0;
     env_set(&local_memory, v->fresh, null_object);
     return true;
 }
 
 static void loop_var_set(loop_var *v, object *value)
 {
+    if (v->generation == env_generation) {
+        object_slot_assign(v->entry->slot, value);
+        return;
+    }
     env_set(&local_memory, v->fresh, value);
+    v->entry = env_find(local_memory, v->fresh);
+    v->generation = v->entry ? env_generation : 0;
 }
 
 static void loop_var_close(loop_var *v)

@@ -246,16 +246,6 @@ void object_free(object *obj)
     freeing = false;
 }
 
-object *object_ref(object *obj)
-{
-    if (obj) obj->refcount++;
-    return obj;
-}
-
-void object_release(object *obj)
-{
-    if (obj && --obj->refcount == 0) object_free(obj);
-}
 
 /* --- queries ------------------------------------------------------------------------ */
 

@@ -92,8 +92,18 @@ object  *object_duplicate(const object *obj);
 void     object_clear(object *obj);
 void     object_free(object *obj);
 
-object  *object_ref(object *obj);        /* count +1; returns obj (null stays null) */
-void     object_release(object *obj);    /* count -1; frees at 0; null is ignored */
+/* count +1; returns obj (null stays null) */
+inline object *object_ref(object *obj)
+{
+    if (obj) obj->refcount++;
+    return obj;
+}
+
+/* count -1; frees at 0; null is ignored */
+inline void object_release(object *obj)
+{
+    if (obj && --obj->refcount == 0) object_free(obj);
+}
 
 /* --- queries -------------------------------------------------------------------- */
 const char *object_type_name(int type);   /* "INT" for 7 and 18; "???" for 10, 26, >27 */

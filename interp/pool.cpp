@@ -55,6 +55,18 @@ void gmp_set_memory_functions_xalloc(void)
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
 }
 
+/* GNU MP names the size of every block it releases or resizes, so its limbs can come
+   from the pool: the integers of a running program are mostly a limb or two, and the
+   heap would be asked for each of them. */
+static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
+static void  gmp_pool_free(void *block, size_t size) { rum_free(size, block); }
+
+void gmp_set_memory_functions_pool(void)
+{
+    rum_init();
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
+}
+
 /* --- the pool ------------------------------------------------------------------- */
 
 void rum_init(void)

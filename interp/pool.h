@@ -47,6 +47,9 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *typ
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size);
 void  mem_free(void *block);
 void  gmp_set_memory_functions_xalloc(void);
+/* GNU MP's blocks from the pool; once, before GNU MP allocates (blocks it took from the
+   heap before may still be released: a heap block may go into a class). */
+void  gmp_set_memory_functions_pool(void);
 
 /* Typed helpers for fixed-size pool records. */
 template <class T> inline T *rum_new(void) { return static_cast<T *>(rum_malloc(sizeof(T))); }

@@ -33,6 +33,7 @@ int    call_depth = 0;
 int interp_early_init(void)
 {
     rum_init();
+    gmp_set_memory_functions_pool();
     panel_atoms_init();
     return 0;
 }

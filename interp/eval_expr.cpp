@@ -51,10 +51,21 @@ object *eval_int_literal(const node *literal)
     return object_new_bigint(z);
 }
 
+/* A literal is read once; the value is shared from then on like a variable's. */
+static object *literal_value(node *literal)
+{
+    if (!literal->literal_value) {
+        object *value = eval_int_literal(literal);
+        if (value->type == OBJ_ERROR) return value;
+        literal->literal_value = value;
+    }
+    return object_ref(literal->literal_value);
+}
+
 object *eval_expr_dispatch(node *n, ring *r)
 {
     if (n->op >= FIRST_DEFINED_ID) return eval_user_call(n, r);
-    if (n->op == atom_nbs) return eval_int_literal(n);
+    if (n->op == atom_nbs) return literal_value(n);
     builtin_handler handler = n->op > 0 ? builtin_handlers[op_index(n->op)] : nullptr;
     if (op_package(n->op) != PKG_BUILTIN || !handler) return error_by_name("UNKN_OP");
     return handler(n, r);

@@ -43,6 +43,7 @@ int interp_early_init(void)
 static void mem_pools_init(void)
 {
     static const struct { int size, count; } classes[] = {
+        {2, 2000},  {3, 2000},  {5, 1000},  {6, 1000},   {7, 1000},   /* short names */
         {4, 6000},  {8, 6000},  {12, 6000}, {16, 12000}, {20, 6000},
         {24, 2000}, {28, 2000}, {32, 2000}, {36, 2000},  {40, 2000},
     };

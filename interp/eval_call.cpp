@@ -93,7 +93,12 @@ static void bind_params(node *params, olist *args, named_list *memory)
         return;
     }
     for (int i = 0; i < params->count; i++) {
-        char *name = param_name(params->children[i]);
+        const node *param = params->children[i];
+        if (param->op == atom_nbs) {   /* the usual parameter: its name needs no copy */
+            env_set(memory, param->text, olist_get(args, i + 1));
+            continue;
+        }
+        char *name = param_name(param);
         env_set(memory, name, olist_get(args, i + 1));
         string_free(name);
     }

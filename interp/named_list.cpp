@@ -24,12 +24,18 @@ static const char head_name[] = "#";
 
 /* --- entries ---------------------------------------------------------------------- */
 
+/* Every list has a head: its name is not copied for each. */
+static char *entry_name(const char *name)
+{
+    return name == head_name ? const_cast<char *>(head_name) : string_dup(name);
+}
+
 static named_list_entry *entry_make(const char *name, object *value)
 {
     named_list_entry *entry = rum_new<named_list_entry>();
-    entry->name = string_dup(name);
-    entry->slot = rum_new<object *>();
-    *entry->slot = value;
+    entry->name = entry_name(name);
+    entry->value = value;
+    entry->slot = &entry->value;
     entry->next = nullptr;
     return entry;
 }
@@ -45,8 +51,7 @@ void entry_free(named_list_entry *entry)
 {
     env_changed();
     object_release(*entry->slot);
-    rum_delete(entry->slot);
-    string_free(entry->name);
+    if (entry->name != head_name) string_free(entry->name);
     rum_delete(entry);
 }
 
@@ -188,7 +193,7 @@ void env_rename(named_list *list, const char *name, const char *new_name)
     if (!list || !*list || !name || !new_name) return;
     named_list_entry *e = env_unlink(list, name);
     if (!e) return;
-    string_free(e->name);
+    if (e->name != head_name) string_free(e->name);
     e->name = string_dup(new_name);
     env_insert(list, new_name, e);
 }

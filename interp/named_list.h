@@ -13,9 +13,10 @@ struct olist;
  * a slot's address (assignment writes through it) until its entry is freed.
  * Names beginning with "_" are hidden from the field listings. */
 struct named_list_entry {
-    char              *name;   /* owned */
-    object           **slot;   /* owned one-word cell holding one counted reference */
+    char              *name;   /* owned (the head's "#" is shared by every list) */
+    object           **slot;   /* the cell holding one counted reference: &value */
     named_list_entry  *next;   /* the following entry, or null */
+    object            *value;  /* the cell itself; read and written through slot */
 };
 typedef named_list_entry *named_list;
 

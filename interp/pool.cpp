@@ -6,17 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-/* One size class.  Invariant: -1 <= top < capacity; stack[0..top] are idle blocks of at
-   least the class size; capacity 0 means the class is not configured. */
-struct rum_class {
-    void **stack;     /* owned heap array of capacity block pointers */
-    int    top;       /* index of the topmost idle block, -1 when empty */
-    int    capacity;  /* slots of the stack, 0 when unconfigured */
-};
-
-static rum_class     rum_classes[RUM_MAX_CLASS + 1];
-static std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
-static bool          rum_ready = false;
+rum_class     rum_classes[RUM_MAX_CLASS + 1];
+std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
+static bool   rum_ready = false;
 
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
@@ -112,7 +104,7 @@ void rum_prealloc(size_t size, int count)
     c.capacity = capacity;
 }
 
-void *rum_malloc(size_t size)
+void *rum_malloc_slow(size_t size)
 {
     if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_TAKE_FROM_HEAP) || !rum_ready)
         return mem_malloc(size);
@@ -123,7 +115,7 @@ void *rum_malloc(size_t size)
     return c.stack[c.top--];
 }
 
-void rum_free(size_t size, void *block)
+void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
     if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {

@@ -261,7 +261,7 @@ static named_list_entry *lookup_name(const char *name, int create, bool *local)
 {
     named_list_entry *entry = nullptr;
     *local = false;
-    if (std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
+    if (name[0] == 'M' && std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
     if (!entry && (entry = env_find(local_memory, name))) *local = true;
     if (!entry && is_system_record_name(name)) entry = env_find(memory_record, name);
     if (!entry) entry = env_find(ring_env, name);
@@ -292,8 +292,9 @@ void env_bind(node *var, named_list_entry *entry, bool local)
    space changes shape; only a computed name is looked up every time. */
 named_list_entry *env_lookup_var(node *var, int create, ring *r)
 {
+    /* only a Var node with a literal name is ever bound */
+    if (var->bound_generation == env_generation) return var->bound;
     if (const char *literal = literal_var_name(var)) {
-        if (var->bound_generation == env_generation) return var->bound;
         bool local;
         named_list_entry *entry = lookup_name(literal, create, &local);
         if (entry) env_bind(var, entry, local);

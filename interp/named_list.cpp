@@ -100,8 +100,11 @@ static named_list_entry **env_link(named_list *list, const char *name)
 named_list_entry *env_find(named_list list, const char *name)
 {
     if (!list || !name) return nullptr;
-    named_list_entry *e = *env_link(&list, name);
-    return e && strcmp(e->name, name) == 0 ? e : nullptr;
+    for (named_list_entry *e = list->next; e; e = e->next) {
+        int order = strcmp(e->name, name);
+        if (order >= 0) return order == 0 ? e : nullptr;
+    }
+    return nullptr;
 }
 
 object **env_find_slot(named_list list, const char *name)

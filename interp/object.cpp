@@ -161,7 +161,7 @@ const object_payload_ops *object_payload(objtype type)
 object *object_new(int type, const char *tag, ring *r)
 {
     object *obj = rum_new<object>();
-    obj->tag = string_dup(tag);
+    obj->tag = tag ? string_dup(tag) : nullptr;
     obj->type = OBJ_NULL;
     obj->ring = nullptr;
     obj->value = 0;
@@ -211,10 +211,10 @@ void object_clear(object *obj)
 
 static void object_free_one(object *obj)
 {
-    string_free(obj->tag);
+    if (obj->tag) string_free(obj->tag);
     if (type_is_refused(obj->type)) report_internal("object_free");
     else payload_table[obj->type].free(obj->value, obj->ring);
-    ring_release(obj->ring);
+    if (obj->ring) ring_release(obj->ring);
     rum_delete(obj);
 }
 

@@ -172,9 +172,51 @@ static bool is_integer_difference(const node *level, const object *a, const obje
  * evaluated left to right; the operations go left to right too, except that a sum of
  * numbers and polynomials is grouped pairwise (the result is the same).
  */
+/* The result of an operation of a chain: an ERROR as it is; otherwise the interruption
+   that came meanwhile, or the result. */
+static object *operation_result(object *result)
+{
+    if (result->type == OBJ_ERROR || !interrupt_pending()) return result;
+    object_release(result);
+    return error_by_name("INTERRUPTED");
+}
+
+/* a + b, a - b or a * b alone, the commonest chain, with the chain's rules: a sum of
+   numbers and polynomials is the sum with the negated right operand. */
+static object *single_operation(node *call, ring *r)
+{
+    object *a = eval_expr(call->children[0], r);
+    if (a->type == OBJ_ERROR) return a;
+    object *b = eval_expr(call->children[1], r);
+    if (b->type == OBJ_ERROR) {
+        object_release(a);
+        return b;
+    }
+    bool subtract = call->op == ATOM_ID(" SUBTRACT");
+    bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(a) && sums_regroup(b);
+    object *(*op)(object *, object *) = call->op == ATOM_ID(" SUM") ? ops_add
+                                      : subtract                    ? ops_subtract
+                                                                    : ops_multiply;
+    if (regroup && subtract && !is_integer_difference(call, a, b)) {
+        object *negated = ops_negate(b);
+        object_release(b);
+        if (negated->type == OBJ_ERROR) {
+            object_release(a);
+            return negated;
+        }
+        b = negated;
+        op = ops_add;
+    }
+    object *result = object_normalize_coeff(op(a, b));
+    object_release(a);
+    object_release(b);
+    return operation_result(result);
+}
+
 static object *chain_handler(node *call, ring *r)
 {
     if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
+    if (!node_continues_chain(call, call->children[0])) return single_operation(call, r);
     short_list<node *> chain;
     chain.push_back(call);
     while (node_continues_chain(chain.back(), chain.back()->children[0]))
@@ -191,19 +233,6 @@ static object *chain_handler(node *call, ring *r)
         if (operand->type == OBJ_ERROR) {
             failure = operand;
             break;
-        }
-        if (regroup && chain.size() == 1 && is_integer_difference(*level, first, operand)) {
-            /* the sum of the first and the negated operand, which is their difference,
-               without the negated copy */
-            object *difference = ops_subtract(first, operand);
-            object_release(first);
-            object_release(operand);
-            terms[0] = difference;
-            if (interrupt_pending()) {
-                object_release(difference);
-                return error_by_name("INTERRUPTED");
-            }
-            return difference;
         }
         if (regroup && sums_regroup(operand)) {
             if ((*level)->op == ATOM_ID(" SUBTRACT")) {

@@ -313,7 +313,7 @@ static object *coeff_normalize(object *obj)
 }
 
 /* A vector list becomes a LIST of VECTORs: the language has no value of its own for it. */
-object *object_normalize_coeff(object *obj)
+object *object_normalize_coeff_of(object *obj)
 {
     if (obj && obj->type == OBJ_COEFF) return coeff_normalize(obj);
     if (obj && obj->type == OBJ_VLIST) {

@@ -112,7 +112,12 @@ intptr_t    object_value(const object *obj);
 int         object_is_ring_dependent(int type);
 
 /* --- normalisation -------------------------------------------------------------- */
-object  *object_normalize_coeff(object *obj);   /* COEFF to a plain number, VLIST to LIST */
+object  *object_normalize_coeff_of(object *obj);   /* the work of the next, for those two */
+/* COEFF to a plain number, VLIST to LIST; every other value (or null) as it is */
+inline object *object_normalize_coeff(object *obj)
+{
+    return obj && (obj->type == OBJ_COEFF || obj->type == OBJ_VLIST) ? object_normalize_coeff_of(obj) : obj;
+}
 object  *object_simplify(object *obj);          /* RATFUN over 1 to POLY, RAT n/1 to INT */
 
 /* --- printing ------------------------------------------------------------------- */

@@ -115,7 +115,8 @@ object *eval_statement(node *statement)
        interruption between them names the statement around the block. */
     if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
     err_set_detail(nullptr);
-    if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
+    if (!statement->alias_free && statement->op != ATOM_ID(" ALIAS_IN") &&
+        statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check_statement(statement);
         if (alias) return undefined_alias(statement, alias);
     }

@@ -29,6 +29,10 @@ static int first_visited(const node *tree)
     return tree->count > 0 && node_continues_chain(tree, tree->children[0]) ? 1 : 0;
 }
 
+/* Set by alias_check when a rewritten call names its package by a name without "$",
+   which a later check would read as an alias again. */
+static bool left_alias_form = false;
+
 char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
 {
     for (; tree; tree = first_visited(tree) ? tree->children[0] : nullptr) {
@@ -38,6 +42,7 @@ char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
                 int index = names ? name_map_find(names, package->text) : -1;
                 const char *target = index > 0 ? reinterpret_cast<const char *>(targets[index]) : nullptr;
                 if (!target) return string_dup(package->text);
+                if (target[0] != '$') left_alias_form = true;
                 string_free(package->text);
                 package->text = string_dup(target);
             }
@@ -46,6 +51,18 @@ char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
             if (char *unknown = alias_check(tree->children[i], names, targets)) return unknown;
     }
     return nullptr;
+}
+
+/* A check that succeeded leaves every qualified call naming its package by "$" name, so
+   running the statement again would find nothing to do: the statement is marked and
+   skips the walk from then on. */
+char *alias_check_statement(node *statement)
+{
+    if (statement->alias_free) return nullptr;
+    left_alias_form = false;
+    char *unknown = alias_check(statement, alias_names, alias_targets);
+    if (!unknown && !left_alias_form) statement->alias_free = 1;
+    return unknown;
 }
 
 void pkg_set_self_refs(node *tree, const char *package)

@@ -99,9 +99,40 @@ static bool sums_regroup(const object *value)
     }
 }
 
+/* A list that keeps its first entries inline: the operands of the usual chain a + b
+   cost no allocation. Only what the chain evaluation needs. */
+template <class T> class short_list {
+    T      inline_items[8];
+    std::vector<T> spilled;   /* all entries, once there are more than 8 */
+    T     *items = inline_items;
+    size_t count = 0;
+public:
+    short_list() = default;
+    short_list(const short_list &) = delete;
+    short_list &operator=(const short_list &) = delete;
+    void push_back(T item)
+    {
+        if (items == inline_items && count < 8) {
+            items[count++] = item;
+            return;
+        }
+        if (items == inline_items) spilled.assign(inline_items, inline_items + count);
+        else spilled.resize(count);
+        spilled.push_back(item);
+        items = spilled.data();
+        count++;
+    }
+    T     &operator[](size_t i) { return items[i]; }
+    T     &back() { return items[count - 1]; }
+    size_t size() const { return count; }
+    void   shrink(size_t kept) { count = kept; }
+    T     *begin() { return items; }
+    T     *end() { return items + count; }
+};
+
 /* Sums the terms pairwise, neighbours first: a long sum of polynomials then costs
    n log n term steps instead of one pass over the growing sum per term. */
-static object *sum_regrouped(std::vector<object *> &terms)
+static object *sum_regrouped(short_list<object *> &terms)
 {
     while (terms.size() > 1) {
         size_t kept = 0;
@@ -114,16 +145,25 @@ static object *sum_regrouped(std::vector<object *> &terms)
             }
             terms[kept++] = sum;
         }
-        terms.resize(kept);
+        terms.shrink(kept);
         for (object *t : terms)
             if (t->type == OBJ_ERROR || interrupt_pending()) {
                 object *error = t->type == OBJ_ERROR ? object_ref(t) : error_by_name("INTERRUPTED");
                 for (object *u : terms) object_release(u);
-                terms.clear();
+                terms.shrink(0);
                 return error;
             }
     }
     return terms[0];
+}
+
+/* a - b with integers of which at least one is big: the sum with -b is the big INT a - b
+   whatever the kinds of the two (two machine INTs may give a machine INT instead). */
+static bool is_integer_difference(const node *level, const object *a, const object *b)
+{
+    bool big_a = a->type == OBJ_BIGINT, big_b = b->type == OBJ_BIGINT;
+    return level->op == ATOM_ID(" SUBTRACT") && (big_a || big_b) &&
+           (big_a || a->type == OBJ_INT) && (big_b || b->type == OBJ_INT) && !a->tag && !b->tag;
 }
 
 /*
@@ -132,19 +172,63 @@ static object *sum_regrouped(std::vector<object *> &terms)
  * evaluated left to right; the operations go left to right too, except that a sum of
  * numbers and polynomials is grouped pairwise (the result is the same).
  */
+/* The result of an operation of a chain: an ERROR as it is; otherwise the interruption
+   that came meanwhile, or the result. */
+static object *operation_result(object *result)
+{
+    if (result->type == OBJ_ERROR || !interrupt_pending()) return result;
+    object_release(result);
+    return error_by_name("INTERRUPTED");
+}
+
+/* a + b, a - b or a * b alone, the commonest chain, with the chain's rules: a sum of
+   numbers and polynomials is the sum with the negated right operand. */
+static object *single_operation(node *call, ring *r)
+{
+    object *a = eval_expr(call->children[0], r);
+    if (a->type == OBJ_ERROR) return a;
+    object *b = eval_expr(call->children[1], r);
+    if (b->type == OBJ_ERROR) {
+        object_release(a);
+        return b;
+    }
+    bool subtract = call->op == ATOM_ID(" SUBTRACT");
+    bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(a) && sums_regroup(b);
+    object *(*op)(object *, object *) = call->op == ATOM_ID(" SUM") ? ops_add
+                                      : subtract                    ? ops_subtract
+                                                                    : ops_multiply;
+    if (regroup && subtract && !is_integer_difference(call, a, b)) {
+        object *negated = ops_negate(b);
+        object_release(b);
+        if (negated->type == OBJ_ERROR) {
+            object_release(a);
+            return negated;
+        }
+        b = negated;
+        op = ops_add;
+    }
+    object *result = object_normalize_coeff(op(a, b));
+    object_release(a);
+    object_release(b);
+    return operation_result(result);
+}
+
 static object *chain_handler(node *call, ring *r)
 {
     if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
-    std::vector<node *> chain{call};
+    if (!node_continues_chain(call, call->children[0])) return single_operation(call, r);
+    short_list<node *> chain;
+    chain.push_back(call);
     while (node_continues_chain(chain.back(), chain.back()->children[0]))
         chain.push_back(chain.back()->children[0]);
-    std::vector<object *> terms;
+    short_list<object *> terms;
     object *first = eval_expr(chain.back()->children[0], r);
     if (first->type == OBJ_ERROR) return first;
     terms.push_back(first);
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(first);
     object *failure = nullptr;
-    for (auto level = chain.rbegin(); level != chain.rend() && !failure; ++level) {
+    for (size_t at = chain.size(); at-- > 0 && !failure;) {
+        node **level = &chain[at];
         object *operand = eval_expr((*level)->children[1], r);
         if (operand->type == OBJ_ERROR) {
             failure = operand;
@@ -166,7 +250,8 @@ static object *chain_handler(node *call, ring *r)
         if (regroup) {   /* a value of another kind: the terms so far are one operand */
             regroup = false;
             object *sum = sum_regrouped(terms);
-            terms.assign(1, sum);
+            terms.shrink(0);
+            terms.push_back(sum);
             if (sum->type == OBJ_ERROR) {
                 object_release(operand);
                 failure = object_ref(sum);

@@ -10,6 +10,7 @@
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/olist.h"
+#include "interp/pool.h"
 #include "interp/strings.h"
 
 /* --- typed constructors ------------------------------------------------------------- */
@@ -21,11 +22,24 @@ static object *wrap(int type, intptr_t payload, ring *r)
     return obj;
 }
 
-object *object_new_int(int n)                         { return wrap(OBJ_INT, n, nullptr); }
+/* What wrap makes of a type that needs no ring and is never refused, field by field:
+   the integers are made too often to go through the general checks. */
+static object *wrap_number(objtype type, intptr_t payload)
+{
+    object *obj = rum_new<object>();
+    obj->tag = nullptr;
+    obj->type = type;
+    obj->ring = nullptr;
+    obj->value = payload;
+    obj->refcount = 1;
+    return obj;
+}
+
+object *object_new_int(int n)                         { return wrap_number(OBJ_INT, n); }
 object *object_new_zmod(zpvalue *pair)                { return wrap(OBJ_ZMOD, (intptr_t)pair, nullptr); }
 object *object_new_double(double *d)                  { return wrap(OBJ_DOUBLE, (intptr_t)d, nullptr); }
 object *object_new_rat(mpq_ptr q)                     { return wrap(OBJ_RAT, (intptr_t)q, nullptr); }
-object *object_new_bigint(mpz_ptr z)                  { return wrap(OBJ_BIGINT, (intptr_t)z, nullptr); }
+object *object_new_bigint(mpz_ptr z)                  { return wrap_number(OBJ_BIGINT, (intptr_t)z); }
 object *object_new_cterm(node *n)                     { return wrap(OBJ_CTERM, (intptr_t)n, nullptr); }
 object *object_new_device(device *dev)                { return wrap(OBJ_DEVICE, (intptr_t)dev, nullptr); }
 object *object_new_function(ufun *f)                  { return wrap(OBJ_FUNCTION, (intptr_t)f, nullptr); }

@@ -19,6 +19,8 @@ enum { ALIAS_MAX = NAME_MAP_LAST - NAME_MAP_FIRST + 1 };
  * "$" package or a known alias; otherwise a new copy (string_dup) of the first unknown
  * alias.  names null stands for an empty table: no alias is known. */
 char *alias_check(node *tree, name_map names, const std::intptr_t *targets);
+/* alias_check of a statement with the global tables, skipped once it has succeeded. */
+char *alias_check_statement(node *statement);
 
 /* Binds alias to a copy of target in the global tables (an existing binding's target is
    replaced).  0 on success, -1 when the table is full (nothing changes). */

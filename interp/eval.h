@@ -46,6 +46,8 @@ int     node_parse_int(const node *literal);
 /* The slot of the variable a Var node names; null (math_error set when there is an error)
    when it does not exist; with create, a missing variable is added to the local memory. */
 named_list_entry *env_lookup_var(node *var, int create, ring *r);
+/* Binds a Var node to the entry its literal name stands for now (see struct node). */
+void env_bind(node *var, named_list_entry *entry, bool local);
 /* Stores value (the reference passes) into the target: the Null value, the value itself
    when it is an ERROR, or the error of the assignment. */
 object *eval_assign(node *target, object *value, ring *r);

@@ -64,12 +64,21 @@ static object *store_back(node *target, object *changed, ring *r)
 
 /* --- the target forms: each returns null on success or its error (value untouched) --------------- */
 
+/* A variable is always stored in the local memory; a target bound to its local entry
+   stores there directly. */
 static object *assign_var(node *target, object *value, ring *r)
 {
+    if (target->bound_generation == env_generation && target->bound_local) {
+        object_slot_assign(target->bound->slot, value);
+        return nullptr;
+    }
     char *name = eval_var_name(target, r);
     if (!name) return math_error_take();
     object *error = std::strcmp(name, "MEMORY") == 0 ? cannot_assign("to MEMORY")
                                                      : store_field(&local_memory, name, value);
+    named_list_entry *entry = error || target->children[0]->op != atom_nbs
+                                  ? nullptr : env_find(local_memory, name);
+    if (entry) env_bind(target, entry, true);
     string_free(name);
     return error;
 }

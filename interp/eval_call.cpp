@@ -55,7 +55,10 @@ olist *eval_args_list(node *call, node *, ring *r)
 
 olist *eval_args_from(node *call, int first, ring *r)
 {
-    olist *args = olist_new(0);
+    /* room for every argument: no growing on the way */
+    olist *args = olist_new(call->count > first ? call->count - first : 0);
+    if (!args) args = olist_new(0);
+    args->count = 0;
     for (int i = first; i < call->count; i++) {
         object *value = eval_expr(call->children[i], r);
         if (value->type == OBJ_RING) {
@@ -90,7 +93,12 @@ static void bind_params(node *params, olist *args, named_list *memory)
         return;
     }
     for (int i = 0; i < params->count; i++) {
-        char *name = param_name(params->children[i]);
+        const node *param = params->children[i];
+        if (param->op == atom_nbs) {   /* the usual parameter: its name needs no copy */
+            env_set(memory, param->text, olist_get(args, i + 1));
+            continue;
+        }
+        char *name = param_name(param);
         env_set(memory, name, olist_get(args, i + 1));
         string_free(name);
     }
@@ -156,6 +164,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         named_list caller = local_memory;
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
+        env_changed();
         result = run_body(body, r);
         if (interrupt_pending() && result->type != OBJ_ERROR) {
             /* a Catch in the body may have stored the interruption: the caller still
@@ -167,6 +176,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         eval_set_running_statement(caller_statement);   /* the body may go with the call */
         memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
+        env_changed();
         if (call) write_back_var_params(params, call, args, memory, r);
         if (math_error && result->type != OBJ_ERROR) {
             object_release(result);

@@ -23,9 +23,27 @@ enum { FIRST_DEFINED_ID = PKG_VEMLIB << OP_PACKAGE_SHIFT, MAX_EVAL_DEPTH = 1024 
 
 /* --- evaluation --------------------------------------------------------------------------------- */
 
+/* The value of a literal of at most 18 digits, read without the general conversion;
+   -1 for any other text. */
+static long short_literal_value(const char *text)
+{
+    long value = 0;
+    int digits = 0;
+    for (; *text; text++, digits++) {
+        if (*text < '0' || *text > '9' || digits == 18) return -1;
+        value = value * 10 + (*text - '0');
+    }
+    return digits > 0 ? value : -1;
+}
+
 object *eval_int_literal(const node *literal)
 {
     mpz_ptr z = bigint_new();
+    long value = literal->text ? short_literal_value(literal->text) : -1;
+    if (value >= 0) {
+        mpz_set_si(z, value);
+        return object_new_bigint(z);
+    }
     if (!literal->text || mpz_set_str(z, literal->text, 10) != 0) {
         bigint_free(z);
         return error_with_detail("SYNTAX", literal->text ? literal->text : "");
@@ -33,10 +51,21 @@ object *eval_int_literal(const node *literal)
     return object_new_bigint(z);
 }
 
+/* A literal is read once; the value is shared from then on like a variable's. */
+static object *literal_value(node *literal)
+{
+    if (!literal->literal_value) {
+        object *value = eval_int_literal(literal);
+        if (value->type == OBJ_ERROR) return value;
+        literal->literal_value = value;
+    }
+    return object_ref(literal->literal_value);
+}
+
 object *eval_expr_dispatch(node *n, ring *r)
 {
     if (n->op >= FIRST_DEFINED_ID) return eval_user_call(n, r);
-    if (n->op == atom_nbs) return eval_int_literal(n);
+    if (n->op == atom_nbs) return literal_value(n);
     builtin_handler handler = n->op > 0 ? builtin_handlers[op_index(n->op)] : nullptr;
     if (op_package(n->op) != PKG_BUILTIN || !handler) return error_by_name("UNKN_OP");
     return handler(n, r);
@@ -226,19 +255,55 @@ static bool is_system_record_name(const char *name)
     return false;
 }
 
-named_list_entry *env_lookup_var(node *var, int create, ring *r)
+/* The entry of name in the order of the lookup, or null; *local tells whether it is an
+   entry of the local memory. */
+static named_list_entry *lookup_name(const char *name, int create, bool *local)
 {
-    char *name = eval_var_name(var, r);
-    if (!name) return nullptr;
     named_list_entry *entry = nullptr;
-    if (std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
-    if (!entry) entry = env_find(local_memory, name);
+    *local = false;
+    if (name[0] == 'M' && std::strcmp(name, "MEMORY") == 0) entry = env_find(global_memory, name);
+    if (!entry && (entry = env_find(local_memory, name))) *local = true;
     if (!entry && is_system_record_name(name)) entry = env_find(memory_record, name);
     if (!entry) entry = env_find(ring_env, name);
     if (!entry && create) {
         env_add(&local_memory, name);
         entry = env_find(local_memory, name);
+        *local = true;
     }
+    return entry;
+}
+
+/* The literal name of a Var node, or null when the name is computed. */
+static const char *literal_var_name(const node *var)
+{
+    if (var->op != ATOM_ID("Var") || var->count < 1) return nullptr;
+    const node *child = var->children[0];
+    return child->op == atom_nbs ? child->text : nullptr;
+}
+
+void env_bind(node *var, named_list_entry *entry, bool local)
+{
+    var->bound = entry;
+    var->bound_generation = env_generation;
+    var->bound_local = local;
+}
+
+/* A Var node with a literal name keeps the entry it found (env_bind) until a variable
+   space changes shape; only a computed name is looked up every time. */
+named_list_entry *env_lookup_var(node *var, int create, ring *r)
+{
+    /* only a Var node with a literal name is ever bound */
+    if (var->bound_generation == env_generation) return var->bound;
+    if (const char *literal = literal_var_name(var)) {
+        bool local;
+        named_list_entry *entry = lookup_name(literal, create, &local);
+        if (entry) env_bind(var, entry, local);
+        return entry;
+    }
+    char *name = eval_var_name(var, r);
+    if (!name) return nullptr;
+    bool local;
+    named_list_entry *entry = lookup_name(name, create, &local);
     string_free(name);
     return entry;
 }

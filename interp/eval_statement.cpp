@@ -115,8 +115,9 @@ object *eval_statement(node *statement)
        interruption between them names the statement around the block. */
     if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
     err_set_detail(nullptr);
-    if (statement->op != ATOM_ID(" ALIAS_IN") && statement->op != ATOM_ID(" DEFINE")) {
-        char *alias = alias_check(statement, alias_names, alias_targets);
+    if (!statement->alias_free && statement->op != ATOM_ID(" ALIAS_IN") &&
+        statement->op != ATOM_ID(" DEFINE")) {
+        char *alias = alias_check_statement(statement);
         if (alias) return undefined_alias(statement, alias);
     }
     if (option_on(panel_general, opt_trace)) trace_statement(statement);
@@ -236,6 +237,7 @@ static void rename_var(node *n, const char *from, const char *to)
         std::strcmp(n->children[0]->text, from) == 0) {
         string_free(n->children[0]->text);
         n->children[0]->text = string_dup(to);
+        env_changed();   /* the bindings of the renamed nodes no longer hold */
         return;
     }
     bool field_form = n->op == ATOM_ID(" RecordComp");
@@ -244,11 +246,14 @@ static void rename_var(node *n, const char *from, const char *to)
 }
 
 /* The loop variable lives in a fresh local entry, so that a variable of the same name
-   keeps its value and the loop leaves nothing behind.  The entry is found by name at
-   every pass: the body may Clear the local memory or Delete the variable. */
+   keeps its value and the loop leaves nothing behind.  The entry is found by name again
+   whenever a variable space has changed since the last pass: the body may Clear the
+   local memory or Delete the variable. */
 struct loop_var {
-    char *name;    /* the variable's own name */
-    char *fresh;   /* the entry's name */
+    char             *name;        /* the variable's own name */
+    char             *fresh;       /* the entry's name */
+    named_list_entry *entry;       /* borrowed: the entry as of generation */
+    unsigned long long generation; /* env_generation when entry was found; 0: none */
 };
 
 static bool loop_var_open(loop_var *v, node *var, ring *r)
@@ -256,13 +261,20 @@ static bool loop_var_open(loop_var *v, node *var, ring *r)
     v->name = eval_var_name(var, r);
     if (!v->name) return false;
     v->fresh = name_make_unique(v->name);
+    v->generation = 0;
     env_set(&local_memory, v->fresh, null_object);
     return true;
 }
 
 static void loop_var_set(loop_var *v, object *value)
 {
+    if (v->generation == env_generation) {
+        object_slot_assign(v->entry->slot, value);
+        return;
+    }
     env_set(&local_memory, v->fresh, value);
+    v->entry = env_find(local_memory, v->fresh);
+    v->generation = v->entry ? env_generation : 0;
 }
 
 static void loop_var_close(loop_var *v)

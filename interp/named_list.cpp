@@ -17,17 +17,25 @@ named_list package_record = nullptr;
 named_list err_table      = nullptr;
 named_list ring_env       = nullptr;
 
+unsigned long long env_generation = 1;
+
 /* The head entry's name sorts before every identifier. */
 static const char head_name[] = "#";
 
 /* --- entries ---------------------------------------------------------------------- */
 
+/* Every list has a head: its name is not copied for each. */
+static char *entry_name(const char *name)
+{
+    return name == head_name ? const_cast<char *>(head_name) : string_dup(name);
+}
+
 static named_list_entry *entry_make(const char *name, object *value)
 {
     named_list_entry *entry = rum_new<named_list_entry>();
-    entry->name = string_dup(name);
-    entry->slot = rum_new<object *>();
-    *entry->slot = value;
+    entry->name = entry_name(name);
+    entry->value = value;
+    entry->slot = &entry->value;
     entry->next = nullptr;
     return entry;
 }
@@ -41,9 +49,9 @@ named_list_entry *entry_copy(const named_list_entry *entry)
 
 void entry_free(named_list_entry *entry)
 {
+    env_changed();
     object_release(*entry->slot);
-    rum_delete(entry->slot);
-    string_free(entry->name);
+    if (entry->name != head_name) string_free(entry->name);
     rum_delete(entry);
 }
 
@@ -92,8 +100,11 @@ static named_list_entry **env_link(named_list *list, const char *name)
 named_list_entry *env_find(named_list list, const char *name)
 {
     if (!list || !name) return nullptr;
-    named_list_entry *e = *env_link(&list, name);
-    return e && strcmp(e->name, name) == 0 ? e : nullptr;
+    for (named_list_entry *e = list->next; e; e = e->next) {
+        int order = strcmp(e->name, name);
+        if (order >= 0) return order == 0 ? e : nullptr;
+    }
+    return nullptr;
 }
 
 object **env_find_slot(named_list list, const char *name)
@@ -112,6 +123,7 @@ object *env_get(named_list list, const char *name)
 
 void env_insert(named_list *list, const char *name, named_list_entry *entry)
 {
+    env_changed();
     named_list_entry **link = env_link(list, name);
     named_list_entry *old = *link;
     if (old && strcmp(old->name, name) == 0) {
@@ -161,6 +173,7 @@ void record_set_field_take(named_list *list, const char *name, object *obj)
 
 static named_list_entry *env_unlink(named_list *list, const char *name)
 {
+    env_changed();
     named_list_entry **link = env_link(list, name);
     named_list_entry *e = *link;
     if (!e || strcmp(e->name, name) != 0) return nullptr;
@@ -183,7 +196,7 @@ void env_rename(named_list *list, const char *name, const char *new_name)
     if (!list || !*list || !name || !new_name) return;
     named_list_entry *e = env_unlink(list, name);
     if (!e) return;
-    string_free(e->name);
+    if (e->name != head_name) string_free(e->name);
     e->name = string_dup(new_name);
     env_insert(list, new_name, e);
 }

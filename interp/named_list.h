@@ -13,11 +13,19 @@ struct olist;
  * a slot's address (assignment writes through it) until its entry is freed.
  * Names beginning with "_" are hidden from the field listings. */
 struct named_list_entry {
-    char              *name;   /* owned */
-    object           **slot;   /* owned one-word cell holding one counted reference */
+    char              *name;   /* owned (the head's "#" is shared by every list) */
+    object           **slot;   /* the cell holding one counted reference: &value */
     named_list_entry  *next;   /* the following entry, or null */
+    object            *value;  /* the cell itself; read and written through slot */
 };
 typedef named_list_entry *named_list;
+
+/* --- the generation of the variable spaces -------------------------------------------
+ * Moves whenever an entry joins, leaves or is renamed in any named list, and whenever the
+ * local memory is replaced: a name found under one generation is found again, in the
+ * same entry, as long as the generation stays (the binding cache of Var nodes). */
+extern unsigned long long env_generation;
+inline void env_changed(void) { ++env_generation; }
 
 /* --- entries ------------------------------------------------------------------------- */
 named_list_entry *entry_new(const char *name);

@@ -1,6 +1,7 @@
 // Syntax-tree nodes, the core atoms, node lists and the doubly linked pointer list.
 #include "interp/node.h"
 
+#include "interp/object.h"
 #include "interp/opmap.h"
 #include "interp/pool.h"
 #include "interp/strings.h"
@@ -68,7 +69,8 @@ static void children_free(node **children, int count)
 node *node_alloc(void)
 {
     node *n = rum_new<node>();
-    *n = node{not_found_id, nullptr, 0, nullptr};
+    *n = node{};
+    n->op = not_found_id;
     return n;
 }
 
@@ -157,6 +159,7 @@ node *node_copy(const node *n)
 
 static void node_free_one(node *n)
 {
+    if (n->op == atom_nbs) object_release(n->literal_value);
     string_free(n->text);
     for (int i = 0; i < n->count; i++) node_free(n->children[i]);
     if (n->children) children_free(n->children, n->count);
@@ -165,11 +168,10 @@ static void node_free_one(node *n)
 
 /* Only the outermost call frees: the children its nodes let go of wait in a queue, so
    that a tree of any depth is freed without a recursion level per node. */
-void node_free(node *n)
+void node_free_tree(node *n)
 {
     static std::vector<node *> waiting;
     static bool freeing = false;
-    if (!n) return;
     if (freeing) {
         waiting.push_back(n);
         return;

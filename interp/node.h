@@ -9,11 +9,31 @@
  * Invariant: text is set exactly when op is atom_nbs (a literal: a name, the digits
  * of a number, the characters of a string, a message), and a literal has no children.
  */
+struct named_list_entry;
+struct object;
+/* Three caches ride on the tree; a copy starts without them:
+ * - literal_value: the big INT an integer literal stands for, read at its first
+ *   evaluation and handed out as one more reference each time after; the node holds
+ *   one reference and releases it when it is freed.
+ * - bound: the variable entry a Var node with a literal name found when it was last
+ *   looked up, valid while bound_generation equals env_generation (named_list.h), which
+ *   moves whenever any variable space gains, loses or renames an entry, or the local
+ *   memory changes.  bound_local says it was found in the local memory, so that an
+ *   assignment may store into it as well.
+ * - alias_free: the statement's alias check is done for good (every qualified call in
+ *   it names a package by its own name), so that running it again skips the walk. */
 struct node {
     int    op;        /* operator id (package << 10 | index) */
-    char  *text;      /* owned string, literals only; null otherwise */
     int    count;     /* number of children */
+    char  *text;      /* owned string, literals only; null otherwise */
     node **children;  /* owned array of count owned children; null when count is 0 */
+    union {
+        named_list_entry *bound;               /* Var nodes: borrowed; see above */
+        object           *literal_value;       /* literals: counted reference, or null */
+    };
+    unsigned long long bound_generation : 62;  /* 0: nothing bound */
+    unsigned long long bound_local : 1;
+    unsigned long long alias_free : 1;
 };
 
 enum { NODE_POOL_CHILDREN = 200 };   /* child arrays up to this size come from the pool */
@@ -56,7 +76,11 @@ node *node_op2(int op, node *first, node *second);    /* takes both */
 
 /* --- operations ---------------------------------------------------------------------- */
 node *node_copy(const node *n);   /* deep; null for null */
-void  node_free(node *n);         /* null is ignored; trees of any depth */
+void  node_free_tree(node *n);    /* node_free of a node that is not null */
+inline void node_free(node *n)    /* null is ignored; trees of any depth */
+{
+    if (n) node_free_tree(n);
+}
 
 /* A sum like a + b - c + ... is a chain of left-associative operators that nests once per
  * operand down the first child: + and - form one chain, * another.  Walkers of trees go

@@ -161,7 +161,7 @@ const object_payload_ops *object_payload(objtype type)
 object *object_new(int type, const char *tag, ring *r)
 {
     object *obj = rum_new<object>();
-    obj->tag = string_dup(tag);
+    obj->tag = tag ? string_dup(tag) : nullptr;
     obj->type = OBJ_NULL;
     obj->ring = nullptr;
     obj->value = 0;
@@ -211,10 +211,10 @@ void object_clear(object *obj)
 
 static void object_free_one(object *obj)
 {
-    string_free(obj->tag);
+    if (obj->tag) string_free(obj->tag);
     if (type_is_refused(obj->type)) report_internal("object_free");
     else payload_table[obj->type].free(obj->value, obj->ring);
-    ring_release(obj->ring);
+    if (obj->ring) ring_release(obj->ring);
     rum_delete(obj);
 }
 
@@ -246,16 +246,6 @@ void object_free(object *obj)
     freeing = false;
 }
 
-object *object_ref(object *obj)
-{
-    if (obj) obj->refcount++;
-    return obj;
-}
-
-void object_release(object *obj)
-{
-    if (obj && --obj->refcount == 0) object_free(obj);
-}
 
 /* --- queries ------------------------------------------------------------------------ */
 
@@ -323,7 +313,7 @@ static object *coeff_normalize(object *obj)
 }
 
 /* A vector list becomes a LIST of VECTORs: the language has no value of its own for it. */
-object *object_normalize_coeff(object *obj)
+object *object_normalize_coeff_of(object *obj)
 {
     if (obj && obj->type == OBJ_COEFF) return coeff_normalize(obj);
     if (obj && obj->type == OBJ_VLIST) {

@@ -92,8 +92,18 @@ object  *object_duplicate(const object *obj);
 void     object_clear(object *obj);
 void     object_free(object *obj);
 
-object  *object_ref(object *obj);        /* count +1; returns obj (null stays null) */
-void     object_release(object *obj);    /* count -1; frees at 0; null is ignored */
+/* count +1; returns obj (null stays null) */
+inline object *object_ref(object *obj)
+{
+    if (obj) obj->refcount++;
+    return obj;
+}
+
+/* count -1; frees at 0; null is ignored */
+inline void object_release(object *obj)
+{
+    if (obj && --obj->refcount == 0) object_free(obj);
+}
 
 /* --- queries -------------------------------------------------------------------- */
 const char *object_type_name(int type);   /* "INT" for 7 and 18; "???" for 10, 26, >27 */
@@ -102,7 +112,12 @@ intptr_t    object_value(const object *obj);
 int         object_is_ring_dependent(int type);
 
 /* --- normalisation -------------------------------------------------------------- */
-object  *object_normalize_coeff(object *obj);   /* COEFF to a plain number, VLIST to LIST */
+object  *object_normalize_coeff_of(object *obj);   /* the work of the next, for those two */
+/* COEFF to a plain number, VLIST to LIST; every other value (or null) as it is */
+inline object *object_normalize_coeff(object *obj)
+{
+    return obj && (obj->type == OBJ_COEFF || obj->type == OBJ_VLIST) ? object_normalize_coeff_of(obj) : obj;
+}
 object  *object_simplify(object *obj);          /* RATFUN over 1 to POLY, RAT n/1 to INT */
 
 /* --- printing ------------------------------------------------------------------- */

@@ -185,7 +185,8 @@ static object *binary_nested(ops_binary op, object *a, object *b)
         return apply_same_type(op, a, b);
     }
     object *mixed = op == OPS_MULTIPLY ? mixed_product(a, b)
-                  : op == OPS_DIVIDE   ? mixed_quotient(a, b) : nullptr;
+                  : op == OPS_DIVIDE   ? mixed_quotient(a, b)
+                                       : ops_mixed_integer_sum(op, a, b);
     return mixed ? mixed : promote_and_apply(op, a, b);
 }
 

@@ -53,5 +53,10 @@ int  ops_nesting_enter(void);
 void ops_nesting_leave(void);
 object *ops_nesting_error(void);   /* the TOO_BIG error of a refused level, new */
 
+/* The sum or difference of a big INT and a machine INT in either order, as the
+ * promotion of the machine INT would give it, without the promoted copy; null for any
+ * other operation or pair. */
+object *ops_mixed_integer_sum(ops_binary op, const object *a, const object *b);
+
 /* A ZMOD times an integer of either kind, reduced modulo the ZMOD's modulus. */
 object *ops_zmod_times_integer(const object *residue, const object *integer);

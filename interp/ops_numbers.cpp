@@ -124,6 +124,23 @@ static int     bigint_is_zero(const object *a)    { return mpz_sgn(bigint_of(a))
 static int     bigint_equal(object *a, object *b) { return mpz_cmp(bigint_of(a), bigint_of(b)) == 0; }
 static int     bigint_less(object *a, object *b)  { return mpz_cmp(bigint_of(a), bigint_of(b)) < 0; }
 
+object *ops_mixed_integer_sum(ops_binary op, const object *a, const object *b)
+{
+    /* a pending error would be the promotion's result: the general route reports it */
+    if ((op != OPS_ADD && op != OPS_SUBTRACT) || math_error) return nullptr;
+    bool big_left = a->type == OBJ_BIGINT && b->type == OBJ_INT;
+    if (!big_left && !(a->type == OBJ_INT && b->type == OBJ_BIGINT)) return nullptr;
+    mpz_srcptr big = bigint_of(big_left ? a : b);
+    long word = word_of(big_left ? b : a);
+    /* big - word, word - big = -(big - word), or big + word */
+    bool subtract = op == OPS_SUBTRACT;
+    mpz_ptr z = bigint_new();
+    if ((word >= 0) != subtract) mpz_add_ui(z, big, (unsigned long)(word >= 0 ? word : -word));
+    else mpz_sub_ui(z, big, (unsigned long)(word >= 0 ? word : -word));
+    if (subtract && !big_left) mpz_neg(z, z);
+    return object_new_bigint(z);
+}
+
 /* --- machine INT ------------------------------------------------------------------------
  * Sums, differences and products are taken in 64 bits and come back as a big INT when they
  * leave the 32-bit range, so nothing ever wraps. */

@@ -6,17 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-/* One size class.  Invariant: -1 <= top < capacity; stack[0..top] are idle blocks of at
-   least the class size; capacity 0 means the class is not configured. */
-struct rum_class {
-    void **stack;     /* owned heap array of capacity block pointers */
-    int    top;       /* index of the topmost idle block, -1 when empty */
-    int    capacity;  /* slots of the stack, 0 when unconfigured */
-};
-
-static rum_class     rum_classes[RUM_MAX_CLASS + 1];
-static std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
-static bool          rum_ready = false;
+rum_class     rum_classes[RUM_MAX_CLASS + 1];
+std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
+static bool   rum_ready = false;
 
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
@@ -53,6 +45,18 @@ static void mem_free_sized(void *block, size_t) { mem_free(block); }
 void gmp_set_memory_functions_xalloc(void)
 {
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
+}
+
+/* GNU MP names the size of every block it releases or resizes, so its limbs can come
+   from the pool: the integers of a running program are mostly a limb or two, and the
+   heap would be asked for each of them. */
+static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
+static void  gmp_pool_free(void *block, size_t size) { rum_free(size, block); }
+
+void gmp_set_memory_functions_pool(void)
+{
+    rum_init();
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
 }
 
 /* --- the pool ------------------------------------------------------------------- */
@@ -100,7 +104,7 @@ void rum_prealloc(size_t size, int count)
     c.capacity = capacity;
 }
 
-void *rum_malloc(size_t size)
+void *rum_malloc_slow(size_t size)
 {
     if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_TAKE_FROM_HEAP) || !rum_ready)
         return mem_malloc(size);
@@ -111,7 +115,7 @@ void *rum_malloc(size_t size)
     return c.stack[c.top--];
 }
 
-void rum_free(size_t size, void *block)
+void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
     if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {

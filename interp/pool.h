@@ -1,6 +1,7 @@
 // Memory pool: stacks of free blocks per exact byte size, and the guarded heap wrappers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 /*
  * The pool serves the many small records of the interpreter (values, nodes, power
@@ -35,6 +36,40 @@ void  rum_free(size_t size, void *block);   /* null blocks are ignored */
 void  rum_free_class(size_t size);          /* back to unconfigured, blocks freed */
 void  rum_print_stats(void);
 
+/* The take and the release of a block whose class has blocks and room to spare are
+   inline; everything else (refills, routes, the heap) goes through the slow halves. */
+/* One size class.  Invariant: -1 <= top < capacity; stack[0..top] are idle blocks of at
+   least the class size; capacity 0 means the class is not configured. */
+struct rum_class {
+    void **stack;     /* owned heap array of capacity block pointers */
+    int    top;       /* index of the topmost idle block, -1 when empty */
+    int    capacity;  /* slots of the stack, 0 when unconfigured */
+};
+extern rum_class     rum_classes[RUM_MAX_CLASS + 1];
+extern std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
+void *rum_malloc_slow(size_t size);
+void  rum_free_slow(size_t size, void *block);
+
+inline void *rum_malloc(size_t size)
+{
+    if (size <= RUM_MAX_CLASS && rum_route[size] == 0 && rum_classes[size].top > 0) {
+        rum_class &c = rum_classes[size];
+        return c.stack[c.top--];
+    }
+    return rum_malloc_slow(size);
+}
+
+inline void rum_free(size_t size, void *block)
+{
+    if (block && size <= RUM_MAX_CLASS && rum_route[size] == 0 &&
+        rum_classes[size].top < rum_classes[size].capacity - 2) {
+        rum_class &c = rum_classes[size];
+        c.stack[++c.top] = block;
+        return;
+    }
+    rum_free_slow(size, block);
+}
+
 /* --- queries (tests and diagnostics) -------------------------------------------- */
 int rum_class_blocks(size_t size);    /* idle blocks on the stack of the class, 0 if none */
 int rum_class_capacity(size_t size);  /* slots of the class stack, 0 when unconfigured */
@@ -47,6 +82,9 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *typ
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size);
 void  mem_free(void *block);
 void  gmp_set_memory_functions_xalloc(void);
+/* GNU MP's blocks from the pool; once, before GNU MP allocates (blocks it took from the
+   heap before may still be released: a heap block may go into a class). */
+void  gmp_set_memory_functions_pool(void);
 
 /* Typed helpers for fixed-size pool records. */
 template <class T> inline T *rum_new(void) { return static_cast<T *>(rum_malloc(sizeof(T))); }

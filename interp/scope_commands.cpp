@@ -71,6 +71,7 @@ object *def_clear(node *call, ring *r)
     if (call->count == 0) {
         env_free(local_memory);
         local_memory = env_new();
+        env_changed();
         return object_ref(null_object);
     }
     for (int i = 0; i < call->count; i++) {

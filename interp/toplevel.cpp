@@ -33,6 +33,7 @@ int    call_depth = 0;
 int interp_early_init(void)
 {
     rum_init();
+    gmp_set_memory_functions_pool();
     panel_atoms_init();
     return 0;
 }
@@ -42,6 +43,7 @@ int interp_early_init(void)
 static void mem_pools_init(void)
 {
     static const struct { int size, count; } classes[] = {
+        {2, 2000},  {3, 2000},  {5, 1000},  {6, 1000},   {7, 1000},   /* short names */
         {4, 6000},  {8, 6000},  {12, 6000}, {16, 12000}, {20, 6000},
         {24, 2000}, {28, 2000}, {32, 2000}, {36, 2000},  {40, 2000},
     };
@@ -302,7 +304,10 @@ int interp_source_device(device *d)
 {
     named_list caller_memory = local_memory;
     bool own_memory = call_depth > 0;   /* a text sourced by a function gets its own scope */
-    if (own_memory) local_memory = env_new();
+    if (own_memory) {
+        local_memory = env_new();
+        env_changed();
+    }
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
@@ -318,6 +323,7 @@ int interp_source_device(device *d)
     if (own_memory) {
         env_free(local_memory);
         local_memory = caller_memory;
+        env_changed();
     }
     return status;
 }

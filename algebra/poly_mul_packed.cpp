@@ -268,23 +268,28 @@ static void heap_push(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
     heap[k] = e;
 }
 
+/* Puts e in place of the top and lets it sink: a pop and a push in one pass. */
 template <class Key>
-static heap_entry<Key> heap_pop(std::vector<heap_entry<Key>> &heap)
+static void heap_replace_top(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
 {
-    heap_entry<Key> top = heap[0], last = heap.back();
-    heap.pop_back();
     size_t size = heap.size(), k = 0;
-    if (size == 0) return top;
     for (;;) {
         size_t child = 2 * k + 1;
         if (child >= size) break;
         if (child + 1 < size && heap[child].order < heap[child + 1].order) child++;
-        if (!(last.order < heap[child].order)) break;
+        if (!(e.order < heap[child].order)) break;
         heap[k] = heap[child];
         k = child;
     }
-    heap[k] = last;
-    return top;
+    heap[k] = e;
+}
+
+template <class Key>
+static void heap_pop(std::vector<heap_entry<Key>> &heap)
+{
+    heap_entry<Key> last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) heap_replace_top(heap, last);
 }
 
 template <class Key>
@@ -319,12 +324,13 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
         }
         Key order = heap[0].order;
         do {
-            heap_entry<Key> e = heap_pop(heap);
+            heap_entry<Key> e = heap[0];
             Sums::addmul(acc, outer.values[e.i], inner.values[e.j]);
+            if (e.j + 1 < m) heap_replace_top(heap, {(Key)((outer.keys[e.i] + inner.keys[e.j + 1]) ^ flip), e.i, e.j + 1});
+            else heap_pop(heap);
+            /* row i + 1 starts once row i has left its first product */
             if (e.j == 0 && e.i + 1 < n)
                 heap_push(heap, {(Key)((outer.keys[e.i + 1] + inner.keys[0]) ^ flip), e.i + 1, 0});
-            if (e.j + 1 < m)
-                heap_push(heap, {(Key)((outer.keys[e.i] + inner.keys[e.j + 1]) ^ flip), e.i, e.j + 1});
         } while (!heap.empty() && heap[0].order == order);
         if (Sums::is_zero(acc)) continue;
         coeff c;

@@ -212,7 +212,8 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
                            const product_box *box, Sums &sums, ring *r)
 {
     /* keys ascending: the factors' lists reversed */
-    size_t n = outer.keys.size(), m = inner.keys.size(), chunk = chunk_size<Sums>();
+    size_t n = outer.keys.size(), m = inner.keys.size();
+    size_t chunk = (size_t)std::min<uint64_t>(chunk_size<Sums>(), box->size);   /* small boxes: one small chunk */
     std::vector<typename Sums::acc> acc(chunk);
     for (auto &a : acc) Sums::init(a);
     std::vector<size_t> end(n, m);   /* inner terms below end[s] may still land in a chunk */

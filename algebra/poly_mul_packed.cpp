@@ -249,48 +249,68 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
 
 /* --- sparse: the heap merge ----------------------------------------------------------------------- */
 
+/*
+ * Row i of the merge is the products of outer term i with the inner terms in order; each
+ * row has one pending product at a time, at column col[i].  The heap holds the pending
+ * products by key, and products of equal keys met on the way in are chained behind one
+ * heap entry (next[i]) instead of taking a place of their own: a power product that
+ * many pairs reach leaves the heap once.  Putting a product in climbs a few levels on
+ * average; taking the top out sinks through all of them.
+ */
+enum : uint32_t { NO_ROW = UINT32_MAX };
+
 template <class Key>
 struct heap_entry {
-    Key      order;   /* the product's packed key read through the flips */
-    uint32_t i, j;    /* the terms multiplied: outer i, inner j */
+    Key      order;   /* the products' packed key read through the flips */
+    uint32_t row;     /* the first row of the chain */
 };
 
 template <class Key>
-static void heap_push(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
+struct merge_heap {
+    std::vector<heap_entry<Key>> entries;
+    std::vector<uint32_t> next;   /* per row: the next row of its chain, or NO_ROW */
+    std::vector<uint32_t> col;    /* per row: the inner term of its pending product */
+};
+
+template <class Key>
+static void heap_insert(merge_heap<Key> &heap, uint32_t row, Key order)
 {
-    size_t k = heap.size();
-    heap.push_back(e);
-    while (k > 0) {
-        size_t parent = (k - 1) / 2;
-        if (!(heap[parent].order < e.order)) break;
-        heap[k] = heap[parent];
-        k = parent;
+    std::vector<heap_entry<Key>> &e = heap.entries;
+    size_t hole = e.size(), place = hole;
+    while (place > 0) {
+        size_t parent = (place - 1) / 2;
+        if (e[parent].order == order) {
+            heap.next[row] = e[parent].row;
+            e[parent].row = row;
+            return;
+        }
+        if (!(e[parent].order < order)) break;
+        place = parent;
     }
-    heap[k] = e;
+    e.push_back({order, row});
+    for (; hole != place; hole = (hole - 1) / 2) e[hole] = e[(hole - 1) / 2];
+    e[place] = {order, row};
+    heap.next[row] = NO_ROW;
 }
 
-/* Puts e in place of the top and lets it sink: a pop and a push in one pass. */
+/* Removes the top entry. */
 template <class Key>
-static void heap_replace_top(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
+static void heap_remove_top(merge_heap<Key> &heap)
 {
-    size_t size = heap.size(), k = 0;
+    std::vector<heap_entry<Key>> &e = heap.entries;
+    heap_entry<Key> last = e.back();
+    e.pop_back();
+    size_t size = e.size(), k = 0;
+    if (size == 0) return;
     for (;;) {
         size_t child = 2 * k + 1;
         if (child >= size) break;
-        if (child + 1 < size && heap[child].order < heap[child + 1].order) child++;
-        if (!(e.order < heap[child].order)) break;
-        heap[k] = heap[child];
+        if (child + 1 < size && e[child].order < e[child + 1].order) child++;
+        if (!(last.order < e[child].order)) break;
+        e[k] = e[child];
         k = child;
     }
-    heap[k] = e;
-}
-
-template <class Key>
-static void heap_pop(std::vector<heap_entry<Key>> &heap)
-{
-    heap_entry<Key> last = heap.back();
-    heap.pop_back();
-    if (!heap.empty()) heap_replace_top(heap, last);
+    e[k] = last;
 }
 
 template <class Key>
@@ -310,29 +330,42 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
 {
     Key flip = (Key)layout->flip_first;
     if constexpr (sizeof(Key) > 8) flip = ((Key)layout->flip_first << 64) | layout->flip_rest;
-    std::vector<heap_entry<Key>> heap;
-    heap.reserve(outer.keys.size());
-    heap_push(heap, {(Key)((outer.keys[0] + inner.keys[0]) ^ flip), 0, 0});
     uint32_t n = (uint32_t)outer.keys.size(), m = (uint32_t)inner.keys.size();
+    auto product_order = [&](uint32_t i, uint32_t j) { return (Key)((outer.keys[i] + inner.keys[j]) ^ flip); };
+    merge_heap<Key> heap;
+    heap.entries.reserve(n);
+    heap.next.assign(n, NO_ROW);
+    heap.col.assign(n, 0);
+    std::vector<uint32_t> done;   /* rows whose pending product was just summed */
+    heap_insert(heap, 0, product_order(0, 0));
     typename Sums::acc acc;
     Sums::init(acc);
     result_list result;
     uint64_t words[2];
-    for (size_t count = 0; !heap.empty(); count++) {
+    for (size_t count = 0; !heap.entries.empty(); count++) {
         if ((count & 4095) == 0 && interrupt_pending()) {
             Sums::clear(acc);
             return result.discard(r);
         }
-        Key order = heap[0].order;
+        Key order = heap.entries[0].order;
         do {
-            heap_entry<Key> e = heap[0];
-            Sums::addmul(acc, outer.values[e.i], inner.values[e.j]);
-            if (e.j + 1 < m) heap_replace_top(heap, {(Key)((outer.keys[e.i] + inner.keys[e.j + 1]) ^ flip), e.i, e.j + 1});
-            else heap_pop(heap);
-            /* row i + 1 starts once row i has left its first product */
-            if (e.j == 0 && e.i + 1 < n)
-                heap_push(heap, {(Key)((outer.keys[e.i + 1] + inner.keys[0]) ^ flip), e.i + 1, 0});
-        } while (!heap.empty() && heap[0].order == order);
+            uint32_t row = heap.entries[0].row;
+            heap_remove_top(heap);
+            for (; row != NO_ROW; row = heap.next[row]) {
+                Sums::addmul(acc, outer.values[row], inner.values[heap.col[row]]);
+                done.push_back(row);
+            }
+        } while (!heap.entries.empty() && heap.entries[0].order == order);
+        /* the next products are all smaller than this one: they may go in now */
+        for (uint32_t row : done) {
+            uint32_t j = heap.col[row];
+            if (j == 0 && row + 1 < n) heap_insert(heap, row + 1, product_order(row + 1, 0));
+            if (j + 1 < m) {
+                heap.col[row] = j + 1;
+                heap_insert(heap, row, product_order(row, j + 1));
+            }
+        }
+        done.clear();
         if (Sums::is_zero(acc)) continue;
         coeff c;
         if (!sums.take(acc, &c, r)) continue;

@@ -414,8 +414,9 @@ static packed_factor<Sums, Key> heap_factor(const poly *p, const pp_packing *lay
     return f;
 }
 
-/* The dense route when the box has at most twice as many points as there are pairs:
- * sweeping it costs no more than the products themselves. */
+/* The dense route when the box has at most twice as many points as there are pairs and
+ * no more chunks than the longer factor has terms: sweeping the box and moving the
+ * cursors (one per outer term and chunk) cost no more than the products themselves. */
 template <class Sums>
 static poly *product_with(const poly *p, const poly *q, const pp_packing *layout, Sums &sums,
                           const integer_side *side_p, const integer_side *side_q, ring *r)
@@ -426,7 +427,9 @@ static poly *product_with(const poly *p, const poly *q, const pp_packing *layout
     const poly *outer = swap ? q : p, *inner = swap ? p : q;
     const integer_side *side_outer = swap ? side_q : side_p, *side_inner = swap ? side_p : side_q;
     product_box box;
-    if (box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq) {
+    bool dense = box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq &&
+                 box.size / chunk_size<int128_sums>() <= std::max(lp, lq);
+    if (dense) {
         auto a = dense_factor(outer, &box, 0, sums, side_outer), b = dense_factor(inner, &box, 1, sums, side_inner);
         return dense_product(a, b, &box, sums, r);
     }

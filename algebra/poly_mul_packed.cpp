@@ -130,13 +130,16 @@ struct result_list {
 
 /* The box: one digit per field of the packing (the last x field of a degree ordering
  * follows from the degree and the others, and is left out). */
+struct box_digit {
+    int      entry;      /* the entry of the field (0 the degree) */
+    bool     reversed;   /* stored as extent - 1 - value */
+    int      top[2];     /* each factor's largest value of the field */
+    uint64_t stride;     /* weight of the digit */
+    uint64_t extent;     /* values of the digit */
+};
+
 struct product_box {
-    int fields;                        /* fields with a digit */
-    std::vector<int> entry;            /* entry of each field (0 the degree) */
-    std::vector<bool> reversed;        /* digits stored as extent - 1 - value */
-    std::vector<uint64_t> stride;      /* weight of each digit */
-    std::vector<uint64_t> extent;      /* values of each digit */
-    std::vector<int> top[2];           /* each factor's largest value of each field */
+    std::vector<box_digit> digits;     /* in the packing's field order */
     int dropped;                       /* the entry left out, or 0 */
     uint64_t size;
 };
@@ -145,28 +148,22 @@ struct product_box {
 static bool box_of(product_box *box, const poly *p, const poly *q, const pp_packing *layout)
 {
     bool degree = layout->order == ORD_DEGLEX || layout->order == ORD_DEGREVLEX;
-    box->fields = layout->fields - (degree ? 1 : 0);
+    int fields = layout->fields - (degree ? 1 : 0);
     box->dropped = degree ? pp_packed_field_entry(layout->fields - 1, layout) : 0;
-    box->entry.resize(box->fields);
-    box->reversed.resize(box->fields);
-    for (int f = 0; f < box->fields; f++) {
-        box->entry[f] = pp_packed_field_entry(f, layout);
-        box->reversed[f] = pp_packed_field_reversed(f, layout);
+    box->digits.resize(fields);
+    for (int f = 0; f < fields; f++) {
+        box_digit &d = box->digits[f];
+        d = {pp_packed_field_entry(f, layout), (bool)pp_packed_field_reversed(f, layout), {0, 0}, 0, 0};
+        for (int side = 0; side < 2; side++)
+            for (const term *t = side ? q : p; t; t = t->next) d.top[side] = std::max(d.top[side], t->pp[d.entry]);
     }
-    for (int side = 0; side < 2; side++) {
-        box->top[side].assign(box->fields, 0);
-        for (const term *t = side ? q : p; t; t = t->next)
-            for (int f = 0; f < box->fields; f++)
-                box->top[side][f] = std::max(box->top[side][f], t->pp[box->entry[f]]);
-    }
-    box->stride.assign(box->fields, 0);
-    box->extent.assign(box->fields, 0);
     uint64_t size = 1;
-    for (int f = box->fields - 1; f >= 0; f--) {
-        box->stride[f] = size;
-        box->extent[f] = (uint64_t)box->top[0][f] + box->top[1][f] + 1;
-        if (size > (UINT64_C(1) << 62) / box->extent[f]) return false;
-        size *= box->extent[f];
+    for (int f = fields - 1; f >= 0; f--) {
+        box_digit &d = box->digits[f];
+        d.stride = size;
+        d.extent = (uint64_t)d.top[0] + d.top[1] + 1;
+        if (size > (UINT64_C(1) << 62) / d.extent) return false;
+        size *= d.extent;
     }
     box->size = size;
     return true;
@@ -175,10 +172,9 @@ static bool box_of(product_box *box, const poly *p, const poly *q, const pp_pack
 static uint64_t box_index(const product_box *box, const int *pp, int side)
 {
     uint64_t index = 0;
-    for (int f = 0; f < box->fields; f++) {
-        int v = pp[box->entry[f]];
-        if (box->reversed[f]) v = box->top[side][f] - v;
-        index += (uint64_t)v * box->stride[f];
+    for (const box_digit &d : box->digits) {
+        int v = pp[d.entry];
+        index += (uint64_t)(d.reversed ? d.top[side] - v : v) * d.stride;
     }
     return index;
 }
@@ -187,10 +183,11 @@ static uint64_t box_index(const product_box *box, const int *pp, int side)
 static int *box_pp(const product_box *box, uint64_t index, int n)
 {
     int *pp = pp_new(n);
-    for (int f = box->fields - 1; f >= 0; f--) {
-        uint64_t digit = index % box->extent[f];
-        index /= box->extent[f];
-        pp[box->entry[f]] = (int)(box->reversed[f] ? box->extent[f] - 1 - digit : digit);
+    for (size_t f = box->digits.size(); f-- > 0;) {
+        const box_digit &d = box->digits[f];
+        uint64_t digit = index % d.extent;
+        index /= d.extent;
+        pp[d.entry] = (int)(d.reversed ? d.extent - 1 - digit : digit);
     }
     if (box->dropped) {
         int rest = 0;

@@ -379,6 +379,13 @@ poly *poly_mul_table(const poly *p, const poly *q, ring *r)
 /* p^2 as the squares of the terms plus twice every product of two different terms. */
 poly *poly_square(const poly *p, ring *r)
 {
+    poly *square;
+    if (poly_mul_packed(p, p, r, &square)) return square;
+    return poly_square_table(p, r);
+}
+
+poly *poly_square_table(const poly *p, ring *r)
+{
     if (!p) return nullptr;
     product_table table;
     table_init(&table, p, p, 1, r);

@@ -84,12 +84,14 @@ void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
  * An interruption gives null with INTERRUPTED in math_error, as do the powers,
  * divisions, substitutions and dense polynomials built on them below.
  * poly_mul works on packed exponents where the ordering and the entries allow (a dense
- * accumulator or a heap merge, over Z/(p), Z and Q); elsewhere, and always for
- * poly_mul_table and poly_square, every pairwise product is summed into a table by power
- * product and the result sorted once.  Both routes give the same polynomial. */
+ * accumulator or a heap merge, over Z/(p), Z and Q), and so does poly_square; elsewhere,
+ * and always for the _table forms, every pairwise product is summed into a table by power
+ * product (a square's cross products once, doubled) and the result sorted once.  Both
+ * routes give the same polynomial. */
 poly *poly_mul(const poly *p, const poly *q, ring *r);
 poly *poly_mul_table(const poly *p, const poly *q, ring *r);
 poly *poly_square(const poly *p, ring *r);
+poly *poly_square_table(const poly *p, ring *r);
 poly *poly_mul_term(const poly *p, const term *t, ring *r);     /* new t*p, p's order */
 poly *poly_mul_term_inplace(poly *p, const term *t, ring *r);
 poly *poly_mul_pp_inplace(poly *p, const int *m, ring *r);

@@ -1,4 +1,4 @@
-// Products of polynomials: every pairwise term product summed into a table by power product.
+// Products of polynomials: the choice of route, and the general route summing every pairwise product into a table.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -38,6 +38,11 @@
  * family's rational arithmetic, 7 s through its shortcut for integers, and 2.4 s with
  * 128-bit sums, as Z/(32003) does; with every coefficient times 10^20 (GNU MP sums)
  * 7.3 s became 5.1 s, and divided by 3 (fractions made integral) 7.1 s became 2.2 s.
+ *
+ * This table is the general route: any ordering, negative entries, every family.  Where
+ * the ordering has a packing and the family is Z/(p), Z or Q, poly_mul takes the packed
+ * route instead (poly_mul_packed.cpp), which gives the same polynomial in the same order
+ * without a table or a sort.
  *
  * The exponents are added without overflow checks: callers check the degrees first
  * (poly_product_fits).
@@ -373,6 +378,13 @@ poly *poly_mul_table(const poly *p, const poly *q, ring *r)
 
 /* p^2 as the squares of the terms plus twice every product of two different terms. */
 poly *poly_square(const poly *p, ring *r)
+{
+    poly *square;
+    if (poly_mul_packed(p, p, r, &square)) return square;
+    return poly_square_table(p, r);
+}
+
+poly *poly_square_table(const poly *p, ring *r)
 {
     if (!p) return nullptr;
     product_table table;

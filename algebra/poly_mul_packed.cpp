@@ -130,13 +130,16 @@ struct result_list {
 
 /* The box: one digit per field of the packing (the last x field of a degree ordering
  * follows from the degree and the others, and is left out). */
+struct box_digit {
+    int      entry;      /* the entry of the field (0 the degree) */
+    bool     reversed;   /* stored as extent - 1 - value */
+    int      top[2];     /* each factor's largest value of the field */
+    uint64_t stride;     /* weight of the digit */
+    uint64_t extent;     /* values of the digit */
+};
+
 struct product_box {
-    int fields;                        /* fields with a digit */
-    std::vector<int> entry;            /* entry of each field (0 the degree) */
-    std::vector<bool> reversed;        /* digits stored as extent - 1 - value */
-    std::vector<uint64_t> stride;      /* weight of each digit */
-    std::vector<uint64_t> extent;      /* values of each digit */
-    std::vector<int> top[2];           /* each factor's largest value of each field */
+    std::vector<box_digit> digits;     /* in the packing's field order */
     int dropped;                       /* the entry left out, or 0 */
     uint64_t size;
 };
@@ -145,28 +148,22 @@ struct product_box {
 static bool box_of(product_box *box, const poly *p, const poly *q, const pp_packing *layout)
 {
     bool degree = layout->order == ORD_DEGLEX || layout->order == ORD_DEGREVLEX;
-    box->fields = layout->fields - (degree ? 1 : 0);
+    int fields = layout->fields - (degree ? 1 : 0);
     box->dropped = degree ? pp_packed_field_entry(layout->fields - 1, layout) : 0;
-    box->entry.resize(box->fields);
-    box->reversed.resize(box->fields);
-    for (int f = 0; f < box->fields; f++) {
-        box->entry[f] = pp_packed_field_entry(f, layout);
-        box->reversed[f] = pp_packed_field_reversed(f, layout);
+    box->digits.resize(fields);
+    for (int f = 0; f < fields; f++) {
+        box_digit &d = box->digits[f];
+        d = {pp_packed_field_entry(f, layout), (bool)pp_packed_field_reversed(f, layout), {0, 0}, 0, 0};
+        for (int side = 0; side < 2; side++)
+            for (const term *t = side ? q : p; t; t = t->next) d.top[side] = std::max(d.top[side], t->pp[d.entry]);
     }
-    for (int side = 0; side < 2; side++) {
-        box->top[side].assign(box->fields, 0);
-        for (const term *t = side ? q : p; t; t = t->next)
-            for (int f = 0; f < box->fields; f++)
-                box->top[side][f] = std::max(box->top[side][f], t->pp[box->entry[f]]);
-    }
-    box->stride.assign(box->fields, 0);
-    box->extent.assign(box->fields, 0);
     uint64_t size = 1;
-    for (int f = box->fields - 1; f >= 0; f--) {
-        box->stride[f] = size;
-        box->extent[f] = (uint64_t)box->top[0][f] + box->top[1][f] + 1;
-        if (size > (UINT64_C(1) << 62) / box->extent[f]) return false;
-        size *= box->extent[f];
+    for (int f = fields - 1; f >= 0; f--) {
+        box_digit &d = box->digits[f];
+        d.stride = size;
+        d.extent = (uint64_t)d.top[0] + d.top[1] + 1;
+        if (size > (UINT64_C(1) << 62) / d.extent) return false;
+        size *= d.extent;
     }
     box->size = size;
     return true;
@@ -175,10 +172,9 @@ static bool box_of(product_box *box, const poly *p, const poly *q, const pp_pack
 static uint64_t box_index(const product_box *box, const int *pp, int side)
 {
     uint64_t index = 0;
-    for (int f = 0; f < box->fields; f++) {
-        int v = pp[box->entry[f]];
-        if (box->reversed[f]) v = box->top[side][f] - v;
-        index += (uint64_t)v * box->stride[f];
+    for (const box_digit &d : box->digits) {
+        int v = pp[d.entry];
+        index += (uint64_t)(d.reversed ? d.top[side] - v : v) * d.stride;
     }
     return index;
 }
@@ -187,10 +183,11 @@ static uint64_t box_index(const product_box *box, const int *pp, int side)
 static int *box_pp(const product_box *box, uint64_t index, int n)
 {
     int *pp = pp_new(n);
-    for (int f = box->fields - 1; f >= 0; f--) {
-        uint64_t digit = index % box->extent[f];
-        index /= box->extent[f];
-        pp[box->entry[f]] = (int)(box->reversed[f] ? box->extent[f] - 1 - digit : digit);
+    for (size_t f = box->digits.size(); f-- > 0;) {
+        const box_digit &d = box->digits[f];
+        uint64_t digit = index % d.extent;
+        index /= d.extent;
+        pp[d.entry] = (int)(d.reversed ? d.extent - 1 - digit : digit);
     }
     if (box->dropped) {
         int rest = 0;
@@ -212,7 +209,8 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
                            const product_box *box, Sums &sums, ring *r)
 {
     /* keys ascending: the factors' lists reversed */
-    size_t n = outer.keys.size(), m = inner.keys.size(), chunk = chunk_size<Sums>();
+    size_t n = outer.keys.size(), m = inner.keys.size();
+    size_t chunk = (size_t)std::min<uint64_t>(chunk_size<Sums>(), box->size);   /* small boxes: one small chunk */
     std::vector<typename Sums::acc> acc(chunk);
     for (auto &a : acc) Sums::init(a);
     std::vector<size_t> end(n, m);   /* inner terms below end[s] may still land in a chunk */
@@ -248,43 +246,68 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
 
 /* --- sparse: the heap merge ----------------------------------------------------------------------- */
 
+/*
+ * Row i of the merge is the products of outer term i with the inner terms in order; each
+ * row has one pending product at a time, at column col[i].  The heap holds the pending
+ * products by key, and products of equal keys met on the way in are chained behind one
+ * heap entry (next[i]) instead of taking a place of their own: a power product that
+ * many pairs reach leaves the heap once.  Putting a product in climbs a few levels on
+ * average; taking the top out sinks through all of them.
+ */
+enum : uint32_t { NO_ROW = UINT32_MAX };
+
 template <class Key>
 struct heap_entry {
-    Key      order;   /* the product's packed key read through the flips */
-    uint32_t i, j;    /* the terms multiplied: outer i, inner j */
+    Key      order;   /* the products' packed key read through the flips */
+    uint32_t row;     /* the first row of the chain */
 };
 
 template <class Key>
-static void heap_push(std::vector<heap_entry<Key>> &heap, heap_entry<Key> e)
-{
-    size_t k = heap.size();
-    heap.push_back(e);
-    while (k > 0) {
-        size_t parent = (k - 1) / 2;
-        if (!(heap[parent].order < e.order)) break;
-        heap[k] = heap[parent];
-        k = parent;
-    }
-    heap[k] = e;
-}
+struct merge_heap {
+    std::vector<heap_entry<Key>> entries;
+    std::vector<uint32_t> next;   /* per row: the next row of its chain, or NO_ROW */
+    std::vector<uint32_t> col;    /* per row: the inner term of its pending product */
+};
 
 template <class Key>
-static heap_entry<Key> heap_pop(std::vector<heap_entry<Key>> &heap)
+static void heap_insert(merge_heap<Key> &heap, uint32_t row, Key order)
 {
-    heap_entry<Key> top = heap[0], last = heap.back();
-    heap.pop_back();
-    size_t size = heap.size(), k = 0;
-    if (size == 0) return top;
+    std::vector<heap_entry<Key>> &e = heap.entries;
+    size_t hole = e.size(), place = hole;
+    while (place > 0) {
+        size_t parent = (place - 1) / 2;
+        if (e[parent].order == order) {
+            heap.next[row] = e[parent].row;
+            e[parent].row = row;
+            return;
+        }
+        if (!(e[parent].order < order)) break;
+        place = parent;
+    }
+    e.push_back({order, row});
+    for (; hole != place; hole = (hole - 1) / 2) e[hole] = e[(hole - 1) / 2];
+    e[place] = {order, row};
+    heap.next[row] = NO_ROW;
+}
+
+/* Removes the top entry. */
+template <class Key>
+static void heap_remove_top(merge_heap<Key> &heap)
+{
+    std::vector<heap_entry<Key>> &e = heap.entries;
+    heap_entry<Key> last = e.back();
+    e.pop_back();
+    size_t size = e.size(), k = 0;
+    if (size == 0) return;
     for (;;) {
         size_t child = 2 * k + 1;
         if (child >= size) break;
-        if (child + 1 < size && heap[child].order < heap[child + 1].order) child++;
-        if (!(last.order < heap[child].order)) break;
-        heap[k] = heap[child];
+        if (child + 1 < size && e[child].order < e[child + 1].order) child++;
+        if (!(last.order < e[child].order)) break;
+        e[k] = e[child];
         k = child;
     }
-    heap[k] = last;
-    return top;
+    e[k] = last;
 }
 
 template <class Key>
@@ -304,28 +327,42 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
 {
     Key flip = (Key)layout->flip_first;
     if constexpr (sizeof(Key) > 8) flip = ((Key)layout->flip_first << 64) | layout->flip_rest;
-    std::vector<heap_entry<Key>> heap;
-    heap.reserve(outer.keys.size());
-    heap_push(heap, {(Key)((outer.keys[0] + inner.keys[0]) ^ flip), 0, 0});
     uint32_t n = (uint32_t)outer.keys.size(), m = (uint32_t)inner.keys.size();
+    auto product_order = [&](uint32_t i, uint32_t j) { return (Key)((outer.keys[i] + inner.keys[j]) ^ flip); };
+    merge_heap<Key> heap;
+    heap.entries.reserve(n);
+    heap.next.assign(n, NO_ROW);
+    heap.col.assign(n, 0);
+    std::vector<uint32_t> done;   /* rows whose pending product was just summed */
+    heap_insert(heap, 0, product_order(0, 0));
     typename Sums::acc acc;
     Sums::init(acc);
     result_list result;
     uint64_t words[2];
-    for (size_t count = 0; !heap.empty(); count++) {
+    for (size_t count = 0; !heap.entries.empty(); count++) {
         if ((count & 4095) == 0 && interrupt_pending()) {
             Sums::clear(acc);
             return result.discard(r);
         }
-        Key order = heap[0].order;
+        Key order = heap.entries[0].order;
         do {
-            heap_entry<Key> e = heap_pop(heap);
-            Sums::addmul(acc, outer.values[e.i], inner.values[e.j]);
-            if (e.j == 0 && e.i + 1 < n)
-                heap_push(heap, {(Key)((outer.keys[e.i + 1] + inner.keys[0]) ^ flip), e.i + 1, 0});
-            if (e.j + 1 < m)
-                heap_push(heap, {(Key)((outer.keys[e.i] + inner.keys[e.j + 1]) ^ flip), e.i, e.j + 1});
-        } while (!heap.empty() && heap[0].order == order);
+            uint32_t row = heap.entries[0].row;
+            heap_remove_top(heap);
+            for (; row != NO_ROW; row = heap.next[row]) {
+                Sums::addmul(acc, outer.values[row], inner.values[heap.col[row]]);
+                done.push_back(row);
+            }
+        } while (!heap.entries.empty() && heap.entries[0].order == order);
+        /* the next products are all smaller than this one: they may go in now */
+        for (uint32_t row : done) {
+            uint32_t j = heap.col[row];
+            if (j == 0 && row + 1 < n) heap_insert(heap, row + 1, product_order(row + 1, 0));
+            if (j + 1 < m) {
+                heap.col[row] = j + 1;
+                heap_insert(heap, row, product_order(row, j + 1));
+            }
+        }
+        done.clear();
         if (Sums::is_zero(acc)) continue;
         coeff c;
         if (!sums.take(acc, &c, r)) continue;
@@ -374,8 +411,9 @@ static packed_factor<Sums, Key> heap_factor(const poly *p, const pp_packing *lay
     return f;
 }
 
-/* The dense route when the box has at most twice as many points as there are pairs:
- * sweeping it costs no more than the products themselves. */
+/* The dense route when the box has at most twice as many points as there are pairs and
+ * no more chunks than the longer factor has terms: sweeping the box and moving the
+ * cursors (one per outer term and chunk) cost no more than the products themselves. */
 template <class Sums>
 static poly *product_with(const poly *p, const poly *q, const pp_packing *layout, Sums &sums,
                           const integer_side *side_p, const integer_side *side_q, ring *r)
@@ -386,7 +424,9 @@ static poly *product_with(const poly *p, const poly *q, const pp_packing *layout
     const poly *outer = swap ? q : p, *inner = swap ? p : q;
     const integer_side *side_outer = swap ? side_q : side_p, *side_inner = swap ? side_p : side_q;
     product_box box;
-    if (box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq) {
+    bool dense = box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq &&
+                 box.size / chunk_size<int128_sums>() <= std::max(lp, lq);
+    if (dense) {
         auto a = dense_factor(outer, &box, 0, sums, side_outer), b = dense_factor(inner, &box, 1, sums, side_inner);
         return dense_product(a, b, &box, sums, r);
     }

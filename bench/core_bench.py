@@ -19,7 +19,7 @@ busy one raise --runs.
 
 Missing peers are installed from Debian's packages with apt-get (singular, pari-gp,
 libflint-dev) unless --no-install; the script says which peers ran.  Inputs come from
-$VEMRA_BENCH_INPUTS, else the shared bench-inputs folder beside the worktrees.
+$VEMRA_BENCH_INPUTS, else the first shared/bench-inputs folder above this one.
 """
 import argparse
 import os
@@ -31,8 +31,20 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-INPUTS = os.environ.get('VEMRA_BENCH_INPUTS',
-                        os.path.normpath(os.path.join(HERE, '..', '..', '..', 'shared', 'bench-inputs')))
+
+
+def shared_inputs():
+    """The first shared/bench-inputs found going up from this folder (worktrees and main)."""
+    folder = HERE
+    while os.path.dirname(folder) != folder:
+        folder = os.path.dirname(folder)
+        candidate = os.path.join(folder, 'shared', 'bench-inputs')
+        if os.path.isdir(candidate):
+            return candidate
+    return '/work/shared/bench-inputs'
+
+
+INPUTS = os.environ.get('VEMRA_BENCH_INPUTS') or shared_inputs()
 LINALG = os.path.join(INPUTS, 'linalg')
 
 

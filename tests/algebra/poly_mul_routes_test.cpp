@@ -96,7 +96,7 @@ TEST_F(Polys, packed_products_agree_with_the_table_product_term_by_term)
             poly *f = random_poly(gen, r, c.left), *g = random_poly(gen, r, c.right);
             poly *packed = poly_mul(f, g, r), *table = poly_mul_table(f, g, r);
             EXPECT_EQ(first_difference(packed, table, r), "") << "round " << round;
-            poly *twice = poly_mul(f, f, r), *square = poly_square(f, r);   /* one factor twice */
+            poly *twice = poly_square(f, r), *square = poly_square_table(f, r);
             EXPECT_EQ(first_difference(twice, square, r), "") << "round " << round;
             for (poly *p : {f, g, packed, table, twice, square}) poly_free(p, r);
         }

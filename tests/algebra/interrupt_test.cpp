@@ -116,9 +116,10 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
     expect_interrupted();
     interrupt_flag = 0;
 
+    /* large enough that the substitution outlasts the 50 ms before the interrupt */
     subst *s = subst_new(r);
     subst_set(s, 0, poly_copy(sum, r), r);
-    poly *image_of = dense(r, 12, 1);
+    poly *image_of = dense(r, 20, 1);
     interrupt_after(50);
     EXPECT_EQ(poly_subst(image_of, s, r), nullptr);
     setter.join();

@@ -48,6 +48,7 @@ int     node_parse_int(const node *literal);
 named_list_entry *env_lookup_var(node *var, int create, ring *r);
 /* Binds a Var node to the entry its literal name stands for now (see struct node). */
 void env_bind(node *var, named_list_entry *entry, bool local);
+named_list_entry *env_bound(const node *var);   /* the entry bound to var while it holds, or null */
 /* Stores value (the reference passes) into the target: the Null value, the value itself
    when it is an ERROR, or the error of the assignment. */
 object *eval_assign(node *target, object *value, ring *r);

@@ -68,9 +68,11 @@ static object *store_back(node *target, object *changed, ring *r)
    stores there directly. */
 static object *assign_var(node *target, object *value, ring *r)
 {
-    if (target->bound_generation == env_generation && target->bound_local) {
-        object_slot_assign(target->bound->slot, value);
-        return nullptr;
+    if (target->bound_local) {
+        if (named_list_entry *bound = env_bound(target)) {
+            object_slot_assign(bound->slot, value);
+            return nullptr;
+        }
     }
     char *name = eval_var_name(target, r);
     if (!name) return math_error_take();

@@ -144,6 +144,18 @@ static object *run_body(node *body, ring *r)
     return result;
 }
 
+/* The layout number of the local memories bind_params builds from params with arguments:
+   the same names in the same order each time.  Fresh when the list has none yet or a
+   renaming voided it. */
+static unsigned long long params_layout(node *params)
+{
+    if (params->bound_generation <= layout_floor) {
+        env_changed();
+        params->bound_generation = env_generation;
+    }
+    return params->bound_generation;
+}
+
 /* Calls that bypass the expression evaluator (Call, print hooks) are limited here, with
    the same bound as calls by name: the process stack must not run out. */
 enum { MAX_NESTED_BODIES = 1023 };
@@ -155,6 +167,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         return error_by_name("TOO_DEEP");
     }
     call_depth++;
+    unsigned long long caller_layout = local_layout;   /* before the new memory fills */
     named_list memory = env_new();
     bind_params(params, args, &memory);
     object *result;
@@ -165,6 +178,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
         env_changed();
+        if (args) local_layout = params_layout(params);
         result = run_body(body, r);
         if (interrupt_pending() && result->type != OBJ_ERROR) {
             /* a Catch in the body may have stored the interruption: the caller still
@@ -177,6 +191,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
         env_changed();
+        local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
         if (call) write_back_var_params(params, call, args, memory, r);
         if (math_error && result->type != OBJ_ERROR) {
             object_release(result);
@@ -188,7 +203,9 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         }
     }
     olist_free(args);
+    unsigned long long layout = local_layout;
     env_free(memory);
+    local_layout = layout;   /* the callee's memory was never part of the caller's */
     call_depth--;
     free_retired_bodies();
     return result;

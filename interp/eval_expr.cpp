@@ -16,6 +16,7 @@
 #include "interp/object.h"
 #include "interp/ops.h"
 #include "interp/strings.h"
+#include "interp/toplevel.h"
 
 int eval_depth = 0;
 
@@ -283,9 +284,28 @@ static const char *literal_var_name(const node *var)
 
 void env_bind(node *var, named_list_entry *entry, bool local)
 {
+    var->bound_local = local;
+    /* a local of a function: by position, so that nested calls leave the binding */
+    if (local && call_depth > 0 && std::strcmp(entry->name, "MEMORY") != 0) {
+        unsigned long position = 0;
+        for (named_list_entry *e = local_memory; e && e != entry; e = e->next) position++;
+        var->bound_position = position;
+        var->bound_generation = local_layout;
+        var->bound_in_frame = 1;
+        return;
+    }
     var->bound = entry;
     var->bound_generation = env_generation;
-    var->bound_local = local;
+    var->bound_in_frame = 0;
+}
+
+named_list_entry *env_bound(const node *var)
+{
+    if (!var->bound_in_frame) return var->bound_generation == env_generation ? var->bound : nullptr;
+    if (var->bound_generation != local_layout || local_layout <= layout_floor) return nullptr;
+    named_list_entry *e = local_memory;
+    for (unsigned long k = var->bound_position; k > 0 && e; k--) e = e->next;
+    return e;
 }
 
 /* A Var node with a literal name keeps the entry it found (env_bind) until a variable
@@ -293,7 +313,7 @@ void env_bind(node *var, named_list_entry *entry, bool local)
 named_list_entry *env_lookup_var(node *var, int create, ring *r)
 {
     /* only a Var node with a literal name is ever bound */
-    if (var->bound_generation == env_generation) return var->bound;
+    if (named_list_entry *bound = env_bound(var)) return bound;
     if (const char *literal = literal_var_name(var)) {
         bool local;
         named_list_entry *entry = lookup_name(literal, create, &local);

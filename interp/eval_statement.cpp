@@ -237,7 +237,7 @@ static void rename_var(node *n, const char *from, const char *to)
         std::strcmp(n->children[0]->text, from) == 0) {
         string_free(n->children[0]->text);
         n->children[0]->text = string_dup(to);
-        env_changed();   /* the bindings of the renamed nodes no longer hold */
+        env_names_renamed();   /* the bindings of the renamed nodes no longer hold */
         return;
     }
     bool field_form = n->op == ATOM_ID(" RecordComp");

@@ -27,7 +27,7 @@ static void rename_var_ref(node *n, const char *from, const char *to)
     if (name && name->op == atom_nbs && name->text && strcmp(name->text, from) == 0) {
         string_free(name->text);
         name->text = string_dup(to);
-        env_changed();   /* the bindings of the renamed nodes no longer hold */
+        env_names_renamed();   /* the bindings of the renamed nodes no longer hold */
         return;
     }
     for (int i = 0; i < n->count; i++) rename_var_refs(n->children[i], from, to);

@@ -18,6 +18,8 @@ named_list err_table      = nullptr;
 named_list ring_env       = nullptr;
 
 unsigned long long env_generation = 1;
+unsigned long long local_layout = 1;
+unsigned long long layout_floor = 0;
 
 /* The head entry's name sorts before every identifier. */
 static const char head_name[] = "#";

@@ -25,7 +25,15 @@ typedef named_list_entry *named_list;
  * local memory is replaced: a name found under one generation is found again, in the
  * same entry, as long as the generation stays (the binding cache of Var nodes). */
 extern unsigned long long env_generation;
-inline void env_changed(void) { ++env_generation; }
+/* The layout of the current local memory: the generation at its last change, or the
+ * layout number of the parameter list that built it (a call's fresh memory has the same
+ * names in the same order every time), restored when the call returns (the caller's
+ * memory is out of reach meanwhile).  A layout number at or below layout_floor is void:
+ * renaming variables in a tree voids every position bound before it. */
+extern unsigned long long local_layout;
+extern unsigned long long layout_floor;
+inline void env_changed(void) { local_layout = ++env_generation; }
+inline void env_names_renamed(void) { env_changed(); layout_floor = env_generation; }
 
 /* --- entries ------------------------------------------------------------------------- */
 named_list_entry *entry_new(const char *name);

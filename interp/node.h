@@ -19,7 +19,11 @@ struct object;
  *   looked up, valid while bound_generation equals env_generation (named_list.h), which
  *   moves whenever any variable space gains, loses or renames an entry, or the local
  *   memory changes.  bound_local says it was found in the local memory, so that an
- *   assignment may store into it as well.
+ *   assignment may store into it as well.  Inside a function a local name is bound by
+ *   its position instead (bound_in_frame): bound_position counts the entries up to it
+ *   and bound_generation holds the local memory's layout (local_layout, named_list.h),
+ *   so that the binding survives nested calls and holds in every call of the function.
+ *   A parameter list keeps its layout number in bound_generation.
  * - alias_free: the statement's alias check is done for good (every qualified call in
  *   it names a package by its own name), so that running it again skips the walk. */
 struct node {
@@ -29,10 +33,12 @@ struct node {
     node **children;  /* owned array of count owned children; null when count is 0 */
     union {
         named_list_entry *bound;               /* Var nodes: borrowed; see above */
+        unsigned long     bound_position;      /* Var nodes bound_in_frame; see above */
         object           *literal_value;       /* literals: counted reference, or null */
     };
-    unsigned long long bound_generation : 62;  /* 0: nothing bound */
+    unsigned long long bound_generation : 61;  /* 0: nothing bound */
     unsigned long long bound_local : 1;
+    unsigned long long bound_in_frame : 1;
     unsigned long long alias_free : 1;
 };
 

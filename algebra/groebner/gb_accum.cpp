@@ -382,6 +382,16 @@ int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
     return !gb_failed();
 }
 
+int gb_reduce_value(evector *cv, term *t, evector *rule, ring *R)
+{
+    if (!rule->tail) ev_split(rule, R);
+    if (!rule->tail || !gb_step_multiplier(t, rule, R, ring_coeffs_are_field(R))) return 0;
+    mvec *product = mvec_mul_term(rule->tail, t, R);
+    if (!cv->value) cv->value = mvec_zero(product->ncomps);
+    cv->value = mvec_add_take(cv->value, product, R);
+    return 1;
+}
+
 /* --- fraction-free reduction over Q ----------------------------------------------------------
  * Rational arithmetic takes gcds in every sum and product.  Over Q the element under
  * reduction is held instead as scale * P, a rational scalar times a polynomial P with

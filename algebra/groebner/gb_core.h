@@ -109,6 +109,10 @@ evector *gb_svector_syz(const gb_pair *p, ring *r);
  * CANNOT_DIV pending when the coefficients are no field (field 0) and the quotient is not
  * exact. */
 int    gb_step_multiplier(struct term *t, const evector *rule, ring *r, int field);
+/* cv := cv - (t / lt(rule)) * rule, computed as value + tail(rule) * t' with
+ * t' = -(t / lt(rule)) (t is turned into t'): the leading terms cancel by construction.
+ * 0 when no step was taken (a rule without tail, or a refused quotient, pending). */
+int    gb_reduce_value(evector *cv, struct term *t, evector *rule, ring *r);
 mvec  *gb_combine_vector(vlist *list, const mvec *v, ring *r);
 vlist *gb_combine_list(vlist *list, vlist *others, ring *r);
 

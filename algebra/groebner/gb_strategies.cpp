@@ -159,17 +159,9 @@ static evector *gb_find_reducer(module_rec *M, const int *pp, int pos)   /* 9 */
     return found;
 }
 
-/* cv := cv - (t / lt(r)) * r, computed as value + tail(r) * t' with t' = -(t / lt(r)):
- * the leading terms cancel by construction. */
 static void gb_reduce_step(module_rec *M, evector **ref, term *t, evector *r)   /* 10 */
 {
-    ring *R = M->ring;
-    evector *cv = *ref;
-    if (!r->tail) ev_split(r, R);
-    if (!r->tail || !gb_step_multiplier(t, r, R, ring_coeffs_are_field(R))) return;
-    mvec *product = mvec_mul_term(r->tail, t, R);
-    if (!cv->value) cv->value = mvec_zero(product->ncomps);
-    cv->value = mvec_add_take(cv->value, product, R);
+    gb_reduce_value(*ref, t, r, M->ring);
 }
 
 /* --- drop, add, append, queue (roles s3, s4, s7, s8, s13) ------------------------------------ */

@@ -114,11 +114,7 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
 {
     ring *R = M->ring;
     evector *cv = *ref;
-    if (!r->tail) ev_split(r, R);
-    if (!r->tail || !gb_step_multiplier(t, r, R, ring_coeffs_are_field(R))) return;
-    mvec *product = mvec_mul_term(r->tail, t, R);
-    if (!cv->value) cv->value = mvec_zero(product->ncomps);
-    cv->value = mvec_add_take(cv->value, product, R);
+    if (!gb_reduce_value(cv, t, r, R)) return;
     if (cv->flag == 1 && r->syz) {
         mvec *z = mvec_mul_term(r->syz, t, R);
         cv->syz = cv->syz ? mvec_add_take(cv->syz, z, R) : z;

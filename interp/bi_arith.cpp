@@ -66,11 +66,6 @@ static object *pair_handler(node *call, ring *r, argument_evaluator evaluate,
     return result;
 }
 
-static object *binary_handler(node *call, ring *r, object *(*op)(object *, object *))
-{
-    return pair_handler(call, r, eval_plain, op);
-}
-
 static object *single_handler(node *call, ring *r, argument_evaluator evaluate,
                               object *(*op)(object *))
 {

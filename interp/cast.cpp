@@ -73,22 +73,6 @@ static coeff coeff_of_mpq(mpq_srcptr q, ring *r)
     return c;
 }
 
-/* A coefficient of a machine-word family is the number itself; of Z and Q a big number. */
-static int coeff_fits_int(coeff c, const ring *r)
-{
-    if (r->char_code == CHAR_Z) return bigint_fits_int((mpz_ptr)c);
-    if (r->char_code == CHAR_Q)
-        return bigrat_is_integer((mpq_ptr)c) && bigint_fits_int(mpq_numref((mpq_ptr)c));
-    return r->char_code >= 2 || r->char_code == CHAR_SHORT_INT;
-}
-
-static long coeff_int_value(coeff c, const ring *r)
-{
-    if (r->char_code == CHAR_Z) return mpz_get_si((mpz_ptr)c);
-    if (r->char_code == CHAR_Q) return mpz_get_si(mpq_numref((mpq_ptr)c));
-    return (long)c;
-}
-
 /* --- constant polynomials ------------------------------------------------------------ */
 
 /* 1 when the POLY value is constant; else 0 with the failure reported and the
@@ -129,7 +113,7 @@ int object_take_short(object *obj)
         return (int)n;
     case OBJ_COEFF:
         if (!obj->ring || !coeff_fits_int(obj->value, obj->ring)) break;
-        n = coeff_int_value(obj->value, obj->ring);
+        n = coeff_to_int(obj->value, obj->ring);
         object_release(obj);
         return (int)n;
     case OBJ_POLY: {

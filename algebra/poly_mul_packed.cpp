@@ -10,6 +10,7 @@
 #include "algebra/pp_packed.h"
 #include "interp/error.h"
 #include "interp/interrupt.h"
+#include "interp/pool.h"
 
 /*
  * The general product (poly_mul_table) sums every pairwise product into a hash table by
@@ -117,11 +118,23 @@ static typename Sums::value value_at(const Sums &, const term *t, const integer_
 
 /* --- the result -------------------------------------------------------------------------------- */
 
-/* Appends a term to the result under construction. */
+/* Appends a term to the result under construction.  A large result's terms, power
+ * products and coefficients come from the pool's slabs (bulk mode): on the heap their
+ * headers and first touches of fresh pages would cost more than the product. */
+enum { BULK_AFTER_TERMS = 16384 };
+
 struct result_list {
-    term  head = {0, nullptr, nullptr};
-    term *tail = &head;
-    void append(coeff c, int *pp) { tail = tail->next = term_new(c, pp); }
+    term   head = {0, nullptr, nullptr};
+    term  *tail = &head;
+    size_t count = 0;
+    result_list() = default;
+    result_list(const result_list &) = delete;
+    ~result_list() { if (count >= BULK_AFTER_TERMS) rum_bulk_end(); }
+    void append(coeff c, int *pp)
+    {
+        tail = tail->next = term_new(c, pp);
+        if (++count == BULK_AFTER_TERMS) rum_bulk_begin();
+    }
     poly *take(void) { tail->next = nullptr; return head.next; }
     poly *discard(ring *r) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
 };

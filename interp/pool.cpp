@@ -2,13 +2,115 @@
 #include "interp/pool.h"
 
 #include <gmp.h>
+#include <sys/mman.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 rum_class     rum_classes[RUM_MAX_CLASS + 1];
 std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
 static bool   rum_ready = false;
+
+/* --- slabs (bulk mode) ------------------------------------------------------------ */
+
+enum : size_t {
+    SLAB_PIECE  = size_t(1) << 21,   /* one slab: a huge page where granted */
+    SLAB_PIECES = 32768,             /* pieces of the largest reservation (64 GB) */
+};
+
+static std::uintptr_t slab_base = 0, slab_top = 0, slab_limit = 0;   /* [base, top) carved */
+static std::uint16_t  slab_stride[SLAB_PIECES];                      /* block size per piece */
+static char          *slab_next[RUM_MAX_CLASS + 1], *slab_end[RUM_MAX_CLASS + 1];   /* per class */
+static void          *rum_spare[RUM_MAX_CLASS + 1];   /* per class: slab blocks linked by their first word */
+static int            rum_bulk_depth = 0;
+
+static bool in_slab(const void *block)
+{
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(block);
+    return a >= slab_base && a < slab_top;
+}
+
+int rum_is_slab_block(const void *block) { return in_slab(block); }
+
+/* The distance between blocks of a class: room for the spare list's link, and every
+ * block aligned as the heap would align an object of that size. */
+static size_t slab_stride_of(size_t size)
+{
+    if (size <= 8) return 8;
+    return size % 16 == 0 ? size : (size + 7) & ~size_t(7);
+}
+
+static size_t slab_block_size(const void *block)
+{
+    return slab_stride[(reinterpret_cast<std::uintptr_t>(block) - slab_base) / SLAB_PIECE];
+}
+
+/* Reserves the address range once (no memory is committed yet); false when none. */
+static bool slab_reserve(void)
+{
+    static bool tried = false;
+    if (tried) return slab_base != 0;
+    tried = true;
+    for (size_t pieces = SLAB_PIECES; pieces >= 512; pieces /= 8) {
+        size_t bytes = pieces * SLAB_PIECE;
+        void *range = mmap(nullptr, bytes + SLAB_PIECE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) continue;
+        slab_base = (reinterpret_cast<std::uintptr_t>(range) + SLAB_PIECE - 1) & ~(SLAB_PIECE - 1);
+        slab_top = slab_base;
+        slab_limit = slab_base + bytes;
+        return true;
+    }
+    return false;
+}
+
+/* A fresh piece for the blocks of class size; false when the range is used up or the
+ * system refuses the memory. */
+static bool slab_new_piece(size_t size)
+{
+    if (!slab_reserve() || slab_top == slab_limit) return false;
+    void *piece = reinterpret_cast<void *>(slab_top);
+    if (mprotect(piece, SLAB_PIECE, PROT_READ | PROT_WRITE) != 0) return false;
+    madvise(piece, SLAB_PIECE, MADV_HUGEPAGE);   /* a hint: ignored where not granted */
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_register_root_region(piece, SLAB_PIECE);   /* heap blocks held by slab blocks */
+#endif
+    slab_stride[(slab_top - slab_base) / SLAB_PIECE] = (std::uint16_t)slab_stride_of(size);
+    slab_next[size] = static_cast<char *>(piece);
+    slab_end[size] = slab_next[size] + SLAB_PIECE;
+    slab_top += SLAB_PIECE;
+    return true;
+}
+
+/* A block carved from the class's slab; null when no slab can be had. */
+static void *slab_carve(size_t size)
+{
+    size_t stride = slab_stride_of(size);
+    if (slab_end[size] - slab_next[size] < (std::ptrdiff_t)stride && !slab_new_piece(size)) return nullptr;
+    void *block = slab_next[size];
+    slab_next[size] += stride;
+    return block;
+}
+
+static void spare_push(size_t size, void *block)
+{
+    std::memcpy(block, &rum_spare[size], sizeof(void *));
+    rum_spare[size] = block;
+}
+
+static void *spare_pop(size_t size)
+{
+    void *block = rum_spare[size];
+    if (block) std::memcpy(&rum_spare[size], block, sizeof(void *));
+    return block;
+}
+
+void rum_bulk_begin(void) { rum_bulk_depth++; }
+void rum_bulk_end(void) { rum_bulk_depth--; }
 
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
@@ -26,8 +128,15 @@ void *mem_calloc(size_t count, size_t size, const char *)
     return block;
 }
 
-void *mem_realloc(void *block, size_t, size_t new_size, const char *)
+void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
 {
+    if (in_slab(block)) {
+        void *moved = mem_malloc(new_size);
+        size_t held = slab_block_size(block);
+        std::memcpy(moved, block, held < new_size ? held : new_size);
+        rum_free(old_size, block);
+        return moved;
+    }
     void *grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown) std::abort();
     return grown;
@@ -38,7 +147,11 @@ void *mem_xrealloc(void *block, size_t old_size, size_t new_size)
     return mem_realloc(block, old_size, new_size, "gmp");
 }
 
-void mem_free(void *block) { std::free(block); }
+void mem_free(void *block)
+{
+    if (in_slab(block)) rum_free(slab_block_size(block), block);
+    else std::free(block);
+}
 
 static void mem_free_sized(void *block, size_t) { mem_free(block); }
 
@@ -76,6 +189,16 @@ static void rum_preload(size_t size, int count)
     for (int i = 0; i < count; i++) rum_free(size, mem_malloc(size));
 }
 
+/* Brings an empty class up to count blocks: its spare slab blocks first, then new slab
+ * blocks in bulk mode, then the heap. */
+static void rum_refill(size_t size, int count)
+{
+    int i = 0;
+    for (void *block; i < count && (block = spare_pop(size)); i++) rum_free(size, block);
+    for (void *block; i < count && rum_bulk_depth > 0 && (block = slab_carve(size)); i++) rum_free(size, block);
+    rum_preload(size, count - i);
+}
+
 static int rum_preload_count(const rum_class &c)
 {
     return (c.capacity < RUM_REFILL_BLOCKS ? c.capacity : RUM_REFILL_BLOCKS) - 1;
@@ -106,11 +229,17 @@ void rum_prealloc(size_t size, int count)
 
 void *rum_malloc_slow(size_t size)
 {
-    if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_TAKE_FROM_HEAP) || !rum_ready)
-        return mem_malloc(size);
+    if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
+    if (rum_route[size] & RUM_TAKE_FROM_HEAP) {
+        void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
+        return spare ? spare : mem_malloc(size);
+    }
     rum_class &c = rum_classes[size];
-    if (c.top == 0) rum_preload(size, rum_preload_count(c));
-    if (c.top < 0) return mem_malloc(size);   /* a one-slot class that was emptied */
+    if (c.top == 0) rum_refill(size, rum_preload_count(c));
+    if (c.top < 0) {   /* a one-slot class that was emptied */
+        void *spare = spare_pop(size);
+        return spare ? spare : mem_malloc(size);
+    }
     rum_route[size] = 0;
     return c.stack[c.top--];
 }
@@ -119,7 +248,8 @@ void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
     if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {
-        mem_free(block);
+        if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
+        else mem_free(block);
         return;
     }
     rum_class &c = rum_classes[size];
@@ -131,7 +261,10 @@ void rum_free_class(size_t size)
 {
     if (size > RUM_MAX_CLASS || rum_route[size] == RUM_UNCONFIGURED) return;
     rum_class &c = rum_classes[size];
-    for (int i = 0; i <= c.top; i++) mem_free(c.stack[i]);
+    for (int i = 0; i <= c.top; i++) {
+        if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
+        else mem_free(c.stack[i]);
+    }
     mem_free(c.stack);
     c = rum_class{nullptr, -1, 0};
     rum_route[size] = RUM_UNCONFIGURED;

@@ -7,9 +7,10 @@
  * The pool serves the many small records of the interpreter (values, nodes, power
  * products, terms, short strings) from one stack of idle blocks per byte size 0..800.
  * Blocks carry no header: every release names the size the block was taken with (or a
- * smaller one).  Every pooled block is a plain heap block of at least its class size, so
- * a block may move between the pool and the heap in both directions (mem_realloc may
- * grow a pool block; a heap block of >= s bytes may be released into class s).
+ * smaller one).  Every pooled block is a plain heap block of at least its class size, or
+ * a slab block (bulk mode, below), so a block may move between the pool and the heap in
+ * both directions (mem_realloc may grow a pool block; a heap block of >= s bytes may be
+ * released into class s); raw free and realloc are for blocks of the heap alone.
  *
  * A size whose class is not configured, any size above 800, and any size above
  * RUM_MAX_ROUTED go straight to the heap.
@@ -69,6 +70,22 @@ inline void rum_free(size_t size, void *block)
     }
     rum_free_slow(size, block);
 }
+
+/* --- bulk mode -------------------------------------------------------------------
+ * A producer of a very large number of small blocks at once (a product with a large
+ * result) turns bulk mode on: while it is on, a class that runs empty is refilled from
+ * slabs instead of the heap.  A slab is a 2 MB piece of one reserved address range
+ * (backed by huge pages where the system grants them on request), carved into blocks of
+ * one size with no header between them: half the bytes of the heap's blocks and far
+ * fewer first touches of fresh pages.  A slab block is an ordinary pool block except
+ * that it never goes to the heap: released into a full class it joins the class's spare
+ * list, which refills the class before the heap does, and mem_free and mem_realloc
+ * given a slab block pass it back to the pool (mem_realloc copies it to the heap first).
+ * Slab memory is kept for the life of the process.  Calls nest; without slabs (no
+ * address range could be reserved) bulk mode changes nothing. */
+void rum_bulk_begin(void);
+void rum_bulk_end(void);
+int  rum_is_slab_block(const void *block);   /* tests and diagnostics */
 
 /* --- queries (tests and diagnostics) -------------------------------------------- */
 int rum_class_blocks(size_t size);    /* idle blocks on the stack of the class, 0 if none */

@@ -64,7 +64,7 @@ struct route_case {
 /* Dense shapes (many terms, small exponents) take the chunked accumulator, sparse ones
  * (few terms, wide exponents) the heap merge, with one or two key words; over Z/(p) for
  * the smallest primes, 32003 and the largest modulus, a composite modulus (zero
- * divisors), and over Z and Q with 128-bit and GNU MP sums. */
+ * divisors), and over Z and Q with 128-bit and GNU MP sums; small and large results. */
 TEST_F(Polys, packed_products_agree_with_the_table_product_term_by_term)
 {
     const random_shape dense = {70, 2, 2, false}, sparse = {40, 40, 2, false}, wide = {30, 30, 1, false};
@@ -86,6 +86,9 @@ TEST_F(Polys, packed_products_agree_with_the_table_product_term_by_term)
         {"Q GNU MP dense",            CHAR_Q, "xyzt",  ORD_DEGREVLEX, {70, 2, 25, true}, dense, 1},
         {"Q fractions sparse",        CHAR_Q, "xyztu", ORD_DEGREVLEX, {40, 40, 4, true}, sparse, 1},
         {"Q two key words",           CHAR_Q, "abcdefghijkl", ORD_LEX, wide, wide, 2},
+        /* results past the pool's bulk threshold: terms, power products and limbs from slabs */
+        {"Z/(32003) large dense",     32003,  "xyzt",  ORD_DEGREVLEX, {1200, 6, 5, false}, {1200, 6, 5, false}, 1},
+        {"Q large sparse",            CHAR_Q, "xyztu", ORD_DEGREVLEX, {250, 40, 25, true}, {250, 40, 3, false}, 1},
     };
     std::mt19937_64 gen(32003);
     for (const route_case &c : cases) {

@@ -1,6 +1,7 @@
 // Tests of the memory pool: size classes, refills, the caps and the heap route.
 #include "interp/pool.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -101,4 +102,43 @@ TEST(pool, one_slot_class_falls_back_to_the_heap)
     rum_free(64, c);
     rum_free_class(64);
     EXPECT_EQ(rum_route_flag(64), RUM_UNCONFIGURED);
+}
+
+/* Bulk mode: refills come from slabs; slab blocks released into a full class are kept on
+ * its spare list and come back before the heap's; the heap wrappers given a slab block
+ * hand it back to the pool (mem_free) or move its bytes to the heap (mem_realloc). */
+TEST(pool, bulk_mode_blocks_come_from_slabs_and_stay_in_the_pool)
+{
+    rum_init();
+    rum_prealloc(72, 300);
+    std::vector<unsigned char *> taken;
+    rum_bulk_begin();
+    for (int i = 0; i < 2000; i++) taken.push_back(static_cast<unsigned char *>(rum_malloc(72)));
+    rum_bulk_end();
+    int slab = 0;
+    for (unsigned char *block : taken) slab += rum_is_slab_block(block);
+    if (slab == 0) GTEST_SKIP() << "no address range for slabs";
+    EXPECT_GE(slab, 2000 - 300);
+    for (size_t i = 0; i < taken.size(); i++) std::fill(taken[i], taken[i] + 72, (unsigned char)i);
+    for (size_t i = 0; i < taken.size(); i++)
+        ASSERT_TRUE(std::all_of(taken[i], taken[i] + 72, [&](unsigned char b) { return b == (unsigned char)i; }));
+
+    /* a slab block through the heap wrappers */
+    unsigned char *moved = static_cast<unsigned char *>(mem_realloc(taken.back(), 72, 1000, "test"));
+    taken.pop_back();
+    EXPECT_FALSE(rum_is_slab_block(moved));
+    EXPECT_TRUE(std::all_of(moved, moved + 72, [&](unsigned char b) { return b == (unsigned char)taken.size(); }));
+    mem_free(moved);
+    mem_free(taken.back());
+    taken.pop_back();
+
+    /* released: 300 fit the class, the other slab blocks wait on the spare list */
+    for (unsigned char *block : taken) rum_free(72, block);
+    EXPECT_EQ(rum_class_blocks(72), 300);
+    std::vector<void *> again;
+    for (int i = 0; i < 1500; i++) again.push_back(rum_malloc(72));
+    int reused = 0;
+    for (void *block : again) reused += rum_is_slab_block(block);
+    EXPECT_GE(reused, 1500 - 300);
+    for (void *block : again) rum_free(72, block);
 }

@@ -227,6 +227,9 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
     std::vector<typename Sums::acc> acc(chunk);
     for (auto &a : acc) Sums::init(a);
     std::vector<size_t> end(n, m);   /* inner terms below end[s] may still land in a chunk */
+    const uint64_t *inner_keys = inner.keys.data();
+    const typename Sums::value *inner_values = inner.values.data();
+    typename Sums::acc *sum = acc.data();
     result_list result;
     bool interrupted = false;
     for (uint64_t high = box->size; high > 0 && !interrupted;) {
@@ -238,13 +241,14 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
             }
             uint64_t ks = outer.keys[s];
             if (ks >= high) break;
+            /* the run of inner terms landing in this chunk: from the first key reaching low
+             * up to the cursor */
+            size_t stop = end[s];
+            size_t start = ks >= low ? 0 : std::lower_bound(inner_keys, inner_keys + stop, low - ks) - inner_keys;
             typename Sums::value cs = outer.values[s];
-            size_t j = end[s];
-            while (j > 0 && inner.keys[j - 1] + ks >= low) {
-                j--;
-                Sums::addmul(acc[inner.keys[j] + ks - low], cs, inner.values[j]);
-            }
-            end[s] = j;
+            uint64_t offset = ks - low;   /* wraps below low; the sums land within the chunk */
+            for (size_t j = start; j < stop; j++) Sums::addmul(sum[inner_keys[j] + offset], cs, inner_values[j]);
+            end[s] = start;
         }
         for (size_t k = high - low; k-- > 0 && !interrupted;) {
             if (Sums::is_zero(acc[k])) continue;

@@ -281,16 +281,19 @@ struct heap_entry {
 
 template <class Key>
 struct merge_heap {
-    std::vector<heap_entry<Key>> entries;
+    std::vector<heap_entry<Key>> entries;   /* [0, size) the heap, entries[size] a zero key */
+    size_t size = 0;
     std::vector<uint32_t> next;   /* per row: the next row of its chain, or NO_ROW */
     std::vector<uint32_t> col;    /* per row: the inner term of its pending product */
+    explicit merge_heap(uint32_t rows) : entries(rows + 1, heap_entry<Key>{0, NO_ROW}), next(rows, NO_ROW), col(rows, 0) {}
+    bool empty(void) const { return size == 0; }
 };
 
 template <class Key>
 static void heap_insert(merge_heap<Key> &heap, uint32_t row, Key order)
 {
-    std::vector<heap_entry<Key>> &e = heap.entries;
-    size_t hole = e.size(), place = hole;
+    heap_entry<Key> *e = heap.entries.data();
+    size_t hole = heap.size, place = hole;
     while (place > 0) {
         size_t parent = (place - 1) / 2;
         if (e[parent].order == order) {
@@ -301,28 +304,35 @@ static void heap_insert(merge_heap<Key> &heap, uint32_t row, Key order)
         if (!(e[parent].order < order)) break;
         place = parent;
     }
-    e.push_back({order, row});
+    heap.size++;
+    e[heap.size] = {0, NO_ROW};
     for (; hole != place; hole = (hole - 1) / 2) e[hole] = e[(hole - 1) / 2];
     e[place] = {order, row};
     heap.next[row] = NO_ROW;
 }
 
-/* Removes the top entry. */
+/* Removes the top entry: the hole goes down to a leaf along the larger children (the
+ * zero key behind the last entry stands in for a missing right child and is never the
+ * larger), and the last entry climbs back from there, mostly a level or two. */
 template <class Key>
 static void heap_remove_top(merge_heap<Key> &heap)
 {
-    std::vector<heap_entry<Key>> &e = heap.entries;
-    heap_entry<Key> last = e.back();
-    e.pop_back();
-    size_t size = e.size(), k = 0;
+    heap_entry<Key> *e = heap.entries.data();
+    size_t size = --heap.size;
+    heap_entry<Key> last = e[size];
+    e[size] = {0, NO_ROW};
     if (size == 0) return;
-    for (;;) {
-        size_t child = 2 * k + 1;
-        if (child >= size) break;
-        if (child + 1 < size && e[child].order < e[child + 1].order) child++;
-        if (!(last.order < e[child].order)) break;
+    size_t k = 0;
+    for (size_t child = 1; child < size; child = 2 * k + 1) {
+        child += e[child].order < e[child + 1].order;
         e[k] = e[child];
         k = child;
+    }
+    while (k > 0) {
+        size_t parent = (k - 1) / 2;
+        if (!(e[parent].order < last.order)) break;
+        e[k] = e[parent];
+        k = parent;
     }
     e[k] = last;
 }
@@ -346,17 +356,14 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
     if constexpr (sizeof(Key) > 8) flip = ((Key)layout->flip_first << 64) | layout->flip_rest;
     uint32_t n = (uint32_t)outer.keys.size(), m = (uint32_t)inner.keys.size();
     auto product_order = [&](uint32_t i, uint32_t j) { return (Key)((outer.keys[i] + inner.keys[j]) ^ flip); };
-    merge_heap<Key> heap;
-    heap.entries.reserve(n);
-    heap.next.assign(n, NO_ROW);
-    heap.col.assign(n, 0);
+    merge_heap<Key> heap(n);
     std::vector<uint32_t> done;   /* rows whose pending product was just summed */
     heap_insert(heap, 0, product_order(0, 0));
     typename Sums::acc acc;
     Sums::init(acc);
     result_list result;
     uint64_t words[2];
-    for (size_t count = 0; !heap.entries.empty(); count++) {
+    for (size_t count = 0; !heap.empty(); count++) {
         if ((count & 4095) == 0 && interrupt_pending()) {
             Sums::clear(acc);
             return result.discard(r);
@@ -369,7 +376,7 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
                 Sums::addmul(acc, outer.values[row], inner.values[heap.col[row]]);
                 done.push_back(row);
             }
-        } while (!heap.entries.empty() && heap.entries[0].order == order);
+        } while (!heap.empty() && heap.entries[0].order == order);
         /* the next products are all smaller than this one: they may go in now */
         for (uint32_t row : done) {
             uint32_t j = heap.col[row];

@@ -311,17 +311,12 @@ static void heap_insert(merge_heap<Key> &heap, uint32_t row, Key order)
     heap.next[row] = NO_ROW;
 }
 
-/* Removes the top entry: the hole goes down to a leaf along the larger children (the
- * zero key behind the last entry stands in for a missing right child and is never the
- * larger), and the last entry climbs back from there, mostly a level or two. */
+/* Puts entry in the top's place: the hole goes down to a leaf along the larger children
+ * (the zero key behind the last entry stands in for a missing right child and is never
+ * the larger), and the entry climbs back from there, mostly a level or two. */
 template <class Key>
-static void heap_remove_top(merge_heap<Key> &heap)
+static void heap_sift_from_top(heap_entry<Key> *e, size_t size, heap_entry<Key> last)
 {
-    heap_entry<Key> *e = heap.entries.data();
-    size_t size = --heap.size;
-    heap_entry<Key> last = e[size];
-    e[size] = {0, NO_ROW};
-    if (size == 0) return;
     size_t k = 0;
     for (size_t child = 1; child < size; child = 2 * k + 1) {
         child += e[child].order < e[child + 1].order;
@@ -335,6 +330,25 @@ static void heap_remove_top(merge_heap<Key> &heap)
         k = parent;
     }
     e[k] = last;
+}
+
+/* Removes the top entry. */
+template <class Key>
+static void heap_remove_top(merge_heap<Key> &heap)
+{
+    heap_entry<Key> *e = heap.entries.data();
+    size_t size = --heap.size;
+    heap_entry<Key> last = e[size];
+    e[size] = {0, NO_ROW};
+    if (size > 0) heap_sift_from_top(e, size, last);
+}
+
+/* Replaces the top entry by row's product of key order (no chain). */
+template <class Key>
+static void heap_replace_top(merge_heap<Key> &heap, uint32_t row, Key order)
+{
+    heap.next[row] = NO_ROW;
+    heap_sift_from_top(heap.entries.data(), heap.size, heap_entry<Key>{order, row});
 }
 
 template <class Key>
@@ -370,12 +384,21 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
         }
         Key order = heap.entries[0].order;
         do {
-            uint32_t row = heap.entries[0].row;
-            heap_remove_top(heap);
-            for (; row != NO_ROW; row = heap.next[row]) {
+            uint32_t lead = heap.entries[0].row;
+            for (uint32_t row = lead; row != NO_ROW; row = heap.next[row]) {
                 Sums::addmul(acc, outer.values[row], inner.values[heap.col[row]]);
-                done.push_back(row);
+                if (row != lead) done.push_back(row);
             }
+            /* the chain walked, the lead row's next product (smaller than this one) takes
+             * the top's place: one pass down instead of a removal and an insertion */
+            uint32_t j = heap.col[lead];
+            if (j + 1 < m) {
+                heap.col[lead] = j + 1;
+                heap_replace_top(heap, lead, product_order(lead, j + 1));
+            } else {
+                heap_remove_top(heap);
+            }
+            if (j == 0 && lead + 1 < n) heap_insert(heap, lead + 1, product_order(lead + 1, 0));
         } while (!heap.empty() && heap.entries[0].order == order);
         /* the next products are all smaller than this one: they may go in now */
         for (uint32_t row : done) {

@@ -21,7 +21,8 @@ struct object;
  * holds it and shared by poly_copy.
  *
  * Term records come from the pool (a size class configured by poly_module_init), never
- * one heap allocation per term; a product's work table is one heap block per product.
+ * one heap allocation per term (a large product's result from the pool's slabs, in bulk
+ * mode); a product's work table is one heap block per product.
  * The merge routines build their result behind one shared dummy term: they are not
  * reentrant and never nest.
  */

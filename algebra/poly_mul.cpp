@@ -10,6 +10,7 @@
 #include "algebra/pp.h"
 #include "interp/error.h"
 #include "interp/interrupt.h"
+#include "interp/pool.h"
 
 /*
  * Summing the partial products t*q as polynomials makes a term for every pair of terms
@@ -309,6 +310,8 @@ static poly *table_take(product_table *table)
     terms.reserve(table->used);
     mpz_t sum;
     mpz_init(sum);
+    bool bulk = table->used >= RUM_BULK_BLOCKS;   /* the terms from the pool's slabs */
+    if (bulk) rum_bulk_begin();
     for (size_t k = 0; k < table->slots.size(); k++) {
         product_slot &slot = table->slots[k];
         if (!slot.key) continue;
@@ -325,6 +328,7 @@ static poly *table_take(product_table *table)
         if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
         else terms.push_back(term_new(slot.c, slot_pp(table, k)));
     }
+    if (bulk) rum_bulk_end();
     std::sort(terms.begin(), terms.end(),
               [r](const term *a, const term *b) { return r->term_cmp(a->pp, b->pp, r) == 1; });
     term head = {0, nullptr, nullptr}, *tail = &head;

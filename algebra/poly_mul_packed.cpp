@@ -121,19 +121,17 @@ static typename Sums::value value_at(const Sums &, const term *t, const integer_
 /* Appends a term to the result under construction.  A large result's terms, power
  * products and coefficients come from the pool's slabs (bulk mode): on the heap their
  * headers and first touches of fresh pages would cost more than the product. */
-enum { BULK_AFTER_TERMS = 16384 };
-
 struct result_list {
     term   head = {0, nullptr, nullptr};
     term  *tail = &head;
     size_t count = 0;
     result_list() = default;
     result_list(const result_list &) = delete;
-    ~result_list() { if (count >= BULK_AFTER_TERMS) rum_bulk_end(); }
+    ~result_list() { if (count >= RUM_BULK_BLOCKS) rum_bulk_end(); }
     void append(coeff c, int *pp)
     {
         tail = tail->next = term_new(c, pp);
-        if (++count == BULK_AFTER_TERMS) rum_bulk_begin();
+        if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
     }
     poly *take(void) { tail->next = nullptr; return head.next; }
     poly *discard(ring *r) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }

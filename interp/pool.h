@@ -83,6 +83,7 @@ inline void rum_free(size_t size, void *block)
  * given a slab block pass it back to the pool (mem_realloc copies it to the heap first).
  * Slab memory is kept for the life of the process.  Calls nest; without slabs (no
  * address range could be reserved) bulk mode changes nothing. */
+enum { RUM_BULK_BLOCKS = 16384 };   /* results of more terms than this are worth bulk mode */
 void rum_bulk_begin(void);
 void rum_bulk_end(void);
 int  rum_is_slab_block(const void *block);   /* tests and diagnostics */

@@ -3,6 +3,7 @@
 
 #include <gmp.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +51,16 @@ static size_t slab_block_size(const void *block)
     return slab_stride[(reinterpret_cast<std::uintptr_t>(block) - slab_base) / SLAB_PIECE];
 }
 
-/* Reserves the address range once (no memory is committed yet); false when none. */
+/* Reserves the address range once (no memory is committed yet); false when none.  A
+ * reservation counts against a limit on the address space, and the heap must not lose
+ * it: under such a limit there are no slabs. */
 static bool slab_reserve(void)
 {
     static bool tried = false;
     if (tried) return slab_base != 0;
     tried = true;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
     for (size_t pieces = SLAB_PIECES; pieces >= 512; pieces /= 8) {
         size_t bytes = pieces * SLAB_PIECE;
         void *range = mmap(nullptr, bytes + SLAB_PIECE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -1013,8 +1013,11 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
     std::vector<bpair *> remembered;
     bool removed = false;
-    size_t first = t->gen_bits.size() != t->gens.size() || table_has_multiple(t, e) ? table_first_multiple(t, e)
-                                                                                   : t->gens.size();
+    /* a multiple of the same degree is the same lead; no higher degree: the hash decides */
+    bool multiple = t->gen_bits.size() != t->gens.size() ||
+                    (!t->lead_hash.empty() && t->maxdeg <= biterm_degree(e) ? hash_find(t, e->lead) != nullptr
+                                                                            : table_has_multiple(t, e));
+    size_t first = multiple ? table_first_multiple(t, e) : t->gens.size();
     for (size_t i = first; i < t->gens.size();) {
         biterm *o = t->gens[i];
         if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {

@@ -246,6 +246,7 @@ static void rows_fill_hole(biterms *t, size_t i)
 static void rows_rebuild(biterms *t)
 {
     t->tree.clear();
+    t->tree_low.clear();
     t->lead_hash.clear();
     t->rows.clear();
     t->gen_bits.clear();
@@ -256,13 +257,29 @@ static void rows_rebuild(biterms *t)
 
 /* --- the lead index ------------------------------------------------------------------------ */
 
-/* Leads are split by thresholds on single exponents (a k-d tree on the exponent rows): a
- * query admits a subtree when some lead with the node's exponent range can answer it, so a
- * divisor search never enters the part whose exponent at x_(var+1) is too high, and so on.
- * The leaves hold generator slots; the answers are exact, the tree only prunes. */
+/* Leads are split by thresholds on single exponents (a k-d tree on the exponent rows), and
+ * every node keeps the least exponents of the leads below it: a divisor search enters a
+ * node only when that least row divides the monomial, so it skips both the parts whose
+ * exponent at the split is too high and those that all share an indeterminate the monomial
+ * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes. */
 enum { LEAF_SIZE = 32 };
 
 static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }
+
+static unsigned char *node_low(biterms *t, int at) { return &t->tree_low[(size_t)at * t->stride]; }
+
+static void low_merge(const biterms *t, unsigned char *low, int slot)
+{
+    const unsigned char *row = &t->rows[(size_t)slot * t->stride];
+    for (int k = 0; k < t->stride; ++k) low[k] = std::min(low[k], row[k]);
+}
+
+static int tree_node(biterms *t)
+{
+    t->tree.push_back({0, 0, -1, 0, {}});
+    t->tree_low.resize(t->tree.size() * t->stride, 255);
+    return (int)t->tree.size() - 1;
+}
 
 /* Splits leaf at by the exponent threshold that halves it best (none when all its rows
  * agree). */
@@ -290,11 +307,14 @@ static void tree_split(biterms *t, int at)
         t->tree[at].tried = size;
         return;
     }
-    int child = (int)t->tree.size();
-    t->tree.push_back({0, 0, -1, 0, {}});
-    t->tree.push_back({0, 0, -1, 0, {}});
+    int child = tree_node(t);
+    tree_node(t);
     lead_node &node = t->tree[at];
-    for (int s : node.slots) t->tree[child + (row_at(t, s, best_var) >= best_cut)].slots.push_back(s);
+    for (int s : node.slots) {
+        int c = child + (row_at(t, s, best_var) >= best_cut);
+        t->tree[c].slots.push_back(s);
+        low_merge(t, node_low(t, c), s);
+    }
     node.slots.clear();
     node.slots.shrink_to_fit();
     node.var = best_var;
@@ -308,7 +328,10 @@ static void tree_insert(biterms *t, int slot)
 {
     if (t->tree.empty()) return;
     int at = 0;
-    while (t->tree[at].child >= 0) at = t->tree[at].child + (row_at(t, slot, t->tree[at].var) >= t->tree[at].cut);
+    for (;; at = t->tree[at].child + (row_at(t, slot, t->tree[at].var) >= t->tree[at].cut)) {
+        low_merge(t, node_low(t, at), slot);
+        if (t->tree[at].child < 0) break;
+    }
     lead_node &leaf = t->tree[at];
     leaf.slots.push_back(slot);
     if ((int)leaf.slots.size() > LEAF_SIZE && (int)leaf.slots.size() >= 2 * leaf.tried) tree_split(t, at);
@@ -318,63 +341,40 @@ static void tree_insert(biterms *t, int slot)
 static void tree_build(biterms *t)
 {
     t->tree.clear();
+    t->tree_low.clear();
     int count = (int)t->gens.size();
     if (count < toric_index_min || count < 1 || t->gen_bits.size() != t->gens.size() || t->n > 64 ||
         t->stride > 256)
         return;
-    t->tree.push_back({0, 0, -1, 0, {}});
-    for (int s = 0; s < count; ++s) t->tree[0].slots.push_back(s);
+    tree_node(t);
+    for (int s = 0; s < count; ++s) {
+        t->tree[0].slots.push_back(s);
+        low_merge(t, node_low(t, 0), s);
+    }
     if (count > LEAF_SIZE) tree_split(t, 0);
-}
-
-/* Calls leaf(slot) for the generators of every leaf the query admits (every generator
- * without a tree): below(var, cut) admits the leads with exponent < cut at x_(var+1),
- * above(var, cut, known) those with exponent >= cut; known carries the indeterminates the
- * path has shown in the lead (bits var mod 64) and above may extend it. leaf returns false
- * to stop the walk. */
-template <class Below, class Above, class Leaf>
-static void tree_walk(const biterms *t, Below below, Above above, Leaf leaf)
-{
-    if (t->tree.empty()) {
-        for (int s = 0; s < (int)t->gens.size(); ++s)
-            if (!leaf(s)) return;
-        return;
-    }
-    static std::vector<std::pair<int, unsigned long long>> stack;
-    stack.clear();
-    stack.push_back({0, 0});
-    while (!stack.empty()) {
-        auto [at, known] = stack.back();
-        stack.pop_back();
-        const lead_node &node = t->tree[at];
-        if (node.child < 0) {
-            for (int s : node.slots)
-                if (!leaf(s)) return;
-            continue;
-        }
-        unsigned long long k = known;
-        if (above(node.var, node.cut, &k)) stack.push_back({node.child + 1, k});
-        if (below(node.var, node.cut)) stack.push_back({node.child, known});
-    }
 }
 
 /* Row i of t is at most row q wherever it matters (q: 16-aligned, the exponents of a
  * monomial capped at 255); exact unless row i is wide. */
-static bool row_below(const biterms *t, size_t i, const unsigned char *q)
+static bool bytes_below(const unsigned char *row, const unsigned char *q, int stride)
 {
-    const unsigned char *row = &t->rows[i * t->stride];
 #if defined(__SSE2__)
-    for (int k = 0; k < t->stride; k += 16) {
+    for (int k = 0; k < stride; k += 16) {
         __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
         __m128i b = _mm_load_si128((const __m128i *)(q + k));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, b), b)) != 0xffff) return false;
     }
     return true;
 #else
-    for (int k = 0; k < t->n; ++k)
+    for (int k = 0; k < stride; ++k)
         if (row[k] > q[k]) return false;
     return true;
 #endif
+}
+
+static bool row_below(const biterms *t, size_t i, const unsigned char *q)
+{
+    return bytes_below(&t->rows[i * t->stride], q, t->stride);
 }
 
 /* The exponents of m as a capped row. */
@@ -493,6 +493,7 @@ static void table_rebuild_buckets(biterms *t)
     B.clear();
     t->bucket_bits.clear();
     t->tree.clear();
+    t->tree_low.clear();
     t->lead_hash.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
@@ -546,17 +547,25 @@ static biterm *table_reducer(const biterms *t, const int *m)
         alignas(16) unsigned char q[256];
         monomial_row(t, m, q);
         int best = -1, limit = t->ends[k];
-        tree_walk(
-            t, [](int, int) { return true; },
-            [&](int var, int cut, unsigned long long *) { return q[var] >= cut; },
-            [&](int s) {
-                if (t->gen_bits[s] & outside) return true;
+        static std::vector<int> stack;
+        stack.assign(1, 0);
+        while (!stack.empty()) {
+            int at = stack.back();
+            stack.pop_back();
+            if (!bytes_below(&t->tree_low[(size_t)at * t->stride], q, t->stride)) continue;
+            const lead_node &node = t->tree[at];
+            if (node.child >= 0) {
+                stack.push_back(node.child);
+                if (q[node.var] >= node.cut) stack.push_back(node.child + 1);
+                continue;
+            }
+            for (int s : node.slots) {
+                if (t->gen_bits[s] & outside) continue;
                 const biterm *o = t->gens[s];
-                if (o->pos > best && o->pos < limit &&
-                    (t->wide[s] ? mterm_divides(m, o->lead) : row_below(t, s, q)))
+                if (o->pos > best && o->pos < limit && (t->wide[s] ? mterm_divides(m, o->lead) : row_below(t, s, q)))
                     best = o->pos;
-                return true;
-            });
+            }
+        }
         return best < 0 ? nullptr : B[best];
     }
     for (int i = t->ends[k] - 1; i >= 0; --i) {

@@ -60,6 +60,7 @@ struct biterms {
      * thresholds into leaves of a few dozen, so the reducer search, the partners of a new
      * element and the removal test visit only the leaves whose bounds admit an answer. */
     std::vector<lead_node> tree;
+    std::vector<unsigned char> tree_low;   /* per node: the least exponents of its leads */
 };
 
 int      biterm_degree(const biterm *b);

@@ -951,7 +951,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     ps.ones.clear();
     ps.dominant = false;
     out->clear();
-    const unsigned long long ebits = e->bits;
+    const unsigned long long ebits = e->bits, *bits = t->gen_bits.data();
     std::vector<std::pair<int, int>> &cands = ps.rest;   /* (quotient degree, slot) */
     cands.clear();
     auto order = [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
@@ -993,8 +993,10 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     if (ps.dominant) return true;
     cands.erase(cands.begin(), cands.begin() + (long)k);
     /* two or more outside it, without a survivor x_j outside it */
-    static std::vector<int> banned;
+    static std::vector<int> banned, two, more;   /* two, more: indeterminates outside */
     banned.clear();
+    two.clear();
+    more.clear();
     for (auto &b : ps.ones)
         if (!e->lead[b.first]) banned.push_back(b.first - 1);
     for (size_t w = 0; w < blocks; ++w) {
@@ -1008,8 +1010,38 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
         if (m) m &= meets_e(h);
         for (; m; m &= m - 1) {
             int i = (int)(w * 64 + __builtin_ctzll(m));
-            if (!ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
+            unsigned long long o = bits[i] & ~ebits;
+            o &= o - 1;
+            (o & (o - 1) ? more : two).push_back(i);
         }
+    }
+    /* Every candidate of degree 2 is now known (more has degree 3 or more): select them;
+     * a survivor whose quotient is a product of distinct indeterminates outside E's
+     * support then drops every lead holding them all, by the support bits alone. */
+    for (int i : two)
+        if (!ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
+    std::sort(cands.begin(), cands.end(), order);
+    size_t done = 0;
+    for (; done < cands.size() && cands[done].first <= 2; ++done) ps.consider(cands[done].second, cands[done].first, out);
+    cands.erase(cands.begin(), cands.begin() + (long)done);
+    static std::vector<unsigned long long> held;
+    held.clear();
+    for (auto &sp : ps.spans) {
+        unsigned long long mask = 0;
+        for (int k = sp.first; k < sp.first + sp.second && mask != ~0ull; ++k) {
+            int j = ps.bounds[k].first;
+            mask = !e->lead[j] && ps.bounds[k].second == 1 ? mask | 1ull << (j - 1) : ~0ull;
+        }
+        if (mask != ~0ull) held.push_back(mask);
+    }
+    for (int i : more) {
+        bool dropped = false;
+        for (unsigned long long mask : held)
+            if (!(mask & ~bits[i])) {
+                dropped = true;
+                break;
+            }
+        if (!dropped && !ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
     }
     std::sort(cands.begin(), cands.end(), order);
     for (auto &c : cands) ps.consider(c.second, c.first, out);

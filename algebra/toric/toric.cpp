@@ -987,9 +987,16 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
             cands.push_back({ps.quotient_degree(i), i});
         }
     }
-    std::sort(cands.begin(), cands.end(), order);
-    size_t k = 0;
-    for (; k < cands.size() && cands[k].first <= 1; ++k) ps.consider(cands[k].second, cands[k].first, out);
+    /* the candidates up to a degree, in the order of the full sort, the rest left behind */
+    auto select_up_to = [&](int degree) {
+        auto end = std::partition(cands.begin(), cands.end(), [degree](const std::pair<int, int> &c) {
+            return c.first <= degree;
+        });
+        std::sort(cands.begin(), end, order);
+        for (auto c = cands.begin(); c != end; ++c) ps.consider(c->second, c->first, out);
+        return (size_t)(end - cands.begin());
+    };
+    size_t k = select_up_to(1);
     if (ps.dominant) return true;
     cands.erase(cands.begin(), cands.begin() + (long)k);
     /* two or more outside it, without a survivor x_j outside it */
@@ -1020,9 +1027,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
      * support then drops every lead holding them all, by the support bits alone. */
     for (int i : two)
         if (!ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
-    std::sort(cands.begin(), cands.end(), order);
-    size_t done = 0;
-    for (; done < cands.size() && cands[done].first <= 2; ++done) ps.consider(cands[done].second, cands[done].first, out);
+    size_t done = select_up_to(2);
     cands.erase(cands.begin(), cands.begin() + (long)done);
     static std::vector<unsigned long long> held;
     held.clear();
@@ -1043,8 +1048,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
             }
         if (!dropped && !ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
     }
-    std::sort(cands.begin(), cands.end(), order);
-    for (auto &c : cands) ps.consider(c.second, c.first, out);
+    select_up_to(INT_MAX);
     return true;
 }
 

@@ -354,8 +354,7 @@ static void tree_build(biterms *t)
     if (count > LEAF_SIZE) tree_split(t, 0);
 }
 
-/* Row i of t is at most row q wherever it matters (q: 16-aligned, the exponents of a
- * monomial capped at 255); exact unless row i is wide. */
+/* Every byte of row is at most that of q (q 16-aligned). */
 static bool bytes_below(const unsigned char *row, const unsigned char *q, int stride)
 {
 #if defined(__SSE2__)
@@ -372,6 +371,8 @@ static bool bytes_below(const unsigned char *row, const unsigned char *q, int st
 #endif
 }
 
+/* The lead of slot i divides the monomial whose capped exponents are q; exact unless row
+ * i is wide. */
 static bool row_below(const biterms *t, size_t i, const unsigned char *q)
 {
     return bytes_below(&t->rows[i * t->stride], q, t->stride);
@@ -412,7 +413,7 @@ static void hash_insert(biterms *t, int slot)
         }
 }
 
-/* Sized for twice the table, rebuilt when it is half full. */
+/* Four cells or more a lead; rebuilt once half full. */
 static void hash_build(biterms *t)
 {
     t->lead_hash.clear();

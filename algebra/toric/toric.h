@@ -48,17 +48,18 @@ struct biterms {
     std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
     std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
     /* The same supports by indeterminate, 64 slots a block: word n * (s / 64) + i - 1 has
-     * bit s mod 64 set when the lead of slot s has x_i, so a pass over a block's n words
-     * tests 64 leads at once. */
+     * bit s mod 64 set when the lead of slot s has x_i, so the partner search and the
+     * removal test read a block's few relevant words to settle 64 leads at once. */
     std::vector<unsigned long long> var_bits;
     /* Every lead of the table is the only lead that divides it: the table grew by reduced
      * elements only and dropped the multiples of each, so a lead equal to a monomial is
-     * its reducer. Then lead_hash finds it (rows hashed; slot + 1 a cell, 0 empty). */
+     * its reducer. Then lead_hash finds it (open addressing on the exponents; a cell holds
+     * slot + 1, 0 when empty). */
     bool antichain = false;
     std::vector<int> lead_hash;
     /* Once the table is long (and its rows in step): its leads split by exponent
-     * thresholds into leaves of a few dozen, so the reducer search, the partners of a new
-     * element and the removal test visit only the leaves whose bounds admit an answer. */
+     * thresholds into leaves of a few dozen, so the reducer search visits only the nodes
+     * whose least exponents divide the monomial. */
     std::vector<lead_node> tree;
     std::vector<unsigned char> tree_low;   /* per node: the least exponents of its leads */
 };

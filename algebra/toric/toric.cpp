@@ -1001,10 +1001,9 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     if (ps.dominant) return true;
     cands.erase(cands.begin(), cands.begin() + (long)k);
     /* two or more outside it, without a survivor x_j outside it */
-    static std::vector<int> banned, two, more;   /* two, more: indeterminates outside */
+    static std::vector<int> banned, outside_count[5];   /* leads by outside count: 2, 3, more */
     banned.clear();
-    two.clear();
-    more.clear();
+    for (auto &l : outside_count) l.clear();
     for (auto &b : ps.ones)
         if (!e->lead[b.first]) banned.push_back(b.first - 1);
     for (size_t w = 0; w < blocks; ++w) {
@@ -1020,36 +1019,37 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
             int i = (int)(w * 64 + __builtin_ctzll(m));
             unsigned long long o = bits[i] & ~ebits;
             o &= o - 1;
-            (o & (o - 1) ? more : two).push_back(i);
+            o &= o - 1;
+            outside_count[o == 0 ? 2 : (o & (o - 1)) ? 4 : 3].push_back(i);
         }
     }
-    /* Every candidate of degree 2 is now known (more has degree 3 or more): select them;
-     * a survivor whose quotient is a product of distinct indeterminates outside E's
-     * support then drops every lead holding them all, by the support bits alone. */
-    for (int i : two)
-        if (!ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
-    size_t done = select_up_to(2);
-    cands.erase(cands.begin(), cands.begin() + (long)done);
+    /* With the leads of c indeterminates outside E's support in (the others have degree
+     * above c), every candidate of degree c is known and selected; a survivor whose
+     * quotient is a product of distinct indeterminates outside E's support then drops
+     * every later lead holding them all, by the support bits alone. */
     static std::vector<unsigned long long> held;
-    held.clear();
-    for (auto &sp : ps.spans) {
-        unsigned long long mask = 0;
-        for (int k = sp.first; k < sp.first + sp.second && mask != ~0ull; ++k) {
-            int j = ps.bounds[k].first;
-            mask = !e->lead[j] && ps.bounds[k].second == 1 ? mask | 1ull << (j - 1) : ~0ull;
-        }
-        if (mask != ~0ull) held.push_back(mask);
-    }
-    for (int i : more) {
-        bool dropped = false;
-        for (unsigned long long mask : held)
-            if (!(mask & ~bits[i])) {
-                dropped = true;
-                break;
+    for (int c = 2; c <= 4; ++c) {
+        held.clear();
+        for (auto &sp : ps.spans) {
+            unsigned long long mask = 0;
+            for (int k = sp.first; k < sp.first + sp.second && mask != ~0ull; ++k) {
+                int j = ps.bounds[k].first;
+                mask = !e->lead[j] && ps.bounds[k].second == 1 ? mask | 1ull << (j - 1) : ~0ull;
             }
-        if (!dropped && !ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
+            if (mask != ~0ull) held.push_back(mask);
+        }
+        for (int i : outside_count[c]) {
+            bool dropped = false;
+            for (unsigned long long mask : held)
+                if (!(mask & ~bits[i])) {
+                    dropped = true;
+                    break;
+                }
+            if (!dropped && !ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
+        }
+        size_t done = select_up_to(c < 4 ? c : INT_MAX);
+        cands.erase(cands.begin(), cands.begin() + (long)done);
     }
-    select_up_to(INT_MAX);
     return true;
 }
 

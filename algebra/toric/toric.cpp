@@ -184,7 +184,6 @@ biterms *biterms_new(int n)
     t->ends.assign(n + 1, 0);
     t->maxdeg = 0;
     t->stride = (n + 16) & ~15;
-    t->group_bits = 0;
     return t;
 }
 
@@ -214,6 +213,10 @@ static void rows_push(biterms *t, const biterm *b)
         if (x > 254) wide = 1;
         t->rows[at + i - 1] = (unsigned char)(x > 254 ? 255 : x);
     }
+    size_t slot = t->gen_bits.size();
+    if (slot % 64 == 0) t->var_bits.resize(t->var_bits.size() + t->n, 0);
+    unsigned long long *block = &t->var_bits[slot / 64 * t->n];
+    for (int k = 0; k < mterm_support_len(b->lead); ++k) block[sup[k] - 1] |= 1ull << (slot % 64);
     t->gen_bits.push_back(b->bits);
     t->wide.push_back(wide);
 }
@@ -223,6 +226,13 @@ static void rows_fill_hole(biterms *t, size_t i)
 {
     if (t->gen_bits.size() != t->gens.size() + 1) return;   /* rows not kept for this table */
     size_t last = t->gen_bits.size() - 1;
+    unsigned long long *from = &t->var_bits[last / 64 * t->n], *to = &t->var_bits[i / 64 * t->n];
+    for (int j = 0; j < t->n; ++j) {
+        unsigned long long had = (from[j] >> (last % 64)) & 1;
+        to[j] = (to[j] & ~(1ull << (i % 64))) | (had << (i % 64));
+        from[j] &= ~(1ull << (last % 64));
+    }
+    if (last % 64 == 0) t->var_bits.resize(last / 64 * t->n);
     if (i != last) {
         std::copy_n(&t->rows[last * t->stride], t->stride, &t->rows[i * t->stride]);
         t->gen_bits[i] = t->gen_bits[last];
@@ -235,57 +245,209 @@ static void rows_fill_hole(biterms *t, size_t i)
 
 static void rows_rebuild(biterms *t)
 {
+    t->tree.clear();
+    t->tree_low.clear();
+    t->lead_hash.clear();
     t->rows.clear();
     t->gen_bits.clear();
     t->wide.clear();
+    t->var_bits.clear();
     for (biterm *b : t->gens) rows_push(t, b);
 }
 
-/* --- the reducer index ---------------------------------------------------------------------- */
+/* --- the lead index ------------------------------------------------------------------------ */
 
-/* The search scans the bucket array downwards from the end of the monomial's own bucket, and
- * every divisor lies below that end (its support is no larger), so the reducer is the divisor
- * at the highest position. Insertion moves just one biterm of each higher bucket, so positions
- * are stable enough to index: only the groups whose key is a subset of the monomial's are
- * scanned, and the highest dividing position among them is the scan's answer. */
-static int group_key(const biterms *t, unsigned long long bits)
+/* Leads are split by thresholds on single exponents (a k-d tree on the exponent rows), and
+ * every node keeps the least exponents of the leads below it: a divisor search enters a
+ * node only when that least row divides the monomial, so it skips both the parts whose
+ * exponent at the split is too high and those that all share an indeterminate the monomial
+ * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes. */
+enum { LEAF_SIZE = 32 };
+
+static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }
+
+static unsigned char *node_low(biterms *t, int at) { return &t->tree_low[(size_t)at * t->stride]; }
+
+static void low_merge(const biterms *t, unsigned char *low, int slot)
 {
-    int n = t->n, count = n < t->group_bits ? n : t->group_bits, key = 0;
-    for (int k = 0; k < count; ++k) {
-        int i = 1 + (int)((long long)k * n / count);   /* indeterminates spread over 1..n */
-        key |= (int)((bits >> ((i - 1) & 63)) & 1) << k;
+    const unsigned char *row = &t->rows[(size_t)slot * t->stride];
+    for (int k = 0; k < t->stride; ++k) low[k] = std::min(low[k], row[k]);
+}
+
+static int tree_node(biterms *t)
+{
+    t->tree.push_back({0, 0, -1, 0, {}});
+    t->tree_low.resize(t->tree.size() * t->stride, 255);
+    return (int)t->tree.size() - 1;
+}
+
+/* Splits leaf at by the exponent threshold that halves it best (none when all its rows
+ * agree). */
+static void tree_split(biterms *t, int at)
+{
+    std::vector<int> &slots = t->tree[at].slots;
+    int size = (int)slots.size(), best_var = -1, best_cut = 0, best_gap = size;
+    int hist[256];
+    for (int var = 0; var < t->n; ++var) {
+        std::fill(hist, hist + 256, 0);
+        for (int s : slots) hist[row_at(t, s, var)]++;
+        int above = size;   /* rows with exponent >= cut */
+        for (int cut = 1; cut < 256 && above > 0; ++cut) {
+            above -= hist[cut - 1];
+            if (above == 0) break;
+            int gap = std::abs(2 * above - size);
+            if (gap < best_gap) {
+                best_gap = gap;
+                best_var = var;
+                best_cut = cut;
+            }
+        }
     }
-    return key;
+    if (best_var < 0) {
+        t->tree[at].tried = size;
+        return;
+    }
+    int child = tree_node(t);
+    tree_node(t);
+    lead_node &node = t->tree[at];
+    for (int s : node.slots) {
+        int c = child + (row_at(t, s, best_var) >= best_cut);
+        t->tree[c].slots.push_back(s);
+        low_merge(t, node_low(t, c), s);
+    }
+    node.slots.clear();
+    node.slots.shrink_to_fit();
+    node.var = best_var;
+    node.cut = best_cut;
+    node.child = child;
+    for (int c = child; c < child + 2; ++c)
+        if ((int)t->tree[c].slots.size() > LEAF_SIZE) tree_split(t, c);
 }
 
-static void group_insert(biterms *t, int p)
+static void tree_insert(biterms *t, int slot)
 {
-    if (t->groups.empty()) return;
-    unsigned long long bits = t->bucket_bits[p];
-    auto &g = t->groups[group_key(t, bits)];
-    t->group_slot[p] = (int)g.size();
-    g.push_back({p, bits});
+    if (t->tree.empty()) return;
+    int at = 0;
+    for (;; at = t->tree[at].child + (row_at(t, slot, t->tree[at].var) >= t->tree[at].cut)) {
+        low_merge(t, node_low(t, at), slot);
+        if (t->tree[at].child < 0) break;
+    }
+    lead_node &leaf = t->tree[at];
+    leaf.slots.push_back(slot);
+    if ((int)leaf.slots.size() > LEAF_SIZE && (int)leaf.slots.size() >= 2 * leaf.tried) tree_split(t, at);
 }
 
-/* The biterm at position from now sits at position to. */
-static void group_move(biterms *t, int from, int to)
+/* The tree over every generator, for a long table whose rows are in step. */
+static void tree_build(biterms *t)
 {
-    if (t->groups.empty()) return;
-    int slot = t->group_slot[from];
-    t->groups[group_key(t, t->bucket_bits[to])][slot].first = to;
-    t->group_slot[to] = slot;
+    t->tree.clear();
+    t->tree_low.clear();
+    int count = (int)t->gens.size();
+    if (count < toric_index_min || count < 1 || t->gen_bits.size() != t->gens.size() || t->n > 64 ||
+        t->stride > 256)
+        return;
+    tree_node(t);
+    for (int s = 0; s < count; ++s) {
+        t->tree[0].slots.push_back(s);
+        low_merge(t, node_low(t, 0), s);
+    }
+    if (count > LEAF_SIZE) tree_split(t, 0);
 }
 
-static void group_build(biterms *t)
+/* Every byte of row is at most that of q (q 16-aligned). */
+static bool bytes_below(const unsigned char *row, const unsigned char *q, int stride)
 {
-    int size = (int)t->buckets.size();
-    t->groups.clear();
-    long min = toric_index_min;
-    t->group_bits = size >= 64 * min ? 16 : size >= min ? 12 : 0;
-    if (!t->group_bits) return;
-    t->groups.resize((size_t)1 << (t->n < t->group_bits ? t->n : t->group_bits));
-    t->group_slot.assign(size, 0);
-    for (int p = 0; p < size; ++p) group_insert(t, p);
+#if defined(__SSE2__)
+    for (int k = 0; k < stride; k += 16) {
+        __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
+        __m128i b = _mm_load_si128((const __m128i *)(q + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, b), b)) != 0xffff) return false;
+    }
+    return true;
+#else
+    for (int k = 0; k < stride; ++k)
+        if (row[k] > q[k]) return false;
+    return true;
+#endif
+}
+
+/* The lead of slot i divides the monomial whose capped exponents are q; exact unless row
+ * i is wide. */
+static bool row_below(const biterms *t, size_t i, const unsigned char *q)
+{
+    return bytes_below(&t->rows[i * t->stride], q, t->stride);
+}
+
+/* The exponents of m as a capped row. */
+static void monomial_row(const biterms *t, const int *m, unsigned char *q)
+{
+    std::fill(q, q + t->stride, 0);
+    const int *sup = mterm_support(m);
+    for (int k = 0; k < mterm_support_len(m); ++k) {
+        int i = sup[k];
+        if (i <= t->n) q[i - 1] = (unsigned char)(m[i] > 255 ? 255 : m[i]);
+    }
+}
+
+/* A hash of a monomial's exponents, whatever the order of its support list. */
+static unsigned long long monomial_hash(const int *m)
+{
+    unsigned long long h = 0;
+    const int *sup = mterm_support(m);
+    for (int k = 0; k < mterm_support_len(m); ++k) {
+        unsigned long long x = ((unsigned long long)sup[k] << 32 | (unsigned)m[sup[k]]) + 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        h += x ^ (x >> 31);
+    }
+    return h;
+}
+
+static void hash_insert(biterms *t, int slot)
+{
+    size_t mask = t->lead_hash.size() - 1;
+    for (size_t at = monomial_hash(t->gens[slot]->lead) & mask;; at = (at + 1) & mask)
+        if (!t->lead_hash[at]) {
+            t->lead_hash[at] = slot + 1;
+            return;
+        }
+}
+
+/* Four cells or more a lead; rebuilt once half full. */
+static void hash_build(biterms *t)
+{
+    t->lead_hash.clear();
+    if (!t->antichain || t->tree.empty()) return;
+    size_t size = 16;
+    while (size < 4 * t->gens.size()) size *= 2;
+    t->lead_hash.assign(size, 0);
+    for (int s = 0; s < (int)t->gens.size(); ++s) hash_insert(t, s);
+}
+
+/* The generator whose lead is m, or none. */
+static biterm *hash_find(const biterms *t, const int *m)
+{
+    size_t mask = t->lead_hash.size() - 1;
+    for (size_t at = monomial_hash(m) & mask; t->lead_hash[at]; at = (at + 1) & mask) {
+        biterm *o = t->gens[t->lead_hash[at] - 1];
+        if (mterm_equal(o->lead, m)) return o;
+    }
+    return nullptr;
+}
+
+/* Some lead of t is a multiple of e's lead (its support holds e's, 64 leads a step). */
+static bool table_has_multiple(const biterms *t, const biterm *e)
+{
+    size_t count = t->gens.size();
+    const int *el = e->lead;
+    for (size_t w = 0; w * 64 < count; ++w) {
+        const unsigned long long *h = &t->var_bits[w * t->n];
+        unsigned long long m = w * 64 + 64 <= count ? ~0ull : (1ull << (count % 64)) - 1;
+        for (int k = 0; k < mterm_support_len(el) && m; ++k) m &= h[mterm_support(el)[k] - 1];
+        for (; m; m &= m - 1)
+            if (mterm_divides(t->gens[w * 64 + __builtin_ctzll(m)]->lead, el)) return true;
+    }
+    return false;
 }
 
 /* The insertion keeps every bucket contiguous by moving the first biterm of each higher
@@ -302,22 +464,28 @@ static void table_add(biterms *t, biterm *b)
     std::vector<int> &E = t->ends;
     B.push_back(nullptr);
     M.push_back(0);
-    if (!t->groups.empty()) t->group_slot.push_back(0);
     for (int j = t->n; j > k; --j) {
         int start = E[j - 1], end = E[j];   /* 0-based: bucket j is B[start..end-1] */
         if (start < end) {
             B[end] = B[start];
             M[end] = M[start];
-            group_move(t, start, end);
+            B[end]->pos = end;
         }
         E[j] = end + 1;
     }
     B[E[k]] = b;
     M[E[k]] = b->bits;
-    group_insert(t, E[k]);
+    b->pos = E[k];
     E[k] += 1;
-    long size = (long)B.size(), min = toric_index_min;
-    if ((t->group_bits == 0 && size >= min) || (t->group_bits == 12 && size >= 64 * min)) group_build(t);
+    if (!t->tree.empty()) {
+        tree_insert(t, (int)t->gens.size() - 1);
+        if (t->lead_hash.empty()) return;
+        if (2 * t->gens.size() > t->lead_hash.size()) hash_build(t);
+        else hash_insert(t, (int)t->gens.size() - 1);
+    } else if ((long)t->gens.size() == toric_index_min) {
+        tree_build(t);
+        hash_build(t);
+    }
 }
 
 static void table_rebuild_buckets(biterms *t)
@@ -325,8 +493,9 @@ static void table_rebuild_buckets(biterms *t)
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
-    t->groups.clear();
-    t->group_bits = 0;
+    t->tree.clear();
+    t->tree_low.clear();
+    t->lead_hash.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -347,8 +516,10 @@ static void table_rebuild_buckets(biterms *t)
         int at = pos[mterm_support_len(b->lead)]++;
         B[at] = b;
         t->bucket_bits[at] = b->bits;
+        b->pos = at;
     }
-    group_build(t);
+    tree_build(t);
+    hash_build(t);
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -370,14 +541,31 @@ static biterm *table_reducer(const biterms *t, const int *m)
     unsigned long long outside = ~support_bits(m);
     const unsigned long long *M = t->bucket_bits.data();
     const std::vector<biterm *> &B = t->buckets;
-    if (!t->groups.empty()) {
-        int key = group_key(t, ~outside), best = -1, limit = t->ends[k];
-        for (int g = key;; g = (g - 1) & key) {
-            for (auto &x : t->groups[g])
-                if (!(x.second & outside) && x.first > best && x.first < limit &&
-                    mterm_divides(m, B[x.first]->lead))
-                    best = x.first;
-            if (g == 0) break;
+    if (!t->lead_hash.empty())
+        if (biterm *o = hash_find(t, m)) return o;
+    if (!t->tree.empty()) {
+        /* every divisor lies below the end of m's bucket: the highest one is the answer */
+        alignas(16) unsigned char q[256];
+        monomial_row(t, m, q);
+        int best = -1, limit = t->ends[k];
+        static std::vector<int> stack;
+        stack.assign(1, 0);
+        while (!stack.empty()) {
+            int at = stack.back();
+            stack.pop_back();
+            if (!bytes_below(&t->tree_low[(size_t)at * t->stride], q, t->stride)) continue;
+            const lead_node &node = t->tree[at];
+            if (node.child >= 0) {
+                stack.push_back(node.child);
+                if (q[node.var] >= node.cut) stack.push_back(node.child + 1);
+                continue;
+            }
+            for (int s : node.slots) {
+                if (t->gen_bits[s] & outside) continue;
+                const biterm *o = t->gens[s];
+                if (o->pos > best && o->pos < limit && (t->wide[s] ? mterm_divides(m, o->lead) : row_below(t, s, q)))
+                    best = o->pos;
+            }
         }
         return best < 0 ? nullptr : B[best];
     }
@@ -625,13 +813,13 @@ static size_t table_first_multiple(const biterms *t, const biterm *e)
  * The survivors of select_candidates without building every candidate. A candidate's
  * quotient q_o = (O - E)^+ is dropped exactly when some candidate met earlier (lower
  * degree, or equal degree and a later slot) has a quotient dividing it, and q_s divides
- * q_o exactly when O_j >= O_s,j wherever O_s,j > E_j. The survivors are nearly all of
- * degree one to three, so: a pass over the support bits finds the candidates that may have
- * a quotient of degree below 4 (each indeterminate of O outside E's support adds at least
- * one), which are selected in the order of the full sort; a second pass drops every other
- * candidate that a survivor of lower degree divides, by the bits where that survivor is
- * some x_j outside E's support, else by the rows; the few left are sorted and selected as
- * before. Same survivors, same order.
+ * q_o exactly when O_j >= O_s,j wherever O_s,j > E_j; by transitivity the survivors are
+ * the minimal quotients, each from the latest slot that has it, in the order of the sort.
+ * A quotient of degree at most one comes from a lead with at most one indeterminate
+ * outside E's support, so those candidates are found first and selected in the order of
+ * the full sort; every other candidate whose lead reaches a survivor x_j's exponent at
+ * x_j is dropped by it, so the walk for the rest skips those leads; what is left is
+ * sorted and selected as before. Same survivors, same order.
  */
 struct partner {
     biterm *o;
@@ -642,8 +830,7 @@ namespace {
 struct partner_search {
     const biterms *t;
     const biterm *e;
-    std::vector<int> low[4];                      /* slots of quotient degree 0..3 */
-    std::vector<std::pair<int, int>> rest;        /* (degree >= 4, slot) */
+    std::vector<std::pair<int, int>> rest;        /* candidates: (quotient degree, slot) */
     std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
     std::vector<std::pair<int, int>> spans;       /* their (start, length) in bounds */
     std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
@@ -745,15 +932,6 @@ struct partner_search {
 /* The partners of e in t in the order select_candidates gives; false when the rows cannot
  * serve (more than 64 indeterminates, so the support bits are not exact, an exponent of
  * e's lead above 254, or rows out of step). */
-/* More than three bits set (no popcount instruction needed). */
-static inline bool over_three_bits(unsigned long long x)
-{
-    x &= x - 1;
-    x &= x - 1;
-    x &= x - 1;
-    return x != 0;
-}
-
 static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<partner> *out)
 {
     static partner_search ps;
@@ -769,39 +947,109 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     }
     ps.t = t;
     ps.e = e;
-    for (auto &l : ps.low) l.clear();
-    ps.rest.clear();
     ps.bounds.clear();
     ps.spans.clear();
     ps.ones.clear();
     ps.dominant = false;
     out->clear();
     const unsigned long long ebits = e->bits, *bits = t->gen_bits.data();
-    std::vector<std::pair<int, int>> &rest = ps.rest;
-    for (size_t i = 0; i < count; ++i) {
-        if (!(bits[i] & ebits) || over_three_bits(bits[i] & ~ebits)) continue;
-        int d = ps.quotient_degree(i);
-        if (d < 4) ps.low[d].push_back((int)i);
-        else rest.push_back({d, (int)i});
-    }
-    for (int d = 0; d < 4; ++d)
-        for (size_t k = ps.low[d].size(); k-- > 0;) ps.consider(ps.low[d][k], d, out);
-    if (ps.dominant) return true;
-    unsigned long long outside = 0;   /* the survivors x_j with E_j = 0 */
-    for (auto &b : ps.ones)
-        if (!e->lead[b.first]) outside |= 1ull << ((b.first - 1) & 63);
-    rest.erase(std::remove_if(rest.begin(), rest.end(),
-                              [](const std::pair<int, int> &r) { return ps.dominated(r.second); }),
-               rest.end());
-    for (size_t i = 0; i < count; ++i) {
-        unsigned long long b = bits[i];
-        if (!(b & ebits) || (b & outside) || !over_three_bits(b & ~ebits)) continue;
-        if (!ps.dominated(i)) rest.push_back({ps.quotient_degree(i), (int)i});
-    }
-    std::sort(rest.begin(), rest.end(), [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+    std::vector<std::pair<int, int>> &cands = ps.rest;   /* (quotient degree, slot) */
+    cands.clear();
+    auto order = [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;
-    });
-    for (auto &r : rest) ps.consider(r.second, r.first, out);
+    };
+    /* at most one indeterminate outside E's support, by blocks of 64 leads: "some" and
+     * "two" collect the leads with one and with two such indeterminates */
+    static std::vector<int> inside, outside_vars;
+    static std::vector<unsigned long long> few;
+    inside.clear();
+    outside_vars.clear();
+    for (int j = 0; j < t->n; ++j) (ebits >> j & 1 ? inside : outside_vars).push_back(j);
+    size_t blocks = (count + 63) / 64;
+    few.assign(blocks, 0);
+    auto meets_e = [&](const unsigned long long *h) {
+        unsigned long long m = 0;
+        for (int j : inside) m |= h[j];
+        return m;
+    };
+    for (size_t w = 0; w < blocks; ++w) {
+        const unsigned long long *h = &t->var_bits[w * t->n];
+        unsigned long long valid = w + 1 < blocks || count % 64 == 0 ? ~0ull : (1ull << (count % 64)) - 1;
+        unsigned long long some = 0, two = 0;
+        for (int j : outside_vars) {
+            two |= some & h[j];
+            some |= h[j];
+            if (!(valid & ~two)) break;
+        }
+        unsigned long long low = few[w] = valid & ~two;
+        if (low) low &= meets_e(h);
+        for (; low; low &= low - 1) {
+            int i = (int)(w * 64 + __builtin_ctzll(low));
+            cands.push_back({ps.quotient_degree(i), i});
+        }
+    }
+    /* the candidates up to a degree, in the order of the full sort, the rest left behind */
+    auto select_up_to = [&](int degree) {
+        auto end = std::partition(cands.begin(), cands.end(), [degree](const std::pair<int, int> &c) {
+            return c.first <= degree;
+        });
+        std::sort(cands.begin(), end, order);
+        for (auto c = cands.begin(); c != end; ++c) ps.consider(c->second, c->first, out);
+        return (size_t)(end - cands.begin());
+    };
+    size_t k = select_up_to(1);
+    if (ps.dominant) return true;
+    cands.erase(cands.begin(), cands.begin() + (long)k);
+    /* two or more outside it, without a survivor x_j outside it */
+    static std::vector<int> banned, outside_count[5];   /* leads by outside count: 2, 3, more */
+    banned.clear();
+    for (auto &l : outside_count) l.clear();
+    for (auto &b : ps.ones)
+        if (!e->lead[b.first]) banned.push_back(b.first - 1);
+    for (size_t w = 0; w < blocks; ++w) {
+        const unsigned long long *h = &t->var_bits[w * t->n];
+        unsigned long long valid = w + 1 < blocks || count % 64 == 0 ? ~0ull : (1ull << (count % 64)) - 1;
+        unsigned long long m = valid & ~few[w];
+        for (int j : banned) {
+            m &= ~h[j];
+            if (!m) break;
+        }
+        if (m) m &= meets_e(h);
+        for (; m; m &= m - 1) {
+            int i = (int)(w * 64 + __builtin_ctzll(m));
+            unsigned long long o = bits[i] & ~ebits;
+            o &= o - 1;
+            o &= o - 1;
+            outside_count[o == 0 ? 2 : (o & (o - 1)) ? 4 : 3].push_back(i);
+        }
+    }
+    /* With the leads of c indeterminates outside E's support in (the others have degree
+     * above c), every candidate of degree c is known and selected; a survivor whose
+     * quotient is a product of distinct indeterminates outside E's support then drops
+     * every later lead holding them all, by the support bits alone. */
+    static std::vector<unsigned long long> held;
+    for (int c = 2; c <= 4; ++c) {
+        held.clear();
+        for (auto &sp : ps.spans) {
+            unsigned long long mask = 0;
+            for (int k = sp.first; k < sp.first + sp.second && mask != ~0ull; ++k) {
+                int j = ps.bounds[k].first;
+                mask = !e->lead[j] && ps.bounds[k].second == 1 ? mask | 1ull << (j - 1) : ~0ull;
+            }
+            if (mask != ~0ull) held.push_back(mask);
+        }
+        for (int i : outside_count[c]) {
+            bool dropped = false;
+            for (unsigned long long mask : held)
+                if (!(mask & ~bits[i])) {
+                    dropped = true;
+                    break;
+                }
+            if (!dropped && !ps.dominated(i)) cands.push_back({ps.quotient_degree(i), i});
+        }
+        size_t done = select_up_to(c < 4 ? c : INT_MAX);
+        cands.erase(cands.begin(), cands.begin() + (long)done);
+    }
     return true;
 }
 
@@ -811,7 +1059,12 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
     std::vector<bpair *> remembered;
     bool removed = false;
-    for (size_t i = table_first_multiple(t, e); i < t->gens.size();) {
+    /* a multiple of the same degree is the same lead; no higher degree: the hash decides */
+    bool multiple = t->gen_bits.size() != t->gens.size() ||
+                    (!t->lead_hash.empty() && t->maxdeg <= biterm_degree(e) ? hash_find(t, e->lead) != nullptr
+                                                                            : table_has_multiple(t, e));
+    size_t first = multiple ? table_first_multiple(t, e) : t->gens.size();
+    for (size_t i = first; i < t->gens.size();) {
         biterm *o = t->gens[i];
         if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
             t->gens[i] = t->gens.back();
@@ -899,6 +1152,7 @@ static biterms *toric_saturate(biterms *in, int a)
 {
     table_sort_by_degree(in);
     biterms *res = biterms_new(in->n);
+    res->antichain = true;   /* toric_add only, with reduced elements */
     BPL *L = new BPL;
     size_t front = 0;
     int d = next_input_degree(in, front);
@@ -1145,6 +1399,7 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
     std::vector<BPL *> L(s);
     for (size_t k = 0; k < s; ++k) {
         T[k] = biterms_new(np);
+        T[k]->antichain = true;
         L[k] = new BPL;
     }
     size_t front = 0;

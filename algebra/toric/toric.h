@@ -19,6 +19,15 @@ struct biterm {
     int *v;      /* owned ivec */
     int *lead;   /* owned mterm of the positive part of v */
     unsigned long long bits;   /* bit (i-1) mod 64 for each x_i of the lead's support */
+    int pos;                   /* its place in the bucket array of its table */
+};
+
+/* A node of a table's lead index: an inner node sends a lead with exponent below cut at
+ * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator slots. */
+struct lead_node {
+    int var, cut, child;
+    int tried;                 /* leaf size at which no exponent split the leaf */
+    std::vector<int> slots;
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
@@ -38,12 +47,21 @@ struct biterms {
     std::vector<unsigned long long> gen_bits;   /* support bits of gens[i]'s lead */
     std::vector<unsigned char> rows;            /* row i: exponents of gens[i]'s lead */
     std::vector<unsigned char> wide;            /* 1 when row i holds an exponent > 254 */
-    /* The reducer search's index, built once the bucket array is long: the bucket positions
-     * grouped by a key of group_bits support bits of their leads (a divisor's key is a
-     * subset of the monomial's), with each position's place in its group. */
-    std::vector<std::vector<std::pair<int, unsigned long long>>> groups;   /* (position, bits) */
-    std::vector<int> group_slot;
-    int group_bits;                 /* 12, or 16 for a very long table; 0 without groups */
+    /* The same supports by indeterminate, 64 slots a block: word n * (s / 64) + i - 1 has
+     * bit s mod 64 set when the lead of slot s has x_i, so the partner search and the
+     * removal test read a block's few relevant words to settle 64 leads at once. */
+    std::vector<unsigned long long> var_bits;
+    /* Every lead of the table is the only lead that divides it: the table grew by reduced
+     * elements only and dropped the multiples of each, so a lead equal to a monomial is
+     * its reducer. Then lead_hash finds it (open addressing on the exponents; a cell holds
+     * slot + 1, 0 when empty). */
+    bool antichain = false;
+    std::vector<int> lead_hash;
+    /* Once the table is long (and its rows in step): its leads split by exponent
+     * thresholds into leaves of a few dozen, so the reducer search visits only the nodes
+     * whose least exponents divide the monomial. */
+    std::vector<lead_node> tree;
+    std::vector<unsigned char> tree_low;   /* per node: the least exponents of its leads */
 };
 
 int      biterm_degree(const biterm *b);
@@ -56,8 +74,8 @@ extern int toric_mode;
 /* Pending minimal pairs of one degree above which the lock-step method counts the
  * degree's new generators from a Hilbert-Poincare numerator instead of reducing all. */
 extern long toric_hd_threshold;
-/* Bucket array length from which a table indexes its reducer search (64 times as long:
- * the finer index); a parameter so a test can run small inputs through the index. */
+/* Table length from which a table indexes its leads; a parameter so a test can run small
+ * inputs through the index. */
 extern int toric_index_min;
 
 enum { TESTSET_WEIGHTED = 0, TESTSET_LEX = 1, TESTSET_XEL = 2 };

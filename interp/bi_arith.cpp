@@ -188,6 +188,17 @@ static object *single_operation(node *call, ring *r)
         return b;
     }
     bool subtract = call->op == ATOM_ID(" SUBTRACT");
+    /* Two small integers: the chain's rule for them is the plain operation, except that
+       a - b of two machine INTs is a + (-b), whose -b leaves the machine INT for the least
+       INT. */
+    if (!(subtract && b->type == OBJ_INT && (int)b->value == INT_MIN)) {
+        char sign = call->op == ATOM_ID(" SUM") ? '+' : subtract ? '-' : '*';
+        if (object *quick = ops_integer_words(sign, a, b)) {
+            object_release(a);
+            object_release(b);
+            return operation_result(quick);
+        }
+    }
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(a) && sums_regroup(b);
     object *(*op)(object *, object *) = call->op == ATOM_ID(" SUM") ? ops_add
                                       : subtract                    ? ops_subtract

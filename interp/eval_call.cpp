@@ -156,21 +156,88 @@ static unsigned long long params_layout(node *params)
     return params->bound_generation;
 }
 
+/* --- the local memories of calls -------------------------------------------------------------
+ * A call's memory built from a parameter list holds the parameters and nothing else.  When
+ * the body leaves it so (the memory's layout number at the end is the one it started with:
+ * no entry joined, left or was renamed), its values are released and it is kept for the
+ * next call with the same layout, which finds its entries and names made. */
+enum { IDLE_MEMORIES = 16 };
+struct idle_memory {
+    named_list         memory;
+    unsigned long long layout;
+};
+static idle_memory idle_memories[IDLE_MEMORIES];
+static int idle_count = 0;
+
+/* An idle memory of the layout, or a new empty one. */
+static named_list memory_of_layout(unsigned long long layout)
+{
+    for (int i = idle_count; i-- > 0;) {
+        if (idle_memories[i].layout != layout) continue;
+        named_list memory = idle_memories[i].memory;
+        idle_memories[i] = idle_memories[--idle_count];
+        return memory;
+    }
+    return env_new();
+}
+
+/* The memory of a finished call: kept when it still has its layout (the oldest idle one
+   makes room), freed otherwise. */
+static void memory_done(named_list memory, unsigned long long layout, bool kept_layout)
+{
+    if (!kept_layout) {
+        unsigned long long outer = local_layout;
+        env_free(memory);
+        local_layout = outer;   /* the callee's memory was never part of the caller's */
+        return;
+    }
+    for (named_list_entry *e = memory->next; e; e = e->next) object_slot_assign(e->slot, null_object);
+    if (idle_count == IDLE_MEMORIES) {
+        unsigned long long outer = local_layout;
+        env_free(idle_memories[0].memory);
+        local_layout = outer;
+        std::memmove(idle_memories, idle_memories + 1, sizeof idle_memories - sizeof idle_memories[0]);
+        idle_count--;
+    }
+    idle_memories[idle_count++] = {memory, layout};
+}
+
+/* The arguments of a call: a list (null for a call with "..."), or, for the usual call of a
+   function whose parameters are plain names, the values in an array. */
+struct call_arguments {
+    olist   *list;
+    object **values;
+    int      count;
+};
+
+static void release_arguments(call_arguments args)
+{
+    olist_free(args.list);
+    for (int i = 0; i < args.count; i++) object_release(args.values[i]);
+}
+
 /* Calls that bypass the expression evaluator (Call, print hooks) are limited here, with
    the same bound as calls by name: the process stack must not run out. */
 enum { MAX_NESTED_BODIES = 1023 };
 
-object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
+static object *call_function(node *params, node *body, call_arguments args, node *call, ring *r)
 {
     if (call_depth >= MAX_NESTED_BODIES) {
-        olist_free(args);
+        release_arguments(args);
         return error_by_name("TOO_DEEP");
     }
     call_depth++;
+    bool with_arguments = args.list || args.values;
     unsigned long long caller_layout = local_layout;   /* before the new memory fills */
-    named_list memory = env_new();
-    bind_params(params, args, &memory);
+    unsigned long long layout = with_arguments ? params_layout(params) : 0;
+    named_list memory = with_arguments ? memory_of_layout(layout) : env_new();
+    if (args.values) {
+        for (int i = 0; i < args.count; i++) env_set(&memory, params->children[i]->text, args.values[i]);
+    } else {
+        bind_params(params, args.list, &memory);
+    }
     object *result;
+    bool kept_layout = false;
     if (math_error) {
         result = math_error_take();
     } else {
@@ -178,8 +245,9 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
         env_changed();
-        if (args) local_layout = params_layout(params);
+        if (with_arguments) local_layout = layout;
         result = run_body(body, r);
+        kept_layout = with_arguments && local_memory == memory && local_layout == layout;
         if (interrupt_pending() && result->type != OBJ_ERROR) {
             /* a Catch in the body may have stored the interruption: the caller still
                ends with it */
@@ -192,7 +260,7 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         local_memory = caller;
         env_changed();
         local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
-        if (call) write_back_var_params(params, call, args, memory, r);
+        if (call) write_back_var_params(params, call, args.list, memory, r);
         if (math_error && result->type != OBJ_ERROR) {
             object_release(result);
             result = math_error_take();
@@ -202,13 +270,16 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
             result = error_by_name("BREAK_WITHOUT_LOOP");
         }
     }
-    olist_free(args);
-    unsigned long long layout = local_layout;
-    env_free(memory);
-    local_layout = layout;   /* the callee's memory was never part of the caller's */
+    release_arguments(args);
+    memory_done(memory, layout, kept_layout);
     call_depth--;
     free_retired_bodies();
     return result;
+}
+
+object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
+{
+    return call_function(params, body, {args, nullptr, 0}, call, r);
 }
 
 /* A package of the library: its name begins with "$vemra/" (the user's own package
@@ -220,13 +291,13 @@ bool is_library_package(const char *package)
 
 /* A library function runs untraced, and an error out of it shows the user's statement as
    its context: the library's inner statements mean nothing to the user. */
-object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
-                              ring *r)
+static object *call_function_of(bool library, node *params, node *body, call_arguments args, node *call,
+                                ring *r)
 {
-    if (!is_library_package(package)) return eval_call_user_function(params, body, args, call, r);
+    if (!library) return call_function(params, body, args, call, r);
     int trace = option_on(panel_general, opt_trace);
     if (trace) panel_set_option(panel_general, opt_trace, 0);
-    object *result = eval_call_user_function(params, body, args, call, r);
+    object *result = call_function(params, body, args, call, r);
     if (trace) panel_set_option(panel_general, opt_trace, 1);
     if (result->type == OBJ_ERROR) {
         node_free(err_statement);
@@ -235,20 +306,58 @@ object *eval_call_function_of(const char *package, node *params, node *body, oli
     return result;
 }
 
+object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
+                              ring *r)
+{
+    return call_function_of(is_library_package(package), params, body, {args, nullptr, 0}, call, r);
+}
+
+/* Parameters that are plain names, as many as the call has arguments (and not "..."). */
+enum { MAX_PLAIN_PARAMS = 8 };
+static bool plain_params(const node *params, const node *call)
+{
+    if (params->count != call->count || params->count > MAX_PLAIN_PARAMS || is_dots(params)) return false;
+    for (int i = 0; i < params->count; i++)
+        if (params->children[i]->op != atom_nbs) return false;
+    return true;
+}
+
 object *eval_user_call(node *call, ring *r)
 {
     op_map_entry *entry = op_map_entry_of(call->op);
     node *handler = entry ? entry->body : nullptr;
     if (!handler || handler->count < 2) return error_by_name("UNKN_OP");
     node *params = handler->children[0], *body = handler->children[1];
-    olist *args = nullptr;
-    if (!(call->count == 1 && is_dots(call->children[0]))) {
-        args = eval_args_list(call, params, r);
+    int package = op_package(call->op);
+    bool library = package != PKG_USER && is_library_package(name_map_name(package_names, package));
+    if (call->count == 1 && is_dots(call->children[0]))
+        return call_function_of(library, params, body, {nullptr, nullptr, 0}, call, r);
+    if (plain_params(params, call)) {
+        /* the arguments as eval_args_list evaluates them, kept in an array */
+        object *values[MAX_PLAIN_PARAMS];
+        int count = 0;
+        for (; count < call->count; count++) {
+            object *value = eval_expr(call->children[count], r);
+            if (value->type == OBJ_RING) {
+                object_release(value);
+                value = error_by_name("ARG_IS_RING");
+            }
+            if (value->type == OBJ_ERROR) {
+                math_error_set(value);
+                break;
+            }
+            values[count] = value;
+        }
         if (math_error) {
-            olist_free(args);
+            release_arguments({nullptr, values, count});
             return math_error_take();
         }
+        return call_function_of(library, params, body, {nullptr, values, count}, call, r);
     }
-    return eval_call_function_of(name_map_name(package_names, op_package(call->op)), params, body, args,
-                                 call, r);
+    olist *args = eval_args_list(call, params, r);
+    if (math_error) {
+        olist_free(args);
+        return math_error_take();
+    }
+    return call_function_of(library, params, body, {args, nullptr, 0}, call, r);
 }

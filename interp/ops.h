@@ -22,6 +22,11 @@ object *ops_power(object *base, int n);      /* n >= 0 */
 void    ops_inverse(object **slot);          /* the slot's value replaced by its inverse,
                                                 or by the ERROR */
 object *ops_negate(object *a);
+/* a + b, a - b or a * b (op '+', '-' or '*') of two untagged integers of either kind that
+   fit a machine word, with the value and the kind of integer that ops_add, ops_subtract or
+   ops_multiply gives, without their dispatch; null when the operands are no such pair,
+   the result leaves the word or an error is pending (the general operation then applies). */
+object *ops_integer_words(char op, object *a, object *b);
 
 /* 1 when the value is zero; 0 with BAD_PARAMS pending for a type without a zero test. */
 int     object_is_zero(const object *a);

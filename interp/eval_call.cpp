@@ -13,6 +13,7 @@
 #include "interp/olist.h"
 #include "interp/opmap.h"
 #include "interp/panel.h"
+#include "interp/pool.h"
 #include "interp/strings.h"
 #include "interp/toplevel.h"
 
@@ -160,46 +161,70 @@ static unsigned long long params_layout(node *params)
  * A call's memory built from a parameter list holds the parameters and nothing else.  When
  * the body leaves it so (the memory's layout number at the end is the one it started with:
  * no entry joined, left or was renamed), its values are released and it is kept for the
- * next call with the same layout, which finds its entries and names made. */
-enum { IDLE_MEMORIES = 16 };
-struct idle_memory {
+ * next call with the same layout, which finds its entries and names made, and for plain
+ * parameters the slots of the parameters in their order. */
+enum { IDLE_MEMORIES = 16, MAX_PLAIN_PARAMS = 8 };
+struct call_memory {
     named_list         memory;
     unsigned long long layout;
+    int                slot_count;                /* slots known, 0 when not (yet) */
+    object           **slots[MAX_PLAIN_PARAMS];   /* of the plain parameters, in order */
 };
-static idle_memory idle_memories[IDLE_MEMORIES];
+static call_memory *idle_memories[IDLE_MEMORIES];
 static int idle_count = 0;
 
-/* An idle memory of the layout, or a new empty one. */
-static named_list memory_of_layout(unsigned long long layout)
+/* An idle memory of the layout, or a new empty one (layout 0: never kept). */
+static call_memory *memory_of_layout(unsigned long long layout)
 {
-    for (int i = idle_count; i-- > 0;) {
-        if (idle_memories[i].layout != layout) continue;
-        named_list memory = idle_memories[i].memory;
+    for (int i = idle_count; layout && i-- > 0;) {
+        if (idle_memories[i]->layout != layout) continue;
+        call_memory *found = idle_memories[i];
         idle_memories[i] = idle_memories[--idle_count];
-        return memory;
+        return found;
     }
-    return env_new();
+    call_memory *fresh = rum_new<call_memory>();
+    fresh->memory = env_new();
+    fresh->layout = layout;
+    fresh->slot_count = 0;
+    return fresh;
+}
+
+static void memory_free(call_memory *frame)
+{
+    unsigned long long outer = local_layout;   /* the callee's memory was never part of the
+                                                  caller's: its end changes no layout */
+    env_free(frame->memory);
+    local_layout = outer;
+    rum_delete(frame);
 }
 
 /* The memory of a finished call: kept when it still has its layout (the oldest idle one
    makes room), freed otherwise. */
-static void memory_done(named_list memory, unsigned long long layout, bool kept_layout)
+static void memory_done(call_memory *frame, bool kept_layout)
 {
     if (!kept_layout) {
-        unsigned long long outer = local_layout;
-        env_free(memory);
-        local_layout = outer;   /* the callee's memory was never part of the caller's */
+        memory_free(frame);
         return;
     }
-    for (named_list_entry *e = memory->next; e; e = e->next) object_slot_assign(e->slot, null_object);
+    for (named_list_entry *e = frame->memory->next; e; e = e->next) object_slot_assign(e->slot, null_object);
     if (idle_count == IDLE_MEMORIES) {
-        unsigned long long outer = local_layout;
-        env_free(idle_memories[0].memory);
-        local_layout = outer;
+        memory_free(idle_memories[0]);
         std::memmove(idle_memories, idle_memories + 1, sizeof idle_memories - sizeof idle_memories[0]);
         idle_count--;
     }
-    idle_memories[idle_count++] = {memory, layout};
+    idle_memories[idle_count++] = frame;
+}
+
+/* Binds values to plain parameters, through the slots when the memory knows them. */
+static void bind_values(node *params, object **values, int count, call_memory *frame)
+{
+    if (frame->slot_count == count) {
+        for (int i = 0; i < count; i++) object_slot_assign(frame->slots[i], values[i]);
+        return;
+    }
+    for (int i = 0; i < count; i++) env_set(&frame->memory, params->children[i]->text, values[i]);
+    for (int i = 0; i < count; i++) frame->slots[i] = env_find_slot(frame->memory, params->children[i]->text);
+    frame->slot_count = count;
 }
 
 /* The arguments of a call: a list (null for a call with "..."), or, for the usual call of a
@@ -230,12 +255,10 @@ static object *call_function(node *params, node *body, call_arguments args, node
     bool with_arguments = args.list || args.values;
     unsigned long long caller_layout = local_layout;   /* before the new memory fills */
     unsigned long long layout = with_arguments ? params_layout(params) : 0;
-    named_list memory = with_arguments ? memory_of_layout(layout) : env_new();
-    if (args.values) {
-        for (int i = 0; i < args.count; i++) env_set(&memory, params->children[i]->text, args.values[i]);
-    } else {
-        bind_params(params, args.list, &memory);
-    }
+    call_memory *frame = memory_of_layout(layout);
+    if (args.values) bind_values(params, args.values, args.count, frame);
+    else bind_params(params, args.list, &frame->memory);
+    named_list memory = frame->memory;
     object *result;
     bool kept_layout = false;
     if (math_error) {
@@ -256,7 +279,7 @@ static object *call_function(node *params, node *body, call_arguments args, node
         }
         if (result == break_marker || math_error) err_record_statement();
         eval_set_running_statement(caller_statement);   /* the body may go with the call */
-        memory = local_memory;   /* Clear in the body may have replaced it */
+        memory = frame->memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
         env_changed();
         local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
@@ -271,7 +294,7 @@ static object *call_function(node *params, node *body, call_arguments args, node
         }
     }
     release_arguments(args);
-    memory_done(memory, layout, kept_layout);
+    memory_done(frame, kept_layout);
     call_depth--;
     free_retired_bodies();
     return result;
@@ -313,7 +336,6 @@ object *eval_call_function_of(const char *package, node *params, node *body, oli
 }
 
 /* Parameters that are plain names, as many as the call has arguments (and not "..."). */
-enum { MAX_PLAIN_PARAMS = 8 };
 static bool plain_params(const node *params, const node *call)
 {
     if (params->count != call->count || params->count > MAX_PLAIN_PARAMS || is_dots(params)) return false;

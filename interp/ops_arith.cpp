@@ -174,8 +174,8 @@ static object *binary(ops_binary op, object *a, object *b)
 object *ops_integer_words(char op, object *a, object *b)
 {
     long x, y, z;
-    if (a->tag || b->tag || math_error || nesting >= OPS_MAX_NESTING || !ops_integer_word(a, &x) ||
-        !ops_integer_word(b, &y))
+    if (!ops_integer_word(a, &x) || !ops_integer_word(b, &y) || a->tag || b->tag || math_error ||
+        nesting >= OPS_MAX_NESTING)
         return nullptr;
     bool overflow = op == '+' ? __builtin_add_overflow(x, y, &z)
                   : op == '-' ? __builtin_sub_overflow(x, y, &z)

@@ -1,8 +1,6 @@
 // Shared pieces of the operators on values: the per-type tables and the error makers.
 #pragma once
 
-#include <climits>
-
 #include <gmp.h>
 
 #include "interp/object.h"
@@ -54,24 +52,6 @@ enum { OPS_MAX_NESTING = 1000 };
 int  ops_nesting_enter(void);
 void ops_nesting_leave(void);
 object *ops_nesting_error(void);   /* the TOO_BIG error of a refused level, new */
-
-/* The number of an integer of either kind when it fits a machine word. */
-inline bool ops_integer_word(const object *x, long *n)
-{
-    if (x->type == OBJ_INT) {
-        *n = (int)x->value;
-        return true;
-    }
-    if (x->type != OBJ_BIGINT) return false;
-    mpz_srcptr z = (mpz_srcptr)x->value;
-    if (z->_mp_size == 0) {
-        *n = 0;
-        return true;
-    }
-    if ((z->_mp_size != 1 && z->_mp_size != -1) || z->_mp_d[0] > (mp_limb_t)LONG_MAX) return false;
-    *n = z->_mp_size > 0 ? (long)z->_mp_d[0] : -(long)z->_mp_d[0];
-    return true;
-}
 
 /* The sum or difference of a big INT and a machine INT in either order, as the
  * promotion of the machine INT would give it, without the promoted copy; null for any

@@ -222,7 +222,9 @@ static object *single_operation(node *call, ring *r)
 static object *chain_handler(node *call, ring *r)
 {
     if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
-    if (!node_continues_chain(call, call->children[0])) return single_operation(call, r);
+    /* a first operand of another shape than a binary operation continues no chain */
+    if (call->children[0]->count != 2 || !node_continues_chain(call, call->children[0]))
+        return single_operation(call, r);
     short_list<node *> chain;
     chain.push_back(call);
     while (node_continues_chain(chain.back(), chain.back()->children[0]))

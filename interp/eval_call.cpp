@@ -314,10 +314,8 @@ bool is_library_package(const char *package)
 
 /* A library function runs untraced, and an error out of it shows the user's statement as
    its context: the library's inner statements mean nothing to the user. */
-static object *call_function_of(bool library, node *params, node *body, call_arguments args, node *call,
-                                ring *r)
+static object *library_call(node *params, node *body, call_arguments args, node *call, ring *r)
 {
-    if (!library) return call_function(params, body, args, call, r);
     int trace = option_on(panel_general, opt_trace);
     if (trace) panel_set_option(panel_general, opt_trace, 0);
     object *result = call_function(params, body, args, call, r);
@@ -327,6 +325,12 @@ static object *call_function_of(bool library, node *params, node *body, call_arg
         err_statement = nullptr;
     }
     return result;
+}
+
+static inline object *call_function_of(bool library, node *params, node *body, call_arguments args,
+                                       node *call, ring *r)
+{
+    return library ? library_call(params, body, args, call, r) : call_function(params, body, args, call, r);
 }
 
 object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,

@@ -237,7 +237,7 @@ struct call_arguments {
 
 static void release_arguments(call_arguments args)
 {
-    olist_free(args.list);
+    if (args.list) olist_free(args.list);
     for (int i = 0; i < args.count; i++) object_release(args.values[i]);
 }
 

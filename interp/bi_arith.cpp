@@ -187,12 +187,12 @@ static object *single_operation(node *call, ring *r)
         object_release(a);
         return b;
     }
-    bool subtract = call->op == ATOM_ID(" SUBTRACT");
+    bool subtract = call->op == atom_subtract;
     /* Two small integers: the chain's rule for them is the plain operation, except that
        a - b of two machine INTs is a + (-b), whose -b leaves the machine INT for the least
        INT. */
     if (!(subtract && b->type == OBJ_INT && (int)b->value == INT_MIN)) {
-        char sign = call->op == ATOM_ID(" SUM") ? '+' : subtract ? '-' : '*';
+        char sign = call->op == atom_sum ? '+' : subtract ? '-' : '*';
         if (object *quick = ops_integer_words(sign, a, b)) {
             object_release(a);
             object_release(b);
@@ -200,7 +200,7 @@ static object *single_operation(node *call, ring *r)
         }
     }
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(a) && sums_regroup(b);
-    object *(*op)(object *, object *) = call->op == ATOM_ID(" SUM") ? ops_add
+    object *(*op)(object *, object *) = call->op == atom_sum ? ops_add
                                       : subtract                    ? ops_subtract
                                                                     : ops_multiply;
     if (regroup && subtract && !is_integer_difference(call, a, b)) {

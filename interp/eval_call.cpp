@@ -39,7 +39,7 @@ static void free_retired_bodies(void)
 
 static bool is_dots(const node *n)
 {
-    return n->op == ATOM_ID(" DOTS");
+    return n->op == atom_dots;
 }
 
 char *param_name(const node *param)

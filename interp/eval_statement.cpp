@@ -101,7 +101,7 @@ object *eval_statement(node *statement)
 {
     /* The empty statement is nobody's writing: an interruption there names the statement
        around it. */
-    if (statement->op == ATOM_ID(" SKIP") && statement_running) {
+    if (statement->op == atom_skip && statement_running) {
         if (!interrupt_flag) return object_ref(null_object);
         node_free(err_statement);
         err_statement = nullptr;
@@ -116,7 +116,7 @@ object *eval_statement(node *statement)
     }
     /* A block is no statement of its own: its statements name themselves, and an
        interruption between them names the statement around the block. */
-    if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
+    if (statement->op != atom_commands || !statement_running) eval_set_running_statement(statement);
     if (err_detail) err_set_detail(nullptr);
     if (!statement->alias_free && statement->op != ATOM_ID(" ALIAS_IN") &&
         statement->op != ATOM_ID(" DEFINE")) {

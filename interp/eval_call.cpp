@@ -54,6 +54,20 @@ olist *eval_args_list(node *call, node *, ring *r)
     return eval_args_from(call, 0, r);
 }
 
+/* Argument i of a call: its value, or null with the error pending (a RING argument gives
+   ARG_IS_RING). */
+static object *eval_argument(node *call, int i, ring *r)
+{
+    object *value = eval_expr(call->children[i], r);
+    if (value->type == OBJ_RING) {
+        object_release(value);
+        value = error_by_name("ARG_IS_RING");
+    }
+    if (value->type != OBJ_ERROR) return value;
+    math_error_set(value);
+    return nullptr;
+}
+
 olist *eval_args_from(node *call, int first, ring *r)
 {
     /* room for every argument: no growing on the way */
@@ -61,15 +75,8 @@ olist *eval_args_from(node *call, int first, ring *r)
     if (!args) args = olist_new(0);
     args->count = 0;
     for (int i = first; i < call->count; i++) {
-        object *value = eval_expr(call->children[i], r);
-        if (value->type == OBJ_RING) {
-            object_release(value);
-            value = error_by_name("ARG_IS_RING");
-        }
-        if (value->type == OBJ_ERROR) {
-            math_error_set(value);
-            break;
-        }
+        object *value = eval_argument(call, i, r);
+        if (!value) break;
         args = olist_append(args, value);
     }
     return args;
@@ -363,15 +370,8 @@ object *eval_user_call(node *call, ring *r)
         object *values[MAX_PLAIN_PARAMS];
         int count = 0;
         for (; count < call->count; count++) {
-            object *value = eval_expr(call->children[count], r);
-            if (value->type == OBJ_RING) {
-                object_release(value);
-                value = error_by_name("ARG_IS_RING");
-            }
-            if (value->type == OBJ_ERROR) {
-                math_error_set(value);
-                break;
-            }
+            object *value = eval_argument(call, count, r);
+            if (!value) break;
             values[count] = value;
         }
         if (math_error) {

@@ -187,9 +187,20 @@ static object *single_operation(node *call, ring *r)
         object_release(a);
         return b;
     }
-    bool subtract = call->op == ATOM_ID(" SUBTRACT");
+    bool subtract = call->op == atom_subtract;
+    /* Two small integers: the chain's rule for them is the plain operation, except that
+       a - b of two machine INTs is a + (-b), whose -b leaves the machine INT for the least
+       INT. */
+    if (!(subtract && b->type == OBJ_INT && (int)b->value == INT_MIN)) {
+        char sign = call->op == atom_sum ? '+' : subtract ? '-' : '*';
+        if (object *quick = ops_integer_words(sign, a, b)) {
+            object_release(a);
+            object_release(b);
+            return operation_result(quick);
+        }
+    }
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(a) && sums_regroup(b);
-    object *(*op)(object *, object *) = call->op == ATOM_ID(" SUM") ? ops_add
+    object *(*op)(object *, object *) = call->op == atom_sum ? ops_add
                                       : subtract                    ? ops_subtract
                                                                     : ops_multiply;
     if (regroup && subtract && !is_integer_difference(call, a, b)) {
@@ -211,7 +222,9 @@ static object *single_operation(node *call, ring *r)
 static object *chain_handler(node *call, ring *r)
 {
     if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
-    if (!node_continues_chain(call, call->children[0])) return single_operation(call, r);
+    /* a first operand of another shape than a binary operation continues no chain */
+    if (call->children[0]->count != 2 || !node_continues_chain(call, call->children[0]))
+        return single_operation(call, r);
     short_list<node *> chain;
     chain.push_back(call);
     while (node_continues_chain(chain.back(), chain.back()->children[0]))

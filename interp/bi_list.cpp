@@ -347,7 +347,8 @@ static object *bi_parenthesis(node *call, ring *r) { return eval_expr(call->chil
 
 static object *bi_var(node *call, ring *r)
 {
-    named_list_entry *entry = env_lookup_var(call, 0, r);
+    named_list_entry *entry = env_bound(call);
+    if (!entry) entry = env_lookup_var(call, 0, r);
     if (entry) return object_ref(*entry->slot);
     if (math_error) return math_error_take();
     return error_with_node("UNDEF_VAR", call);

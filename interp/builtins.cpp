@@ -1,5 +1,6 @@
 // The builtin table: the registration list of every builtin name, in the order users see.
 #include "interp/builtins.h"
+#include "interp/eval_atoms.h"
 
 #include <cstring>
 
@@ -16,6 +17,8 @@ int builtin_register(const char *name, int arity, builtin_handler handler)
     if (id > 0 && id < BUILTIN_TABLE_SIZE) builtin_handlers[id] = handler;
     return id;
 }
+
+int atom_skip, atom_commands, atom_sum, atom_subtract, atom_dots;
 
 int builtin_id(const char *name)
 {
@@ -352,4 +355,9 @@ void builtins_init(void)
         builtin_handler h = bound_handler(entry.name);
         builtin_register(entry.name, entry.arity, h ? h : builtin_unavailable);
     }
+    atom_skip = builtin_id(" SKIP");
+    atom_commands = builtin_id(" COMMANDS");
+    atom_sum = builtin_id(" SUM");
+    atom_subtract = builtin_id(" SUBTRACT");
+    atom_dots = builtin_id(" DOTS");
 }

@@ -84,6 +84,22 @@ object *object_new_integer(long long n)
     return object_new_bigint(z);
 }
 
+/* The big INTs of the numbers met most (counters, indices, small sums) are made once and
+   shared like any value: a result among them costs no allocation.  A shared value always
+   has another holder besides the table, so nobody takes its payload out or changes it. */
+enum { SHARED_BIGINT_MIN = -1024, SHARED_BIGINT_MAX = 16383 };
+static object *shared_bigints[SHARED_BIGINT_MAX - SHARED_BIGINT_MIN + 1];
+
+object *object_new_bigint_word(long n)
+{
+    if (n >= SHARED_BIGINT_MIN && n <= SHARED_BIGINT_MAX) {
+        object *&shared = shared_bigints[n - SHARED_BIGINT_MIN];
+        if (!shared) shared = wrap_number(OBJ_BIGINT, (intptr_t)bigint_from_int(n));
+        return object_ref(shared);
+    }
+    return wrap_number(OBJ_BIGINT, (intptr_t)bigint_from_int(n));
+}
+
 /* --- takers --------------------------------------------------------------------------- */
 
 /* The payload of obj for the caller: moved out when the caller held the only reference,

@@ -58,6 +58,8 @@ object *object_new_type(int type, const char *tag_name);
 
 /* Machine integer when n fits in 32 bits, else a big INT: arithmetic never wraps. */
 object *object_new_integer(long long n);
+/* The big INT n; the numbers near zero are shared values made once (never changed). */
+object *object_new_bigint_word(long n);
 
 /* --- takers ------------------------------------------------------------------------ */
 /* The payload by the taker rule, whatever the type (r: the ring to copy in, or null for

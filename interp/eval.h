@@ -7,6 +7,9 @@ struct ring;
 struct named_list_entry;
 #include <cstdint>
 
+#include "interp/named_list.h"
+#include "interp/node.h"
+
 /*
  * Every function that returns an object returns a new reference owned by the caller:
  * an ERROR value on failure, the shared Null value when a statement has no value, the
@@ -48,7 +51,15 @@ int     node_parse_int(const node *literal);
 named_list_entry *env_lookup_var(node *var, int create, ring *r);
 /* Binds a Var node to the entry its literal name stands for now (see struct node). */
 void env_bind(node *var, named_list_entry *entry, bool local);
-named_list_entry *env_bound(const node *var);   /* the entry bound to var while it holds, or null */
+/* The entry bound to var while the binding holds, or null. */
+inline named_list_entry *env_bound(const node *var)
+{
+    if (!var->bound_in_frame) return var->bound_generation == env_generation ? var->bound : nullptr;
+    if (var->bound_generation != local_layout || local_layout <= layout_floor) return nullptr;
+    named_list_entry *e = local_memory;
+    for (unsigned long k = var->bound_position; k > 0 && e; k--) e = e->next;
+    return e;
+}
 /* Stores value (the reference passes) into the target: the Null value, the value itself
    when it is an ERROR, or the error of the assignment. */
 object *eval_assign(node *target, object *value, ring *r);

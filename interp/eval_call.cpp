@@ -13,6 +13,7 @@
 #include "interp/olist.h"
 #include "interp/opmap.h"
 #include "interp/panel.h"
+#include "interp/pool.h"
 #include "interp/strings.h"
 #include "interp/toplevel.h"
 
@@ -38,7 +39,7 @@ static void free_retired_bodies(void)
 
 static bool is_dots(const node *n)
 {
-    return n->op == ATOM_ID(" DOTS");
+    return n->op == atom_dots;
 }
 
 char *param_name(const node *param)
@@ -53,6 +54,20 @@ olist *eval_args_list(node *call, node *, ring *r)
     return eval_args_from(call, 0, r);
 }
 
+/* Argument i of a call: its value, or null with the error pending (a RING argument gives
+   ARG_IS_RING). */
+static object *eval_argument(node *call, int i, ring *r)
+{
+    object *value = eval_expr(call->children[i], r);
+    if (value->type == OBJ_RING) {
+        object_release(value);
+        value = error_by_name("ARG_IS_RING");
+    }
+    if (value->type != OBJ_ERROR) return value;
+    math_error_set(value);
+    return nullptr;
+}
+
 olist *eval_args_from(node *call, int first, ring *r)
 {
     /* room for every argument: no growing on the way */
@@ -60,15 +75,8 @@ olist *eval_args_from(node *call, int first, ring *r)
     if (!args) args = olist_new(0);
     args->count = 0;
     for (int i = first; i < call->count; i++) {
-        object *value = eval_expr(call->children[i], r);
-        if (value->type == OBJ_RING) {
-            object_release(value);
-            value = error_by_name("ARG_IS_RING");
-        }
-        if (value->type == OBJ_ERROR) {
-            math_error_set(value);
-            break;
-        }
+        object *value = eval_argument(call, i, r);
+        if (!value) break;
         args = olist_append(args, value);
     }
     return args;
@@ -156,21 +164,110 @@ static unsigned long long params_layout(node *params)
     return params->bound_generation;
 }
 
+/* --- the local memories of calls -------------------------------------------------------------
+ * A call's memory built from a parameter list holds the parameters and nothing else.  When
+ * the body leaves it so (the memory's layout number at the end is the one it started with:
+ * no entry joined, left or was renamed), its values are released and it is kept for the
+ * next call with the same layout, which finds its entries and names made, and for plain
+ * parameters the slots of the parameters in their order. */
+enum { IDLE_MEMORIES = 16, MAX_PLAIN_PARAMS = 8 };
+struct call_memory {
+    named_list         memory;
+    unsigned long long layout;
+    int                slot_count;                /* slots known, 0 when not (yet) */
+    object           **slots[MAX_PLAIN_PARAMS];   /* of the plain parameters, in order */
+};
+static call_memory *idle_memories[IDLE_MEMORIES];
+static int idle_count = 0;
+
+/* An idle memory of the layout, or a new empty one (layout 0: never kept). */
+static call_memory *memory_of_layout(unsigned long long layout)
+{
+    for (int i = idle_count; layout && i-- > 0;) {
+        if (idle_memories[i]->layout != layout) continue;
+        call_memory *found = idle_memories[i];
+        idle_memories[i] = idle_memories[--idle_count];
+        return found;
+    }
+    call_memory *fresh = rum_new<call_memory>();
+    fresh->memory = env_new();
+    fresh->layout = layout;
+    fresh->slot_count = 0;
+    return fresh;
+}
+
+static void memory_free(call_memory *frame)
+{
+    unsigned long long outer = local_layout;   /* the callee's memory was never part of the
+                                                  caller's: its end changes no layout */
+    env_free(frame->memory);
+    local_layout = outer;
+    rum_delete(frame);
+}
+
+/* The memory of a finished call: kept when it still has its layout (the oldest idle one
+   makes room), freed otherwise. */
+static void memory_done(call_memory *frame, bool kept_layout)
+{
+    if (!kept_layout) {
+        memory_free(frame);
+        return;
+    }
+    for (named_list_entry *e = frame->memory->next; e; e = e->next) object_slot_assign(e->slot, null_object);
+    if (idle_count == IDLE_MEMORIES) {
+        memory_free(idle_memories[0]);
+        std::memmove(idle_memories, idle_memories + 1, sizeof idle_memories - sizeof idle_memories[0]);
+        idle_count--;
+    }
+    idle_memories[idle_count++] = frame;
+}
+
+/* Binds values to plain parameters, through the slots when the memory knows them. */
+static void bind_values(node *params, object **values, int count, call_memory *frame)
+{
+    if (frame->slot_count == count) {
+        for (int i = 0; i < count; i++) object_slot_assign(frame->slots[i], values[i]);
+        return;
+    }
+    for (int i = 0; i < count; i++) env_set(&frame->memory, params->children[i]->text, values[i]);
+    for (int i = 0; i < count; i++) frame->slots[i] = env_find_slot(frame->memory, params->children[i]->text);
+    frame->slot_count = count;
+}
+
+/* The arguments of a call: a list (null for a call with "..."), or, for the usual call of a
+   function whose parameters are plain names, the values in an array. */
+struct call_arguments {
+    olist   *list;
+    object **values;
+    int      count;
+};
+
+static void release_arguments(call_arguments args)
+{
+    if (args.list) olist_free(args.list);
+    for (int i = 0; i < args.count; i++) object_release(args.values[i]);
+}
+
 /* Calls that bypass the expression evaluator (Call, print hooks) are limited here, with
    the same bound as calls by name: the process stack must not run out. */
 enum { MAX_NESTED_BODIES = 1023 };
 
-object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
+static object *call_function(node *params, node *body, call_arguments args, node *call, ring *r)
 {
     if (call_depth >= MAX_NESTED_BODIES) {
-        olist_free(args);
+        release_arguments(args);
         return error_by_name("TOO_DEEP");
     }
     call_depth++;
+    bool with_arguments = args.list || args.values;
     unsigned long long caller_layout = local_layout;   /* before the new memory fills */
-    named_list memory = env_new();
-    bind_params(params, args, &memory);
+    unsigned long long layout = with_arguments ? params_layout(params) : 0;
+    call_memory *frame = memory_of_layout(layout);
+    if (args.values) bind_values(params, args.values, args.count, frame);
+    else bind_params(params, args.list, &frame->memory);
+    named_list memory = frame->memory;
     object *result;
+    bool kept_layout = false;
     if (math_error) {
         result = math_error_take();
     } else {
@@ -178,8 +275,9 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         const node *caller_statement = eval_running_statement();
         local_memory = memory;
         env_changed();
-        if (args) local_layout = params_layout(params);
+        if (with_arguments) local_layout = layout;
         result = run_body(body, r);
+        kept_layout = with_arguments && local_memory == memory && local_layout == layout;
         if (interrupt_pending() && result->type != OBJ_ERROR) {
             /* a Catch in the body may have stored the interruption: the caller still
                ends with it */
@@ -188,11 +286,11 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
         }
         if (result == break_marker || math_error) err_record_statement();
         eval_set_running_statement(caller_statement);   /* the body may go with the call */
-        memory = local_memory;   /* Clear in the body may have replaced it */
+        memory = frame->memory = local_memory;   /* Clear in the body may have replaced it */
         local_memory = caller;
         env_changed();
         local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
-        if (call) write_back_var_params(params, call, args, memory, r);
+        if (call) write_back_var_params(params, call, args.list, memory, r);
         if (math_error && result->type != OBJ_ERROR) {
             object_release(result);
             result = math_error_take();
@@ -202,13 +300,16 @@ object *eval_call_user_function(node *params, node *body, olist *args, node *cal
             result = error_by_name("BREAK_WITHOUT_LOOP");
         }
     }
-    olist_free(args);
-    unsigned long long layout = local_layout;
-    env_free(memory);
-    local_layout = layout;   /* the callee's memory was never part of the caller's */
+    release_arguments(args);
+    memory_done(frame, kept_layout);
     call_depth--;
     free_retired_bodies();
     return result;
+}
+
+object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
+{
+    return call_function(params, body, {args, nullptr, 0}, call, r);
 }
 
 /* A package of the library: its name begins with "$vemra/" (the user's own package
@@ -220,13 +321,11 @@ bool is_library_package(const char *package)
 
 /* A library function runs untraced, and an error out of it shows the user's statement as
    its context: the library's inner statements mean nothing to the user. */
-object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
-                              ring *r)
+static object *library_call(node *params, node *body, call_arguments args, node *call, ring *r)
 {
-    if (!is_library_package(package)) return eval_call_user_function(params, body, args, call, r);
     int trace = option_on(panel_general, opt_trace);
     if (trace) panel_set_option(panel_general, opt_trace, 0);
-    object *result = eval_call_user_function(params, body, args, call, r);
+    object *result = call_function(params, body, args, call, r);
     if (trace) panel_set_option(panel_general, opt_trace, 1);
     if (result->type == OBJ_ERROR) {
         node_free(err_statement);
@@ -235,20 +334,56 @@ object *eval_call_function_of(const char *package, node *params, node *body, oli
     return result;
 }
 
+static inline object *call_function_of(bool library, node *params, node *body, call_arguments args,
+                                       node *call, ring *r)
+{
+    return library ? library_call(params, body, args, call, r) : call_function(params, body, args, call, r);
+}
+
+object *eval_call_function_of(const char *package, node *params, node *body, olist *args, node *call,
+                              ring *r)
+{
+    return call_function_of(is_library_package(package), params, body, {args, nullptr, 0}, call, r);
+}
+
+/* Parameters that are plain names, as many as the call has arguments (and not "..."). */
+static bool plain_params(const node *params, const node *call)
+{
+    if (params->count != call->count || params->count > MAX_PLAIN_PARAMS || is_dots(params)) return false;
+    for (int i = 0; i < params->count; i++)
+        if (params->children[i]->op != atom_nbs) return false;
+    return true;
+}
+
 object *eval_user_call(node *call, ring *r)
 {
     op_map_entry *entry = op_map_entry_of(call->op);
     node *handler = entry ? entry->body : nullptr;
     if (!handler || handler->count < 2) return error_by_name("UNKN_OP");
     node *params = handler->children[0], *body = handler->children[1];
-    olist *args = nullptr;
-    if (!(call->count == 1 && is_dots(call->children[0]))) {
-        args = eval_args_list(call, params, r);
+    int package = op_package(call->op);
+    bool library = package != PKG_USER && is_library_package(name_map_name(package_names, package));
+    if (call->count == 1 && is_dots(call->children[0]))
+        return call_function_of(library, params, body, {nullptr, nullptr, 0}, call, r);
+    if (plain_params(params, call)) {
+        /* the arguments as eval_args_list evaluates them, kept in an array */
+        object *values[MAX_PLAIN_PARAMS];
+        int count = 0;
+        for (; count < call->count; count++) {
+            object *value = eval_argument(call, count, r);
+            if (!value) break;
+            values[count] = value;
+        }
         if (math_error) {
-            olist_free(args);
+            release_arguments({nullptr, values, count});
             return math_error_take();
         }
+        return call_function_of(library, params, body, {nullptr, values, count}, call, r);
     }
-    return eval_call_function_of(name_map_name(package_names, op_package(call->op)), params, body, args,
-                                 call, r);
+    olist *args = eval_args_list(call, params, r);
+    if (math_error) {
+        olist_free(args);
+        return math_error_take();
+    }
+    return call_function_of(library, params, body, {args, nullptr, 0}, call, r);
 }

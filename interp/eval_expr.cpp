@@ -186,8 +186,14 @@ static int compare(node *first, node *second, ring *r, bool less, bool or_equal)
 {
     object *a, *b;
     if (!eval_operands(first, second, r, &a, &b)) return 0;
-    int truth = less ? ops_less(a, b) : ops_equal(a, b);
-    if (!truth && or_equal && !math_error && a->type != OBJ_MODULE) truth = ops_equal(a, b);
+    long x, y;   /* untagged integers of a word: what ops_less and ops_equal find */
+    int truth;
+    if (!a->tag && !b->tag && !math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) {
+        truth = less ? x < y || (or_equal && x == y) : x == y;
+    } else {
+        truth = less ? ops_less(a, b) : ops_equal(a, b);
+        if (!truth && or_equal && !math_error && a->type != OBJ_MODULE) truth = ops_equal(a, b);
+    }
     object_release(a);
     object_release(b);
     return math_error ? 0 : truth;
@@ -206,24 +212,24 @@ int eval_condition(node *n, ring *r)
     int op = n->op;
     if (op == atom_true) return 1;
     if (op == atom_false) return 0;
-    if (n->count == 2 && (op == ATOM_ID("AND") || op == ATOM_ID("OR"))) {
-        int first = eval_condition(n->children[0], r);
-        if (math_error) return 0;
-        if (op == ATOM_ID("AND") ? !first : first) return first;
-        int second = eval_condition(n->children[1], r);
-        return math_error ? 0 : second;
+    if (n->count == 2) {
+        node *a = n->children[0], *b = n->children[1];
+        if (op == ATOM_ID("IsLT")) return compare(a, b, r, true, false);
+        if (op == ATOM_ID("IsEQ")) return compare(a, b, r, false, false);
+        if (op == ATOM_ID("IsGT")) return compare(b, a, r, true, false);
+        if (op == ATOM_ID("IsLE")) return compare(a, b, r, true, true);
+        if (op == ATOM_ID("IsGE")) return compare(b, a, r, true, true);
+        if (op == ATOM_ID("AND") || op == ATOM_ID("OR")) {
+            int first = eval_condition(a, r);
+            if (math_error) return 0;
+            if (op == ATOM_ID("AND") ? !first : first) return first;
+            int second = eval_condition(b, r);
+            return math_error ? 0 : second;
+        }
     }
     if (op == ATOM_ID("NOT") && n->count == 1) {
         int value = eval_condition(n->children[0], r);
         return math_error ? 0 : !value;
-    }
-    if (n->count == 2) {
-        node *a = n->children[0], *b = n->children[1];
-        if (op == ATOM_ID("IsEQ")) return compare(a, b, r, false, false);
-        if (op == ATOM_ID("IsLT")) return compare(a, b, r, true, false);
-        if (op == ATOM_ID("IsGT")) return compare(b, a, r, true, false);
-        if (op == ATOM_ID("IsLE")) return compare(a, b, r, true, true);
-        if (op == ATOM_ID("IsGE")) return compare(b, a, r, true, true);
     }
     if (op == ATOM_ID("Defined") && n->count == 1) return cond_defined(n, r);
     if (op == ATOM_ID(" PARENTHESIS") && n->count == 1) return eval_condition(n->children[0], r);
@@ -297,15 +303,6 @@ void env_bind(node *var, named_list_entry *entry, bool local)
     var->bound = entry;
     var->bound_generation = env_generation;
     var->bound_in_frame = 0;
-}
-
-named_list_entry *env_bound(const node *var)
-{
-    if (!var->bound_in_frame) return var->bound_generation == env_generation ? var->bound : nullptr;
-    if (var->bound_generation != local_layout || local_layout <= layout_floor) return nullptr;
-    named_list_entry *e = local_memory;
-    for (unsigned long k = var->bound_position; k > 0 && e; k--) e = e->next;
-    return e;
 }
 
 /* A Var node with a literal name keeps the entry it found (env_bind) until a variable

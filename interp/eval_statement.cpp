@@ -11,6 +11,7 @@
 #include "interp/eval.h"
 #include "interp/eval_handlers.h"
 #include "interp/frontend.h"
+#include "interp/interrupt.h"
 #include "interp/named_list.h"
 #include "interp/node.h"
 #include "interp/olist.h"
@@ -80,7 +81,7 @@ const node *eval_running_statement(void) { return statement_running; }
 
 void eval_set_running_statement(const node *statement)
 {
-    if (statement != statement_running) forget_written_form();
+    if (statement != statement_running && written_form) forget_written_form();
     statement_running = statement;
 }
 
@@ -100,7 +101,7 @@ object *eval_statement(node *statement)
 {
     /* The empty statement is nobody's writing: an interruption there names the statement
        around it. */
-    if (statement->op == ATOM_ID(" SKIP") && statement_running) {
+    if (statement->op == atom_skip && statement_running) {
         if (!interrupt_flag) return object_ref(null_object);
         node_free(err_statement);
         err_statement = nullptr;
@@ -108,13 +109,15 @@ object *eval_statement(node *statement)
         return error_by_name("INTERRUPTED");
     }
     fe_before_eval(nullptr);
-    if (interrupt_flag) return error_interrupted();
-    node_free(err_statement);
-    err_statement = nullptr;
+    if (interrupt_pending()) return error_interrupted();
+    if (err_statement) {
+        node_free(err_statement);
+        err_statement = nullptr;
+    }
     /* A block is no statement of its own: its statements name themselves, and an
        interruption between them names the statement around the block. */
-    if (statement->op != ATOM_ID(" COMMANDS") || !statement_running) eval_set_running_statement(statement);
-    err_set_detail(nullptr);
+    if (statement->op != atom_commands || !statement_running) eval_set_running_statement(statement);
+    if (err_detail) err_set_detail(nullptr);
     if (!statement->alias_free && statement->op != ATOM_ID(" ALIAS_IN") &&
         statement->op != ATOM_ID(" DEFINE")) {
         char *alias = alias_check_statement(statement);

@@ -145,15 +145,6 @@ object **env_add(named_list *list, const char *name)
     return entry->slot;
 }
 
-/* The new value is stored before the old one is released: releasing it may run code
- * (a ring leaving the ring environment) that looks at this very slot. */
-void object_slot_assign(object **slot, object *obj)
-{
-    object *old = *slot;
-    *slot = object_ref(obj);
-    object_release(old);
-}
-
 void env_set(named_list *list, const char *name, object *obj)
 {
     object **slot = env_find_slot(*list, name);

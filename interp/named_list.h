@@ -56,7 +56,14 @@ void      env_insert(named_list *list, const char *name, named_list_entry *entry
 object  **env_add(named_list *list, const char *name);
 void      env_set(named_list *list, const char *name, object *obj);        /* caller keeps obj */
 void      env_set_existing(named_list list, const char *name, object *obj);
-void      object_slot_assign(object **slot, object *obj);
+/* The new value is stored before the old one is released: releasing it may run code
+ * (a ring leaving the ring environment) that looks at this very slot. */
+inline void object_slot_assign(object **slot, object *obj)
+{
+    object *old = *slot;
+    *slot = object_ref(obj);
+    object_release(old);
+}
 void      record_set_field_take(named_list *list, const char *name, object *obj);  /* takes obj */
 void      env_remove(named_list *list, const char *name);
 void      env_rename(named_list *list, const char *name, const char *new_name);

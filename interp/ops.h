@@ -1,7 +1,12 @@
 // Operators on values: arithmetic, equality and order, and the other operators of the language.
 #pragma once
 
-struct object;
+#include <climits>
+
+#include <gmp.h>
+
+#include "interp/object.h"
+
 struct ring;
 
 /*
@@ -22,6 +27,30 @@ object *ops_power(object *base, int n);      /* n >= 0 */
 void    ops_inverse(object **slot);          /* the slot's value replaced by its inverse,
                                                 or by the ERROR */
 object *ops_negate(object *a);
+
+/* The number of an integer of either kind when it fits a machine word. */
+inline bool ops_integer_word(const object *x, long *n)
+{
+    if (x->type == OBJ_INT) {
+        *n = (int)x->value;
+        return true;
+    }
+    if (x->type != OBJ_BIGINT) return false;
+    mpz_srcptr z = (mpz_srcptr)x->value;
+    if (z->_mp_size == 0) {
+        *n = 0;
+        return true;
+    }
+    if ((z->_mp_size != 1 && z->_mp_size != -1) || z->_mp_d[0] > (mp_limb_t)LONG_MAX) return false;
+    *n = z->_mp_size > 0 ? (long)z->_mp_d[0] : -(long)z->_mp_d[0];
+    return true;
+}
+
+/* a + b, a - b or a * b (op '+', '-' or '*') of two untagged integers of either kind that
+   fit a machine word, with the value and the kind of integer that ops_add, ops_subtract or
+   ops_multiply gives, without their dispatch; null when the operands are no such pair,
+   the result leaves the word or an error is pending (the general operation then applies). */
+object *ops_integer_words(char op, object *a, object *b);
 
 /* 1 when the value is zero; 0 with BAD_PARAMS pending for a type without a zero test. */
 int     object_is_zero(const object *a);

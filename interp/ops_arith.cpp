@@ -169,8 +169,28 @@ static object *binary(ops_binary op, object *a, object *b)
     return result;
 }
 
+/* Two machine INTs give a machine INT when the result fits (object_new_integer), any other
+   pair a big INT, as the hooks and the mixed sums do; the nesting bound holds here too. */
+object *ops_integer_words(char op, object *a, object *b)
+{
+    long x, y, z;
+    if (!ops_integer_word(a, &x) || !ops_integer_word(b, &y) || a->tag || b->tag || math_error ||
+        nesting >= OPS_MAX_NESTING)
+        return nullptr;
+    bool overflow = op == '+' ? __builtin_add_overflow(x, y, &z)
+                  : op == '-' ? __builtin_sub_overflow(x, y, &z)
+                              : __builtin_mul_overflow(x, y, &z);
+    if (overflow) return nullptr;
+    if (a->type == OBJ_INT && b->type == OBJ_INT) return object_new_integer(z);
+    return object_new_bigint_word(z);
+}
+
 static object *binary_nested(ops_binary op, object *a, object *b)
 {
+    if (op <= OPS_MULTIPLY) {
+        object *quick = ops_integer_words(op == OPS_ADD ? '+' : op == OPS_SUBTRACT ? '-' : '*', a, b);
+        if (quick) return quick;
+    }
     if (ops_rings_differ(a, b)) return ops_fail("OBJS_OF_DIFF_RINGS");
     if (op == OPS_ADD) {
         object *same = neutral_sum(a, b);

@@ -85,6 +85,8 @@ int ops_equal(object *a, object *b)
 
 static int equal_nested(object *a, object *b)
 {
+    long x, y;
+    if (!a->tag && !b->tag && !math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) return x == y;
     if (ops_rings_differ(a, b)) return 0;
     if (a->type == OBJ_NULL || b->type == OBJ_NULL) return a->type == b->type;
     if (!(a->type == OBJ_TYPE && b->type == OBJ_TYPE) && !object_same_tag(a, b)) return 0;
@@ -117,6 +119,8 @@ static int less_same_type(object *a, object *b)
 
 int ops_less(object *a, object *b)
 {
+    long x, y;   /* integers that fit a word, whatever their kinds and tags */
+    if (!math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) return x < y;
     if (ops_rings_differ(a, b)) return 0;
     if (a->type == b->type) return less_same_type(a, b);
     if (!related(a->type, b->type)) return cannot_compare(a, "<", b);

@@ -20,6 +20,28 @@ TEST_F(ConvertTest, integers_never_wrap)
     for (object *o : {small, big, above}) object_release(o);
 }
 
+TEST_F(ConvertTest, small_big_integers_are_shared_and_their_payload_is_never_taken)
+{
+    for (long n : {-1024L, 0L, 5L, 16383L}) {
+        object *a = object_new_bigint_word(n), *b = object_new_bigint_word(n);
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(a->type, OBJ_BIGINT);
+        EXPECT_GT(a->refcount, 2);   /* the table holds one more */
+        mpz_ptr taken = object_take_as_bigint(a);   /* a copy: b still reads n */
+        mpz_add_ui(taken, taken, 1);
+        EXPECT_EQ(mpz_get_si(taken), n + 1);
+        EXPECT_EQ(mpz_get_si((mpz_ptr)b->value), n);
+        bigint_free(taken);
+        object_release(b);
+    }
+    for (long n : {-1025L, 16384L, LONG_MAX, LONG_MIN}) {
+        object *fresh = object_new_bigint_word(n);
+        EXPECT_EQ(fresh->refcount, 1);
+        EXPECT_EQ(mpz_get_si((mpz_ptr)fresh->value), n);
+        object_release(fresh);
+    }
+}
+
 TEST_F(ConvertTest, bool_and_type_constructors)
 {
     EXPECT_EQ(object_new_bool(2), nullptr);

@@ -3,6 +3,9 @@
 
 #include "interp/promote.h"
 
+#include <utility>
+#include <vector>
+
 typedef object *(*binary_op)(object *, object *);
 
 struct binary_case { const char *name; binary_op op; const char *a, *b, *expected; };
@@ -69,6 +72,49 @@ TEST_F(Ops, binary_operations)
         object_release(a);
         object_release(b);
     }
+}
+
+/* Sums, differences and products of integers of both kinds near the edges of the machine
+   INT and of the word: the value GNU MP gives, a machine INT exactly when both operands
+   are machine INTs and the result fits one, whether or not the word arithmetic applies. */
+TEST_F(Ops, integer_arithmetic_at_the_edges_of_the_word)
+{
+    static const char *const numbers[] = {
+        "0", "1", "-1", "2147483647", "-2147483648", "2147483648", "3037000500", "-3037000500",
+        "4611686018427387904", "9223372036854775807", "-9223372036854775807", "18446744073709551616",
+        "-18446744073709551617"};
+    std::vector<object *> values;
+    for (const char *text : numbers) {
+        mpz_ptr z = bigint_new();
+        mpz_set_str(z, text, 10);
+        values.push_back(object_new_bigint(z));
+        if (mpz_fits_sint_p(z)) values.push_back(object_new_int((int)mpz_get_si(z)));
+    }
+    const struct { binary_op op; void (*exact)(mpz_ptr, mpz_srcptr, mpz_srcptr); } ops[] = {
+        {ops_add, mpz_add}, {ops_subtract, mpz_sub}, {ops_multiply, mpz_mul}};
+    mpz_t x, y, expected;
+    mpz_inits(x, y, expected, nullptr);
+    for (object *a : values)
+        for (object *b : values)
+            for (const auto &op : ops) {
+                for (auto [v, z] : {std::pair{a, x}, std::pair{b, y}}) {
+                    if (v->type == OBJ_INT) mpz_set_si(z, (int)v->value);
+                    else mpz_set(z, (mpz_srcptr)v->value);
+                }
+                op.exact(expected, x, y);
+                object *result = op.op(a, b);
+                SCOPED_TRACE(show(a) + " " + show(b));
+                bool machine = a->type == OBJ_INT && b->type == OBJ_INT && mpz_fits_sint_p(expected);
+                ASSERT_EQ(result->type, machine ? OBJ_INT : OBJ_BIGINT);
+                if (machine) EXPECT_EQ(mpz_cmp_si(expected, (int)result->value), 0);
+                else EXPECT_EQ(mpz_cmp(expected, (mpz_srcptr)result->value), 0);
+                int less = ops_less(a, b), equal = ops_equal(a, b);
+                EXPECT_EQ(less, mpz_cmp(x, y) < 0);
+                EXPECT_EQ(equal, mpz_cmp(x, y) == 0);
+                object_release(result);
+            }
+    mpz_clears(x, y, expected, nullptr);
+    for (object *v : values) object_release(v);
 }
 
 TEST_F(Ops, shared_zero_is_neutral_only_where_the_sum_is_defined)

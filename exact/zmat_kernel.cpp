@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exact/bigint.h"
+#include "exact/fixmat.h"
 #include "exact/poll.h"
 
 int zmat_pivot_row(const zmat *A, int c, const int *used)
@@ -109,131 +110,90 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
 
 /* --- the same reduction on words ------------------------------------------------------ */
 
-/* While A's entries fit signed 128-bit words the reduction runs on a copy of A in
- * them, with the same pivots, quotients and calls of rand(); the first row operation
- * that would overflow hands the work to GNU MP in the middle of its pass. Most of a
- * reduction's operations come before its entries grow past two words. */
-typedef __int128 wide;
-
-static wide wide_abs(wide x) { return x < 0 ? -x : x; }
-
-static void mpz_set_wide(mpz_t z, wide x)
-{
-    unsigned __int128 m = x < 0 ? -(unsigned __int128)x : (unsigned __int128)x;
-    mpz_set_ui(z, (unsigned long)(m >> 64));
-    mpz_mul_2exp(z, z, 64);
-    mpz_add_ui(z, z, (unsigned long)m);
-    if (x < 0) mpz_neg(z, z);
-}
-
-/* W := A when every entry has at most 125 bits. Result 0 (W empty) otherwise. */
-static int wide_from_zmat(std::vector<wide> &W, const zmat *A)
-{
-    W.clear();
-    W.reserve((size_t)A->nrows * A->ncols);
-    for (int i = 0; i < A->nrows; i++)
-        for (int j = 0; j < A->ncols; j++) {
-            mpz_srcptr a = A->rows[i][j];
-            if (mpz_sizeinbase(a, 2) > 125) { W.clear(); return 0; }
-            mpz_t high;
-            mpz_init(high);
-            mpz_tdiv_q_2exp(high, a, 64);
-            unsigned __int128 m = ((unsigned __int128)mpz_get_ui(high) << 64) | mpz_getlimbn(a, 0);
-            mpz_clear(high);
-            W.push_back(mpz_sgn(a) < 0 ? -(wide)m : (wide)m);
-        }
-    return 1;
-}
-
-static void wide_to_zmat(zmat *A, const std::vector<wide> &W)
-{
-    for (int i = 0; i < A->nrows; i++)
-        for (int j = 0; j < A->ncols; j++) mpz_set_wide(A->rows[i][j], W[(size_t)i * A->ncols + j]);
-}
+/* While A's entries fit a few machine words the reduction runs on a copy of A in them
+ * (a fixmat), with the same pivots, quotients and calls of rand(), widening the copy
+ * as the entries grow; a quotient beyond one word, or entries beyond the widest words,
+ * hand the work to GNU MP in the middle of its pass. */
 
 /* zmat_pivot_row on the words. */
-static int wide_pivot_row(const std::vector<wide> &W, int m, int n, int c, const int *used)
+static int fixed_pivot_row(fixmat &W, int c, const int *used)
 {
+    const int limbs = W.limbs;
     int count = 0, largest = -1;
-    for (int i = 0; i < m; i++) {
-        if (used[i] || W[(size_t)i * n + c] == 0) continue;
+    for (int i = 0; i < W.rows; i++) {
+        const fixlimb *x = fixmat_entry(W, i, c);
+        if (used[i] || fixmat_is_zero(x, limbs)) continue;
         count++;
-        if (largest < 0 || wide_abs(W[(size_t)i * n + c]) > wide_abs(W[(size_t)largest * n + c])) largest = i;
+        if (largest < 0 || fixmat_cmpabs(x, fixmat_entry(W, largest, c), limbs) > 0) largest = i;
     }
     if (count <= 1) return largest;
     int t = rand() % (count - 1) + 1;
-    for (int i = 0; i < m; i++) {
-        if (used[i] || W[(size_t)i * n + c] == 0 || i == largest) continue;
+    for (int i = 0; i < W.rows; i++) {
+        if (used[i] || fixmat_is_zero(fixmat_entry(W, i, c), limbs) || i == largest) continue;
         if (--t == 0) return i;
     }
     return -1; /* not reached */
 }
 
-/* Row R -= q P on columns c+1..n-1, into out first: result 0, R unchanged, when an
- * entry would leave the words (or reach their most negative value, which has no
- * absolute value). */
-static int wide_submul(wide *out, const wide *R, const wide *P, wide q, int c, int n)
+enum { PASS_FINISHED, PASS_WIDEN, PASS_BIG };
+
+/* kernel_reduce_pass on the words from row *from on; *done := 0 when it changes a row.
+ * PASS_FINISHED at the end of the pass; otherwise the pass goes on from row *from
+ * once W is widened (PASS_WIDEN: a result outgrew the words) or on big integers
+ * (PASS_BIG: a quotient beyond one word, nothing of that row done). */
+static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *used, int *from, int *done)
 {
-    for (int j = c + 1; j < n; j++) {
-        wide t;
-        if (__builtin_mul_overflow(q, P[j], &t) || __builtin_sub_overflow(R[j], t, &out[j])) return 0;
-        if (out[j] == -out[j] && out[j] != 0) return 0;
+    const int limbs = W.limbs, rest = W.cols - c - 1;
+    fixlimb *P = fixmat_entry(W, pr, c);
+    if (fixmat_is_negative(P, limbs)) {
+        L->ops.push_back({-1, pr, 0});
+        if (!fixmat_negate(P, rest + 1, limbs)) return PASS_WIDEN;
     }
-    return 1;
+    fixlimb r[FIXMAT_MAX_LIMBS];
+    for (int i = *from; i < W.rows; i++) {
+        if (i == pr || used[i]) continue;
+        fixlimb *R = fixmat_entry(W, i, c);
+        int64_t q;
+        if (!fixmat_fdiv(&q, r, R, P, limbs)) { *from = i; return PASS_BIG; }
+        if (q == 0) continue;
+        *done = 0;
+        for (int k = 0; k < limbs; k++) R[k] = r[k];
+        L->ops.push_back({i, pr, q});
+        if (!fixmat_submul(R + limbs, P + limbs, q, rest, limbs)) { *from = i + 1; return PASS_WIDEN; }
+    }
+    return PASS_FINISHED;
 }
 
-/* kernel_reduce_pass on the words. Result as there, or 2 when the operation on row
- * *stop would overflow: nothing of it is done, and the pass goes on from that row
- * on big integers. */
-static int wide_reduce_pass(std::vector<wide> &W, int m, int n, row_ops *L, int c, int pr, const int *used,
-                            std::vector<wide> &out, int *stop)
+static void fixmat_to_zmat(zmat *A, fixmat &W)
 {
-    wide *P = &W[(size_t)pr * n];
-    if (P[c] < 0) {
-        for (int j = c; j < n; j++) P[j] = -P[j];
-        L->ops.push_back({-1, pr, 0});
-    }
-    int done = 1;
-    for (int i = 0; i < m; i++) {
-        if (i == pr || used[i]) continue;
-        wide *R = &W[(size_t)i * n];
-        wide q = R[c] / P[c], r = R[c] % P[c];
-        if (r < 0) { q--; r += P[c]; } /* floor division: the pivot is positive */
-        if (q == 0) continue;
-        done = 0;
-        if (q < INT64_MIN || q > INT64_MAX || !wide_submul(out.data(), R, P, q, c, n)) { *stop = i; return 2; }
-        R[c] = r;
-        for (int j = c + 1; j < n; j++) R[j] = out[j];
-        L->ops.push_back({i, pr, (int64_t)q});
-    }
-    return done;
+    for (int i = 0; i < A->nrows; i++)
+        for (int j = 0; j < A->ncols; j++) fixmat_get_mpz(A->rows[i][j], fixmat_entry(W, i, j), W.limbs);
 }
 
 /* --- the driver of the reduction ---------------------------------------------------------- */
 
-/* Column c reduced with pivots chosen from pr on, on the words while wide is set (and
- * on A from the first overflow on, wide then cleared). Result the last pivot row, or
- * -1 when memory ran out. */
-static int kernel_reduce_column(zmat *A, std::vector<wide> &W, bool &wide_mode, std::vector<wide> &out, row_ops *L,
-                                int c, int pr, const int *used, mpz_t q)
+/* Column c reduced with pivots chosen from pr on, on the words while fixed is set (and
+ * on A from the change to big integers on, fixed then cleared). Result the last pivot
+ * row, or -1 when memory ran out. */
+static int kernel_reduce_column(zmat *A, fixmat &W, bool &fixed, row_ops *L, int c, int pr, const int *used,
+                                mpz_t q)
 {
-    const int m = A->nrows, n = A->ncols;
     for (;;) {
-        int done;
-        if (wide_mode) {
-            int stop = 0;
-            done = wide_reduce_pass(W, m, n, L, c, pr, used, out, &stop);
-            if (done == 2) {
-                wide_to_zmat(A, W);
-                wide_mode = false;
-                done = kernel_reduce_pass(A, L, c, pr, used, q, stop);
-            }
-        } else {
-            done = kernel_reduce_pass(A, L, c, pr, used, q, 0);
+        int done = 1, from = 0;
+        while (fixed) {
+            const int status = fixed_reduce_pass(W, L, c, pr, used, &from, &done);
+            if (status == PASS_FINISHED) break;
+            if (status == PASS_WIDEN && fixmat_widen(W)) continue;
+            fixmat_to_zmat(A, W); /* exact: a result that outgrew the invariant still fits its words */
+            fixed = false;
         }
-        if (done < 0) return -1;
-        if (done == 1) return pr;
-        pr = wide_mode ? wide_pivot_row(W, m, n, c, used) : zmat_pivot_row(A, c, used);
+        if (!fixed) {
+            const int rest = kernel_reduce_pass(A, L, c, pr, used, q, from);
+            if (rest < 0) return -1;
+            done &= rest;
+        }
+        if (done) return pr;
+        pr = fixed ? fixed_pivot_row(W, c, used) : zmat_pivot_row(A, c, used);
     }
 }
 
@@ -245,20 +205,20 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
     const int m = A->nrows, n = A->ncols;
     used.assign(m, 0);
     L->ops.reserve(1 << 15);
-    std::vector<wide> W, out(n);
-    bool wide_mode = wide_from_zmat(W, A);
+    fixmat W;
+    bool fixed = fixmat_from_rows(W, A->rows, m, n);
     int remaining = m;
     mpz_t q;
     mpz_init(q);
     for (int c = 0; c < n && remaining > 0; c++) {
         if (ExactPoll()) { remaining = -1; break; }
-        int pr = wide_mode ? wide_pivot_row(W, m, n, c, used.data()) : zmat_pivot_row(A, c, used.data());
+        int pr = fixed ? fixed_pivot_row(W, c, used.data()) : zmat_pivot_row(A, c, used.data());
         if (pr < 0) continue;
-        if ((pr = kernel_reduce_column(A, W, wide_mode, out, L, c, pr, used.data(), q)) < 0) { remaining = -1; break; }
+        if ((pr = kernel_reduce_column(A, W, fixed, L, c, pr, used.data(), q)) < 0) { remaining = -1; break; }
         used[pr] = 1;
         remaining--;
     }
-    if (wide_mode) wide_to_zmat(A, W);
+    if (fixed) fixmat_to_zmat(A, W);
     mpz_clear(q);
     return remaining;
 }
@@ -276,15 +236,50 @@ static void replay_forward(zmat *T, const row_ops *L)
     }
 }
 
+/* The backward replay below on words, from the last operation back while the words
+ * hold the entries and the multipliers fit one word. Row x of V holds coordinate x
+ * of the k vectors, so that an operation works on two contiguous rows. *t := the
+ * count of operations left for big integers; K := the vectors. Result 0 when the
+ * poll stopped it. */
+static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<int> &rows, size_t *t)
+{
+    const int k = (int)rows.size(), m = K->ncols;
+    fixmat V;
+    fixmat_init(V, m, k);
+    std::vector<char> nonzero(m, 0); /* 0: row x of V is known to be zero */
+    for (int j = 0; j < k; j++) {
+        fixmat_entry(V, rows[j], j)[0] = 1;
+        nonzero[rows[j]] = 1;
+    }
+    size_t count = 0;
+    int fit = 1;
+    for (; *t > 0 && fit; --*t) {
+        if (++count % 4096 == 0 && ExactPoll()) return 0;
+        const row_op &op = L->ops[*t - 1];
+        if (op.pr < 0) break;
+        if (op.i < 0) {
+            if (nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
+        } else if (nonzero[op.i]) {
+            nonzero[op.pr] = 1;
+            fit = fixmat_submul(fixmat_entry(V, op.pr, 0), fixmat_entry(V, op.i, 0), op.q, k, V.limbs);
+        }
+        if (!fit) fit = fixmat_widen(V);
+    }
+    for (int j = 0; j < k; j++)
+        for (int x = 0; x < m; x++) fixmat_get_mpz(K->rows[j][x], fixmat_entry(V, x, j), V.limbs);
+    return 1;
+}
+
 /* Row r of the replayed T for each r in rows: e_r times the product of the elementary
  * matrices, taken from the last operation back. Row i -= q row pr on T is, seen from
  * a row vector v on its left, v[pr] -= q v[i]. Result 0 when the poll stopped it. */
 static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &rows)
 {
     const int k = (int)rows.size();
-    for (int j = 0; j < k; j++) mpz_set_ui(K->rows[j][rows[j]], 1);
+    size_t t = L->ops.size();
+    if (!replay_backward_fixed(K, L, rows, &t)) return 0;
     size_t count = 0;
-    for (size_t t = L->ops.size(); t-- > 0;) {
+    while (t-- > 0) {
         if (++count % 4096 == 0 && ExactPoll()) return 0;
         const row_op &op = L->ops[t];
         for (int j = 0; j < k; j++) {

@@ -1,0 +1,69 @@
+// Matrices of fixed-width integers: two's complement in a few machine words, for the
+// inner loops of exact integer reductions while their entries stay within the words.
+#pragma once
+
+#include <gmp.h>
+
+#include <cstdint>
+#include <vector>
+
+typedef uint64_t fixlimb;
+static_assert(sizeof(mp_limb_t) == sizeof(fixlimb), "GNU MP limbs are 64-bit words");
+
+enum { FIXMAT_MIN_LIMBS = 2, FIXMAT_MAX_LIMBS = 8 };
+
+/* Invariant: every entry fits in limbs-1 words as a signed number (its top word is
+ * the sign extension of the word below), so x - q y with q one signed word is exact
+ * in `limbs` words; an operation whose result breaks the invariant says so, and
+ * the caller widens the matrix before the next one. */
+struct fixmat {
+    std::vector<fixlimb> words; /* rows * cols entries of `limbs` words, low word first */
+    int rows, cols;
+    int limbs; /* FIXMAT_MIN_LIMBS .. FIXMAT_MAX_LIMBS */
+};
+
+/* --- creation and conversion ----------------------------------------------------- */
+/* M := a rows x cols matrix of zeros in the fewest words. */
+void fixmat_init(fixmat &M, int rows, int cols);
+/* The words needed for |z| under the invariant (possibly above FIXMAT_MAX_LIMBS). */
+int fixmat_limbs_for(mpz_srcptr z);
+/* M := A's entries (a zmat's rows); result 0, M untouched, when an entry needs more
+ * than FIXMAT_MAX_LIMBS words. */
+int fixmat_from_rows(fixmat &M, mpz_t *const *rows, int nrows, int ncols);
+/* Entry x (of `limbs` words) as a big integer, and back; x := z needs
+ * fixmat_limbs_for(z) <= limbs. */
+void fixmat_get_mpz(mpz_ptr z, const fixlimb *x, int limbs);
+void fixmat_set_mpz(fixlimb *x, mpz_srcptr z, int limbs);
+/* One more word for every entry; result 0, M unchanged, at FIXMAT_MAX_LIMBS. */
+int fixmat_widen(fixmat &M);
+
+inline fixlimb *fixmat_entry(fixmat &M, int i, int j)
+{
+    return &M.words[((size_t)i * M.cols + j) * M.limbs];
+}
+
+/* --- entries ------------------------------------------------------------------------ */
+inline int fixmat_is_zero(const fixlimb *x, int limbs)
+{
+    fixlimb any = 0;
+    for (int k = 0; k < limbs; k++) any |= x[k];
+    return any == 0;
+}
+
+inline int fixmat_is_negative(const fixlimb *x, int limbs) { return (int64_t)x[limbs - 1] < 0; }
+
+inline int fixmat_fits(const fixlimb *x, int limbs)
+{
+    return x[limbs - 1] == (fixlimb)((int64_t)x[limbs - 2] >> 63);
+}
+
+/* x := -x on count entries; result 1 when they all still fit the invariant. */
+int fixmat_negate(fixlimb *x, int count, int limbs);
+/* Sign of |a| - |b|. */
+int fixmat_cmpabs(const fixlimb *a, const fixlimb *b, int limbs);
+/* Floor division by b > 0: *q := floor(a / b), r := a - q b (0 <= r < b; r may be a).
+ * Result 0, nothing written, when the quotient does not fit a signed word. */
+int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs);
+/* r[e] -= q p[e] for count consecutive entries; result 1 when every result fits the
+ * invariant (each is exact in any case). */
+int fixmat_submul(fixlimb *r, const fixlimb *p, int64_t q, int count, int limbs);

@@ -339,7 +339,10 @@ static zmat *kernel_case_matrix(const kernel_case &c)
     lcg g{c.seed};
     zmat *A = zmat_new(c.rows, c.cols);
     for (int i = 0; i < c.rows; i++)
-        for (int j = 0; j < c.cols; j++) g.big(A->rows[i][j], c.digits);
+        for (int j = 0; j < c.cols; j++) {
+            if (c.bound == 0 || i == 0) g.big(A->rows[i][j], c.digits);
+            else mpz_set_si(A->rows[i][j], g.small(c.bound));
+        }
     return A;
 }
 
@@ -352,12 +355,14 @@ static std::string row_words(const zmat *T, int r)
 
 /* The reduction's pivots follow rand(), so a basis is only reproducible from the same
  * seed: both the whole transform and the basis alone must give, row for row, what
- * the reduction on big integers alone gave. The cases of 30 to 40 digits start on
- * words and change to big integers in the middle of a pass, or never start on words. */
+ * the reduction on big integers alone gave. The cases of 30 to 150 digits start on
+ * words and change to big integers in the middle of a pass (entries beyond the widest
+ * words, or a quotient beyond one word after a first row of big entries), or never
+ * start on words; the replay of the basis rows changes likewise. */
 TEST(zmat_left_kernel, bases_of_the_reduction_on_big_integers)
 {
     const std::vector<kernel_case> cases = read_kernel_cases();
-    ASSERT_EQ(cases.size(), 8u);
+    ASSERT_EQ(cases.size(), 11u);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.rows << " x " << c.cols);
         zmat *A = kernel_case_matrix(c), *T = nullptr, *K = nullptr;

@@ -210,6 +210,12 @@ static void add_words(fixlimb *r, const fixlimb *b, int sign, int limbs)
 
 int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs)
 {
+    if (!fixmat_is_negative(a, limbs) && cmp_nonnegative(a, b, limbs) < 0) {
+        /* 0 <= a < b: the most frequent case once a column has had its first pass */
+        *q = 0;
+        for (int k = 0; k < limbs; k++) r[k] = a[k];
+        return 1;
+    }
     if (is_one_word(a, limbs) && is_one_word(b, limbs)) {
         const int64_t x = (int64_t)a[0], y = (int64_t)b[0];
         int64_t quot = x / y, rem = x % y; /* y > 0: no overflow */
@@ -247,16 +253,18 @@ __attribute__((noinline)) static int submul_words(fixlimb *r, const fixlimb *p, 
 {
     int fit = 1;
     for (int e = 0; e < count; e++, r += LIMBS, p += LIMBS) {
-        fixlimb carry = 0;
-        unsigned char borrow = 0;
+        fixlimb t[LIMBS], carry = 0;
         for (int k = 0; k < LIMBS - 1; k++) {
-            const unsigned __int128 t = (unsigned __int128)a * p[k] + carry;
-            carry = (fixlimb)(t >> 64);
-            unsigned long long *out = (unsigned long long *)&r[k];
-            borrow = ADD ? _addcarry_u64(borrow, r[k], (fixlimb)t, out) : _subborrow_u64(borrow, r[k], (fixlimb)t, out);
+            const unsigned __int128 w = (unsigned __int128)a * p[k] + carry;
+            t[k] = (fixlimb)w;
+            carry = (fixlimb)(w >> 64);
         }
-        const fixlimb top = a * p[LIMBS - 1] + carry + borrow;
-        r[LIMBS - 1] = ADD ? r[LIMBS - 1] + top : r[LIMBS - 1] - top;
+        t[LIMBS - 1] = a * p[LIMBS - 1] + carry;
+        unsigned char borrow = 0;
+        for (int k = 0; k < LIMBS; k++) {
+            unsigned long long *out = (unsigned long long *)&r[k];
+            borrow = ADD ? _addcarry_u64(borrow, r[k], t[k], out) : _subborrow_u64(borrow, r[k], t[k], out);
+        }
         fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
     }
     return fit;

@@ -30,45 +30,99 @@ int zmat_pivot_row(const zmat *A, int c, const int *used)
 
 /* --- the record of row operations ---------------------------------------------------- */
 
-/* One row operation of the reduction, in 16 bytes since a reduction records tens of
- * thousands: row i -= q row pr; or, for i = -1, row pr := -row pr. A multiplier
- * that does not fit a word is big[q], marked by a negative pr holding ~pr. */
+/* A reduction records tens of thousands of row operations, nearly all between rows of
+ * small index with multipliers of a few bits: 8 bytes each, in blocks that never move
+ * (fresh memory costs a page fault per page). Row i -= q row pr; for i = OP_NEGATE,
+ * row pr := -row pr; for i = OP_WIDE the operation is wide[q], one whose rows or
+ * multiplier do not fit these fields. */
 struct row_op {
-    int32_t i, pr;
+    int32_t q;
+    uint16_t i, pr;
+};
+enum : uint16_t { OP_NEGATE = 0xFFFE, OP_WIDE = 0xFFFF };
+enum { OP_BLOCK_BITS = 13 }; /* 8192 operations, 64 KB, to a block */
+
+/* An operation as the replays read it: row i -= q row pr, the multiplier being big
+ * when that is not null; for i < 0, row pr := -row pr. */
+struct op_view {
+    int i, pr;
     int64_t q;
+    mpz_ptr big;
 };
 
 /* The operations in order; the reduction of A is replayed on T from it, forwards
  * for all of T, backwards for a few of its rows. */
 struct row_ops {
-    std::vector<row_op> ops;
-    std::vector<mpz_ptr> big;  /* owned */
+    std::vector<row_op *> blocks; /* owned, each of 2^OP_BLOCK_BITS operations */
+    size_t count = 0;
+    std::vector<op_view> wide;    /* the big multipliers owned */
 };
 
 static void row_ops_clear(row_ops *L)
 {
-    for (mpz_ptr z : L->big) { mpz_clear(z); free(z); }
-    L->big.clear();
-    L->ops.clear();
+    for (row_op *b : L->blocks) free(b);
+    for (op_view &w : L->wide)
+        if (w.big != nullptr) { mpz_clear(w.big); free(w.big); }
+    L->blocks.clear();
+    L->wide.clear();
+    L->count = 0;
 }
 
-static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
+static int row_ops_push(row_ops *L, row_op op)
 {
-    if (mpz_fits_slong_p(q)) { L->ops.push_back({i, pr, mpz_get_si(q)}); return 1; }
-    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
-    if (z == nullptr) return 0;
-    mpz_init_set(z, q);
-    L->big.push_back(z);
-    L->ops.push_back({i, ~pr, (int64_t)L->big.size() - 1});
+    const size_t slot = L->count & (((size_t)1 << OP_BLOCK_BITS) - 1);
+    if (slot == 0) {
+        row_op *b = (row_op *)malloc(sizeof(row_op) << OP_BLOCK_BITS);
+        if (b == nullptr) return 0;
+        L->blocks.push_back(b);
+    }
+    L->blocks.back()[slot] = op;
+    L->count++;
     return 1;
 }
 
-static int op_pivot(const row_op &op) { return op.pr >= 0 ? op.pr : ~op.pr; }
+/* Row i -= q row pr (i >= 0), or row pr := -row pr (i < 0); big, when not null, is
+ * the multiplier and becomes the record's. Result 0 when memory runs out. */
+static int row_ops_add_view(row_ops *L, op_view v)
+{
+    const bool small_rows = v.i < OP_NEGATE && v.pr < OP_NEGATE;
+    if (v.big == nullptr && small_rows && v.q >= INT32_MIN && v.q <= INT32_MAX)
+        return row_ops_push(L, {(int32_t)v.q, (uint16_t)(v.i < 0 ? OP_NEGATE : v.i), (uint16_t)v.pr});
+    L->wide.push_back(v);
+    if (!row_ops_push(L, {(int32_t)(L->wide.size() - 1), OP_WIDE, 0})) {
+        L->wide.back().big = nullptr; /* stays the caller's */
+        return 0;
+    }
+    return 1;
+}
+
+static int row_ops_add_word(row_ops *L, int i, int pr, int64_t q) { return row_ops_add_view(L, {i, pr, q, nullptr}); }
+
+static int row_ops_negate(row_ops *L, int pr) { return row_ops_add_view(L, {-1, pr, 0, nullptr}); }
+
+static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
+{
+    if (mpz_fits_slong_p(q)) return row_ops_add_word(L, i, pr, mpz_get_si(q));
+    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
+    if (z == nullptr) return 0;
+    mpz_init_set(z, q);
+    if (row_ops_add_view(L, {i, pr, 0, z})) return 1;
+    mpz_clear(z);
+    free(z);
+    return 0;
+}
+
+static op_view row_ops_at(const row_ops *L, size_t t)
+{
+    const row_op op = L->blocks[t >> OP_BLOCK_BITS][t & (((size_t)1 << OP_BLOCK_BITS) - 1)];
+    if (op.i == OP_WIDE) return L->wide[op.q];
+    return {op.i == OP_NEGATE ? -1 : op.i, op.pr, op.q, nullptr};
+}
 
 /* t -= q u for the multiplier of op. */
-static void op_submul(mpz_t t, const row_ops *L, const row_op &op, const mpz_t u)
+static void op_submul(mpz_t t, const op_view &op, const mpz_t u)
 {
-    if (op.pr < 0) mpz_submul(t, L->big[op.q], u);
+    if (op.big != nullptr) mpz_submul(t, op.big, u);
     else if (op.q >= 0) mpz_submul_ui(t, u, (unsigned long)op.q);
     else mpz_addmul_ui(t, u, -(unsigned long)op.q);
 }
@@ -94,7 +148,7 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
     const int n = A->ncols, m = A->nrows;
     if (mpz_sgn(A->rows[pr][c]) < 0) {
         row_negate(A->rows[pr], c, n);
-        L->ops.push_back({-1, pr, 0});
+        if (!row_ops_negate(L, pr)) return -1;
     }
     int done = 1;
     for (int i = from; i < m; i++) {
@@ -135,18 +189,22 @@ static int fixed_pivot_row(fixmat &W, int c, const int *used)
     return -1; /* not reached */
 }
 
-enum { PASS_FINISHED, PASS_WIDEN, PASS_BIG };
+enum { PASS_FINISHED, PASS_WIDEN, PASS_BIG, PASS_NO_MEMORY };
 
-/* kernel_reduce_pass on the words from row *from on; *done := 0 when it changes a row.
- * PASS_FINISHED at the end of the pass; otherwise the pass goes on from row *from
- * once W is widened (PASS_WIDEN: a result outgrew the words) or on big integers
- * (PASS_BIG: a quotient beyond one word, nothing of that row done). */
-static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *used, int *from, int *done)
+/* kernel_reduce_pass on the words from row *from on; *done := 0 when it changes a row,
+ * and the rows other than pr left with a non-zero entry in column c are appended to
+ * `left` (emptied when the pass starts). PASS_FINISHED at the end of the pass;
+ * otherwise the pass goes on from row *from once W is widened (PASS_WIDEN: a result
+ * outgrew the words) or on big integers (PASS_BIG: a quotient beyond one word,
+ * nothing of that row done). */
+static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *used, int *from, int *done,
+                             std::vector<int> &left)
 {
     const int limbs = W.limbs, rest = W.cols - c - 1;
+    if (*from == 0) left.clear();
     fixlimb *P = fixmat_entry(W, pr, c);
     if (fixmat_is_negative(P, limbs)) {
-        L->ops.push_back({-1, pr, 0});
+        if (!row_ops_negate(L, pr)) return PASS_NO_MEMORY;
         if (!fixmat_negate(P, rest + 1, limbs)) return PASS_WIDEN;
     }
     fixlimb r[FIXMAT_MAX_LIMBS];
@@ -155,13 +213,23 @@ static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *us
         fixlimb *R = fixmat_entry(W, i, c);
         int64_t q;
         if (!fixmat_fdiv(&q, r, R, P, limbs)) { *from = i; return PASS_BIG; }
+        if (!fixmat_is_zero(r, limbs)) left.push_back(i);
         if (q == 0) continue;
         *done = 0;
         for (int k = 0; k < limbs; k++) R[k] = r[k];
-        L->ops.push_back({i, pr, q});
+        if (!row_ops_add_word(L, i, pr, q)) return PASS_NO_MEMORY;
         if (!fixmat_submul(R + limbs, P + limbs, q, rest, limbs)) { *from = i + 1; return PASS_WIDEN; }
     }
     return PASS_FINISHED;
+}
+
+/* zmat_pivot_row after a whole pass on the words with pivot pr, from the rows `left`
+ * with a non-zero remainder: each is below the positive pivot, so pr holds the largest
+ * entry, and the choice is uniform among the others. */
+static int fixed_next_pivot(const std::vector<int> &left, int pr)
+{
+    if (left.empty()) return pr;
+    return left[rand() % (int)left.size()];
 }
 
 static void fixmat_to_zmat(zmat *A, fixmat &W)
@@ -178,11 +246,13 @@ static void fixmat_to_zmat(zmat *A, fixmat &W)
 static int kernel_reduce_column(zmat *A, fixmat &W, bool &fixed, row_ops *L, int c, int pr, const int *used,
                                 mpz_t q)
 {
+    std::vector<int> left;
     for (;;) {
         int done = 1, from = 0;
         while (fixed) {
-            const int status = fixed_reduce_pass(W, L, c, pr, used, &from, &done);
+            const int status = fixed_reduce_pass(W, L, c, pr, used, &from, &done, left);
             if (status == PASS_FINISHED) break;
+            if (status == PASS_NO_MEMORY) return -1;
             if (status == PASS_WIDEN && fixmat_widen(W)) continue;
             fixmat_to_zmat(A, W); /* exact: a result that outgrew the invariant still fits its words */
             fixed = false;
@@ -193,7 +263,7 @@ static int kernel_reduce_column(zmat *A, fixmat &W, bool &fixed, row_ops *L, int
             done &= rest;
         }
         if (done) return pr;
-        pr = fixed ? fixed_pivot_row(W, c, used) : zmat_pivot_row(A, c, used);
+        pr = fixed ? fixed_next_pivot(left, pr) : zmat_pivot_row(A, c, used);
     }
 }
 
@@ -204,7 +274,6 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 {
     const int m = A->nrows, n = A->ncols;
     used.assign(m, 0);
-    L->ops.reserve(1 << 15);
     fixmat W;
     bool fixed = fixmat_from_rows(W, A->rows, m, n);
     int remaining = m;
@@ -229,10 +298,10 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 static void replay_forward(zmat *T, const row_ops *L)
 {
     const int m = T->nrows;
-    for (const row_op &op : L->ops) {
+    for (size_t t = 0; t < L->count; t++) {
+        const op_view op = row_ops_at(L, t);
         if (op.i < 0) { row_negate(T->rows[op.pr], 0, m); continue; }
-        const int pr = op_pivot(op);
-        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], L, op, T->rows[pr][j]);
+        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], op, T->rows[op.pr][j]);
     }
 }
 
@@ -255,8 +324,8 @@ static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<in
     int fit = 1;
     for (; *t > 0 && fit; --*t) {
         if (++count % 4096 == 0 && ExactPoll()) return 0;
-        const row_op &op = L->ops[*t - 1];
-        if (op.pr < 0) break;
+        const op_view op = row_ops_at(L, *t - 1);
+        if (op.big != nullptr) break;
         if (op.i < 0) {
             if (nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
         } else if (nonzero[op.i]) {
@@ -276,16 +345,16 @@ static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<in
 static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &rows)
 {
     const int k = (int)rows.size();
-    size_t t = L->ops.size();
+    size_t t = L->count;
     if (!replay_backward_fixed(K, L, rows, &t)) return 0;
     size_t count = 0;
     while (t-- > 0) {
         if (++count % 4096 == 0 && ExactPoll()) return 0;
-        const row_op &op = L->ops[t];
+        const op_view op = row_ops_at(L, t);
         for (int j = 0; j < k; j++) {
-            mpz_ptr v = K->rows[j][op_pivot(op)];
+            mpz_ptr v = K->rows[j][op.pr];
             if (op.i < 0) mpz_neg(v, v);
-            else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, L, op, K->rows[j][op.i]);
+            else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, op, K->rows[j][op.i]);
         }
     }
     return 1;

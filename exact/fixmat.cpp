@@ -4,7 +4,6 @@
 
 #include <x86intrin.h>
 
-#include <cmath>
 #include <cstring>
 
 /* --- creation and conversion ------------------------------------------------------- */
@@ -208,6 +207,20 @@ static void add_words(fixlimb *r, const fixlimb *b, int sign, int limbs)
     }
 }
 
+/* r := a - q b modulo 2^(64 limbs), r distinct from a and b. */
+static void sub_product(fixlimb *r, const fixlimb *a, const fixlimb *b, int64_t q, int limbs)
+{
+    const fixlimb size = q < 0 ? 0 - (fixlimb)q : (fixlimb)q;
+    fixlimb carry = 0;
+    unsigned char c = 0;
+    for (int k = 0; k < limbs; k++) {
+        const unsigned __int128 w = (unsigned __int128)size * b[k] + carry;
+        carry = (fixlimb)(w >> 64);
+        unsigned long long *out = (unsigned long long *)&r[k];
+        c = q < 0 ? _addcarry_u64(c, a[k], (fixlimb)w, out) : _subborrow_u64(c, a[k], (fixlimb)w, out);
+    }
+}
+
 int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs)
 {
     if (!fixmat_is_negative(a, limbs) && cmp_nonnegative(a, b, limbs) < 0) {
@@ -232,10 +245,10 @@ int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int 
     if (ta == tb + 1) ratio *= 0x1p64;
     if (ta == tb - 1) ratio *= 0x1p-64;
     if (!(ratio > -0x1p40 && ratio < 0x1p40)) return fdiv_exact(q, r, a, b, limbs);
-    int64_t quot = (int64_t)floor(ratio);
+    int64_t quot = (int64_t)ratio; /* |ratio| < 2^40: no overflow */
+    if ((double)quot > ratio) quot--;
     if (ta < tb - 1) quot = fixmat_is_negative(a, limbs) ? -1 : 0;
-    for (int k = 0; k < limbs; k++) r[k] = a[k];
-    if (quot != 0) fixmat_submul(r, b, quot, 1, limbs);
+    sub_product(r, a, b, quot, limbs);
     for (int step = 0; step < 4; step++) {
         if (fixmat_is_negative(r, limbs)) { add_words(r, b, 1, limbs); quot--; continue; }
         if (cmp_nonnegative(r, b, limbs) >= 0) { add_words(r, b, -1, limbs); quot++; continue; }
@@ -270,11 +283,29 @@ __attribute__((noinline)) static int submul_words(fixlimb *r, const fixlimb *p, 
     return fit;
 }
 
-/* The multiplier's absolute value goes through a volatile-free copy of its own: a
- * word, so that the compiler does not carry q's sign into the products. */
+/* r[e] -= p[e] (ADD: r[e] += p[e]): nearly half the multipliers of a reduction are 1. */
+template <int LIMBS, bool ADD>
+__attribute__((noinline)) static int sub_words(fixlimb *r, const fixlimb *p, int count)
+{
+    int fit = 1;
+    for (int e = 0; e < count; e++, r += LIMBS, p += LIMBS) {
+        unsigned char borrow = 0;
+        for (int k = 0; k < LIMBS; k++) {
+            unsigned long long *out = (unsigned long long *)&r[k];
+            borrow = ADD ? _addcarry_u64(borrow, r[k], p[k], out) : _subborrow_u64(borrow, r[k], p[k], out);
+        }
+        fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
+    }
+    return fit;
+}
+
+/* submul_words takes |q| as an unsigned word of its own (not inlined), or the
+ * compiler carries q's sign into every product. */
 template <int LIMBS>
 static int submul_fixed(fixlimb *r, const fixlimb *p, int64_t q, int count)
 {
+    if (q == 1) return sub_words<LIMBS, false>(r, p, count);
+    if (q == -1) return sub_words<LIMBS, true>(r, p, count);
     const fixlimb a = q < 0 ? 0 - (fixlimb)q : (fixlimb)q;
     return q < 0 ? submul_words<LIMBS, true>(r, p, a, count) : submul_words<LIMBS, false>(r, p, a, count);
 }
@@ -298,4 +329,74 @@ static_assert(FIXMAT_MIN_LIMBS == 2 && FIXMAT_MAX_LIMBS == 8, "one entry per wid
 int fixmat_submul(fixlimb *r, const fixlimb *p, int64_t q, int count, int limbs)
 {
     return submul_by_limbs[limbs](r, p, q, count);
+}
+
+/* --- sums of products ------------------------------------------------------------------ */
+
+enum { SUM_CHUNK = 16 }; /* entries summed at a time, their sums on the stack */
+
+/* r := r - lo - hi 2^64 (ADD: r + lo + hi 2^64), modulo 2^(64 LIMBS). */
+template <int LIMBS, bool ADD>
+static void apply_sums(fixlimb *r, const unsigned __int128 *sum)
+{
+    unsigned char c = 0, d = 0;
+    unsigned long long *out = (unsigned long long *)r;
+    for (int k = 0; k < LIMBS; k++) {
+        const fixlimb lo = (fixlimb)sum[k], hi = k > 0 ? (fixlimb)(sum[k - 1] >> 64) : 0;
+        c = ADD ? _addcarry_u64(c, r[k], lo, &out[k]) : _subborrow_u64(c, r[k], lo, &out[k]);
+        d = ADD ? _addcarry_u64(d, r[k], hi, &out[k]) : _subborrow_u64(d, r[k], hi, &out[k]);
+    }
+}
+
+/* Each product a p[k], below 2^96 for a < 2^32, is added into the 128-bit sum of its
+ * word position: one multiplication and two additions a word, and the carries are
+ * propagated once for all the terms. */
+template <int LIMBS>
+static int submul_sum_fixed(fixlimb *r, const fixlimb *const *p, const int64_t *q, int terms, int count)
+{
+    int fit = 1;
+    for (int e0 = 0; e0 < count; e0 += SUM_CHUNK) {
+        const int chunk = count - e0 < SUM_CHUNK ? count - e0 : SUM_CHUNK;
+        unsigned __int128 pos[SUM_CHUNK * LIMBS], neg[SUM_CHUNK * LIMBS];
+        for (int w = 0; w < chunk * LIMBS; w++) pos[w] = 0;
+        bool any_neg = false;
+        for (int t = 0; t < terms; t++) {
+            const fixlimb a = q[t] < 0 ? 0 - (fixlimb)q[t] : (fixlimb)q[t];
+            if (q[t] < 0 && !any_neg) {
+                for (int w = 0; w < chunk * LIMBS; w++) neg[w] = 0;
+                any_neg = true;
+            }
+            unsigned __int128 *sum = q[t] < 0 ? neg : pos;
+            const fixlimb *x = p[t] + (size_t)e0 * LIMBS;
+            for (int e = 0; e < chunk; e++, x += LIMBS, sum += LIMBS)
+                for (int k = 0; k < LIMBS; k++) sum[k] += (unsigned __int128)a * x[k];
+        }
+        for (int e = 0; e < chunk; e++) {
+            fixlimb *y = r + (size_t)(e0 + e) * LIMBS;
+            apply_sums<LIMBS, false>(y, pos + e * LIMBS);
+            if (any_neg) apply_sums<LIMBS, true>(y, neg + e * LIMBS);
+            fit &= y[LIMBS - 1] == (fixlimb)((int64_t)y[LIMBS - 2] >> 63);
+        }
+    }
+    return fit;
+}
+
+typedef int (*submul_sum_fn)(fixlimb *, const fixlimb *const *, const int64_t *, int, int);
+
+/* ORDER: indexed by the count of words, FIXMAT_MIN_LIMBS .. FIXMAT_MAX_LIMBS */
+static const submul_sum_fn submul_sum_by_limbs[FIXMAT_MAX_LIMBS + 1] = {
+    nullptr,
+    nullptr,
+    submul_sum_fixed<2>,
+    submul_sum_fixed<3>,
+    submul_sum_fixed<4>,
+    submul_sum_fixed<5>,
+    submul_sum_fixed<6>,
+    submul_sum_fixed<7>,
+    submul_sum_fixed<8>,
+};
+
+int fixmat_submul_sum(fixlimb *r, const fixlimb *const *p, const int64_t *q, int terms, int count, int limbs)
+{
+    return submul_sum_by_limbs[limbs](r, p, q, terms, count);
 }

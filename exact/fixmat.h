@@ -67,3 +67,8 @@ int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int 
 /* r[e] -= q p[e] for count consecutive entries; result 1 when every result fits the
  * invariant (each is exact in any case). */
 int fixmat_submul(fixlimb *r, const fixlimb *p, int64_t q, int count, int limbs);
+/* r[e] -= q[0] p[0][e] + ... + q[terms-1] p[terms-1][e] for count consecutive entries,
+ * r distinct from every p[t]. Exact when |q[0]| + ... + |q[terms-1]| < 2^31; result 1
+ * when every result fits the invariant. */
+enum { FIXMAT_SUM_BOUND = 1 << 30 };
+int fixmat_submul_sum(fixlimb *r, const fixlimb *const *p, const int64_t *q, int terms, int count, int limbs);

@@ -307,9 +307,13 @@ static void replay_forward(zmat *T, const row_ops *L)
 
 /* The backward replay below on words, from the last operation back while the words
  * hold the entries and the multipliers fit one word. Row x of V holds coordinate x
- * of the k vectors, so that an operation works on two contiguous rows. *t := the
+ * of the k vectors, so that an operation works on two contiguous rows. The
+ * operations of a pass share their pivot row pr and read only other rows, so a run
+ * of them is one sum, v[pr] -= q1 v[i1] + q2 v[i2] + ..., carried once. *t := the
  * count of operations left for big integers; K := the vectors. Result 0 when the
  * poll stopped it. */
+enum { RUN_TERMS = 64 };
+
 static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<int> &rows, size_t *t)
 {
     const int k = (int)rows.size(), m = K->ncols;
@@ -320,17 +324,41 @@ static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<in
         fixmat_entry(V, rows[j], j)[0] = 1;
         nonzero[rows[j]] = 1;
     }
-    size_t count = 0;
+    const fixlimb *terms[RUN_TERMS];
+    int64_t multipliers[RUN_TERMS];
+    size_t polled = *t;
     int fit = 1;
-    for (; *t > 0 && fit; --*t) {
-        if (++count % 4096 == 0 && ExactPoll()) return 0;
+    while (*t > 0 && fit) {
+        if (polled - *t >= 4096) {
+            if (ExactPoll()) return 0;
+            polled = *t;
+        }
         const op_view op = row_ops_at(L, *t - 1);
         if (op.big != nullptr) break;
-        if (op.i < 0) {
-            if (nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
-        } else if (nonzero[op.i]) {
-            nonzero[op.pr] = 1;
-            fit = fixmat_submul(fixmat_entry(V, op.pr, 0), fixmat_entry(V, op.i, 0), op.q, k, V.limbs);
+        if (op.i < 0 || op.q >= FIXMAT_SUM_BOUND || op.q <= -FIXMAT_SUM_BOUND) {
+            if (op.i < 0 && nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
+            if (op.i >= 0 && nonzero[op.i]) {
+                nonzero[op.pr] = 1;
+                fit = fixmat_submul(fixmat_entry(V, op.pr, 0), fixmat_entry(V, op.i, 0), op.q, k, V.limbs);
+            }
+            --*t;
+        } else {
+            int n = 0;
+            int64_t total = 0;
+            for (; *t > 0 && n < RUN_TERMS; --*t) {
+                const op_view next = row_ops_at(L, *t - 1);
+                if (next.i < 0 || next.big != nullptr || next.pr != op.pr) break;
+                const int64_t size = next.q < 0 ? -next.q : next.q;
+                if (size >= FIXMAT_SUM_BOUND - total) break;
+                total += size;
+                if (!nonzero[next.i]) continue;
+                terms[n] = fixmat_entry(V, next.i, 0);
+                multipliers[n++] = next.q;
+            }
+            if (n > 0) {
+                nonzero[op.pr] = 1;
+                fit = fixmat_submul_sum(fixmat_entry(V, op.pr, 0), terms, multipliers, n, k, V.limbs);
+            }
         }
         if (!fit) fit = fixmat_widen(V);
     }

@@ -216,3 +216,50 @@ TEST(fixmat, floor_division_agrees_with_gnu_mp)
             }
     }
 }
+
+/* Runs of up to 40 terms, with multipliers of both signs summing below the bound, over
+ * more entries than one chunk of sums. */
+TEST(fixmat, sums_of_products_are_exact)
+{
+    value_source source(19);
+    const int entries = 21;
+    for (int limbs = FIXMAT_MIN_LIMBS; limbs <= FIXMAT_MAX_LIMBS; limbs++)
+        for (int t = 0; t < 40; t++) {
+            const int terms = 1 + t;
+            std::vector<std::vector<fixlimb>> rows(terms);
+            std::vector<const fixlimb *> p(terms);
+            std::vector<int64_t> q(terms);
+            std::vector<fixlimb> r;
+            std::vector<std::string> expected;
+            int64_t total = 0;
+            int all_fit = 1;
+            for (int s = 0; s < terms; s++) {
+                const int64_t left = FIXMAT_SUM_BOUND - 1 - total;
+                q[s] = (int64_t)gmp_urandomm_ui(source.state, (unsigned long)(left < 4 ? 1 : left / 2));
+                if (gmp_urandomb_ui(source.state, 1)) q[s] = -q[s];
+                total += q[s] < 0 ? -q[s] : q[s];
+            }
+            for (int e = 0; e < entries; e++) {
+                big x, factor, product;
+                source.random(x.z, limbs);
+                std::vector<fixlimb> w = words_of(x.z, limbs);
+                r.insert(r.end(), w.begin(), w.end());
+                for (int s = 0; s < terms; s++) {
+                    big y;
+                    if (e < value_source::extremes) value_source::extreme(y.z, limbs, (e + s) % value_source::extremes);
+                    else source.random(y.z, limbs);
+                    std::vector<fixlimb> wy = words_of(y.z, limbs);
+                    rows[s].insert(rows[s].end(), wy.begin(), wy.end());
+                    mpz_set_si(factor.z, q[s]);
+                    mpz_mul(product.z, factor.z, y.z);
+                    mpz_sub(x.z, x.z, product.z);
+                }
+                expected.push_back(text_of(x.z));
+                all_fit &= fits_invariant(x.z, limbs);
+            }
+            for (int s = 0; s < terms; s++) p[s] = rows[s].data();
+            EXPECT_EQ(fixmat_submul_sum(r.data(), p.data(), q.data(), terms, entries, limbs), all_fit);
+            for (int e = 0; e < entries; e++)
+                EXPECT_EQ(text_of(r.data() + e * limbs, limbs), expected[e]) << terms << " terms in " << limbs << " words";
+        }
+}

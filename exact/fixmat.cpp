@@ -223,8 +223,7 @@ static void sub_product(fixlimb *r, const fixlimb *a, const fixlimb *b, int64_t 
 
 int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs)
 {
-    if (!fixmat_is_negative(a, limbs) && cmp_nonnegative(a, b, limbs) < 0) {
-        /* 0 <= a < b: the most frequent case once a column has had its first pass */
+    if (fixmat_below(a, b, limbs)) {
         *q = 0;
         for (int k = 0; k < limbs; k++) r[k] = a[k];
         return 1;

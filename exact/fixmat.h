@@ -57,6 +57,15 @@ inline int fixmat_fits(const fixlimb *x, int limbs)
     return x[limbs - 1] == (fixlimb)((int64_t)x[limbs - 2] >> 63);
 }
 
+/* Whether 0 <= a < b. */
+inline int fixmat_below(const fixlimb *a, const fixlimb *b, int limbs)
+{
+    if (fixmat_is_negative(a, limbs)) return 0;
+    for (int k = limbs; k-- > 0;)
+        if (a[k] != b[k]) return a[k] < b[k];
+    return 0;
+}
+
 /* x := -x on count entries; result 1 when they all still fit the invariant. */
 int fixmat_negate(fixlimb *x, int count, int limbs);
 /* Sign of |a| - |b|. */

@@ -211,6 +211,10 @@ static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *us
     for (int i = *from; i < W.rows; i++) {
         if (i == pr || used[i]) continue;
         fixlimb *R = fixmat_entry(W, i, c);
+        if (fixmat_below(R, P, limbs)) { /* quotient 0, the most frequent case after a first pass */
+            if (!fixmat_is_zero(R, limbs)) left.push_back(i);
+            continue;
+        }
         int64_t q;
         if (!fixmat_fdiv(&q, r, R, P, limbs)) { *from = i; return PASS_BIG; }
         if (!fixmat_is_zero(r, limbs)) left.push_back(i);

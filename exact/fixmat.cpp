@@ -2,9 +2,26 @@
 // to GNU MP at the edges.
 #include "exact/fixmat.h"
 
+#if defined(__x86_64__)
 #include <x86intrin.h>
+#endif
 
 #include <cstring>
+
+/* x + y + carry (ADD) or x - y - borrow, into *out; the carry or borrow out. One
+ * instruction each on x86-64. */
+template <bool ADD>
+static inline unsigned char add_with_carry(unsigned char c, fixlimb x, fixlimb y, fixlimb *out)
+{
+#if defined(__x86_64__)
+    unsigned long long *o = (unsigned long long *)out;
+    return ADD ? _addcarry_u64(c, x, y, o) : _subborrow_u64(c, x, y, o);
+#else
+    const unsigned __int128 s = ADD ? (unsigned __int128)x + y + c : (unsigned __int128)x - y - c;
+    *out = (fixlimb)s;
+    return (unsigned char)((s >> 64) & 1);
+#endif
+}
 
 /* --- creation and conversion ------------------------------------------------------- */
 
@@ -202,8 +219,7 @@ static void add_words(fixlimb *r, const fixlimb *b, int sign, int limbs)
 {
     unsigned char c = 0;
     for (int k = 0; k < limbs; k++) {
-        unsigned long long *out = (unsigned long long *)&r[k];
-        c = sign > 0 ? _addcarry_u64(c, r[k], b[k], out) : _subborrow_u64(c, r[k], b[k], out);
+        c = sign > 0 ? add_with_carry<true>(c, r[k], b[k], &r[k]) : add_with_carry<false>(c, r[k], b[k], &r[k]);
     }
 }
 
@@ -216,8 +232,7 @@ static void sub_product(fixlimb *r, const fixlimb *a, const fixlimb *b, int64_t 
     for (int k = 0; k < limbs; k++) {
         const unsigned __int128 w = (unsigned __int128)size * b[k] + carry;
         carry = (fixlimb)(w >> 64);
-        unsigned long long *out = (unsigned long long *)&r[k];
-        c = q < 0 ? _addcarry_u64(c, a[k], (fixlimb)w, out) : _subborrow_u64(c, a[k], (fixlimb)w, out);
+        c = q < 0 ? add_with_carry<true>(c, a[k], (fixlimb)w, &r[k]) : add_with_carry<false>(c, a[k], (fixlimb)w, &r[k]);
     }
 }
 
@@ -274,8 +289,7 @@ __attribute__((noinline)) static int submul_words(fixlimb *r, const fixlimb *p, 
         t[LIMBS - 1] = a * p[LIMBS - 1] + carry;
         unsigned char borrow = 0;
         for (int k = 0; k < LIMBS; k++) {
-            unsigned long long *out = (unsigned long long *)&r[k];
-            borrow = ADD ? _addcarry_u64(borrow, r[k], t[k], out) : _subborrow_u64(borrow, r[k], t[k], out);
+            borrow = add_with_carry<ADD>(borrow, r[k], t[k], &r[k]);
         }
         fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
     }
@@ -290,8 +304,7 @@ __attribute__((noinline)) static int sub_words(fixlimb *r, const fixlimb *p, int
     for (int e = 0; e < count; e++, r += LIMBS, p += LIMBS) {
         unsigned char borrow = 0;
         for (int k = 0; k < LIMBS; k++) {
-            unsigned long long *out = (unsigned long long *)&r[k];
-            borrow = ADD ? _addcarry_u64(borrow, r[k], p[k], out) : _subborrow_u64(borrow, r[k], p[k], out);
+            borrow = add_with_carry<ADD>(borrow, r[k], p[k], &r[k]);
         }
         fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
     }
@@ -339,11 +352,10 @@ template <int LIMBS, bool ADD>
 static void apply_sums(fixlimb *r, const unsigned __int128 *sum)
 {
     unsigned char c = 0, d = 0;
-    unsigned long long *out = (unsigned long long *)r;
     for (int k = 0; k < LIMBS; k++) {
         const fixlimb lo = (fixlimb)sum[k], hi = k > 0 ? (fixlimb)(sum[k - 1] >> 64) : 0;
-        c = ADD ? _addcarry_u64(c, r[k], lo, &out[k]) : _subborrow_u64(c, r[k], lo, &out[k]);
-        d = ADD ? _addcarry_u64(d, r[k], hi, &out[k]) : _subborrow_u64(d, r[k], hi, &out[k]);
+        c = add_with_carry<ADD>(c, r[k], lo, &r[k]);
+        d = add_with_carry<ADD>(d, r[k], hi, &r[k]);
     }
 }
 

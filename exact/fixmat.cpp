@@ -245,8 +245,19 @@ int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int 
     }
     if (is_one_word(a, limbs) && is_one_word(b, limbs)) {
         const int64_t x = (int64_t)a[0], y = (int64_t)b[0];
-        int64_t quot = x / y, rem = x % y; /* y > 0: no overflow */
-        if (rem < 0) { quot--; rem += y; }
+        int64_t quot, rem;
+        if (x > -(1ll << 52) && x < 1ll << 52 && y < 1ll << 52) {
+            /* both exact as doubles: their quotient in floating point is within one of
+             * the floor, and the product is cheaper than a division of words */
+            quot = (int64_t)((double)x / (double)y);
+            rem = x - quot * y;
+            if (rem < 0) { quot--; rem += y; }
+            else if (rem >= y) { quot++; rem -= y; }
+        } else {
+            quot = x / y; /* y > 0: no overflow */
+            rem = x % y;
+            if (rem < 0) { quot--; rem += y; }
+        }
         *q = quot;
         set_word(r, rem, limbs);
         return 1;

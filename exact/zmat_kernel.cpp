@@ -68,7 +68,7 @@ static void row_ops_clear(row_ops *L)
     L->count = 0;
 }
 
-static int row_ops_push(row_ops *L, row_op op)
+static inline int row_ops_push(row_ops *L, row_op op)
 {
     const size_t slot = L->count & (((size_t)1 << OP_BLOCK_BITS) - 1);
     if (slot == 0) {
@@ -96,7 +96,12 @@ static int row_ops_add_view(row_ops *L, op_view v)
     return 1;
 }
 
-static int row_ops_add_word(row_ops *L, int i, int pr, int64_t q) { return row_ops_add_view(L, {i, pr, q, nullptr}); }
+static inline int row_ops_add_word(row_ops *L, int i, int pr, int64_t q)
+{
+    if (i < OP_NEGATE && pr < OP_NEGATE && q >= INT32_MIN && q <= INT32_MAX)
+        return row_ops_push(L, {(int32_t)q, (uint16_t)i, (uint16_t)pr});
+    return row_ops_add_view(L, {i, pr, q, nullptr});
+}
 
 static int row_ops_negate(row_ops *L, int pr) { return row_ops_add_view(L, {-1, pr, 0, nullptr}); }
 

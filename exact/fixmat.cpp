@@ -35,9 +35,9 @@ void fixmat_init(fixmat &M, int rows, int cols)
 
 int fixmat_limbs_for(mpz_srcptr z)
 {
-    /* |z| < 2^bits; the invariant asks for bits <= 64 (limbs - 1) - 1 */
+    /* |z| < 2^bits; the invariant holds for bits <= 64 (limbs - 1) + 30 */
     const size_t bits = mpz_sgn(z) == 0 ? 0 : mpz_sizeinbase(z, 2);
-    const int limbs = (int)((bits + 64) / 64) + 1;
+    const int limbs = bits <= 30 ? 1 : (int)((bits - 30 + 63) / 64) + 1;
     return limbs < FIXMAT_MIN_LIMBS ? FIXMAT_MIN_LIMBS : limbs;
 }
 
@@ -269,8 +269,8 @@ int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int 
     double ratio = ta < tb - 1 ? 0 : leading_value(a, ta) / leading_value(b, tb);
     if (ta == tb + 1) ratio *= 0x1p64;
     if (ta == tb - 1) ratio *= 0x1p-64;
-    if (!(ratio > -0x1p40 && ratio < 0x1p40)) return fdiv_exact(q, r, a, b, limbs);
-    int64_t quot = (int64_t)ratio; /* |ratio| < 2^40: no overflow */
+    if (!(ratio > -0x1p31 && ratio < 0x1p31)) return fdiv_exact(q, r, a, b, limbs);
+    int64_t quot = (int64_t)ratio; /* |ratio| < 2^31: a - quot b is exact */
     if ((double)quot > ratio) quot--;
     if (ta < tb - 1) quot = fixmat_is_negative(a, limbs) ? -1 : 0;
     sub_product(r, a, b, quot, limbs);
@@ -302,7 +302,7 @@ __attribute__((noinline)) static int submul_words(fixlimb *r, const fixlimb *p, 
         for (int k = 0; k < LIMBS; k++) {
             borrow = add_with_carry<ADD>(borrow, r[k], t[k], &r[k]);
         }
-        fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
+        fit &= fixmat_fits(r, LIMBS);
     }
     return fit;
 }
@@ -317,7 +317,7 @@ __attribute__((noinline)) static int sub_words(fixlimb *r, const fixlimb *p, int
         for (int k = 0; k < LIMBS; k++) {
             borrow = add_with_carry<ADD>(borrow, r[k], p[k], &r[k]);
         }
-        fit &= r[LIMBS - 1] == (fixlimb)((int64_t)r[LIMBS - 2] >> 63);
+        fit &= fixmat_fits(r, LIMBS);
     }
     return fit;
 }
@@ -397,7 +397,7 @@ static int submul_sum_fixed(fixlimb *r, const fixlimb *const *p, const int64_t *
             fixlimb *y = r + (size_t)(e0 + e) * LIMBS;
             apply_sums<LIMBS, false>(y, pos + e * LIMBS);
             if (any_neg) apply_sums<LIMBS, true>(y, neg + e * LIMBS);
-            fit &= y[LIMBS - 1] == (fixlimb)((int64_t)y[LIMBS - 2] >> 63);
+            fit &= fixmat_fits(y, LIMBS);
         }
     }
     return fit;

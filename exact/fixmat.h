@@ -12,10 +12,12 @@ static_assert(sizeof(mp_limb_t) == sizeof(fixlimb), "GNU MP limbs are 64-bit wor
 
 enum { FIXMAT_MIN_LIMBS = 2, FIXMAT_MAX_LIMBS = 8 };
 
-/* Invariant: every entry fits in limbs-1 words as a signed number (its top word is
- * the sign extension of the word below), so x - q y with q one signed word is exact
- * in `limbs` words; an operation whose result breaks the invariant says so, and
- * the caller widens the matrix before the next one. */
+/* Invariant: every entry x has -2^(64 (limbs-1) + 30) <= x < 2^(64 (limbs-1) + 30): its
+ * top word, as a signed word, lies in [-2^30, 2^30). Then x - q y is exact in `limbs`
+ * words for |q| < 2^32, and for any one-word q when y is narrow (its top word the
+ * sign extension of the word below, as every entry is just after a widening); an
+ * operation whose result breaks the invariant says so, and the caller widens the
+ * matrix before the next one. */
 struct fixmat {
     std::vector<fixlimb> words; /* rows * cols entries of `limbs` words, low word first */
     int rows, cols;
@@ -54,7 +56,15 @@ inline int fixmat_is_negative(const fixlimb *x, int limbs) { return (int64_t)x[l
 
 inline int fixmat_fits(const fixlimb *x, int limbs)
 {
-    return x[limbs - 1] == (fixlimb)((int64_t)x[limbs - 2] >> 63);
+    return x[limbs - 1] + ((fixlimb)1 << 30) < (fixlimb)1 << 31;
+}
+
+/* Whether each of count entries is narrow (see the invariant). */
+inline int fixmat_narrow(const fixlimb *x, int count, int limbs)
+{
+    for (int e = 0; e < count; e++, x += limbs)
+        if (x[limbs - 1] != (fixlimb)((int64_t)x[limbs - 2] >> 63)) return 0;
+    return 1;
 }
 
 /* Whether 0 <= a < b. */
@@ -73,8 +83,8 @@ int fixmat_cmpabs(const fixlimb *a, const fixlimb *b, int limbs);
 /* Floor division by b > 0: *q := floor(a / b), r := a - q b (0 <= r < b; r may be a).
  * Result 0, nothing written, when the quotient does not fit a signed word. */
 int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs);
-/* r[e] -= q p[e] for count consecutive entries; result 1 when every result fits the
- * invariant (each is exact in any case). */
+/* r[e] -= q p[e] for count consecutive entries, exact for |q| < 2^32 or narrow p (see
+ * the invariant); result 1 when every result fits the invariant. */
 int fixmat_submul(fixlimb *r, const fixlimb *p, int64_t q, int count, int limbs);
 /* r[e] -= q[0] p[0][e] + ... + q[terms-1] p[terms-1][e] for count consecutive entries,
  * r distinct from every p[t]. Exact when |q[0]| + ... + |q[terms-1]| < 2^31; result 1

@@ -195,6 +195,7 @@ static int fixed_pivot_row(fixmat &W, int c, const int *used)
 }
 
 enum { PASS_FINISHED, PASS_WIDEN, PASS_BIG, PASS_NO_MEMORY };
+static const int64_t WORD_HALF = (int64_t)1 << 32; /* multipliers below it need no narrow row */
 
 /* kernel_reduce_pass on the words from row *from on; *done := 0 when it changes a row,
  * and the rows other than pr left with a non-zero entry in column c are appended to
@@ -222,6 +223,10 @@ static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *us
         }
         int64_t q;
         if (!fixmat_fdiv(&q, r, R, P, limbs)) { *from = i; return PASS_BIG; }
+        if ((q >= WORD_HALF || q <= -WORD_HALF) && !fixmat_narrow(P + limbs, rest, limbs)) {
+            *from = i; /* a large multiplier wants the room of a wider matrix first */
+            return PASS_WIDEN;
+        }
         if (!fixmat_is_zero(r, limbs)) left.push_back(i);
         if (q == 0) continue;
         *done = 0;
@@ -345,6 +350,11 @@ static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<in
         const op_view op = row_ops_at(L, *t - 1);
         if (op.big != nullptr) break;
         if (op.i < 0 || op.q >= FIXMAT_SUM_BOUND || op.q <= -FIXMAT_SUM_BOUND) {
+            if (op.i >= 0 && (op.q >= WORD_HALF || op.q <= -WORD_HALF) &&
+                !fixmat_narrow(fixmat_entry(V, op.i, 0), k, V.limbs)) {
+                if (!fixmat_widen(V)) break; /* the operation on big integers */
+                continue;
+            }
             if (op.i < 0 && nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
             if (op.i >= 0 && nonzero[op.i]) {
                 nonzero[op.pr] = 1;

@@ -22,12 +22,13 @@ struct value_source {
     explicit value_source(unsigned long seed) { gmp_randinit_default(state); gmp_randseed_ui(state, seed); }
     ~value_source() { gmp_randclear(state); }
 
-    /* the largest bit count of |x| the invariant allows: |x| < 2^(64 (limbs - 1) - 1) */
-    static unsigned long room(int limbs) { return 64ul * (limbs - 1) - 1; }
+    /* the invariant: -2^room <= x < 2^room; narrow values have |x| < 2^(64 (limbs - 1) - 1) */
+    static unsigned long room(int limbs) { return 64ul * (limbs - 1) + 30; }
+    static unsigned long narrow_room(int limbs) { return 64ul * (limbs - 1) - 1; }
 
-    void random(mpz_ptr x, int limbs)
+    void random(mpz_ptr x, int limbs, bool narrow = false)
     {
-        mpz_urandomb(x, state, gmp_urandomm_ui(state, room(limbs)) + 1);
+        mpz_urandomb(x, state, gmp_urandomm_ui(state, narrow ? narrow_room(limbs) : room(limbs)) + 1);
         if (gmp_urandomb_ui(state, 1)) mpz_neg(x, x);
     }
     /* 0, 1, +-2^63, +-(2^64 - 1), the two ends of the range and -1, each taken as
@@ -157,9 +158,13 @@ TEST(fixmat, submul_is_exact_and_tells_when_the_result_outgrows)
         for (int t = 0; t < 300; t++) {
             big r, p, expected, factor;
             source.random(r.z, limbs);
-            if (t < value_source::extremes) value_source::extreme(p.z, limbs, t);
-            else source.random(p.z, limbs);
-            const int64_t q = t < 9 * 4 ? multipliers[t % 9] : (int64_t)gmp_urandomb_ui(source.state, 64);
+            const int64_t q = t < 9 * 4       ? multipliers[t % 9]
+                              : t % 2 == 0 ? (int64_t)gmp_urandomb_ui(source.state, 64)
+                                           : (int64_t)gmp_urandomb_ui(source.state, 33) - (1ll << 32) + 1;
+            /* beyond 2^32 the contract wants a narrow p */
+            const bool narrow = q >= 1ll << 32 || q <= -(1ll << 32);
+            if (t < value_source::extremes && !narrow) value_source::extreme(p.z, limbs, t);
+            else source.random(p.z, limbs, narrow);
             mpz_set_si(factor.z, q);
             mpz_mul(expected.z, factor.z, p.z);
             mpz_sub(expected.z, r.z, expected.z);
@@ -167,6 +172,7 @@ TEST(fixmat, submul_is_exact_and_tells_when_the_result_outgrows)
             std::vector<fixlimb> wr = words_of(r.z, limbs), wp = words_of(p.z, limbs);
             wr.insert(wr.end(), wr.begin(), wr.end());
             wp.insert(wp.end(), wp.begin(), wp.end());
+            if (narrow) ASSERT_TRUE(fixmat_narrow(wp.data(), 2, limbs));
             const int fit = fixmat_submul(wr.data(), wp.data(), q, 2, limbs);
             SCOPED_TRACE(testing::Message() << text_of(r.z) << " - " << q << " * " << text_of(p.z));
             EXPECT_EQ(text_of(wr.data(), limbs), text_of(expected.z));
@@ -192,7 +198,8 @@ TEST(fixmat, floor_division_agrees_with_gnu_mp)
         }
         /* a = q b + r for the quotients around the ends of a word and the estimate's reach */
         const char *quotients[] = {"9223372036854775807", "9223372036854775808", "-9223372036854775808",
-                                   "-9223372036854775809", "1099511627776", "-1099511627777", "1", "-1", "0"};
+                                   "-9223372036854775809", "1099511627776", "-1099511627777", "2147483648",
+                                   "-2147483649", "1", "-1", "0"};
         for (const char *text : quotients)
             for (int t = 0; t < 12; t++) {
                 big q, b, a, r;

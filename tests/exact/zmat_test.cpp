@@ -378,3 +378,22 @@ TEST(zmat_left_kernel, bases_of_the_reduction_on_big_integers)
         zmat_free(A); zmat_free(T); zmat_free(K);
     }
 }
+
+/* A quotient of 40 bits against a pivot row whose other entry has 94 bits: the word
+ * reduction must make room before that row operation. The reduced matrix and the
+ * whole transform are those of the reduction on big integers alone (srand(5)). */
+TEST(zmat_left_kernel, a_long_quotient_on_a_wide_row)
+{
+    zmat *A = zmat_from_text({{"9903520314283042199193006137", "3"},
+                              {"9007199254740999", "9903520314283042199192993793"},
+                              {"9903520314292049398447747136", "9903520314283042199192993796"}});
+    zmat *T = nullptr;
+    srand(5);
+    ASSERT_EQ(zmat_left_kernel(&T, A), 1);
+    EXPECT_EQ(zmat_text(A), "[[0, 0], [0, 7544593431955145148841102462037045222308559496822129588], "
+                            "[13, -3489921922129823942968312501159996637926049313767695017]]");
+    EXPECT_EQ(zmat_text(T), "[[1, 1, -1], [0, 761809254945542261419057472, -692861481133923], "
+                            "[0, -352392059730494756362027765, 320498711271443]]");
+    zmat_free(A);
+    zmat_free(T);
+}

@@ -284,8 +284,9 @@ int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int 
 }
 
 /* The product word by word, q's absolute value times p's two's complement words, is
- * q p modulo 2^(64 limbs); so is the difference, and the invariant makes it exact.
- * The carry of the product and the borrow of the subtraction run as two chains. */
+ * q p modulo 2^(64 limbs); so is the difference, which the bounds of the invariant
+ * keep within the words. The product is formed first, then subtracted, so that the
+ * carries of the one and the borrows of the other do not share the flags. */
 template <int LIMBS, bool ADD>
 __attribute__((noinline)) static int submul_words(fixlimb *r, const fixlimb *p, fixlimb a, int count)
 {

@@ -80,14 +80,15 @@ inline int fixmat_below(const fixlimb *a, const fixlimb *b, int limbs)
 int fixmat_negate(fixlimb *x, int count, int limbs);
 /* Sign of |a| - |b|. */
 int fixmat_cmpabs(const fixlimb *a, const fixlimb *b, int limbs);
-/* Floor division by b > 0: *q := floor(a / b), r := a - q b (0 <= r < b; r may be a).
- * Result 0, nothing written, when the quotient does not fit a signed word. */
+/* Floor division by b > 0: *q := floor(a / b), r := a - q b (0 <= r < b), r distinct
+ * from a and b. Result 0 when the quotient does not fit a signed word (r then
+ * undefined). */
 int fixmat_fdiv(int64_t *q, fixlimb *r, const fixlimb *a, const fixlimb *b, int limbs);
 /* r[e] -= q p[e] for count consecutive entries, exact for |q| < 2^32 or narrow p (see
  * the invariant); result 1 when every result fits the invariant. */
 int fixmat_submul(fixlimb *r, const fixlimb *p, int64_t q, int count, int limbs);
 /* r[e] -= q[0] p[0][e] + ... + q[terms-1] p[terms-1][e] for count consecutive entries,
- * r distinct from every p[t]. Exact when |q[0]| + ... + |q[terms-1]| < 2^31; result 1
- * when every result fits the invariant. */
+ * r distinct from every p[t]. Exact when |q[0]| + ... + |q[terms-1]| < FIXMAT_SUM_BOUND;
+ * result 1 when every result fits the invariant. */
 enum { FIXMAT_SUM_BOUND = 1 << 30 };
 int fixmat_submul_sum(fixlimb *r, const fixlimb *const *p, const int64_t *q, int terms, int count, int limbs);

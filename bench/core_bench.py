@@ -112,7 +112,8 @@ def tasks():
         ('det300', 'Det 300x300 integer (linalg/det300)', 'A := %s;\n' % vemra_mat(det), 'D := Det(A);\n',
          [('FLINT', ['read', os.path.join(LINALG, 'det300.txt')], ['det', os.path.join(LINALG, 'det300.txt')])]),
         ('linker', 'LinKer 50x60 (linalg/ker50x60)', 'A := %s;\n' % vemra_mat(ker), 'K := LinKer(A);\nLen(K);\n',
-         [('FLINT', ['read', os.path.join(LINALG, 'ker50x60.txt')], ['ker', os.path.join(LINALG, 'ker50x60.txt')])]),
+         [('FLINT', ['read', os.path.join(LINALG, 'ker50x60.txt')], ['ker', os.path.join(LINALG, 'ker50x60.txt')]),
+          ('PARI/GP', gp_setup + 'A = %s;\n' % gp_mat(ker), 'K = matkerint(A);\nprint(#K);\n')]),
     ]
     return result
 

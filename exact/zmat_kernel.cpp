@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exact/bigint.h"
+#include "exact/fixmat.h"
 #include "exact/poll.h"
 
 int zmat_pivot_row(const zmat *A, int c, const int *used)
@@ -29,45 +30,104 @@ int zmat_pivot_row(const zmat *A, int c, const int *used)
 
 /* --- the record of row operations ---------------------------------------------------- */
 
-/* One row operation of the reduction, in 16 bytes since a reduction records tens of
- * thousands: row i -= q row pr; or, for i = -1, row pr := -row pr. A multiplier
- * that does not fit a word is big[q], marked by a negative pr holding ~pr. */
+/* A reduction records tens of thousands of row operations, nearly all between rows of
+ * small index with multipliers of a few bits: 8 bytes each, in blocks that never move
+ * (fresh memory costs a page fault per page). Row i -= q row pr; for i = OP_NEGATE,
+ * row pr := -row pr; for i = OP_WIDE the operation is wide[q], one whose rows or
+ * multiplier do not fit these fields. */
 struct row_op {
-    int32_t i, pr;
+    int32_t q;
+    uint16_t i, pr;
+};
+enum : uint16_t { OP_NEGATE = 0xFFFE, OP_WIDE = 0xFFFF };
+enum { OP_BLOCK_BITS = 13 }; /* 8192 operations, 64 KB, to a block */
+
+/* An operation as the replays read it: row i -= q row pr, the multiplier being big
+ * when that is not null; for i < 0, row pr := -row pr. */
+struct op_view {
+    int i, pr;
     int64_t q;
+    mpz_ptr big;
 };
 
 /* The operations in order; the reduction of A is replayed on T from it, forwards
  * for all of T, backwards for a few of its rows. */
 struct row_ops {
-    std::vector<row_op> ops;
-    std::vector<mpz_ptr> big;  /* owned */
+    std::vector<row_op *> blocks; /* owned, each of 2^OP_BLOCK_BITS operations */
+    size_t count = 0;
+    std::vector<op_view> wide;    /* the big multipliers owned */
 };
 
 static void row_ops_clear(row_ops *L)
 {
-    for (mpz_ptr z : L->big) { mpz_clear(z); free(z); }
-    L->big.clear();
-    L->ops.clear();
+    for (row_op *b : L->blocks) free(b);
+    for (op_view &w : L->wide)
+        if (w.big != nullptr) { mpz_clear(w.big); free(w.big); }
+    L->blocks.clear();
+    L->wide.clear();
+    L->count = 0;
 }
 
-static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
+static inline int row_ops_push(row_ops *L, row_op op)
 {
-    if (mpz_fits_slong_p(q)) { L->ops.push_back({i, pr, mpz_get_si(q)}); return 1; }
-    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
-    if (z == nullptr) return 0;
-    mpz_init_set(z, q);
-    L->big.push_back(z);
-    L->ops.push_back({i, ~pr, (int64_t)L->big.size() - 1});
+    const size_t slot = L->count & (((size_t)1 << OP_BLOCK_BITS) - 1);
+    if (slot == 0) {
+        row_op *b = (row_op *)malloc(sizeof(row_op) << OP_BLOCK_BITS);
+        if (b == nullptr) return 0;
+        L->blocks.push_back(b);
+    }
+    L->blocks.back()[slot] = op;
+    L->count++;
     return 1;
 }
 
-static int op_pivot(const row_op &op) { return op.pr >= 0 ? op.pr : ~op.pr; }
+/* Row i -= q row pr (i >= 0), or row pr := -row pr (i < 0); big, when not null, is
+ * the multiplier and becomes the record's. Result 0 when memory runs out. */
+static int row_ops_add_view(row_ops *L, op_view v)
+{
+    const bool small_rows = v.i < OP_NEGATE && v.pr < OP_NEGATE;
+    if (v.big == nullptr && small_rows && v.q >= INT32_MIN && v.q <= INT32_MAX)
+        return row_ops_push(L, {(int32_t)v.q, (uint16_t)(v.i < 0 ? OP_NEGATE : v.i), (uint16_t)v.pr});
+    L->wide.push_back(v);
+    if (!row_ops_push(L, {(int32_t)(L->wide.size() - 1), OP_WIDE, 0})) {
+        L->wide.back().big = nullptr; /* stays the caller's */
+        return 0;
+    }
+    return 1;
+}
+
+static inline int row_ops_add_word(row_ops *L, int i, int pr, int64_t q)
+{
+    if (i < OP_NEGATE && pr < OP_NEGATE && q >= INT32_MIN && q <= INT32_MAX)
+        return row_ops_push(L, {(int32_t)q, (uint16_t)i, (uint16_t)pr});
+    return row_ops_add_view(L, {i, pr, q, nullptr});
+}
+
+static int row_ops_negate(row_ops *L, int pr) { return row_ops_add_view(L, {-1, pr, 0, nullptr}); }
+
+static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
+{
+    if (mpz_fits_slong_p(q)) return row_ops_add_word(L, i, pr, mpz_get_si(q));
+    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
+    if (z == nullptr) return 0;
+    mpz_init_set(z, q);
+    if (row_ops_add_view(L, {i, pr, 0, z})) return 1;
+    mpz_clear(z);
+    free(z);
+    return 0;
+}
+
+static op_view row_ops_at(const row_ops *L, size_t t)
+{
+    const row_op op = L->blocks[t >> OP_BLOCK_BITS][t & (((size_t)1 << OP_BLOCK_BITS) - 1)];
+    if (op.i == OP_WIDE) return L->wide[op.q];
+    return {op.i == OP_NEGATE ? -1 : op.i, op.pr, op.q, nullptr};
+}
 
 /* t -= q u for the multiplier of op. */
-static void op_submul(mpz_t t, const row_ops *L, const row_op &op, const mpz_t u)
+static void op_submul(mpz_t t, const op_view &op, const mpz_t u)
 {
-    if (op.pr < 0) mpz_submul(t, L->big[op.q], u);
+    if (op.big != nullptr) mpz_submul(t, op.big, u);
     else if (op.q >= 0) mpz_submul_ui(t, u, (unsigned long)op.q);
     else mpz_addmul_ui(t, u, -(unsigned long)op.q);
 }
@@ -93,7 +153,7 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
     const int n = A->ncols, m = A->nrows;
     if (mpz_sgn(A->rows[pr][c]) < 0) {
         row_negate(A->rows[pr], c, n);
-        L->ops.push_back({-1, pr, 0});
+        if (!row_ops_negate(L, pr)) return -1;
     }
     int done = 1;
     for (int i = from; i < m; i++) {
@@ -109,131 +169,115 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
 
 /* --- the same reduction on words ------------------------------------------------------ */
 
-/* While A's entries fit signed 128-bit words the reduction runs on a copy of A in
- * them, with the same pivots, quotients and calls of rand(); the first row operation
- * that would overflow hands the work to GNU MP in the middle of its pass. Most of a
- * reduction's operations come before its entries grow past two words. */
-typedef __int128 wide;
-
-static wide wide_abs(wide x) { return x < 0 ? -x : x; }
-
-static void mpz_set_wide(mpz_t z, wide x)
-{
-    unsigned __int128 m = x < 0 ? -(unsigned __int128)x : (unsigned __int128)x;
-    mpz_set_ui(z, (unsigned long)(m >> 64));
-    mpz_mul_2exp(z, z, 64);
-    mpz_add_ui(z, z, (unsigned long)m);
-    if (x < 0) mpz_neg(z, z);
-}
-
-/* W := A when every entry has at most 125 bits. Result 0 (W empty) otherwise. */
-static int wide_from_zmat(std::vector<wide> &W, const zmat *A)
-{
-    W.clear();
-    W.reserve((size_t)A->nrows * A->ncols);
-    for (int i = 0; i < A->nrows; i++)
-        for (int j = 0; j < A->ncols; j++) {
-            mpz_srcptr a = A->rows[i][j];
-            if (mpz_sizeinbase(a, 2) > 125) { W.clear(); return 0; }
-            mpz_t high;
-            mpz_init(high);
-            mpz_tdiv_q_2exp(high, a, 64);
-            unsigned __int128 m = ((unsigned __int128)mpz_get_ui(high) << 64) | mpz_getlimbn(a, 0);
-            mpz_clear(high);
-            W.push_back(mpz_sgn(a) < 0 ? -(wide)m : (wide)m);
-        }
-    return 1;
-}
-
-static void wide_to_zmat(zmat *A, const std::vector<wide> &W)
-{
-    for (int i = 0; i < A->nrows; i++)
-        for (int j = 0; j < A->ncols; j++) mpz_set_wide(A->rows[i][j], W[(size_t)i * A->ncols + j]);
-}
+/* While A's entries fit a few machine words the reduction runs on a copy of A in them
+ * (a fixmat), with the same pivots, quotients and calls of rand(), widening the copy
+ * as the entries grow; a quotient beyond one word, or entries beyond the widest words,
+ * hand the work to GNU MP in the middle of its pass. */
 
 /* zmat_pivot_row on the words. */
-static int wide_pivot_row(const std::vector<wide> &W, int m, int n, int c, const int *used)
+static int fixed_pivot_row(fixmat &W, int c, const int *used)
 {
+    const int limbs = W.limbs;
     int count = 0, largest = -1;
-    for (int i = 0; i < m; i++) {
-        if (used[i] || W[(size_t)i * n + c] == 0) continue;
+    for (int i = 0; i < W.rows; i++) {
+        const fixlimb *x = fixmat_entry(W, i, c);
+        if (used[i] || fixmat_is_zero(x, limbs)) continue;
         count++;
-        if (largest < 0 || wide_abs(W[(size_t)i * n + c]) > wide_abs(W[(size_t)largest * n + c])) largest = i;
+        if (largest < 0 || fixmat_cmpabs(x, fixmat_entry(W, largest, c), limbs) > 0) largest = i;
     }
     if (count <= 1) return largest;
     int t = rand() % (count - 1) + 1;
-    for (int i = 0; i < m; i++) {
-        if (used[i] || W[(size_t)i * n + c] == 0 || i == largest) continue;
+    for (int i = 0; i < W.rows; i++) {
+        if (used[i] || fixmat_is_zero(fixmat_entry(W, i, c), limbs) || i == largest) continue;
         if (--t == 0) return i;
     }
     return -1; /* not reached */
 }
 
-/* Row R -= q P on columns c+1..n-1, into out first: result 0, R unchanged, when an
- * entry would leave the words (or reach their most negative value, which has no
- * absolute value). */
-static int wide_submul(wide *out, const wide *R, const wide *P, wide q, int c, int n)
+enum { PASS_FINISHED, PASS_WIDEN, PASS_BIG, PASS_NO_MEMORY };
+static const int64_t WORD_HALF = (int64_t)1 << 32; /* multipliers below it need no narrow row */
+
+/* kernel_reduce_pass on the words from row *from on; *done := 0 when it changes a row,
+ * and the rows other than pr left with a non-zero entry in column c are appended to
+ * `left` (emptied when the pass starts). PASS_FINISHED at the end of the pass;
+ * otherwise the pass goes on from row *from once W is widened (PASS_WIDEN: a result
+ * outgrew the words) or on big integers (PASS_BIG: a quotient beyond one word,
+ * nothing of that row done). */
+static int fixed_reduce_pass(fixmat &W, row_ops *L, int c, int pr, const int *used, int *from, int *done,
+                             std::vector<int> &left)
 {
-    for (int j = c + 1; j < n; j++) {
-        wide t;
-        if (__builtin_mul_overflow(q, P[j], &t) || __builtin_sub_overflow(R[j], t, &out[j])) return 0;
-        if (out[j] == -out[j] && out[j] != 0) return 0;
+    const int limbs = W.limbs, rest = W.cols - c - 1;
+    if (*from == 0) left.clear();
+    fixlimb *P = fixmat_entry(W, pr, c);
+    if (fixmat_is_negative(P, limbs)) {
+        if (!row_ops_negate(L, pr)) return PASS_NO_MEMORY;
+        if (!fixmat_negate(P, rest + 1, limbs)) return PASS_WIDEN;
     }
-    return 1;
+    fixlimb r[FIXMAT_MAX_LIMBS];
+    for (int i = *from; i < W.rows; i++) {
+        if (i == pr || used[i]) continue;
+        fixlimb *R = fixmat_entry(W, i, c);
+        if (fixmat_below(R, P, limbs)) { /* quotient 0, the most frequent case after a first pass */
+            if (!fixmat_is_zero(R, limbs)) left.push_back(i);
+            continue;
+        }
+        int64_t q;
+        if (!fixmat_fdiv(&q, r, R, P, limbs)) { *from = i; return PASS_BIG; }
+        if ((q >= WORD_HALF || q <= -WORD_HALF) && !fixmat_narrow(P + limbs, rest, limbs)) {
+            *from = i; /* a large multiplier wants the room of a wider matrix first */
+            return PASS_WIDEN;
+        }
+        if (!fixmat_is_zero(r, limbs)) left.push_back(i);
+        if (q == 0) continue;
+        *done = 0;
+        for (int k = 0; k < limbs; k++) R[k] = r[k];
+        if (!row_ops_add_word(L, i, pr, q)) return PASS_NO_MEMORY;
+        if (!fixmat_submul(R + limbs, P + limbs, q, rest, limbs)) { *from = i + 1; return PASS_WIDEN; }
+    }
+    return PASS_FINISHED;
 }
 
-/* kernel_reduce_pass on the words. Result as there, or 2 when the operation on row
- * *stop would overflow: nothing of it is done, and the pass goes on from that row
- * on big integers. */
-static int wide_reduce_pass(std::vector<wide> &W, int m, int n, row_ops *L, int c, int pr, const int *used,
-                            std::vector<wide> &out, int *stop)
+/* zmat_pivot_row after a whole pass on the words with pivot pr, from the rows `left`
+ * with a non-zero remainder: each is below the positive pivot, so pr holds the largest
+ * entry, and the choice is uniform among the others. */
+static int fixed_next_pivot(const std::vector<int> &left, int pr)
 {
-    wide *P = &W[(size_t)pr * n];
-    if (P[c] < 0) {
-        for (int j = c; j < n; j++) P[j] = -P[j];
-        L->ops.push_back({-1, pr, 0});
-    }
-    int done = 1;
-    for (int i = 0; i < m; i++) {
-        if (i == pr || used[i]) continue;
-        wide *R = &W[(size_t)i * n];
-        wide q = R[c] / P[c], r = R[c] % P[c];
-        if (r < 0) { q--; r += P[c]; } /* floor division: the pivot is positive */
-        if (q == 0) continue;
-        done = 0;
-        if (q < INT64_MIN || q > INT64_MAX || !wide_submul(out.data(), R, P, q, c, n)) { *stop = i; return 2; }
-        R[c] = r;
-        for (int j = c + 1; j < n; j++) R[j] = out[j];
-        L->ops.push_back({i, pr, (int64_t)q});
-    }
-    return done;
+    if (left.empty()) return pr;
+    return left[rand() % (int)left.size()];
+}
+
+static void fixmat_to_zmat(zmat *A, fixmat &W)
+{
+    for (int i = 0; i < A->nrows; i++)
+        for (int j = 0; j < A->ncols; j++) fixmat_get_mpz(A->rows[i][j], fixmat_entry(W, i, j), W.limbs);
 }
 
 /* --- the driver of the reduction ---------------------------------------------------------- */
 
-/* Column c reduced with pivots chosen from pr on, on the words while wide is set (and
- * on A from the first overflow on, wide then cleared). Result the last pivot row, or
- * -1 when memory ran out. */
-static int kernel_reduce_column(zmat *A, std::vector<wide> &W, bool &wide_mode, std::vector<wide> &out, row_ops *L,
-                                int c, int pr, const int *used, mpz_t q)
+/* Column c reduced with pivots chosen from pr on, on the words while fixed is set (and
+ * on A from the change to big integers on, fixed then cleared). Result the last pivot
+ * row, or -1 when memory ran out. */
+static int kernel_reduce_column(zmat *A, fixmat &W, bool &fixed, row_ops *L, int c, int pr, const int *used,
+                                mpz_t q)
 {
-    const int m = A->nrows, n = A->ncols;
+    std::vector<int> left;
     for (;;) {
-        int done;
-        if (wide_mode) {
-            int stop = 0;
-            done = wide_reduce_pass(W, m, n, L, c, pr, used, out, &stop);
-            if (done == 2) {
-                wide_to_zmat(A, W);
-                wide_mode = false;
-                done = kernel_reduce_pass(A, L, c, pr, used, q, stop);
-            }
-        } else {
-            done = kernel_reduce_pass(A, L, c, pr, used, q, 0);
+        int done = 1, from = 0;
+        while (fixed) {
+            const int status = fixed_reduce_pass(W, L, c, pr, used, &from, &done, left);
+            if (status == PASS_FINISHED) break;
+            if (status == PASS_NO_MEMORY) return -1;
+            if (status == PASS_WIDEN && fixmat_widen(W)) continue;
+            fixmat_to_zmat(A, W); /* exact: a result that outgrew the invariant still fits its words */
+            fixed = false;
         }
-        if (done < 0) return -1;
-        if (done == 1) return pr;
-        pr = wide_mode ? wide_pivot_row(W, m, n, c, used) : zmat_pivot_row(A, c, used);
+        if (!fixed) {
+            const int rest = kernel_reduce_pass(A, L, c, pr, used, q, from);
+            if (rest < 0) return -1;
+            done &= rest;
+        }
+        if (done) return pr;
+        pr = fixed ? fixed_next_pivot(left, pr) : zmat_pivot_row(A, c, used);
     }
 }
 
@@ -244,21 +288,20 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 {
     const int m = A->nrows, n = A->ncols;
     used.assign(m, 0);
-    L->ops.reserve(1 << 15);
-    std::vector<wide> W, out(n);
-    bool wide_mode = wide_from_zmat(W, A);
+    fixmat W;
+    bool fixed = fixmat_from_rows(W, A->rows, m, n);
     int remaining = m;
     mpz_t q;
     mpz_init(q);
     for (int c = 0; c < n && remaining > 0; c++) {
         if (ExactPoll()) { remaining = -1; break; }
-        int pr = wide_mode ? wide_pivot_row(W, m, n, c, used.data()) : zmat_pivot_row(A, c, used.data());
+        int pr = fixed ? fixed_pivot_row(W, c, used.data()) : zmat_pivot_row(A, c, used.data());
         if (pr < 0) continue;
-        if ((pr = kernel_reduce_column(A, W, wide_mode, out, L, c, pr, used.data(), q)) < 0) { remaining = -1; break; }
+        if ((pr = kernel_reduce_column(A, W, fixed, L, c, pr, used.data(), q)) < 0) { remaining = -1; break; }
         used[pr] = 1;
         remaining--;
     }
-    if (wide_mode) wide_to_zmat(A, W);
+    if (fixed) fixmat_to_zmat(A, W);
     mpz_clear(q);
     return remaining;
 }
@@ -269,11 +312,78 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
 static void replay_forward(zmat *T, const row_ops *L)
 {
     const int m = T->nrows;
-    for (const row_op &op : L->ops) {
+    for (size_t t = 0; t < L->count; t++) {
+        const op_view op = row_ops_at(L, t);
         if (op.i < 0) { row_negate(T->rows[op.pr], 0, m); continue; }
-        const int pr = op_pivot(op);
-        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], L, op, T->rows[pr][j]);
+        for (int j = 0; j < m; j++) op_submul(T->rows[op.i][j], op, T->rows[op.pr][j]);
     }
+}
+
+/* The backward replay below on words, from the last operation back while the words
+ * hold the entries and the multipliers fit one word. Row x of V holds coordinate x
+ * of the k vectors, so that an operation works on two contiguous rows. The
+ * operations of a pass share their pivot row pr and read only other rows, so a run
+ * of them is one sum, v[pr] -= q1 v[i1] + q2 v[i2] + ..., carried once. *t := the
+ * count of operations left for big integers; K := the vectors. Result 0 when the
+ * poll stopped it. */
+enum { RUN_TERMS = 64 };
+
+static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<int> &rows, size_t *t)
+{
+    const int k = (int)rows.size(), m = K->ncols;
+    fixmat V;
+    fixmat_init(V, m, k);
+    std::vector<char> nonzero(m, 0); /* 0: row x of V is known to be zero */
+    for (int j = 0; j < k; j++) {
+        fixmat_entry(V, rows[j], j)[0] = 1;
+        nonzero[rows[j]] = 1;
+    }
+    const fixlimb *terms[RUN_TERMS];
+    int64_t multipliers[RUN_TERMS];
+    size_t polled = *t;
+    int fit = 1;
+    while (*t > 0 && fit) {
+        if (polled - *t >= 4096) {
+            if (ExactPoll()) return 0;
+            polled = *t;
+        }
+        const op_view op = row_ops_at(L, *t - 1);
+        if (op.big != nullptr) break;
+        if (op.i < 0 || op.q >= FIXMAT_SUM_BOUND || op.q <= -FIXMAT_SUM_BOUND) {
+            if (op.i >= 0 && (op.q >= WORD_HALF || op.q <= -WORD_HALF) &&
+                !fixmat_narrow(fixmat_entry(V, op.i, 0), k, V.limbs)) {
+                if (!fixmat_widen(V)) break; /* the operation on big integers */
+                continue;
+            }
+            if (op.i < 0 && nonzero[op.pr]) fit = fixmat_negate(fixmat_entry(V, op.pr, 0), k, V.limbs);
+            if (op.i >= 0 && nonzero[op.i]) {
+                nonzero[op.pr] = 1;
+                fit = fixmat_submul(fixmat_entry(V, op.pr, 0), fixmat_entry(V, op.i, 0), op.q, k, V.limbs);
+            }
+            --*t;
+        } else {
+            int n = 0;
+            int64_t total = 0;
+            for (; *t > 0 && n < RUN_TERMS; --*t) {
+                const op_view next = row_ops_at(L, *t - 1);
+                if (next.i < 0 || next.big != nullptr || next.pr != op.pr) break;
+                const int64_t size = next.q < 0 ? -next.q : next.q;
+                if (size >= FIXMAT_SUM_BOUND - total) break;
+                total += size;
+                if (!nonzero[next.i]) continue;
+                terms[n] = fixmat_entry(V, next.i, 0);
+                multipliers[n++] = next.q;
+            }
+            if (n > 0) {
+                nonzero[op.pr] = 1;
+                fit = fixmat_submul_sum(fixmat_entry(V, op.pr, 0), terms, multipliers, n, k, V.limbs);
+            }
+        }
+        if (!fit) fit = fixmat_widen(V);
+    }
+    for (int j = 0; j < k; j++)
+        for (int x = 0; x < m; x++) fixmat_get_mpz(K->rows[j][x], fixmat_entry(V, x, j), V.limbs);
+    return 1;
 }
 
 /* Row r of the replayed T for each r in rows: e_r times the product of the elementary
@@ -282,15 +392,16 @@ static void replay_forward(zmat *T, const row_ops *L)
 static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &rows)
 {
     const int k = (int)rows.size();
-    for (int j = 0; j < k; j++) mpz_set_ui(K->rows[j][rows[j]], 1);
+    size_t t = L->count;
+    if (!replay_backward_fixed(K, L, rows, &t)) return 0;
     size_t count = 0;
-    for (size_t t = L->ops.size(); t-- > 0;) {
+    while (t-- > 0) {
         if (++count % 4096 == 0 && ExactPoll()) return 0;
-        const row_op &op = L->ops[t];
+        const op_view op = row_ops_at(L, t);
         for (int j = 0; j < k; j++) {
-            mpz_ptr v = K->rows[j][op_pivot(op)];
+            mpz_ptr v = K->rows[j][op.pr];
             if (op.i < 0) mpz_neg(v, v);
-            else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, L, op, K->rows[j][op.i]);
+            else if (mpz_sgn(K->rows[j][op.i]) != 0) op_submul(v, op, K->rows[j][op.i]);
         }
     }
     return 1;

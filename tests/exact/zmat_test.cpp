@@ -339,7 +339,10 @@ static zmat *kernel_case_matrix(const kernel_case &c)
     lcg g{c.seed};
     zmat *A = zmat_new(c.rows, c.cols);
     for (int i = 0; i < c.rows; i++)
-        for (int j = 0; j < c.cols; j++) g.big(A->rows[i][j], c.digits);
+        for (int j = 0; j < c.cols; j++) {
+            if (c.bound == 0 || i == 0) g.big(A->rows[i][j], c.digits);
+            else mpz_set_si(A->rows[i][j], g.small(c.bound));
+        }
     return A;
 }
 
@@ -352,12 +355,14 @@ static std::string row_words(const zmat *T, int r)
 
 /* The reduction's pivots follow rand(), so a basis is only reproducible from the same
  * seed: both the whole transform and the basis alone must give, row for row, what
- * the reduction on big integers alone gave. The cases of 30 to 40 digits start on
- * words and change to big integers in the middle of a pass, or never start on words. */
+ * the reduction on big integers alone gave. The cases of 30 to 150 digits start on
+ * words and change to big integers in the middle of a pass (entries beyond the widest
+ * words, or a quotient beyond one word after a first row of big entries), or never
+ * start on words; the replay of the basis rows changes likewise. */
 TEST(zmat_left_kernel, bases_of_the_reduction_on_big_integers)
 {
     const std::vector<kernel_case> cases = read_kernel_cases();
-    ASSERT_EQ(cases.size(), 8u);
+    ASSERT_EQ(cases.size(), 11u);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.rows << " x " << c.cols);
         zmat *A = kernel_case_matrix(c), *T = nullptr, *K = nullptr;
@@ -372,4 +377,23 @@ TEST(zmat_left_kernel, bases_of_the_reduction_on_big_integers)
         EXPECT_TRUE(c.k > 0 || K == nullptr);
         zmat_free(A); zmat_free(T); zmat_free(K);
     }
+}
+
+/* A quotient of 40 bits against a pivot row whose other entry has 94 bits: the word
+ * reduction must make room before that row operation. The reduced matrix and the
+ * whole transform are those of the reduction on big integers alone (srand(5)). */
+TEST(zmat_left_kernel, a_long_quotient_on_a_wide_row)
+{
+    zmat *A = zmat_from_text({{"9903520314283042199193006137", "3"},
+                              {"9007199254740999", "9903520314283042199192993793"},
+                              {"9903520314292049398447747136", "9903520314283042199192993796"}});
+    zmat *T = nullptr;
+    srand(5);
+    ASSERT_EQ(zmat_left_kernel(&T, A), 1);
+    EXPECT_EQ(zmat_text(A), "[[0, 0], [0, 7544593431955145148841102462037045222308559496822129588], "
+                            "[13, -3489921922129823942968312501159996637926049313767695017]]");
+    EXPECT_EQ(zmat_text(T), "[[1, 1, -1], [0, 761809254945542261419057472, -692861481133923], "
+                            "[0, -352392059730494756362027765, 320498711271443]]");
+    zmat_free(A);
+    zmat_free(T);
 }

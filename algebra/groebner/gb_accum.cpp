@@ -495,27 +495,175 @@ static ev_flat *gb_flat_make_q(const term *lt, const poly *tail)
     return f;
 }
 
-/* Every coefficient of the sum times s. */
-static void gb_accum_scale(gb_accum *a, mpz_srcptr s)
+/* The integer sum P of a reduction over Q, in buckets as gb_accum, each with a pending
+ * factor: bucket i stands for factor[i] times its terms.  A step multiplies the whole of
+ * P by the rule's cofactor b'; multiplying every term at every step costs the length of P
+ * times its growing size each time, so the factor of every bucket takes it instead (a
+ * product of small numbers against a few buckets), and a term pays it once, in one
+ * product, when its bucket is merged, its head is taken or the content is sought. */
+struct gb_q_accum {
+    gb_accum sum;
+    mpz_t    factor[GB_ACCUM_LEVELS];
+    bool     pending[GB_ACCUM_LEVELS];   /* factor[i] is not 1 */
+    ring    *Z;
+};
+
+static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
 {
-    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = a->bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, s);
+    gb_accum_init(&a->sum, Z);
+    a->sum.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        mpz_init(a->factor[i]);
+        a->pending[i] = false;
+    }
+    a->Z = Z;
+}
+
+static void gb_q_accum_clear(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) mpz_clear(a->factor[i]);
+}
+
+/* Bucket i with its factor applied to its terms. */
+static void gb_q_accum_settle(gb_q_accum *a, int i)
+{
+    if (!a->pending[i]) return;
+    for (term *t = a->sum.bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
+    a->pending[i] = false;
+}
+
+static void gb_q_accum_settle_all(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) gb_q_accum_settle(a, i);
+}
+
+/* P := s * P. */
+static void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        if (!a->sum.bucket[i]) continue;
+        if (a->pending[i]) mpz_mul(a->factor[i], a->factor[i], s);
+        else mpz_set(a->factor[i], s);
+        a->pending[i] = true;
+    }
+}
+
+/* P := P + p (taken; its terms carry no factor). */
+static void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
+{
+    if (!p) return;
+    gb_accum &sum = a->sum;
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
+    for (;;) {
+        gb_q_accum_settle(a, i);
+        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.length[i] += length;
+        if (sum.length[i] <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        p = sum.bucket[i];
+        length = sum.length[i];
+        sum.bucket[i] = nullptr;
+        sum.length[i] = 0;
+        i++;
+    }
+}
+
+/* The leading term of P, detached, its factor applied; null when P is zero. */
+static term *gb_q_accum_pop_lead(gb_q_accum *a)
+{
+    gb_accum &sum = a->sum;
+    ring *Z = a->Z;
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            if (sum.bucket[i] && (best < 0 || Z->term_cmp(sum.bucket[i]->pp, sum.bucket[best]->pp, Z) == 1)) best = i;
+        if (best < 0) return nullptr;
+        term *lead = sum.bucket[best];
+        sum.bucket[best] = lead->next;
+        sum.length[best]--;
+        lead->next = nullptr;
+        if (a->pending[best]) mpz_mul((mpz_ptr)lead->c, (mpz_srcptr)lead->c, a->factor[best]);
+        if (!sum.bucket[best]) a->pending[best] = false;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            term *h = sum.bucket[i];
+            if (!h || Z->term_cmp(h->pp, lead->pp, Z) != 0) continue;
+            if (a->pending[i]) mpz_addmul((mpz_ptr)lead->c, (mpz_srcptr)h->c, a->factor[i]);
+            else mpz_add((mpz_ptr)lead->c, (mpz_srcptr)lead->c, (mpz_srcptr)h->c);
+            sum.bucket[i] = h->next;
+            sum.length[i]--;
+            if (!sum.bucket[i]) a->pending[i] = false;
+            term_free(h, Z);
+        }
+        if (mpz_sgn((mpz_srcptr)lead->c) != 0) return lead;
+        term_free(lead, Z);
+    }
+}
+
+static poly *gb_q_accum_take(gb_q_accum *a)
+{
+    gb_q_accum_settle_all(a);
+    return gb_accum_take(&a->sum, a->Z);
 }
 
 /* The scaling steps pile the leading coefficients of the rules into P and the denominator
  * of the scale, though much of that product divides every coefficient of P: taken out
- * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves back into the
- * scale (scale * d stays canonical, d dividing den), and P stays about the size of its
- * true coefficients. */
-static void gb_accum_take_content(gb_accum *a, mpq_ptr scale, mpz_ptr work)
+ * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves
+ * back into the scale (scale * d stays canonical, d dividing den), and P stays about the
+ * size of its true coefficients.  One division a term both tests the candidate and leaves
+ * the quotient; when a remainder shrinks the candidate, the quotients already taken are
+ * multiplied by what it lost. */
+static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr work)
 {
-    mpz_set(work, mpq_denref(scale));
-    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(work, 1) != 0; i++)
-        for (term *t = a->bucket[i]; t && mpz_cmp_ui(work, 1) != 0; t = t->next) mpz_gcd(work, work, (mpz_srcptr)t->c);
-    if (mpz_cmp_ui(work, 1) == 0) return;
+    gb_q_accum_settle_all(q);
+    gb_accum *a = &q->sum;
+    std::vector<term *> terms;
     for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = a->bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, work);
-    mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
+        for (term *t = a->bucket[i]; t; t = t->next) terms.push_back(t);
+    if (terms.empty()) return;
+    /* The smallest coefficient first: the one full gcd is then the cheapest. */
+    auto size_of = [](const term *t) { return mpz_size((mpz_srcptr)t->c); };
+    std::iter_swap(terms.begin(), std::min_element(terms.begin(), terms.end(),
+                                                   [&](const term *x, const term *y) { return size_of(x) < size_of(y); }));
+    mpz_gcd(work, mpq_denref(scale), (mpz_srcptr)terms[0]->c);
+    if (mpz_cmp_ui(work, 1) == 0) return;
+    std::vector<mpz_ptr> quotients(terms.size(), nullptr);
+    std::vector<size_t> changed;   /* where the candidate shrank */
+    std::vector<mpz_ptr> lost;     /* by how much */
+    mpz_t r, g;
+    mpz_inits(r, g, nullptr);
+    size_t done = 0;
+    for (; done < terms.size(); done++) {
+        mpz_ptr quotient = bigint_new();
+        mpz_tdiv_qr(quotient, r, (mpz_srcptr)terms[done]->c, work);
+        if (mpz_sgn(r) != 0) {
+            mpz_gcd(g, work, r);
+            if (mpz_cmp_ui(g, 1) == 0) {
+                bigint_free(quotient);
+                break;
+            }
+            mpz_ptr factor = bigint_new();
+            mpz_divexact(factor, work, g);
+            mpz_divexact(quotient, (mpz_srcptr)terms[done]->c, g);
+            mpz_swap(work, g);
+            changed.push_back(done);
+            lost.push_back(factor);
+        }
+        quotients[done] = quotient;
+    }
+    if (done == terms.size()) {
+        /* quotients[k] was taken by the candidate of its time: times the factors lost after. */
+        mpz_set_ui(g, 1);
+        size_t c = changed.size();
+        for (size_t k = terms.size(); k-- > 0;) {
+            while (c > 0 && changed[c - 1] > k) mpz_mul(g, g, lost[--c]);
+            if (mpz_cmp_ui(g, 1) != 0) mpz_mul(quotients[k], quotients[k], g);
+            mpz_swap((mpz_ptr)terms[k]->c, quotients[k]);
+        }
+        mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
+    }
+    for (mpz_ptr z : quotients) bigint_free(z);
+    for (mpz_ptr z : lost) bigint_free(z);
+    mpz_clears(r, g, nullptr);
 }
 
 /* scale := scale / s for an integer s > 0. */
@@ -604,10 +752,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
     mpq_canonicalize(scale);
     gb_q_poly_to_integers(t, l, g);
     gb_q_poly_to_integers(rest, l, g);
-    gb_accum acc;
-    gb_accum_init(&acc, &Z);
-    acc.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
-    gb_accum_add(&acc, rest, poly_len(rest), &Z);
+    gb_q_accum acc;
+    gb_q_accum_init(&acc, &Z, R);
+    gb_q_accum_add(&acc, rest, poly_len(rest));
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
@@ -622,7 +769,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             else mpz_neg(a, a);
             pp_div_to(t->pp, t->pp, r->rule->lt->pp);
             if (mpz_cmp_ui(b, 1) != 0) {
-                gb_accum_scale(&acc, b);
+                gb_q_accum_scale(&acc, b);
                 gb_q_divide_scale(scale, b, l);
             }
             auto times_a = [a](coeff c) {
@@ -634,9 +781,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             poly *product = gb_mul_flat(f, t->pp, times_a, &Z, &length);
             term_free(t, &Z);
             if (gb_failed()) break;
-            gb_accum_add(&acc, product, length, &Z);
+            gb_q_accum_add(&acc, product, length);
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                gb_accum_take_content(&acc, scale, l);
+                gb_q_accum_take_content(&acc, scale, l);
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
@@ -646,9 +793,10 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
         }
         t = nullptr;
         if (gb_reduce_pauses(e, steps)) break;
-        t = gb_accum_pop_lead(&acc, &Z);
+        t = gb_q_accum_pop_lead(&acc);
     }
-    rest = gb_accum_take(&acc, &Z);
+    rest = gb_q_accum_take(&acc);
+    gb_q_accum_clear(&acc);
     gb_q_poly_to_rationals(rest, scale);
     e->value->comps[0] = rest;
     mpq_clear(scale);

@@ -676,14 +676,89 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
 }
 
 /* The rule's tail packed, made on its first use and kept with the rule. */
-static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
+static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 {
-    evector *rule = r->rule;
     if (!rule->tail) ev_split(rule, R);
     const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
     if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
     if (!rule->flat) rule->flat = R->char_code == CHAR_Q ? gb_flat_make_q(rule->lt, tail) : gb_flat_make(tail);
     return rule->flat;
+}
+
+static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R) { return gb_ev_flat(r->rule, R); }
+
+/* Each coefficient c of p, an integer, becomes the canonical rational c / (u v): its gcd
+ * with u v taken as gcd(c, u) times gcd(c / gcd(c, u), v), two gcds of half the size. */
+static void gb_q_poly_over(poly *p, mpz_srcptr u, mpz_srcptr v)
+{
+    int sign = mpz_sgn(u) * mpz_sgn(v);
+    for (; p; p = p->next) {
+        mpz_ptr c = (mpz_ptr)p->c;
+        mpq_ptr q = bigrat_new();
+        mpz_ptr num = mpq_numref(q), den = mpq_denref(q), d = den;
+        mpz_gcd(d, c, u);
+        mpz_divexact(num, c, d);
+        mpz_divexact(d, u, d);   /* u / gcd(c, u) */
+        mpz_t e;
+        mpz_init(e);
+        mpz_gcd(e, num, v);
+        mpz_divexact(num, num, e);
+        mpz_divexact(e, v, e);
+        mpz_mul(den, den, e);
+        mpz_clear(e);
+        mpz_abs(den, den);
+        if (sign < 0) mpz_neg(num, num);
+        bigint_free(c);
+        p->c = (coeff)q;
+    }
+}
+
+/* The S-vector over Q from the two tails, fraction-free: with the integer forms
+ * La * lt + Ta and Lb * lt + Tb of the rules (their leading terms cancel),
+ * s = (cof_a Ta) / La - (cof_b Tb) / Lb = ((Lb / g) cof_a Ta - (La / g) cof_b Tb) / L
+ * for g = gcd(La, Lb) and L = La Lb / g; each coefficient becomes its canonical rational
+ * at the end, so the vector is the one the rational products give. */
+int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
+{
+    evector *a = p->a, *b = p->b;
+    auto fits = [R](evector *e) {
+        if (e->pending || !e->lt || e->lt_pos != 0) return false;
+        if (!e->tail) ev_split(e, R);
+        return e->tail && !e->pending && e->tail->ncomps == 1;
+    };
+    if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
+    ring Z = gb_integer_view(R);
+    const ev_flat *fa = gb_ev_flat(a, R), *fb = gb_ev_flat(b, R);
+    mpz_t g, ua, ub;
+    mpz_inits(g, ua, ub, nullptr);
+    mpz_gcd(g, fa->lead, fb->lead);
+    mpz_divexact(ua, fb->lead, g);
+    mpz_divexact(ub, fa->lead, g);
+    mpz_neg(ub, ub);
+    auto times = [](mpz_srcptr u) {
+        return [u](coeff c) {
+            mpz_ptr z = bigint_new();
+            mpz_mul(z, (mpz_srcptr)c, u);
+            return (coeff)z;
+        };
+    };
+    long length = 0;
+    poly *sa = gb_mul_flat(fa, p->cof_a, times(ua), &Z, &length);
+    poly *sb = gb_failed() ? nullptr : gb_mul_flat(fb, p->cof_b, times(ub), &Z, &length);
+    int made = !gb_failed();
+    if (made) {
+        poly *sum = (R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>)(sa, sb, &Z);
+        gb_q_poly_over(sum, fa->lead, ua);
+        mvec *v = mvec_from_poly_at(sum, 0, 1);
+        v->shifts = shift_list_ref(a->tail->shifts);
+        *out = v;
+    } else {
+        poly_free(sa, &Z);
+        poly_free(sb, &Z);
+        *out = nullptr;
+    }
+    mpz_clears(g, ua, ub, nullptr);
+    return 1;
 }
 
 enum { GB_POLL_STEPS = 64 };

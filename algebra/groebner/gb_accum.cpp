@@ -121,6 +121,8 @@ struct ev_flat {
     uint64_t   *packed;   /* owned, or null: over Z/(p) the leading power product, then the
                              tail's, in the packing of gb_packed_layout */
     coeff       lead_inverse;   /* with packed: the inverse of the leading coefficient */
+    mpq_ptr    *monic;    /* owned, or null: over Q the canonical rationals coeffs[k] / lead,
+                             the tail of the rule made monic, made for its first S-vector */
 };
 
 static ev_flat *gb_flat_make(const poly *p)
@@ -135,6 +137,7 @@ static ev_flat *gb_flat_make(const poly *p)
     f->lead = nullptr;
     f->packed = nullptr;
     f->lead_inverse = 0;
+    f->monic = nullptr;
     f->coeffs = (coeff *)(f + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
@@ -151,6 +154,10 @@ void gb_flat_free(ev_flat *f)
     if (f->lead) {
         bigint_free(f->lead);
         for (long k = 0; k < f->count; k++) bigint_free((mpz_ptr)f->coeffs[k]);
+    }
+    if (f->monic) {
+        for (long k = 0; k < f->count; k++) bigrat_free(f->monic[k]);
+        mem_free(f->monic);
     }
     mem_free(f->packed);
     mem_free(f);
@@ -687,37 +694,59 @@ static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 
 static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R) { return gb_ev_flat(r->rule, R); }
 
-/* Each coefficient c of p, an integer, becomes the canonical rational c / (u v): its gcd
- * with u v taken as gcd(c, u) times gcd(c / gcd(c, u), v), two gcds of half the size. */
-static void gb_q_poly_over(poly *p, mpz_srcptr u, mpz_srcptr v)
+/* The canonical rational c / u of integers. */
+static mpq_ptr gb_q_over(mpz_srcptr c, mpz_srcptr u)
 {
-    int sign = mpz_sgn(u) * mpz_sgn(v);
-    for (; p; p = p->next) {
-        mpz_ptr c = (mpz_ptr)p->c;
-        mpq_ptr q = bigrat_new();
-        mpz_ptr num = mpq_numref(q), den = mpq_denref(q), d = den;
-        mpz_gcd(d, c, u);
-        mpz_divexact(num, c, d);
-        mpz_divexact(d, u, d);   /* u / gcd(c, u) */
-        mpz_t e;
-        mpz_init(e);
-        mpz_gcd(e, num, v);
-        mpz_divexact(num, num, e);
-        mpz_divexact(e, v, e);
-        mpz_mul(den, den, e);
-        mpz_clear(e);
-        mpz_abs(den, den);
-        if (sign < 0) mpz_neg(num, num);
-        bigint_free(c);
-        p->c = (coeff)q;
+    mpq_ptr q = bigrat_new();
+    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
+    mpz_gcd(den, c, u);
+    mpz_divexact(num, c, den);
+    mpz_divexact(den, u, den);
+    if (mpz_sgn(den) < 0) {
+        mpz_neg(den, den);
+        mpz_neg(num, num);
     }
+    return q;
 }
 
-/* The S-vector over Q from the two tails, fraction-free: with the integer forms
- * La * lt + Ta and Lb * lt + Tb of the rules (their leading terms cancel),
- * s = (cof_a Ta) / La - (cof_b Tb) / Lb = ((Lb / g) cof_a Ta - (La / g) cof_b Tb) / L
- * for g = gcd(La, Lb) and L = La Lb / g; each coefficient becomes its canonical rational
- * at the end, so the vector is the one the rational products give. */
+/* The rule's tail made monic, on first use. */
+static mpq_ptr *gb_flat_monic(ev_flat *f)
+{
+    if (!f->monic) {
+        f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+        for (long k = 0; k < f->count; k++) f->monic[k] = gb_q_over((mpz_srcptr)f->coeffs[k], f->lead);
+    }
+    return f->monic;
+}
+
+/* m times each power product of the packed tail, new; false with TOO_BIG pending (and
+ * nothing left allocated) when an exponent would leave the int range. */
+static bool gb_flat_pps(const ev_flat *f, const int *m, std::vector<int *> &out)
+{
+    int n = m[-1];
+    const int *src = f->exps;
+    out.clear();
+    for (long k = 0; k < f->count; k++, src += f->width) {
+        int *pp = pp_new(n);
+        bool overflow = false;
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
+        out.push_back(pp);
+        if (overflow) {
+            for (int *x : out) pp_free(x);
+            out.clear();
+            math_error_set(error_by_name("TOO_BIG"));
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
+ * Lb * lt + Tb of the rules (their leading terms cancel), s = cof_a (Ta / La) - cof_b
+ * (Tb / Lb).  A term from one tail alone is a coefficient of that rule made monic, kept
+ * with the rule, so its gcd is taken once per rule rather than once per pair; where both
+ * tails meet, the difference of two canonical rationals needs only the gcd of their
+ * denominators.  The vector is the one the rational products give. */
 int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
 {
     evector *a = p->a, *b = p->b;
@@ -727,37 +756,45 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
         return e->tail && !e->pending && e->tail->ncomps == 1;
     };
     if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
-    ring Z = gb_integer_view(R);
-    const ev_flat *fa = gb_ev_flat(a, R), *fb = gb_ev_flat(b, R);
-    mpz_t g, ua, ub;
-    mpz_inits(g, ua, ub, nullptr);
-    mpz_gcd(g, fa->lead, fb->lead);
-    mpz_divexact(ua, fb->lead, g);
-    mpz_divexact(ub, fa->lead, g);
-    mpz_neg(ub, ub);
-    auto times = [](mpz_srcptr u) {
-        return [u](coeff c) {
-            mpz_ptr z = bigint_new();
-            mpz_mul(z, (mpz_srcptr)c, u);
-            return (coeff)z;
-        };
-    };
-    long length = 0;
-    poly *sa = gb_mul_flat(fa, p->cof_a, times(ua), &Z, &length);
-    poly *sb = gb_failed() ? nullptr : gb_mul_flat(fb, p->cof_b, times(ub), &Z, &length);
-    int made = !gb_failed();
-    if (made) {
-        poly *sum = (R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>)(sa, sb, &Z);
-        gb_q_poly_over(sum, fa->lead, ua);
-        mvec *v = mvec_from_poly_at(sum, 0, 1);
-        v->shifts = shift_list_ref(a->tail->shifts);
-        *out = v;
-    } else {
-        poly_free(sa, &Z);
-        poly_free(sb, &Z);
-        *out = nullptr;
+    *out = nullptr;
+    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
+    std::vector<int *> ppa, ppb;
+    if (!gb_flat_pps(fa, p->cof_a, ppa)) return 1;
+    if (!gb_flat_pps(fb, p->cof_b, ppb)) {
+        for (int *x : ppa) pp_free(x);
+        return 1;
     }
-    mpz_clears(g, ua, ub, nullptr);
+    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    term head, *tail = &head;
+    size_t i = 0, j = 0;
+    while (i < ppa.size() || j < ppb.size()) {
+        int order = i == ppa.size() ? 2 : j == ppb.size() ? 1 : R->term_cmp(ppa[i], ppb[j], R);
+        if (order == 1) {
+            tail = tail->next = term_new((coeff)bigrat_copy(ma[i]), ppa[i]);
+            i++;
+        } else if (order == 2) {
+            mpq_ptr q = bigrat_copy(mb[j]);
+            mpq_neg(q, q);
+            tail = tail->next = term_new((coeff)q, ppb[j]);
+            j++;
+        } else {
+            mpq_ptr q = bigrat_new();
+            mpq_sub(q, ma[i], mb[j]);
+            pp_free(ppb[j]);
+            if (mpq_sgn(q) == 0) {
+                pp_free(ppa[i]);
+                bigrat_free(q);
+            } else {
+                tail = tail->next = term_new((coeff)q, ppa[i]);
+            }
+            i++;
+            j++;
+        }
+    }
+    tail->next = nullptr;
+    mvec *v = mvec_from_poly_at(head.next, 0, 1);
+    v->shifts = shift_list_ref(a->tail->shifts);
+    *out = v;
     return 1;
 }
 

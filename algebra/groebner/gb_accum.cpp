@@ -616,61 +616,62 @@ static poly *gb_q_accum_take(gb_q_accum *a)
  * of the scale, though much of that product divides every coefficient of P: taken out
  * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves
  * back into the scale (scale * d stays canonical, d dividing den), and P stays about the
- * size of its true coefficients.  One division a term both tests the candidate and leaves
- * the quotient; when a remainder shrinks the candidate, the quotients already taken are
- * multiplied by what it lost. */
-static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr work)
+ * size of its true coefficients.  The pending factors are left pending: with g =
+ * gcd(d, factor) and r = d / g (prime to factor / g), a term c of the bucket stands for a
+ * multiple of d exactly when r divides c, so a first pass shrinks the candidate by the
+ * remainders of the stored terms, and a second divides the factor by g and the terms by r,
+ * exactly. */
+static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr d)
 {
-    gb_q_accum_settle_all(q);
-    gb_accum *a = &q->sum;
-    std::vector<term *> terms;
+    gb_accum &sum = q->sum;
+    /* The candidate: den's gcd with the true coefficient of the smallest term. */
+    term *smallest = nullptr;
+    int at = -1;
+    size_t least = 0;
     for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = a->bucket[i]; t; t = t->next) terms.push_back(t);
-    if (terms.empty()) return;
-    /* The smallest coefficient first: the one full gcd is then the cheapest. */
-    auto size_of = [](const term *t) { return mpz_size((mpz_srcptr)t->c); };
-    std::iter_swap(terms.begin(), std::min_element(terms.begin(), terms.end(),
-                                                   [&](const term *x, const term *y) { return size_of(x) < size_of(y); }));
-    mpz_gcd(work, mpq_denref(scale), (mpz_srcptr)terms[0]->c);
-    if (mpz_cmp_ui(work, 1) == 0) return;
-    std::vector<mpz_ptr> quotients(terms.size(), nullptr);
-    std::vector<size_t> changed;   /* where the candidate shrank */
-    std::vector<mpz_ptr> lost;     /* by how much */
-    mpz_t r, g;
-    mpz_inits(r, g, nullptr);
-    size_t done = 0;
-    for (; done < terms.size(); done++) {
-        mpz_ptr quotient = bigint_new();
-        mpz_tdiv_qr(quotient, r, (mpz_srcptr)terms[done]->c, work);
-        if (mpz_sgn(r) != 0) {
-            mpz_gcd(g, work, r);
-            if (mpz_cmp_ui(g, 1) == 0) {
-                bigint_free(quotient);
-                break;
+        for (term *t = sum.bucket[i]; t; t = t->next) {
+            size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
+            if (!smallest || size < least) {
+                smallest = t;
+                at = i;
+                least = size;
             }
-            mpz_ptr factor = bigint_new();
-            mpz_divexact(factor, work, g);
-            mpz_divexact(quotient, (mpz_srcptr)terms[done]->c, g);
-            mpz_swap(work, g);
-            changed.push_back(done);
-            lost.push_back(factor);
         }
-        quotients[done] = quotient;
-    }
-    if (done == terms.size()) {
-        /* quotients[k] was taken by the candidate of its time: times the factors lost after. */
-        mpz_set_ui(g, 1);
-        size_t c = changed.size();
-        for (size_t k = terms.size(); k-- > 0;) {
-            while (c > 0 && changed[c - 1] > k) mpz_mul(g, g, lost[--c]);
-            if (mpz_cmp_ui(g, 1) != 0) mpz_mul(quotients[k], quotients[k], g);
-            mpz_swap((mpz_ptr)terms[k]->c, quotients[k]);
+    if (!smallest) return;
+    mpz_t g, r, rem;
+    mpz_inits(g, r, rem, nullptr);
+    if (q->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, q->factor[at]);
+    else mpz_set(g, (mpz_srcptr)smallest->c);
+    mpz_gcd(d, mpq_denref(scale), g);
+    auto split = [&](int i) {   /* g := gcd(d, factor), r := d / g */
+        if (q->pending[i]) mpz_gcd(g, d, q->factor[i]);
+        else mpz_set_ui(g, 1);
+        mpz_divexact(r, d, g);
+    };
+    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(d, 1) != 0; i++) {
+        if (!sum.bucket[i]) continue;
+        split(i);
+        for (term *t = sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+            mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
+            if (mpz_sgn(rem) == 0) continue;
+            mpz_gcd(r, r, rem);
+            mpz_mul(d, g, r);
         }
-        mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
     }
-    for (mpz_ptr z : quotients) bigint_free(z);
-    for (mpz_ptr z : lost) bigint_free(z);
-    mpz_clears(r, g, nullptr);
+    if (mpz_cmp_ui(d, 1) != 0) {
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            if (!sum.bucket[i]) continue;
+            split(i);
+            if (q->pending[i]) {
+                mpz_divexact(q->factor[i], q->factor[i], g);
+                if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
+            }
+            if (mpz_cmp_ui(r, 1) != 0)
+                for (term *t = sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
+        }
+        mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
+    }
+    mpz_clears(g, r, rem, nullptr);
 }
 
 /* scale := scale / s for an integer s > 0. */

@@ -652,8 +652,8 @@ static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr d)
         if (!sum.bucket[i]) continue;
         split(i);
         for (term *t = sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+            if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
             mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
-            if (mpz_sgn(rem) == 0) continue;
             mpz_gcd(r, r, rem);
             mpz_mul(d, g, r);
         }

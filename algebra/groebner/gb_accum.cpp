@@ -555,18 +555,30 @@ static void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
     }
 }
 
+/* Over Q a bucket's terms pay its pending factor whenever something is merged into it,
+ * and terms that cancel each other go on paying while they sit in different buckets: a
+ * reduction to zero cancels nearly all it meets.  So the first bucket is made large
+ * (4096 terms, 64 times more each level after), and a product usually meets at once the
+ * terms it cancels: the reductions of cyclic-6 cost a quarter less than with the buckets
+ * of Z/(p). */
+static long gb_q_accum_capacity(int level)
+{
+    int shift = 12 + 6 * level;
+    return shift < 62 ? 1L << shift : 1L << 62;
+}
+
 /* P := P + p (taken; its terms carry no factor). */
 static void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
 {
     if (!p) return;
     gb_accum &sum = a->sum;
     int i = 0;
-    while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_q_accum_capacity(i)) i++;
     for (;;) {
         gb_q_accum_settle(a, i);
         sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
         sum.length[i] += length;
-        if (sum.length[i] <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        if (sum.length[i] <= gb_q_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
         p = sum.bucket[i];
         length = sum.length[i];
         sum.bucket[i] = nullptr;

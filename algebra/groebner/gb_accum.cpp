@@ -121,6 +121,8 @@ struct ev_flat {
     uint64_t   *packed;   /* owned, or null: over Z/(p) the leading power product, then the
                              tail's, in the packing of gb_packed_layout */
     coeff       lead_inverse;   /* with packed: the inverse of the leading coefficient */
+    mpq_ptr    *monic;    /* owned, or null: over Q the canonical rationals coeffs[k] / lead,
+                             the tail of the rule made monic, made for its first S-vector */
 };
 
 static ev_flat *gb_flat_make(const poly *p)
@@ -135,6 +137,7 @@ static ev_flat *gb_flat_make(const poly *p)
     f->lead = nullptr;
     f->packed = nullptr;
     f->lead_inverse = 0;
+    f->monic = nullptr;
     f->coeffs = (coeff *)(f + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
@@ -151,6 +154,10 @@ void gb_flat_free(ev_flat *f)
     if (f->lead) {
         bigint_free(f->lead);
         for (long k = 0; k < f->count; k++) bigint_free((mpz_ptr)f->coeffs[k]);
+    }
+    if (f->monic) {
+        for (long k = 0; k < f->count; k++) bigrat_free(f->monic[k]);
+        mem_free(f->monic);
     }
     mem_free(f->packed);
     mem_free(f);
@@ -495,27 +502,188 @@ static ev_flat *gb_flat_make_q(const term *lt, const poly *tail)
     return f;
 }
 
-/* Every coefficient of the sum times s. */
-static void gb_accum_scale(gb_accum *a, mpz_srcptr s)
+/* The integer sum P of a reduction over Q, in buckets as gb_accum, each with a pending
+ * factor: bucket i stands for factor[i] times its terms.  A step multiplies the whole of
+ * P by the rule's cofactor b'; multiplying every term at every step costs the length of P
+ * times its growing size each time, so the factor of every bucket takes it instead (a
+ * product of small numbers against a few buckets), and a term pays it once, in one
+ * product, when its bucket is merged, its head is taken or the content is sought. */
+struct gb_q_accum {
+    gb_accum sum;
+    mpz_t    factor[GB_ACCUM_LEVELS];
+    bool     pending[GB_ACCUM_LEVELS];   /* factor[i] is not 1 */
+    ring    *Z;
+};
+
+static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
 {
-    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = a->bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, s);
+    gb_accum_init(&a->sum, Z);
+    a->sum.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        mpz_init(a->factor[i]);
+        a->pending[i] = false;
+    }
+    a->Z = Z;
+}
+
+static void gb_q_accum_clear(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) mpz_clear(a->factor[i]);
+}
+
+/* Bucket i with its factor applied to its terms. */
+static void gb_q_accum_settle(gb_q_accum *a, int i)
+{
+    if (!a->pending[i]) return;
+    for (term *t = a->sum.bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
+    a->pending[i] = false;
+}
+
+static void gb_q_accum_settle_all(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) gb_q_accum_settle(a, i);
+}
+
+/* P := s * P. */
+static void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        if (!a->sum.bucket[i]) continue;
+        if (a->pending[i]) mpz_mul(a->factor[i], a->factor[i], s);
+        else mpz_set(a->factor[i], s);
+        a->pending[i] = true;
+    }
+}
+
+/* Over Q a bucket's terms pay its pending factor whenever something is merged into it,
+ * and terms that cancel each other go on paying while they sit in different buckets: a
+ * reduction to zero cancels nearly all it meets.  So the first bucket is made large
+ * (4096 terms, 64 times more each level after), and a product usually meets at once the
+ * terms it cancels: the reductions of cyclic-6 cost a quarter less than with the buckets
+ * of Z/(p). */
+static long gb_q_accum_capacity(int level)
+{
+    int shift = 12 + 6 * level;
+    return shift < 62 ? 1L << shift : 1L << 62;
+}
+
+/* P := P + p (taken; its terms carry no factor). */
+static void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
+{
+    if (!p) return;
+    gb_accum &sum = a->sum;
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_q_accum_capacity(i)) i++;
+    for (;;) {
+        gb_q_accum_settle(a, i);
+        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.length[i] += length;
+        if (sum.length[i] <= gb_q_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
+        p = sum.bucket[i];
+        length = sum.length[i];
+        sum.bucket[i] = nullptr;
+        sum.length[i] = 0;
+        i++;
+    }
+}
+
+/* The leading term of P, detached, its factor applied; null when P is zero. */
+static term *gb_q_accum_pop_lead(gb_q_accum *a)
+{
+    gb_accum &sum = a->sum;
+    ring *Z = a->Z;
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            if (sum.bucket[i] && (best < 0 || Z->term_cmp(sum.bucket[i]->pp, sum.bucket[best]->pp, Z) == 1)) best = i;
+        if (best < 0) return nullptr;
+        term *lead = sum.bucket[best];
+        sum.bucket[best] = lead->next;
+        sum.length[best]--;
+        lead->next = nullptr;
+        if (a->pending[best]) mpz_mul((mpz_ptr)lead->c, (mpz_srcptr)lead->c, a->factor[best]);
+        if (!sum.bucket[best]) a->pending[best] = false;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            term *h = sum.bucket[i];
+            if (!h || Z->term_cmp(h->pp, lead->pp, Z) != 0) continue;
+            if (a->pending[i]) mpz_addmul((mpz_ptr)lead->c, (mpz_srcptr)h->c, a->factor[i]);
+            else mpz_add((mpz_ptr)lead->c, (mpz_srcptr)lead->c, (mpz_srcptr)h->c);
+            sum.bucket[i] = h->next;
+            sum.length[i]--;
+            if (!sum.bucket[i]) a->pending[i] = false;
+            term_free(h, Z);
+        }
+        if (mpz_sgn((mpz_srcptr)lead->c) != 0) return lead;
+        term_free(lead, Z);
+    }
+}
+
+static poly *gb_q_accum_take(gb_q_accum *a)
+{
+    gb_q_accum_settle_all(a);
+    return gb_accum_take(&a->sum, a->Z);
 }
 
 /* The scaling steps pile the leading coefficients of the rules into P and the denominator
  * of the scale, though much of that product divides every coefficient of P: taken out
- * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves back into the
- * scale (scale * d stays canonical, d dividing den), and P stays about the size of its
- * true coefficients. */
-static void gb_accum_take_content(gb_accum *a, mpq_ptr scale, mpz_ptr work)
+ * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves
+ * back into the scale (scale * d stays canonical, d dividing den), and P stays about the
+ * size of its true coefficients.  The pending factors are left pending: with g =
+ * gcd(d, factor) and r = d / g (prime to factor / g), a term c of the bucket stands for a
+ * multiple of d exactly when r divides c, so a first pass shrinks the candidate by the
+ * remainders of the stored terms, and a second divides the factor by g and the terms by r,
+ * exactly. */
+static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr d)
 {
-    mpz_set(work, mpq_denref(scale));
-    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(work, 1) != 0; i++)
-        for (term *t = a->bucket[i]; t && mpz_cmp_ui(work, 1) != 0; t = t->next) mpz_gcd(work, work, (mpz_srcptr)t->c);
-    if (mpz_cmp_ui(work, 1) == 0) return;
+    gb_accum &sum = q->sum;
+    /* The candidate: den's gcd with the true coefficient of the smallest term. */
+    term *smallest = nullptr;
+    int at = -1;
+    size_t least = 0;
     for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = a->bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, work);
-    mpz_divexact(mpq_denref(scale), mpq_denref(scale), work);
+        for (term *t = sum.bucket[i]; t; t = t->next) {
+            size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
+            if (!smallest || size < least) {
+                smallest = t;
+                at = i;
+                least = size;
+            }
+        }
+    if (!smallest) return;
+    mpz_t g, r, rem;
+    mpz_inits(g, r, rem, nullptr);
+    if (q->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, q->factor[at]);
+    else mpz_set(g, (mpz_srcptr)smallest->c);
+    mpz_gcd(d, mpq_denref(scale), g);
+    auto split = [&](int i) {   /* g := gcd(d, factor), r := d / g */
+        if (q->pending[i]) mpz_gcd(g, d, q->factor[i]);
+        else mpz_set_ui(g, 1);
+        mpz_divexact(r, d, g);
+    };
+    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(d, 1) != 0; i++) {
+        if (!sum.bucket[i]) continue;
+        split(i);
+        for (term *t = sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+            if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
+            mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
+            mpz_gcd(r, r, rem);
+            mpz_mul(d, g, r);
+        }
+    }
+    if (mpz_cmp_ui(d, 1) != 0) {
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            if (!sum.bucket[i]) continue;
+            split(i);
+            if (q->pending[i]) {
+                mpz_divexact(q->factor[i], q->factor[i], g);
+                if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
+            }
+            if (mpz_cmp_ui(r, 1) != 0)
+                for (term *t = sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
+        }
+        mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
+    }
+    mpz_clears(g, r, rem, nullptr);
 }
 
 /* scale := scale / s for an integer s > 0. */
@@ -528,14 +696,119 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
 }
 
 /* The rule's tail packed, made on its first use and kept with the rule. */
-static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R)
+static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 {
-    evector *rule = r->rule;
     if (!rule->tail) ev_split(rule, R);
     const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
     if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
     if (!rule->flat) rule->flat = R->char_code == CHAR_Q ? gb_flat_make_q(rule->lt, tail) : gb_flat_make(tail);
     return rule->flat;
+}
+
+static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R) { return gb_ev_flat(r->rule, R); }
+
+/* The canonical rational c / u of integers. */
+static mpq_ptr gb_q_over(mpz_srcptr c, mpz_srcptr u)
+{
+    mpq_ptr q = bigrat_new();
+    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
+    mpz_gcd(den, c, u);
+    mpz_divexact(num, c, den);
+    mpz_divexact(den, u, den);
+    if (mpz_sgn(den) < 0) {
+        mpz_neg(den, den);
+        mpz_neg(num, num);
+    }
+    return q;
+}
+
+/* The rule's tail made monic, on first use. */
+static mpq_ptr *gb_flat_monic(ev_flat *f)
+{
+    if (!f->monic) {
+        f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+        for (long k = 0; k < f->count; k++) f->monic[k] = gb_q_over((mpz_srcptr)f->coeffs[k], f->lead);
+    }
+    return f->monic;
+}
+
+/* m times each power product of the packed tail, new; false with TOO_BIG pending (and
+ * nothing left allocated) when an exponent would leave the int range. */
+static bool gb_flat_pps(const ev_flat *f, const int *m, std::vector<int *> &out)
+{
+    int n = m[-1];
+    const int *src = f->exps;
+    out.clear();
+    for (long k = 0; k < f->count; k++, src += f->width) {
+        int *pp = pp_new(n);
+        bool overflow = false;
+        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
+        out.push_back(pp);
+        if (overflow) {
+            for (int *x : out) pp_free(x);
+            out.clear();
+            math_error_set(error_by_name("TOO_BIG"));
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
+ * Lb * lt + Tb of the rules (their leading terms cancel), s = cof_a (Ta / La) - cof_b
+ * (Tb / Lb).  A term from one tail alone is a coefficient of that rule made monic, kept
+ * with the rule, so its gcd is taken once per rule rather than once per pair; where both
+ * tails meet, the difference of two canonical rationals needs only the gcd of their
+ * denominators.  The vector is the one the rational products give. */
+int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
+{
+    evector *a = p->a, *b = p->b;
+    auto fits = [R](evector *e) {
+        if (e->pending || !e->lt || e->lt_pos != 0) return false;
+        if (!e->tail) ev_split(e, R);
+        return e->tail && !e->pending && e->tail->ncomps == 1;
+    };
+    if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
+    *out = nullptr;
+    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
+    std::vector<int *> ppa, ppb;
+    if (!gb_flat_pps(fa, p->cof_a, ppa)) return 1;
+    if (!gb_flat_pps(fb, p->cof_b, ppb)) {
+        for (int *x : ppa) pp_free(x);
+        return 1;
+    }
+    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    term head, *tail = &head;
+    size_t i = 0, j = 0;
+    while (i < ppa.size() || j < ppb.size()) {
+        int order = i == ppa.size() ? 2 : j == ppb.size() ? 1 : R->term_cmp(ppa[i], ppb[j], R);
+        if (order == 1) {
+            tail = tail->next = term_new((coeff)bigrat_copy(ma[i]), ppa[i]);
+            i++;
+        } else if (order == 2) {
+            mpq_ptr q = bigrat_copy(mb[j]);
+            mpq_neg(q, q);
+            tail = tail->next = term_new((coeff)q, ppb[j]);
+            j++;
+        } else {
+            mpq_ptr q = bigrat_new();
+            mpq_sub(q, ma[i], mb[j]);
+            pp_free(ppb[j]);
+            if (mpq_sgn(q) == 0) {
+                pp_free(ppa[i]);
+                bigrat_free(q);
+            } else {
+                tail = tail->next = term_new((coeff)q, ppa[i]);
+            }
+            i++;
+            j++;
+        }
+    }
+    tail->next = nullptr;
+    mvec *v = mvec_from_poly_at(head.next, 0, 1);
+    v->shifts = shift_list_ref(a->tail->shifts);
+    *out = v;
+    return 1;
 }
 
 enum { GB_POLL_STEPS = 64 };
@@ -604,10 +877,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
     mpq_canonicalize(scale);
     gb_q_poly_to_integers(t, l, g);
     gb_q_poly_to_integers(rest, l, g);
-    gb_accum acc;
-    gb_accum_init(&acc, &Z);
-    acc.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
-    gb_accum_add(&acc, rest, poly_len(rest), &Z);
+    gb_q_accum acc;
+    gb_q_accum_init(&acc, &Z, R);
+    gb_q_accum_add(&acc, rest, poly_len(rest));
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
@@ -622,7 +894,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             else mpz_neg(a, a);
             pp_div_to(t->pp, t->pp, r->rule->lt->pp);
             if (mpz_cmp_ui(b, 1) != 0) {
-                gb_accum_scale(&acc, b);
+                gb_q_accum_scale(&acc, b);
                 gb_q_divide_scale(scale, b, l);
             }
             auto times_a = [a](coeff c) {
@@ -634,9 +906,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             poly *product = gb_mul_flat(f, t->pp, times_a, &Z, &length);
             term_free(t, &Z);
             if (gb_failed()) break;
-            gb_accum_add(&acc, product, length, &Z);
+            gb_q_accum_add(&acc, product, length);
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                gb_accum_take_content(&acc, scale, l);
+                gb_q_accum_take_content(&acc, scale, l);
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
@@ -646,9 +918,10 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
         }
         t = nullptr;
         if (gb_reduce_pauses(e, steps)) break;
-        t = gb_accum_pop_lead(&acc, &Z);
+        t = gb_q_accum_pop_lead(&acc);
     }
-    rest = gb_accum_take(&acc, &Z);
+    rest = gb_q_accum_take(&acc);
+    gb_q_accum_clear(&acc);
     gb_q_poly_to_rationals(rest, scale);
     e->value->comps[0] = rest;
     mpq_clear(scale);

@@ -38,5 +38,12 @@ poly *gb_accum_take(gb_accum *a, ring *r);
  */
 int gb_reduce_loop_fast(module_rec *M, evector **ref);
 
+/* The S-vector of a pair over Q, made fraction-free from the two rules' tails: 1 with *out
+ * set (null with the error pending when an exponent overflows), or 0 when the pair's
+ * vectors do not fit (the caller makes it the general way). */
+struct gb_pair;
+struct mvec;
+int gb_svector_q(const gb_pair *p, ring *R, mvec **out);
+
 /* Frees a rule's packed tail (evector's flat); null is ignored. */
 void gb_flat_free(struct ev_flat *f);

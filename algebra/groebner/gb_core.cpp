@@ -5,6 +5,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/evector.h"
+#include "algebra/groebner/gb_accum.h"
 #include "algebra/groebner/gb_syz.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
@@ -408,15 +409,34 @@ static int gb_pair_multipliers(const gb_pair *p, term **ta, term **tb, ring *r)
     return 1;
 }
 
+/* Whether the pair's S-vector can be made from the two tails alone: the leading terms,
+ * which cancel, then never enter the products. */
+static bool gb_pair_has_tails(const gb_pair *p, ring *r)
+{
+    for (evector *e : {p->a, p->b}) {
+        if (!e->tail && !e->pending) ev_split(e, r);
+        if (!e->tail || e->pending) return false;
+    }
+    return true;
+}
+
 mvec *gb_svector(const gb_pair *p, ring *r)
 {
+    mvec *s = nullptr;
+    if (gb_svector_q(p, r, &s)) return s;
     term *ta, *tb;
     if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
-    mvec *A = ev_value(p->a, r);
-    mvec *B = ev_value(p->b, r);
-    mvec_mul_term_in_place(A, ta, r);
-    mvec_mul_term_in_place(B, tb, r);
-    mvec *s = mvec_add_take(A, B, r);
+    mvec *A, *B;
+    if (gb_pair_has_tails(p, r)) {
+        A = mvec_mul_term(p->a->tail, ta, r);
+        B = mvec_mul_term(p->b->tail, tb, r);
+    } else {
+        A = ev_value(p->a, r);
+        B = ev_value(p->b, r);
+        mvec_mul_term_in_place(A, ta, r);
+        mvec_mul_term_in_place(B, tb, r);
+    }
+    s = mvec_add_take(A, B, r);
     term_free(ta, r);
     term_free(tb, r);
     return s;

@@ -264,3 +264,67 @@ TEST_F(Engine, copied_records_continue_independently)
     module_release(C, r);
     module_release(M, r);
 }
+
+/* The S-vector is made from the two tails (over Q from the rules' integer forms and
+ * their monic tails): it must be exactly (1/lc(a)) cof_a a - (1/lc(b)) cof_b b, computed
+ * by rational products.  Random pairs of three indeterminates whose tails share power
+ * products (so terms of both tails meet, some cancel), with fractions, a large common
+ * content and signs; each pair once with both rules split into leading term and tail, once
+ * with one left whole. */
+TEST_F(Engine, svectors_equal_the_rational_combination)
+{
+    for (int char_code : {(int)CHAR_Q, 32003}) {
+        r = test_ring(char_code, "xyz");
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        auto random_poly = [&](long content) {
+            poly *p = nullptr;
+            int terms = 2 + (int)next(6);
+            for (int k = 0; k < terms; k++) {
+                long num = ((long)next(2000) - 1000) * content, den = 1 + (long)next(3) * (long)next(90);
+                if (num == 0) num = content;
+                poly *t = mk(r, {{num, {(int)next(3), (int)next(3), (int)next(2)}, den}});
+                p = poly_add_inplace(p, t, r);
+            }
+            return p;
+        };
+        for (int round = 0; round < 200; round++) {
+            long contents[] = {1, 6, 1000000007L, 999999937L * 3};
+            poly *pa = random_poly(contents[next(4)]), *pb = random_poly(contents[next(4)]);
+            if (!pa || !pb) {
+                poly_free(pa, r);
+                poly_free(pb, r);
+                continue;
+            }
+            evector *a = ev_new(mvec_from_poly_at(poly_copy(pa, r), 0, 1), r);
+            evector *b = ev_new(mvec_from_poly_at(poly_copy(pb, r), 0, 1), r);
+            ev_split(a, r);
+            if (round % 2) ev_split(b, r);
+            gb_pair *p = gb_pair_alloc();
+            p->a = a;
+            p->b = b;
+            p->lcm = pp_lcm(pa->pp, pb->pp);
+            p->cof_a = pp_div(p->lcm, pa->pp);
+            p->cof_b = pp_div(p->lcm, pb->pp);
+            mvec *s = gb_svector(p, r);
+            coeff ia = coeff_inverse_new(pa->c, r), ib = coeff_inverse_new(pb->c, r);
+            r->ops.neg_in_place(&ib, r);
+            term *ta = term_new(ia, pp_copy(p->cof_a)), *tb = term_new(ib, pp_copy(p->cof_b));
+            poly *want = poly_add_inplace(poly_mul_term(pa, ta, r), poly_mul_term(pb, tb, r), r);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(show(s->ncomps ? s->comps[0] : nullptr, r), show(want, r)) << "round " << round;
+            term_free(ta, r);
+            term_free(tb, r);
+            poly_free(want, r);
+            mvec_free(s, r);
+            gb_pair_free(&p, r);
+            poly_free(pa, r);
+            poly_free(pb, r);
+        }
+        ring_release(r);
+        r = nullptr;
+    }
+}

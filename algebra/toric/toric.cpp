@@ -976,10 +976,11 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
         const unsigned long long *h = &t->var_bits[w * t->n];
         unsigned long long valid = w + 1 < blocks || count % 64 == 0 ? ~0ull : (1ull << (count % 64)) - 1;
         unsigned long long some = 0, two = 0;
+        /* every word, without stopping once the block is settled: the test would be
+         * mispredicted too often to save anything, here and in the banned loop below */
         for (int j : outside_vars) {
             two |= some & h[j];
             some |= h[j];
-            if (!(valid & ~two)) break;
         }
         unsigned long long low = few[w] = valid & ~two;
         if (low) low &= meets_e(h);
@@ -1010,10 +1011,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
         const unsigned long long *h = &t->var_bits[w * t->n];
         unsigned long long valid = w + 1 < blocks || count % 64 == 0 ? ~0ull : (1ull << (count % 64)) - 1;
         unsigned long long m = valid & ~few[w];
-        for (int j : banned) {
-            m &= ~h[j];
-            if (!m) break;
-        }
+        for (int j : banned) m &= ~h[j];
         if (m) m &= meets_e(h);
         for (; m; m &= m - 1) {
             int i = (int)(w * 64 + __builtin_ctzll(m));

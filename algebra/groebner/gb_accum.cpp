@@ -727,8 +727,9 @@ struct gb_packed_poly {
     uint64_t *exps = nullptr;     /* owned: words per term */
     Word     *coeffs = nullptr;   /* owned: non-zero coefficients, as the arithmetic keeps them */
     size_t    size = 0;
-    size_t    capacity = 0;
     size_t    first = 0;
+    size_t    capacity = 0;       /* terms coeffs has room for */
+    size_t    room = 0;           /* words exps has room for */
     gb_packed_poly() = default;
     gb_packed_poly(const gb_packed_poly &) = delete;
     gb_packed_poly &operator=(const gb_packed_poly &) = delete;
@@ -742,11 +743,14 @@ struct gb_packed_poly {
     /* Room for n terms of w words, the content kept. */
     void reserve(size_t n, int w)
     {
-        if (n <= capacity) return;
-        size_t grown = std::max(n, 2 * capacity);
-        exps = (uint64_t *)std::realloc(exps, grown * w * sizeof(uint64_t));
-        coeffs = (Word *)std::realloc(coeffs, grown * sizeof(Word));
-        capacity = grown;
+        if (n > capacity) {
+            capacity = std::max(n, 2 * capacity);
+            coeffs = (Word *)std::realloc(coeffs, capacity * sizeof(Word));
+        }
+        if (n * w > room) {
+            room = std::max(n * w, 2 * room);
+            exps = (uint64_t *)std::realloc(exps, room * sizeof(uint64_t));
+        }
     }
 };
 
@@ -756,8 +760,9 @@ static void gb_packed_swap(gb_packed_poly<Word> &a, gb_packed_poly<Word> &b)
     std::swap(a.exps, b.exps);
     std::swap(a.coeffs, b.coeffs);
     std::swap(a.size, b.size);
-    std::swap(a.capacity, b.capacity);
     std::swap(a.first, b.first);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.room, b.room);
 }
 
 template <class C>
@@ -767,7 +772,21 @@ struct gb_packed_accum {
     C arith;
     poly_t bucket[GB_ACCUM_LEVELS];
     poly_t scratch;
+    poly_t step;   /* the product of a step, or the rest of the element at the start */
     gb_packed_accum(const pp_packing *L, uint32_t p) : layout(L), arith(p) {}
+    /* An empty accumulator whose arrays keep their room from one reduction to the next:
+     * arrays made and given back for every reduction cost more than the work of a short
+     * one (one engine thread: one accumulator of each kind). */
+    static gb_packed_accum &reused(const pp_packing *L, uint32_t p)
+    {
+        static gb_packed_accum A(L, p);
+        A.layout = L;
+        A.arith = C(p);
+        for (poly_t &b : A.bucket) b.clear();
+        A.scratch.clear();
+        A.step.clear();
+        return A;
+    }
 };
 
 static inline bool gb_packed_greater(const uint64_t *a, const uint64_t *b, int words, const pp_packing *L)
@@ -955,11 +974,11 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vecto
 {
     ring *R = M->ring;
     int w = L->words;
-    gb_packed_accum<C> A(L, (uint32_t)R->char_code);
     uint32_t p = (uint32_t)R->char_code;
+    gb_packed_accum<C> &A = gb_packed_accum<C>::reused(L, p);
     poly *rest = e->value->comps[0];
     e->value->comps[0] = nullptr;
-    typename gb_packed_accum<C>::poly_t q;
+    typename gb_packed_accum<C>::poly_t &q = A.step;
     q.reserve(poly_len(rest), w);
     for (poly *x = rest; x; x = x->next, q.size++) {
         pp_pack(q.exps + q.size * w, x->pp, L);

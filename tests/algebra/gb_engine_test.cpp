@@ -349,3 +349,52 @@ TEST_F(Engine, pending_pairs_follow_the_merged_chain)
         }
     for (evector *e : elems) ev_release(e, r);
 }
+
+/* Rules with pairwise coprime leading terms x^2, y^2, z^2 are a Groebner basis, so
+ * f = h1 g1 + h2 g2 + h3 g3 + s, s a sum of the standard monomials (exponents at most
+ * 1), reduces to exactly s.  Over Z/(p) under DegRevLex the reduction adds its products
+ * up unreduced for p < 2^15 and reduced for larger p: small primes make many sums vanish
+ * mod p on the way, which must drop exactly the terms reduced arithmetic drops. */
+TEST_F(Engine, reductions_mod_p_keep_exact_sums)
+{
+    std::mt19937 rng(5);
+    for (int p : {3, 7, 32003, 65521}) {
+        SCOPED_TRACE(p);
+        r = test_ring(p, "xyz");
+        auto c = [&rng, p]() { return 1 + (long)(rng() % (unsigned)(p - 1)); };
+        auto random_poly = [&](int degree) {
+            poly *h = nullptr;
+            for (int i = 0; i <= degree; i++)
+                for (int j = 0; i + j <= degree; j++)
+                    for (int k = 0; i + j + k <= degree; k++) h = poly_add_inplace(h, mk(r, {{c(), {i, j, k}}}), r);
+            return h;
+        };
+        for (int round = 0; round < 20; round++) {
+            module_rec *M = ideal(
+                {{{1, {2, 0, 0}}, {c(), {1, 1, 0}}, {c(), {0, 1, 1}}, {c(), {1, 0, 0}}, {c(), {0, 0, 0}}},
+                 {{1, {0, 2, 0}}, {c(), {1, 0, 1}}, {c(), {0, 1, 1}}, {c(), {0, 0, 2}}, {c(), {0, 1, 0}}},
+                 {{1, {0, 0, 2}}, {c(), {1, 0, 0}}, {c(), {0, 1, 0}}, {c(), {0, 0, 0}}}});
+            poly *s = nullptr;
+            for (int mask = 0; mask < 8; mask++)
+                s = poly_add_inplace(s, mk(r, {{c(), {mask & 1, (mask >> 1) & 1, (mask >> 2) & 1}}}), r);
+            poly *f = poly_copy(s, r);
+            for (vlist_atom *a = M->gens->first; a; a = a->next) {
+                mvec *g = ev_value(a->value, r);
+                poly *h = random_poly(3 + round % 3);
+                f = poly_add_inplace(f, poly_mul(h, g->comps[0], r), r);
+                poly_free(h, r);
+                mvec_free(g, r);
+            }
+            mvec *v = mvec_from_poly_at(f, 0, 1);
+            mvec *rest = poly_normal_remainder(v, M, r);
+            ASSERT_NE(rest, nullptr);
+            EXPECT_EQ(show(rest->comps[0], r), show(s, r)) << round;
+            poly_free(s, r);
+            mvec_free(rest, r);
+            mvec_free(v, r);
+            module_release(M, r);
+        }
+        ring_release(r);
+        r = nullptr;
+    }
+}

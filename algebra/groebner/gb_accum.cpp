@@ -673,12 +673,13 @@ static int gb_packed_layout(pp_packing *layout, const ring *R)
 }
 
 /* The coefficient words of the packed reduction, two ways.  zp_reduced keeps residues
- * 0..p-1 and reduces every product at once.  zp_lazy, for 2 < p < 2^15, keeps the sums of
+ * 0..p-1 and reduces every product at once.  zp_lazy, for p < 2^15, keeps the sums of
  * the products as they come: a product of two residues is below 2^30, so a 64-bit word
- * takes 2^33 of them, and a word is reduced only when its term is read.  A sum's zero
- * test stays exact without reducing it: for odd p, s is a multiple of p exactly when
- * s * p^-1 mod 2^64 <= (2^64 - 1) / p.  Both drop the same terms (zero sums) and read the
- * same residues. */
+ * takes 2^33 of them, and a word is reduced only when its term is read.  Its merges do
+ * not look for sums that vanish mod p either: such a term rides along until it is read,
+ * as a zero residue, and is skipped there, which costs less than testing every sum.  Both
+ * read the same residues, and the terms that are read as zero are the ones zp_reduced
+ * drops on the way. */
 struct zp_reduced {
     typedef uint32_t word;
     uint32_t p;
@@ -688,7 +689,7 @@ struct zp_reduced {
         word c = a + b;
         return c >= p ? c - p : c;
     }
-    bool is_zero(word c) const { return c == 0; }
+    bool is_zero(word c) const { return c == 0; }   /* dropped in the merges */
     uint32_t residue(word c) const { return c; }
     /* The products by a fixed multiplier. */
     struct scaler {
@@ -702,14 +703,11 @@ struct zp_reduced {
 
 struct zp_lazy {
     typedef uint64_t word;
-    uint64_t p, inverse, multiples;
-    explicit zp_lazy(uint32_t prime) : p(prime), inverse(prime), multiples(UINT64_MAX / prime)
-    {
-        for (int i = 0; i < 5; i++) inverse *= 2 - p * inverse;   /* 3, 6, ..., 96 bits right */
-    }
-    static bool fits(int64_t p) { return p > 2 && p < (1 << 15); }
+    uint64_t p;
+    explicit zp_lazy(uint32_t prime) : p(prime) {}
+    static bool fits(int64_t p) { return p < (1 << 15); }
     word add(word a, word b) const { return a + b; }
-    bool is_zero(word c) const { return c * inverse <= multiples; }
+    bool is_zero(word) const { return false; }
     uint32_t residue(word c) const { return (uint32_t)(c % p); }
     struct scaler {
         uint64_t m;
@@ -725,7 +723,7 @@ struct zp_lazy {
 template <class Word>
 struct gb_packed_poly {
     uint64_t *exps = nullptr;     /* owned: words per term */
-    Word     *coeffs = nullptr;   /* owned: non-zero coefficients, as the arithmetic keeps them */
+    Word     *coeffs = nullptr;   /* owned: coefficients, as the arithmetic keeps them */
     size_t    size = 0;
     size_t    first = 0;
     size_t    capacity = 0;       /* terms coeffs has room for */

@@ -230,44 +230,6 @@ TEST_F(Engine, pair_orders)
     module_release(M, r);
 }
 
-/* Ctrl-C stops a run between steps; the next run finishes with the same basis. */
-TEST_F(Engine, interrupted_run_resumes)
-{
-    r = test_ring(CHAR_Q, "xyz");
-    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
-                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
-                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
-    gb_one_move(M);
-    gb_one_move(M);
-    interrupt_flag = 1;
-    gb_run(M);
-    interrupt_flag = 0;
-    EXPECT_EQ(take_pending_error().code, "INTERRUPTED");
-    EXPECT_TRUE(gb_is_computing(M));
-    gb_run(M);
-    EXPECT_EQ(math_error, nullptr);
-    EXPECT_EQ(M->gbasis->count, 6);
-    EXPECT_EQ(stats(M), (std::vector<int>{0, 30, 3, 5, 7, 0, 3, 0, 0, 2}));
-    module_release(M, r);
-}
-
-/* A copy taken in the middle of a computation goes on independently. */
-TEST_F(Engine, copied_records_continue_independently)
-{
-    r = test_ring(CHAR_Q, "xyz");
-    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
-                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
-                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
-    for (int i = 0; i < 4; i++) gb_one_move(M);
-    module_rec *C = module_copy(M, r);
-    gb_run(M);
-    gb_run(C);
-    EXPECT_EQ(shown(C->gbasis), shown(M->gbasis));
-    EXPECT_EQ(stats(C), stats(M));
-    module_release(C, r);
-    module_release(M, r);
-}
-
 /* The bounded walk that removes a pending pair, written out: the reference for the index. */
 static int walk_remove(gb_pair **chain, evector *a, evector *b, ring *r)
 {
@@ -397,4 +359,42 @@ TEST_F(Engine, reductions_mod_p_keep_exact_sums)
         ring_release(r);
         r = nullptr;
     }
+}
+
+/* Ctrl-C stops a run between steps; the next run finishes with the same basis. */
+TEST_F(Engine, interrupted_run_resumes)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    gb_one_move(M);
+    gb_one_move(M);
+    interrupt_flag = 1;
+    gb_run(M);
+    interrupt_flag = 0;
+    EXPECT_EQ(take_pending_error().code, "INTERRUPTED");
+    EXPECT_TRUE(gb_is_computing(M));
+    gb_run(M);
+    EXPECT_EQ(math_error, nullptr);
+    EXPECT_EQ(M->gbasis->count, 6);
+    EXPECT_EQ(stats(M), (std::vector<int>{0, 30, 3, 5, 7, 0, 3, 0, 0, 2}));
+    module_release(M, r);
+}
+
+/* A copy taken in the middle of a computation goes on independently. */
+TEST_F(Engine, copied_records_continue_independently)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    module_rec *M = ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                           {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                           {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    for (int i = 0; i < 4; i++) gb_one_move(M);
+    module_rec *C = module_copy(M, r);
+    gb_run(M);
+    gb_run(C);
+    EXPECT_EQ(shown(C->gbasis), shown(M->gbasis));
+    EXPECT_EQ(stats(C), stats(M));
+    module_release(C, r);
+    module_release(M, r);
 }

@@ -945,13 +945,62 @@ static int gb_packed_layout(pp_packing *layout, const ring *R)
     return R->term_cmp == term_cmp_degrevlex && pp_packing_init(layout, R, GB_PACKED_BOUND);
 }
 
+/* The coefficient words of the packed reduction, two ways.  zp_reduced keeps residues
+ * 0..p-1 and reduces every product at once.  zp_lazy, for p < 2^15, keeps the sums of
+ * the products as they come: a product of two residues is below 2^30, so a 64-bit word
+ * takes 2^33 of them, and a word is reduced only when its term is read.  Its merges do
+ * not look for sums that vanish mod p either: such a term rides along until it is read,
+ * as a zero residue, and is skipped there, which costs less than testing every sum.  Both
+ * read the same residues, and the terms that are read as zero are the ones zp_reduced
+ * drops on the way. */
+struct zp_reduced {
+    typedef uint32_t word;
+    uint32_t p;
+    explicit zp_reduced(uint32_t prime) : p(prime) {}
+    word add(word a, word b) const
+    {
+        word c = a + b;
+        return c >= p ? c - p : c;
+    }
+    bool is_zero(word c) const { return c == 0; }   /* dropped in the merges */
+    uint32_t residue(word c) const { return c; }
+    /* The products by a fixed multiplier. */
+    struct scaler {
+        zp_fixed_factor factor;
+        word operator()(coeff c) const { return (word)factor.times(c); }
+    };
+    scaler times(uint32_t m, const ring *R) const { return {zp_fixed_factor((coeff)m, R)}; }
+    /* Steps after which every word is reduced; never for reduced words. */
+    static constexpr long reduce_every = 0;
+};
+
+struct zp_lazy {
+    typedef uint64_t word;
+    uint64_t p;
+    explicit zp_lazy(uint32_t prime) : p(prime) {}
+    static bool fits(int64_t p) { return p < (1 << 15); }
+    word add(word a, word b) const { return a + b; }
+    bool is_zero(word) const { return false; }
+    uint32_t residue(word c) const { return (uint32_t)(c % p); }
+    struct scaler {
+        uint64_t m;
+        word operator()(coeff c) const { return m * (uint64_t)c; }
+    };
+    scaler times(uint32_t m, const ring *) const { return {m}; }
+    /* A word gains at most one product (below 2^30) a step: reduced every 2^32 steps, it
+     * stays below 2^62 + p. */
+    static constexpr long reduce_every = 1L << 32;
+};
+
 /* Terms first..size-1 in decreasing order; the arrays grow and are reused, never shrink. */
+template <class Word>
 struct gb_packed_poly {
     uint64_t *exps = nullptr;     /* owned: words per term */
-    uint32_t *coeffs = nullptr;   /* owned: residues 1..p-1 */
+    Word     *coeffs = nullptr;   /* owned: coefficients, as the arithmetic keeps them */
     size_t    size = 0;
-    size_t    capacity = 0;
     size_t    first = 0;
+    size_t    capacity = 0;       /* terms coeffs has room for */
+    size_t    room = 0;           /* words exps has room for */
     gb_packed_poly() = default;
     gb_packed_poly(const gb_packed_poly &) = delete;
     gb_packed_poly &operator=(const gb_packed_poly &) = delete;
@@ -965,28 +1014,50 @@ struct gb_packed_poly {
     /* Room for n terms of w words, the content kept. */
     void reserve(size_t n, int w)
     {
-        if (n <= capacity) return;
-        size_t grown = std::max(n, 2 * capacity);
-        exps = (uint64_t *)std::realloc(exps, grown * w * sizeof(uint64_t));
-        coeffs = (uint32_t *)std::realloc(coeffs, grown * sizeof(uint32_t));
-        capacity = grown;
+        if (n > capacity) {
+            capacity = std::max(n, 2 * capacity);
+            coeffs = (Word *)std::realloc(coeffs, capacity * sizeof(Word));
+        }
+        if (n * w > room) {
+            room = std::max(n * w, 2 * room);
+            exps = (uint64_t *)std::realloc(exps, room * sizeof(uint64_t));
+        }
     }
 };
 
-static void gb_packed_swap(gb_packed_poly &a, gb_packed_poly &b)
+template <class Word>
+static void gb_packed_swap(gb_packed_poly<Word> &a, gb_packed_poly<Word> &b)
 {
     std::swap(a.exps, b.exps);
     std::swap(a.coeffs, b.coeffs);
     std::swap(a.size, b.size);
-    std::swap(a.capacity, b.capacity);
     std::swap(a.first, b.first);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.room, b.room);
 }
 
+template <class C>
 struct gb_packed_accum {
+    typedef gb_packed_poly<typename C::word> poly_t;
     const pp_packing *layout;
-    uint32_t p;
-    gb_packed_poly bucket[GB_ACCUM_LEVELS];
-    gb_packed_poly scratch;
+    C arith;
+    poly_t bucket[GB_ACCUM_LEVELS];
+    poly_t scratch;
+    poly_t step;   /* the product of a step, or the rest of the element at the start */
+    gb_packed_accum(const pp_packing *L, uint32_t p) : layout(L), arith(p) {}
+    /* An empty accumulator whose arrays keep their room from one reduction to the next:
+     * arrays made and given back for every reduction cost more than the work of a short
+     * one (one engine thread: one accumulator of each kind). */
+    static gb_packed_accum &reused(const pp_packing *L, uint32_t p)
+    {
+        static gb_packed_accum A(L, p);
+        A.layout = L;
+        A.arith = C(p);
+        for (poly_t &b : A.bucket) b.clear();
+        A.scratch.clear();
+        A.step.clear();
+        return A;
+    }
 };
 
 static inline bool gb_packed_greater(const uint64_t *a, const uint64_t *b, int words, const pp_packing *L)
@@ -1005,26 +1076,26 @@ static inline bool gb_packed_equal(const uint64_t *a, const uint64_t *b, int wor
 
 /* out := a + b (from their first terms on); out is neither.  W is the number of words
  * when known at compile time, else 0 and L->words. */
-template <int W>
-static void gb_packed_merge_w(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
-                              const pp_packing *L, uint32_t p)
+template <int W, class C>
+static void gb_packed_merge_w(gb_packed_poly<typename C::word> &out, const gb_packed_poly<typename C::word> &a,
+                              const gb_packed_poly<typename C::word> &b, const pp_packing *L, const C &arith)
 {
+    typedef typename C::word word;
     const int w = W ? W : L->words;
     size_t i = a.first, j = b.first, na = a.size, nb = b.size, n = 0;
     out.clear();
     out.reserve(na - i + nb - j, w);
     uint64_t *oe = out.exps;
-    uint32_t *oc = out.coeffs;
-    auto put = [&](const uint64_t *e, uint32_t c) {
+    word *oc = out.coeffs;
+    auto put = [&](const uint64_t *e, word c) {
         for (int k = 0; k < w; k++) oe[n * w + k] = e[k];
         oc[n++] = c;
     };
     while (i < na && j < nb) {
         const uint64_t *x = a.exps + i * w, *y = b.exps + j * w;
         if (gb_packed_equal(x, y, w)) {
-            uint32_t c = a.coeffs[i] + b.coeffs[j];
-            if (c >= p) c -= p;
-            if (c) put(x, c);
+            word c = arith.add(a.coeffs[i], b.coeffs[j]);
+            if (!arith.is_zero(c)) put(x, c);
             i++;
             j++;
         } else if (gb_packed_greater(x, y, w, L)) {
@@ -1038,29 +1109,31 @@ static void gb_packed_merge_w(gb_packed_poly &out, const gb_packed_poly &a, cons
     out.size = n;
 }
 
-static void gb_packed_merge(gb_packed_poly &out, const gb_packed_poly &a, const gb_packed_poly &b,
-                            const pp_packing *L, uint32_t p)
+template <class C>
+static void gb_packed_merge(gb_packed_poly<typename C::word> &out, const gb_packed_poly<typename C::word> &a,
+                            const gb_packed_poly<typename C::word> &b, const pp_packing *L, const C &arith)
 {
     switch (L->words) {
-    case 1:  gb_packed_merge_w<1>(out, a, b, L, p); break;
-    case 2:  gb_packed_merge_w<2>(out, a, b, L, p); break;
-    default: gb_packed_merge_w<0>(out, a, b, L, p); break;
+    case 1:  gb_packed_merge_w<1>(out, a, b, L, arith); break;
+    case 2:  gb_packed_merge_w<2>(out, a, b, L, arith); break;
+    default: gb_packed_merge_w<0>(out, a, b, L, arith); break;
     }
 }
 
 /* Adds q (taken: left empty or swapped away). */
-static void gb_packed_add(gb_packed_accum &A, gb_packed_poly &q)
+template <class C>
+static void gb_packed_add(gb_packed_accum<C> &A, typename gb_packed_accum<C>::poly_t &q)
 {
     long length = (long)(q.size - q.first);
     if (length == 0) return;
     int i = 0;
     while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
     for (;;) {
-        gb_packed_poly &b = A.bucket[i];
+        auto &b = A.bucket[i];
         if (!b.live()) {
             gb_packed_swap(b, q);
         } else {
-            gb_packed_merge(A.scratch, b, q, A.layout, A.p);
+            gb_packed_merge(A.scratch, b, q, A.layout, A.arith);
             gb_packed_swap(b, A.scratch);
         }
         q.clear();
@@ -1072,30 +1145,39 @@ static void gb_packed_add(gb_packed_accum &A, gb_packed_poly &q)
     }
 }
 
-/* Takes out the leading term of the sum into exps and *c; false when the sum is zero. */
-static bool gb_packed_pop_lead(gb_packed_accum &A, uint64_t *exps, uint32_t *c)
+/* Every word of the sum reduced (lazy words that have taken many products). */
+template <class C>
+static void gb_packed_reduce_words(gb_packed_accum<C> &A)
+{
+    for (auto &b : A.bucket)
+        for (size_t k = b.first; k < b.size; k++) b.coeffs[k] = A.arith.residue(b.coeffs[k]);
+}
+
+/* Takes out the leading term of the sum into exps and *c (a residue); false when the sum
+ * is zero. */
+template <class C>
+static bool gb_packed_pop_lead(gb_packed_accum<C> &A, uint64_t *exps, uint32_t *c)
 {
     int w = A.layout->words;
     for (;;) {
         int best = -1;
         for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
-            const gb_packed_poly &b = A.bucket[i];
+            const auto &b = A.bucket[i];
             if (b.live() && (best < 0 || gb_packed_greater(b.exps + b.first * w,
                                                            A.bucket[best].exps + A.bucket[best].first * w, w, A.layout)))
                 best = i;
         }
         if (best < 0) return false;
-        gb_packed_poly &lead = A.bucket[best];
+        auto &lead = A.bucket[best];
         for (int k = 0; k < w; k++) exps[k] = lead.exps[lead.first * w + k];
-        uint32_t sum = lead.coeffs[lead.first++];
+        typename C::word sum = lead.coeffs[lead.first++];
         for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
-            gb_packed_poly &b = A.bucket[i];
+            auto &b = A.bucket[i];
             if (i == best || !b.live() || !gb_packed_equal(b.exps + b.first * w, exps, w)) continue;
-            sum += b.coeffs[b.first++];
-            if (sum >= A.p) sum -= A.p;
+            sum = A.arith.add(sum, b.coeffs[b.first++]);
         }
-        if (sum) {
-            *c = sum;
+        if (uint32_t residue = A.arith.residue(sum)) {
+            *c = residue;
             return true;
         }
     }
@@ -1110,7 +1192,8 @@ static term *gb_packed_term(const uint64_t *exps, uint32_t c, const pp_packing *
 }
 
 /* The whole sum as a polynomial of term records; the accumulator is emptied. */
-static poly *gb_packed_take(gb_packed_accum &A)
+template <class C>
+static poly *gb_packed_take(gb_packed_accum<C> &A)
 {
     std::vector<uint64_t> exps(A.layout->words);
     uint32_t c;
@@ -1156,21 +1239,21 @@ static bool gb_packed_fits(const term *t, const poly *p, const ring *R)
 
 /* The loop of gb_reduce_terms over Z/(p) on packed terms: the same steps, set-asides and
  * stops. */
+template <class C>
 static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules,
                                   const pp_packing *L)
 {
     ring *R = M->ring;
     int w = L->words;
-    gb_packed_accum A;
-    A.layout = L;
-    A.p = (uint32_t)R->char_code;
+    uint32_t p = (uint32_t)R->char_code;
+    gb_packed_accum<C> &A = gb_packed_accum<C>::reused(L, p);
     poly *rest = e->value->comps[0];
     e->value->comps[0] = nullptr;
-    gb_packed_poly q;
+    typename gb_packed_accum<C>::poly_t &q = A.step;
     q.reserve(poly_len(rest), w);
     for (poly *x = rest; x; x = x->next, q.size++) {
         pp_pack(q.exps + q.size * w, x->pp, L);
-        q.coeffs[q.size] = (uint32_t)x->c;
+        q.coeffs[q.size] = (typename C::word)x->c;
     }
     poly_free(rest, R);
     gb_packed_add(A, q);
@@ -1188,16 +1271,16 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vecto
         if (r) {
             const ev_flat *f = gb_rule_packed(r, L, R);
             for (int k = 0; k < w; k++) m[k] = lead[k] - f->packed[k];
-            uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % A.p);
-            multiplier = multiplier ? A.p - multiplier : 0;
-            zp_fixed_factor factor((coeff)multiplier, R);
+            uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % p);
+            multiplier = multiplier ? p - multiplier : 0;
+            auto times = A.arith.times(multiplier, R);
             q.clear();
             q.reserve(f->count, w);
             q.size = f->count;
             const uint64_t *src = f->packed + w;
             for (long k = 0; k < f->count; k++, src += w) {
                 for (int i = 0; i < w; i++) q.exps[k * w + i] = src[i] + m[i];
-                q.coeffs[k] = (uint32_t)factor.times(f->coeffs[k]);
+                q.coeffs[k] = times(f->coeffs[k]);
             }
             gb_packed_add(A, q);
             reduced = 1;
@@ -1205,6 +1288,7 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vecto
             ev_set_aside(e, gb_packed_term(lead.data(), c, L), 0, R);
         }
         if (gb_reduce_pauses(e, steps)) break;
+        if (C::reduce_every && steps % C::reduce_every == 0) gb_packed_reduce_words(A);
         if (!gb_packed_pop_lead(A, lead.data(), &c)) break;
     }
     e->value->comps[0] = gb_packed_take(A);
@@ -1228,6 +1312,7 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     pp_packing layout;
     if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&
         gb_packed_fits(t, e->value->comps[0], R))
-        return gb_reduce_terms_packed(M, e, t, rules, &layout);
+        return zp_lazy::fits(R->char_code) ? gb_reduce_terms_packed<zp_lazy>(M, e, t, rules, &layout)
+                                           : gb_reduce_terms_packed<zp_reduced>(M, e, t, rules, &layout);
     return gb_reduce_terms(M, e, t, rules);
 }

@@ -210,7 +210,7 @@ void gb_process_pair(module_rec *M, gb_pair *p)
 
 void gb_take_pair(module_rec *M)
 {
-    gb_pair *p = gb_pairs_pop(&M->ips);
+    gb_pair *p = gb_pending_pop(M);
     if (p) gb_process_pair(M, p);
 }
 
@@ -324,7 +324,7 @@ int gb_drop_pairs_to_degree(module_rec *M, int d)
 {
     int n = 0;
     while (M->ips && gb_pair_deg(M->ips) <= d) {
-        gb_pair *p = gb_pairs_pop(&M->ips);
+        gb_pair *p = gb_pending_pop(M);
         gb_pair_free(&p, M->ring);
         n++;
     }
@@ -345,6 +345,7 @@ int gb_drop_all_pairs(module_rec *M)
 {
     int n = gb_pairs_count(M->ips);
     gb_pairs_free(&M->ips, M->ring);
+    gb_pair_index_free(M);
     return n;
 }
 

@@ -136,6 +136,9 @@ int      gb_pairs_remove(module_rec *M, evector *a, evector *b);
  * ones, noting them in the record's pair index. */
 void     gb_pairs_enter(module_rec *M, gb_pair *fresh);
 void     gb_pair_index_free(module_rec *M);
+/* Detaches the first pending pair (null when none): pairs leave the chain only here, so
+ * that the index follows. */
+gb_pair *gb_pending_pop(module_rec *M);
 gb_pair *gb_pairs_merge(module_rec *M, gb_pair *p, gb_pair *q);
 void     gb_pairs_merge_into(module_rec *M, gb_pair **list, gb_pair *q);
 

@@ -1,6 +1,9 @@
 // Critical pairs: the pair record, its chains, the new-pair filter and the pair orders.
 #include "algebra/groebner/gb_core.h"
 
+#include <iterator>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -211,20 +214,65 @@ void gb_file_new_pair(module_rec *M, gb_pair **list, gb_pair *p)
     gb_pairs_merge_into(M, list, p);
 }
 
-/* The elements (a, b) of every pair that entered the pending chain since it was last
- * empty: a superset of the pending pairs' elements, so that a pair absent from it is not
- * pending, and gb_pairs_remove answers most calls (the pair is long gone) without a walk.
- * Nothing is taken out when a pair leaves: a stale entry, or one whose elements were freed
- * and their addresses reused, only costs the walk.  A record without an index (a copy
- * taken while pairs were pending) always walks. */
+/* --- the pending pairs -------------------------------------------------------------------
+ * The chain M->ips is what the rest of the engine and the descriptions read.  Filing new
+ * pairs into it by merging walks it up to the last new pair, and removing a pair walks it
+ * up to that pair; both grow with the number of pending pairs.  So beside the chain the
+ * record keeps an index (M->pair_index) in one of two modes:
+ *
+ * queue: the pending pairs in an ordered set by the record's pair order and then by the
+ *   sequence in which they entered, plus a table from the elements (a, b) to the pairs.
+ *   Under a pair order that is a total preorder (slots 23 to 26: degree, sugar and lcm
+ *   keys compared one after the other) a stable merge of sorted chains leaves the pairs in
+ *   exactly that (order, sequence) order, so a new pair is linked into the chain after
+ *   its predecessor in the set.  Every pair order sorts by degree here (checked at every
+ *   insertion), so the bounded walk of a removal reaches the first pending (a, b) exactly
+ *   when it is the head or its degree is within the bound: the table answers instead.
+ *
+ * chain: anything else (an empty or changed order slot, pairs out of degree order, a
+ *   chain copied from another record that is not sorted): pairs are merged and removed by
+ *   walking, as the chain's definition says.  A set of the elements of every pair that
+ *   entered since the chain was last empty (a superset of the pending ones) answers most
+ *   removals without a walk: the pair is long gone.
+ *
+ * The queue must see every change of the chain: pairs leave the front through
+ * gb_pending_pop.  A chain changed behind its back (its head is not the set's first) is
+ * noticed before the index is used, and the index falls back to the chain mode without
+ * reading the pairs it held. */
+namespace {
+using gb_elements = std::pair<const evector *, const evector *>;
+struct gb_elements_hash {
+    size_t operator()(const gb_elements &k) const
+    {
+        return std::hash<const void *>()(k.first) * 31 + std::hash<const void *>()(k.second);
+    }
+};
+struct gb_queued {
+    gb_pair      *pair;
+    unsigned long seq;
+};
+typedef int (*gb_order_fn)(module_rec *, gb_pair *, gb_pair *);
+struct gb_queue_before {
+    module_rec *M = nullptr;
+    gb_order_fn order = nullptr;
+    bool operator()(const gb_queued &x, const gb_queued &y) const
+    {
+        if (order(M, x.pair, y.pair) == 1) return true;
+        if (order(M, y.pair, x.pair) == 1) return false;
+        return x.seq < y.seq;
+    }
+};
+}  // namespace
+
 struct gb_pair_index {
-    struct key_hash {
-        size_t operator()(const std::pair<const evector *, const evector *> &k) const
-        {
-            return std::hash<const void *>()(k.first) * 31 + std::hash<const void *>()(k.second);
-        }
-    };
-    std::unordered_set<std::pair<const evector *, const evector *>, key_hash> entered;
+    int order_slot = 0;             /* queue mode: the pair order the set is sorted by */
+    unsigned long seq = 0;
+    std::set<gb_queued, gb_queue_before> queue;
+    std::unordered_multimap<gb_elements, gb_queued, gb_elements_hash> by_elements;
+    /* chain mode */
+    std::unordered_set<gb_elements, gb_elements_hash> entered;
+    bool entered_valid = false;     /* entered holds every pending pair's elements */
+    bool unsorted = false;          /* the chain did not fit a queue: wait until it empties */
 };
 
 void gb_pair_index_free(module_rec *M)
@@ -233,23 +281,166 @@ void gb_pair_index_free(module_rec *M)
     M->pair_index = nullptr;
 }
 
+static int gb_queue_order_slot(const module_rec *M)
+{
+    int s = M->strategy[GB_ROLE_PAIR_ORDER];
+    return s >= 23 && s <= 26 ? s : 0;
+}
+
+static bool gb_queue_synced(const module_rec *M, const gb_pair_index *X)
+{
+    if (X->order_slot == 0 || X->order_slot != M->strategy[GB_ROLE_PAIR_ORDER]) return false;
+    return X->queue.empty() ? M->ips == nullptr : X->queue.begin()->pair == M->ips;
+}
+
+/* To the chain mode; the entered set is made from the chain itself. */
+static void gb_queue_drop(module_rec *M, gb_pair_index *X)
+{
+    X->order_slot = 0;
+    X->queue.clear();
+    X->by_elements.clear();
+    X->entered.clear();
+    for (const gb_pair *p = M->ips; p; p = p->next) X->entered.insert({p->a, p->b});
+    X->entered_valid = true;
+}
+
+/* Queue mode over the present chain when the record's order allows it and the chain is
+ * sorted by it and by degree; false (chain mode kept) otherwise. */
+static bool gb_queue_start(module_rec *M, gb_pair_index *X)
+{
+    int slot = gb_queue_order_slot(M);
+    if (!slot || X->unsorted) return false;
+    gb_queue_before before{M, gb_strategy_table[slot].fn.pair_order};
+    for (gb_pair *p = M->ips; p; p = p->next)
+        if (!p->lcm || (p->next && (!p->next->lcm || gb_pair_deg(p) > gb_pair_deg(p->next) ||
+                                    before.order(M, p->next, p) == 1))) {
+            X->unsorted = true;
+            return false;
+        }
+    std::set<gb_queued, gb_queue_before> queue(before);
+    X->queue.swap(queue);
+    X->by_elements.clear();
+    X->seq = 0;
+    for (gb_pair *p = M->ips; p; p = p->next) {
+        gb_queued q{p, X->seq++};
+        X->queue.insert(X->queue.end(), q);
+        X->by_elements.insert({{p->a, p->b}, q});
+    }
+    X->order_slot = slot;
+    X->entered.clear();
+    X->entered_valid = false;
+    return true;
+}
+
+static void gb_queue_forget(gb_pair_index *X, const gb_pair *p)
+{
+    auto range = X->by_elements.equal_range({p->a, p->b});
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.pair == p) {
+            X->by_elements.erase(it);
+            return;
+        }
+}
+
+/* Links p into the chain at its place in the queue; false when that place breaks the
+ * degree order (p stays linked, the caller leaves the queue mode). */
+static bool gb_queue_insert(module_rec *M, gb_pair_index *X, gb_pair *p)
+{
+    gb_queued q{p, X->seq++};
+    auto it = X->queue.insert(q).first;
+    X->by_elements.insert({{p->a, p->b}, q});
+    bool sorted = true;
+    if (it == X->queue.begin()) {
+        p->next = M->ips;
+        M->ips = p;
+    } else {
+        gb_pair *before = std::prev(it)->pair;
+        p->next = before->next;
+        before->next = p;
+        sorted = gb_pair_deg(before) <= gb_pair_deg(p);
+    }
+    return sorted && (!p->next || gb_pair_deg(p) <= gb_pair_deg(p->next));
+}
+
+/* The index in the mode it can be used in: a queue out of step with the chain, or sorted
+ * by another order than the record's, is given up. */
+static gb_pair_index *gb_index(module_rec *M)
+{
+    gb_pair_index *X = M->pair_index;
+    if (X && X->order_slot && !gb_queue_synced(M, X)) gb_queue_drop(M, X);
+    return X;
+}
+
 void gb_pairs_enter(module_rec *M, gb_pair *fresh)
 {
-    if (!M->ips) {
-        if (!M->pair_index) M->pair_index = new gb_pair_index;
-        M->pair_index->entered.clear();
+    if (!M->pair_index) {
+        M->pair_index = new gb_pair_index;
+        M->pair_index->entered_valid = M->ips == nullptr;
     }
-    if (M->pair_index)
-        for (const gb_pair *p = fresh; p; p = p->next) M->pair_index->entered.insert({p->a, p->b});
+    gb_pair_index *X = gb_index(M);
+    if (!M->ips) {
+        X->entered.clear();
+        X->entered_valid = true;
+        X->unsorted = false;
+    }
+    if (!X->order_slot) gb_queue_start(M, X);
+    while (fresh && X->order_slot) {
+        gb_pair *p = fresh;
+        if (!p->lcm) {
+            gb_queue_drop(M, X);
+            break;
+        }
+        fresh = p->next;
+        if (!gb_queue_insert(M, X, p)) {
+            X->unsorted = true;
+            gb_queue_drop(M, X);
+        }
+    }
+    if (!fresh) return;
+    if (X->entered_valid)
+        for (const gb_pair *p = fresh; p; p = p->next) X->entered.insert({p->a, p->b});
     M->ips = gb_pairs_merge(M, M->ips, fresh);
+}
+
+gb_pair *gb_pending_pop(module_rec *M)
+{
+    gb_pair_index *X = M->pair_index ? gb_index(M) : nullptr;
+    gb_pair *p = gb_pairs_pop(&M->ips);
+    if (p && X && X->order_slot) {
+        X->queue.erase(X->queue.begin());
+        gb_queue_forget(X, p);
+    }
+    return p;
+}
+
+/* In the queue: the first pending (a, b) in chain order, the one the walk would meet. */
+static int gb_queue_remove(module_rec *M, gb_pair_index *X, evector *a, evector *b, long long r)
+{
+    auto range = X->by_elements.equal_range({a, b});
+    if (range.first == range.second) return 0;
+    auto first = range.first;
+    for (auto it = std::next(range.first); it != range.second; ++it)
+        if (X->queue.key_comp()(it->second, first->second)) first = it;
+    gb_queued q = first->second;
+    gb_pair *p = q.pair;
+    if (p != M->ips && gb_pair_deg(p) > r) return 0;
+    auto at = X->queue.find(q);
+    if (at == X->queue.begin()) M->ips = p->next;
+    else std::prev(at)->pair->next = p->next;
+    X->queue.erase(at);
+    X->by_elements.erase(first);
+    gb_pair_free(&p, M->ring);
+    return 1;
 }
 
 /* The pending chain is sorted by lcm degree (or by sugar, which equals it), so the walk
  * stops at the first pair of higher degree than the one looked for. */
 int gb_pairs_remove(module_rec *M, evector *a, evector *b)
 {
-    if (M->pair_index && !M->pair_index->entered.count({a, b})) return 0;
+    gb_pair_index *X = M->pair_index ? gb_index(M) : nullptr;
+    if (X && !X->order_slot && X->entered_valid && !X->entered.count({a, b})) return 0;
     long long r = pp_lcm_deg(a->lt->pp, b->lt->pp);
+    if (X && X->order_slot) return gb_queue_remove(M, X, a, b, r);
     gb_pair **link = &M->ips;
     if (*link && (*link)->a == a && (*link)->b == b) {
         gb_pair *p = *link;

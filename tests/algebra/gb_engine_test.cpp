@@ -1,6 +1,8 @@
 // The Groebner engine: stepping, statistics, pair filter, reductions and recipes on small ideals.
 #include "tests/algebra/poly_fixture.h"
 
+#include <random>
+
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/gb_core.h"
 #include "algebra/groebner/gb_recipes.h"
@@ -8,6 +10,7 @@
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
+#include "algebra/pp.h"
 #include "interp/error.h"
 #include "interp/interrupt.h"
 
@@ -225,6 +228,137 @@ TEST_F(Engine, pair_orders)
     pp_free(x.lcm);
     pp_free(y.lcm);
     module_release(M, r);
+}
+
+/* The bounded walk that removes a pending pair, written out: the reference for the index. */
+static int walk_remove(gb_pair **chain, evector *a, evector *b, ring *r)
+{
+    long long bound = pp_lcm_deg(a->lt->pp, b->lt->pp);
+    for (gb_pair **link = chain; *link; link = &(*link)->next) {
+        gb_pair *p = *link;
+        if (link != chain && gb_pair_deg(p) > bound) return 0;
+        if (p->a == a && p->b == b) {
+            *link = p->next;
+            gb_pair_free(&p, r);
+            return 1;
+        }
+        if (link == chain && gb_pair_deg(p) > bound) return 0;
+    }
+    return 0;
+}
+
+/* Filing, removing and taking pending pairs through the record's index leaves the chain
+ * the stable merges and the bounded walk make, pair for pair: under every pair order and
+ * both constructors (the plain pairs under the sugar order are not sorted by degree),
+ * with duplicate pairs, the order switched midway and a chain copied in from elsewhere. */
+TEST_F(Engine, pending_pairs_follow_the_merged_chain)
+{
+    r = test_ring(32003, "xyz");
+    std::mt19937 rng(21);
+    auto pick = [&rng](int n) { return (int)(rng() % (unsigned)n); };
+    std::vector<evector *> elems;
+    for (int i = 0; i < 7; i++) {
+        poly *m = mk(r, {{1, {pick(4), pick(3), pick(3)}}});
+        elems.push_back(ev_new(mvec_from_poly_at(m, 0, 1), r));
+    }
+    for (int order = 23; order <= 26; order++)
+        for (int sugar = 0; sugar <= 1; sugar++) {
+            module_rec *M = ideal({{{1, {1, 0, 0}}}}, kfl_standard);
+            module_rec *Ref = ideal({{{1, {1, 0, 0}}}}, kfl_standard);
+            M->strategy[GB_ROLE_PAIR_ORDER] = Ref->strategy[GB_ROLE_PAIR_ORDER] = order;
+            gb_pair *ref = nullptr;
+            for (int round = 0; round < 400; round++) {
+                int op = pick(10);
+                if (op < 4) {
+                    gb_pair *fresh = nullptr;
+                    for (int k = pick(5); k > 0; k--) {
+                        evector *a = elems[pick(7)], *b = elems[pick(7)];
+                        gb_pair *p = sugar ? gb_pair_new_sugar(M, a, b, 0) : gb_pair_new_plain(M, a, b, 0);
+                        gb_pairs_merge_into(M, &fresh, p);
+                    }
+                    ref = gb_pairs_merge(Ref, ref, gb_pairs_copy(fresh));
+                    gb_pairs_enter(M, fresh);
+                } else if (op < 7) {
+                    evector *a = elems[pick(7)], *b = elems[pick(7)];
+                    int n = gb_pairs_count(ref);
+                    if (n && pick(3)) {
+                        const gb_pair *p = ref;
+                        for (int k = pick(n); k > 0; k--) p = p->next;
+                        a = p->a, b = p->b;
+                    }
+                    ASSERT_EQ(gb_pairs_remove(M, a, b), walk_remove(&ref, a, b, r)) << round;
+                } else if (op < 9) {
+                    gb_pair *p = gb_pending_pop(M), *q = gb_pairs_pop(&ref);
+                    ASSERT_EQ(p == nullptr, q == nullptr);
+                    if (p) EXPECT_TRUE(p->a == q->a && p->b == q->b);
+                    gb_pair_free(&p, r);
+                    gb_pair_free(&q, r);
+                } else if (pick(2)) {
+                    M->strategy[GB_ROLE_PAIR_ORDER] = Ref->strategy[GB_ROLE_PAIR_ORDER] = 23 + pick(4);
+                } else {
+                    gb_pair *copy = gb_pairs_copy(M->ips);
+                    gb_pairs_free(&M->ips, r);
+                    gb_pair_index_free(M);
+                    M->ips = copy;
+                }
+                ASSERT_EQ(gb_pairs_count(M->ips), gb_pairs_count(ref)) << round;
+                for (const gb_pair *p = M->ips, *q = ref; p; p = p->next, q = q->next)
+                    ASSERT_TRUE(p->a == q->a && p->b == q->b && pp_equal(p->lcm, q->lcm)) << round;
+            }
+            gb_pairs_free(&ref, r);
+            module_release(M, r);
+            module_release(Ref, r);
+        }
+    for (evector *e : elems) ev_release(e, r);
+}
+
+/* Rules with pairwise coprime leading terms x^2, y^2, z^2 are a Groebner basis, so
+ * f = h1 g1 + h2 g2 + h3 g3 + s, s a sum of the standard monomials (exponents at most
+ * 1), reduces to exactly s.  Over Z/(p) under DegRevLex the reduction adds its products
+ * up unreduced for p < 2^15 and reduced for larger p: small primes make many sums vanish
+ * mod p on the way, which must drop exactly the terms reduced arithmetic drops. */
+TEST_F(Engine, reductions_mod_p_keep_exact_sums)
+{
+    std::mt19937 rng(5);
+    for (int p : {3, 7, 32003, 65521}) {
+        SCOPED_TRACE(p);
+        r = test_ring(p, "xyz");
+        auto c = [&rng, p]() { return 1 + (long)(rng() % (unsigned)(p - 1)); };
+        auto random_poly = [&](int degree) {
+            poly *h = nullptr;
+            for (int i = 0; i <= degree; i++)
+                for (int j = 0; i + j <= degree; j++)
+                    for (int k = 0; i + j + k <= degree; k++) h = poly_add_inplace(h, mk(r, {{c(), {i, j, k}}}), r);
+            return h;
+        };
+        for (int round = 0; round < 20; round++) {
+            module_rec *M = ideal(
+                {{{1, {2, 0, 0}}, {c(), {1, 1, 0}}, {c(), {0, 1, 1}}, {c(), {1, 0, 0}}, {c(), {0, 0, 0}}},
+                 {{1, {0, 2, 0}}, {c(), {1, 0, 1}}, {c(), {0, 1, 1}}, {c(), {0, 0, 2}}, {c(), {0, 1, 0}}},
+                 {{1, {0, 0, 2}}, {c(), {1, 0, 0}}, {c(), {0, 1, 0}}, {c(), {0, 0, 0}}}});
+            poly *s = nullptr;
+            for (int mask = 0; mask < 8; mask++)
+                s = poly_add_inplace(s, mk(r, {{c(), {mask & 1, (mask >> 1) & 1, (mask >> 2) & 1}}}), r);
+            poly *f = poly_copy(s, r);
+            for (vlist_atom *a = M->gens->first; a; a = a->next) {
+                mvec *g = ev_value(a->value, r);
+                poly *h = random_poly(3 + round % 3);
+                f = poly_add_inplace(f, poly_mul(h, g->comps[0], r), r);
+                poly_free(h, r);
+                mvec_free(g, r);
+            }
+            mvec *v = mvec_from_poly_at(f, 0, 1);
+            mvec *rest = poly_normal_remainder(v, M, r);
+            ASSERT_NE(rest, nullptr);
+            EXPECT_EQ(show(rest->comps[0], r), show(s, r)) << round;
+            poly_free(s, r);
+            mvec_free(rest, r);
+            mvec_free(v, r);
+            module_release(M, r);
+        }
+        ring_release(r);
+        r = nullptr;
+    }
 }
 
 /* Ctrl-C stops a run between steps; the next run finishes with the same basis. */

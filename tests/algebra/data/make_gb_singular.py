@@ -18,10 +18,10 @@ SINGULAR_ORDER = {"lex": "lp", "deglex": "Dp", "degrevlex": "dp"}
 NAMES = "abcd"
 
 
-def random_poly(nvars, char, maxdeg, nterms):
+def random_poly(nvars, char, maxdeg, nterms, constants=True):
     terms = {}
     for _ in range(nterms):
-        d = random.randint(1, maxdeg) if random.random() < 0.9 else 0
+        d = random.randint(1, maxdeg) if random.random() < 0.9 or not constants else 0
         e = [0] * nvars
         for _ in range(d):
             e[random.randrange(nvars)] += 1

@@ -19,49 +19,13 @@ A polynomial is a line 'poly K' followed by K lines 'COEFF E1 ... En'.
 import random
 import subprocess
 
+from make_gb_singular import DUMP as DUMP_POLY, NAMES, P, random_poly, singular_text
+
 random.seed(20261212)
-P = 32003
-NAMES = "abcd"
 CASES_PER_FIELD = 50
 
 
-def random_poly(nvars, char, maxdeg, nterms, constants=True):
-    terms = {}
-    for _ in range(nterms):
-        d = random.randint(1, maxdeg) if random.random() < 0.9 or not constants else 0
-        e = [0] * nvars
-        for _ in range(d):
-            e[random.randrange(nvars)] += 1
-        c = random.randint(-9, 9) if char == 0 else random.randint(1, P - 1)
-        if c != 0:
-            terms[tuple(e)] = c
-    if not terms:
-        terms[tuple([1] + [0] * (nvars - 1))] = 1
-    return terms
-
-
-def singular_text(poly, nvars):
-    parts = []
-    for e, c in poly.items():
-        mono = "*".join("%s^%d" % (NAMES[i], e[i]) for i in range(nvars) if e[i])
-        parts.append("(%d)%s" % (c, ("*" + mono) if mono else ""))
-    return "+".join(parts) if parts else "0"
-
-
-DUMP = r'''
-LIB "elim.lib";
-proc dumppoly(poly f) {
-  int k; intvec v; int n = nvars(basering);
-  string s = "poly " + string(size(f));
-  print(s);
-  for (k = 1; k <= size(f); k++) {
-    v = leadexp(f[k]);
-    s = string(leadcoef(f[k]));
-    for (int i = 1; i <= n; i++) { s = s + " " + string(v[i]); }
-    print(s);
-    kill i;
-  }
-}
+DUMP = 'LIB "elim.lib";\n' + DUMP_POLY + r'''
 proc dumpbasis(string kind, ideal g) {
   g = std(g);
   int m; int k = 0;

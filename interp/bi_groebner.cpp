@@ -237,8 +237,11 @@ static object *bi_mv_poincare(node *call, ring *r)
     ring *series = env_find_ring("MVP");
     if (!series) return error_naming("UNDEF_RING", "MVP");
     object *x = nullptr, *weights = nullptr;
-    object *error = args_eval_pair(call, r, &x, &weights);
-    object *result = error ? error : ops_mv_poincare(x, weights, series, r);
+    if (object *error = args_eval_pair(call, r, &x, &weights)) {
+        ring_release(series);
+        return error;
+    }
+    object *result = ops_mv_poincare(x, weights, series, r);
     object_release(x);
     object_release(weights);
     ring_release(series);

@@ -73,6 +73,9 @@ int DUPZfactor_pick_prime(DUPZfactor_state st)
 {
     if (st->failed || st->nprimes == st->max_primes) return 0;
     DUPZ f = st->f;
+    /* Above the modular factoriser's degree every prime fails: say so at once instead of
+       reducing the polynomial modulo each of them in turn. */
+    if (f->deg > DUPFF_BERLEKAMP_MAXDEG) { report_error(ERR_PRIMES_EXHAUSTED); st->failed = 1; return 0; }
     uint32_t q = st->nprimes == 0 ? 7 : FFchar(st->fields[st->nprimes - 1]);
     for (;;) {
         if (ExactPoll()) { st->failed = 1; return 0; }

@@ -100,6 +100,7 @@ static object *failure_error(void)
     switch (mv_failure) {
     case MV_INTERRUPTED:        return error_by_name("INTERRUPTED");
     case ERR_PRIMES_EXHAUSTED:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
+    case ERR_NO_MEMORY:         return error_by_name("TOO_BIG");
     case ERR_HENSEL_NOT_COPRIME: return error_internal("Hensel error: factors not coprime");
     default:                    return error_internal("factorisation failed");
     }

@@ -104,7 +104,10 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt);
 void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt);
 
 /* --- conversions ---------------------------------------------------------------------------- */
-/* Coefficient j: the sum of the coefficients of the terms with exponent j in x_k. */
+/* Coefficient j: the sum of the coefficients of the terms with exponent j in x_k.  Above
+ * MV_DENSE_DEGREE_MAX in x_k, or without memory, the failure ERR_NO_MEMORY is kept and the
+ * constant 1 is returned. */
+enum { MV_DENSE_DEGREE_MAX = 1 << 24 };
 DUPZ mvpoly_to_DUPZ(mvpoly P, int k);
 mvpoly DUPZ_to_mvpoly(DUPZ f, int k);
 /* The image in x_k with every other variable i at pt[i] >= 0. */

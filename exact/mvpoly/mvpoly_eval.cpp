@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/errors.h"
 #include "exact/mvpoly/mvpoly.h"
 
 static void dupz_strip(DUPZ f)
@@ -196,7 +197,13 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
 DUPZ mvpoly_to_DUPZ(mvpoly P, int k)
 {
     int d = mvpoly_deg_in(P, k);
-    DUPZ f = DUPZnew(d);
+    /* A dense record of a huge degree would take gigabytes (or fail to allocate): the
+       failure is kept and the constant 1 stands in, like the other failed steps. */
+    DUPZ f = d <= MV_DENSE_DEGREE_MAX ? DUPZnew(d) : nullptr;
+    if (f == nullptr) {
+        mv_fail(ERR_NO_MEMORY);
+        return DUPZnew_const(1);
+    }
     for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
     f->deg = d;
     for (; P != nullptr; P = P->next) mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], P->coeff);

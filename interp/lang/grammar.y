@@ -435,7 +435,7 @@ short_def
     : call ASSIGN expr
         {
             $$ = pn_short_def($1, $3);
-            if ($$ == NULL) {   /* a package-qualified head: refused */
+            if ($$ == NULL) {   /* a package-qualified head, or a parameter that is no name: refused */
                 parse_error_node("parse error");
                 YYABORT;
             }

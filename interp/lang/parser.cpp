@@ -1,6 +1,7 @@
 // Parser support: the command entry, syntax errors and the tree builders of the grammar.
 #include "interp/lang/parser.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -251,10 +252,24 @@ static node *node_take_child(node *parent, int i)
     return child;
 }
 
+/* A parameter of the short form: a name, or Var of a name (a parameter passed by
+   reference).  Anything else (a number, a list, a call) names no variable. */
+static int is_short_param(const node *param)
+{
+    if (param->op == parser_atom_id(PA_VAR) && param->count == 1)
+        param = param->children[0];
+    if (param->op == parser_atom_id(PA_VAR) && param->count == 1)
+        param = param->children[0];
+    return param->op == atom_nbs && param->text != NULL &&
+           (std::isalpha((unsigned char)param->text[0]) || param->text[0] == '_');
+}
+
 int fun_appl_split(node *call, node **name, node **args)
 {
     if (call->count != 2 || call->children[1]->op != parser_atom_id(PA_LIST))
         return 0;
+    for (int i = 0; i < call->children[1]->count; i++)
+        if (!is_short_param(call->children[1]->children[i])) return 0;
     *name = node_take_child(call, 0);
     *args = node_take_child(call, 1);
     for (int i = 0; i < (*args)->count; i++) {

@@ -481,6 +481,12 @@ mvec *object_take_as_vector(object *obj, ring *r)
             fail_code(obj, "EMPTY_VECTOR");
             return nullptr;
         }
+        /* Vectors of several components are ordered by the ring's term ordering, which
+           a ring without indeterminates lacks. */
+        if (((const olist *)obj->value)->count >= 2 && !ring_is_poly_ring(r)) {
+            fail_code(obj, "ONLY_POLY_VECTORS");
+            return nullptr;
+        }
         return vector_from_olist(object_take_olist(obj), r);
     case OBJ_MAT: {
         if (((const olist *)obj->value)->count != 1) {

@@ -133,6 +133,10 @@ gb_pair *gb_pair_new_plain(module_rec *M, evector *a, evector *b, int)
     b->refcount++;
     const int *la = a->lt->pp, *lb = b->lt->pp;
     p->lcm = pp_lcm(la, lb);
+    if (!p->lcm) {   /* degree beyond the int range: TOO_BIG is pending and stops the run */
+        gb_pair_free(&p, M->ring);
+        return nullptr;
+    }
     p->cof_a = pp_div(p->lcm, la);
     p->cof_b = pp_div(p->lcm, lb);
     p->coprime = M->rank == 1 ? pp_coprime(la, lb) : 0;
@@ -143,6 +147,7 @@ gb_pair *gb_pair_new_plain(module_rec *M, evector *a, evector *b, int)
 gb_pair *gb_pair_new_sugar(module_rec *M, evector *a, evector *b, int pos)
 {
     gb_pair *p = gb_pair_new_plain(M, a, b, pos);
+    if (!p) return nullptr;
     p->sugar_offset = a->sugar_offset > b->sugar_offset ? a->sugar_offset : b->sugar_offset;
     p->sugar = gb_pair_deg(p) + p->sugar_offset;
     M->stats[1]++;

@@ -243,11 +243,18 @@ static void rows_fill_hole(biterms *t, size_t i)
     t->wide.pop_back();
 }
 
-static void rows_rebuild(biterms *t)
+static void index_clear(biterms *t)
 {
     t->tree.clear();
     t->tree_low.clear();
+    t->tree_bits.clear();
+    t->leaf_of.clear();
     t->lead_hash.clear();
+}
+
+static void rows_rebuild(biterms *t)
+{
+    index_clear(t);
     t->rows.clear();
     t->gen_bits.clear();
     t->wide.clear();
@@ -278,7 +285,22 @@ static int tree_node(biterms *t)
 {
     t->tree.push_back({0, 0, -1, 0, {}});
     t->tree_low.resize(t->tree.size() * t->stride, 255);
+    t->tree_bits.push_back(0);
     return (int)t->tree.size() - 1;
+}
+
+/* Slot s joins leaf c (below the node bounds already). */
+static void leaf_push(biterms *t, int c, int s)
+{
+    t->tree[c].slots.push_back(s);
+    if ((size_t)s >= t->leaf_of.size()) t->leaf_of.resize(s + 1, -1);
+    t->leaf_of[s] = c;
+}
+
+static void node_merge(biterms *t, int at, int s)
+{
+    low_merge(t, node_low(t, at), s);
+    t->tree_bits[at] |= t->gen_bits[s];
 }
 
 /* Splits leaf at by the exponent threshold that halves it best (none when all its rows
@@ -312,8 +334,8 @@ static void tree_split(biterms *t, int at)
     lead_node &node = t->tree[at];
     for (int s : node.slots) {
         int c = child + (row_at(t, s, best_var) >= best_cut);
-        t->tree[c].slots.push_back(s);
-        low_merge(t, node_low(t, c), s);
+        leaf_push(t, c, s);
+        node_merge(t, c, s);
     }
     node.slots.clear();
     node.slots.shrink_to_fit();
@@ -329,11 +351,11 @@ static void tree_insert(biterms *t, int slot)
     if (t->tree.empty()) return;
     int at = 0;
     for (;; at = t->tree[at].child + (row_at(t, slot, t->tree[at].var) >= t->tree[at].cut)) {
-        low_merge(t, node_low(t, at), slot);
+        node_merge(t, at, slot);
         if (t->tree[at].child < 0) break;
     }
+    leaf_push(t, at, slot);
     lead_node &leaf = t->tree[at];
-    leaf.slots.push_back(slot);
     if ((int)leaf.slots.size() > LEAF_SIZE && (int)leaf.slots.size() >= 2 * leaf.tried) tree_split(t, at);
 }
 
@@ -342,14 +364,16 @@ static void tree_build(biterms *t)
 {
     t->tree.clear();
     t->tree_low.clear();
+    t->tree_bits.clear();
+    t->leaf_of.clear();
     int count = (int)t->gens.size();
     if (count < toric_index_min || count < 1 || t->gen_bits.size() != t->gens.size() || t->n > 64 ||
         t->stride > 256)
         return;
     tree_node(t);
     for (int s = 0; s < count; ++s) {
-        t->tree[0].slots.push_back(s);
-        low_merge(t, node_low(t, 0), s);
+        leaf_push(t, 0, s);
+        node_merge(t, 0, s);
     }
     if (count > LEAF_SIZE) tree_split(t, 0);
 }
@@ -435,6 +459,56 @@ static biterm *hash_find(const biterms *t, const int *m)
     return nullptr;
 }
 
+/* The cell holding slot. */
+static size_t hash_cell(const biterms *t, int slot)
+{
+    size_t mask = t->lead_hash.size() - 1, at = monomial_hash(t->gens[slot]->lead) & mask;
+    while (t->lead_hash[at] != slot + 1) at = (at + 1) & mask;
+    return at;
+}
+
+/* Empties slot's cell and moves back every later cell of its run that may take it, so the
+ * probes of the rest still reach their cells. */
+static void hash_erase(biterms *t, int slot)
+{
+    size_t mask = t->lead_hash.size() - 1, hole = hash_cell(t, slot);
+    for (size_t j = (hole + 1) & mask; t->lead_hash[j]; j = (j + 1) & mask) {
+        size_t home = monomial_hash(t->gens[t->lead_hash[j] - 1]->lead) & mask;
+        bool stays = hole < j ? home > hole && home <= j : home > hole || home <= j;
+        if (stays) continue;
+        t->lead_hash[hole] = t->lead_hash[j];
+        hole = j;
+    }
+    t->lead_hash[hole] = 0;
+}
+
+static void leaf_erase(biterms *t, int slot)
+{
+    std::vector<int> &slots = t->tree[t->leaf_of[slot]].slots;
+    auto it = std::find(slots.begin(), slots.end(), slot);
+    *it = slots.back();
+    slots.pop_back();
+}
+
+/* Slot i is about to leave the table, the last generator to fill its hole (the generators
+ * have not moved yet): the index forgets i and gives the last one i's name. */
+static void index_remove(biterms *t, int i)
+{
+    int last = (int)t->gens.size() - 1;
+    if (!t->lead_hash.empty()) {
+        hash_erase(t, i);
+        if (i != last) t->lead_hash[hash_cell(t, last)] = i + 1;
+    }
+    if (t->tree.empty()) return;
+    leaf_erase(t, i);
+    if (i != last) {
+        std::vector<int> &slots = t->tree[t->leaf_of[last]].slots;
+        *std::find(slots.begin(), slots.end(), last) = i;
+        t->leaf_of[i] = t->leaf_of[last];
+    }
+    t->leaf_of.pop_back();
+}
+
 /* Some lead of t is a multiple of e's lead (its support holds e's, 64 leads a step). */
 static bool table_has_multiple(const biterms *t, const biterm *e)
 {
@@ -493,9 +567,6 @@ static void table_rebuild_buckets(biterms *t)
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
-    t->tree.clear();
-    t->tree_low.clear();
-    t->lead_hash.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -518,8 +589,10 @@ static void table_rebuild_buckets(biterms *t)
         t->bucket_bits[at] = b->bits;
         b->pos = at;
     }
-    tree_build(t);
-    hash_build(t);
+    if (t->tree.empty()) {   /* after a sort; removals keep the index in step */
+        tree_build(t);
+        hash_build(t);
+    }
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -1065,6 +1138,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     for (size_t i = first; i < t->gens.size();) {
         biterm *o = t->gens[i];
         if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
+            index_remove(t, (int)i);
             t->gens[i] = t->gens.back();
             t->gens.pop_back();
             rows_fill_hole(t, i);

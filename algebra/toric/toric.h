@@ -23,11 +23,15 @@ struct biterm {
 };
 
 /* A node of a table's lead index: an inner node sends a lead with exponent below cut at
- * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator slots. */
+ * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator
+ * slots with copies of their support bits and exponent rows, so a search reads a leaf as
+ * one piece of memory. */
 struct lead_node {
     int var, cut, child;
     int tried;                 /* leaf size at which no exponent split the leaf */
     std::vector<int> slots;
+    std::vector<unsigned long long> bits;   /* bits[k]: support bits of slot slots[k] */
+    std::vector<unsigned char> rows;        /* row k: its exponents, the table's stride */
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the

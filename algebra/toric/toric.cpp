@@ -268,7 +268,9 @@ static void rows_rebuild(biterms *t)
  * every node keeps the least exponents of the leads below it: a divisor search enters a
  * node only when that least row divides the monomial, so it skips both the parts whose
  * exponent at the split is too high and those that all share an indeterminate the monomial
- * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes. */
+ * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes.
+ * Leaves of 64 (not fewer): a leaf is scanned by its support bits, one word a lead, which
+ * costs less than the nodes smaller leaves would add. */
 enum { LEAF_SIZE = 64 };
 
 static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }

@@ -62,11 +62,11 @@ struct biterms {
     bool antichain = false;
     std::vector<int> lead_hash;
     /* Once the table is long (and its rows in step): its leads split by exponent
-     * thresholds into leaves of a few dozen, so the reducer search visits only the nodes
-     * whose least exponents divide the monomial. A removal takes the slot out of its leaf
-     * and renames the slot that fills the hole, so the index lives as long as the table;
-     * the bounds of a node are not tightened then (lower least exponents and more
-     * support bits than its leads have only prune less). */
+     * thresholds into leaves of about 64, so the reducer and partner searches visit only
+     * the nodes whose least exponents and support bits can hold an answer. A removal
+     * takes the slot out of its leaf and renames the slot that fills the hole, so the
+     * index lives as long as the table; the bounds of a node are not tightened then
+     * (lower least exponents and more support bits than its leads have only prune less). */
     std::vector<lead_node> tree;
     std::vector<unsigned char> tree_low;          /* per node: the least exponents of its leads */
     std::vector<unsigned long long> tree_bits;    /* per node: the union of their support bits */

@@ -916,8 +916,12 @@ struct partner_search {
     const biterm *e;
     std::vector<std::pair<int, int>> rest;        /* candidates: (quotient degree, slot) */
     struct found {
-        int degree, slot;
+        unsigned long long order;   /* quotient degree, then the slot descending */
         const unsigned char *row;   /* the copy in its leaf */
+        found(int degree, int slot, const unsigned char *r)
+            : order((unsigned long long)degree << 32 | (0xffffffffu - (unsigned)slot)), row(r) {}
+        int degree() const { return (int)(order >> 32); }
+        int slot() const { return (int)(0xffffffffu - (unsigned)order); }
     };
     std::vector<found> found_in_tree;
     std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
@@ -1069,9 +1073,9 @@ static void partner_search_select(std::vector<partner> *out)
 {
     std::vector<partner_search::found> &found = g_search.found_in_tree;
     std::sort(found.begin(), found.end(), [](const partner_search::found &a, const partner_search::found &b) {
-        return a.degree != b.degree ? a.degree < b.degree : a.slot > b.slot;
+        return a.order < b.order;
     });
-    for (auto &c : found) g_search.consider(c.slot, c.row, c.degree, out);
+    for (auto &c : found) g_search.consider(c.slot(), c.row, c.degree(), out);
     found.clear();
 }
 
@@ -1212,7 +1216,7 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
             const unsigned char *row = &node.rows[j * t->stride];
             int s = node.slots[j], degree = ps.excess(row);
             if (degree <= 1 && t->wide[s]) degree = ps.quotient_degree(s);
-            if (degree <= 1) ps.found_in_tree.push_back({degree, s, row});
+            if (degree <= 1) ps.found_in_tree.emplace_back(degree, s, row);
         }
     }
     partner_search_select(out);
@@ -1241,7 +1245,7 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
             const unsigned char *row = &node.rows[j * t->stride];
             if (!bytes_below(row, below, t->stride)) continue;
             int s = node.slots[j], degree = t->wide[s] ? ps.quotient_degree(s) : ps.excess(row);
-            if (degree > 1) ps.found_in_tree.push_back({degree, s, row});
+            if (degree > 1) ps.found_in_tree.emplace_back(degree, s, row);
         }
     }
     partner_search_select(out);

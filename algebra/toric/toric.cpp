@@ -243,11 +243,18 @@ static void rows_fill_hole(biterms *t, size_t i)
     t->wide.pop_back();
 }
 
-static void rows_rebuild(biterms *t)
+static void index_clear(biterms *t)
 {
     t->tree.clear();
     t->tree_low.clear();
+    t->tree_bits.clear();
+    t->leaf_of.clear();
     t->lead_hash.clear();
+}
+
+static void rows_rebuild(biterms *t)
+{
+    index_clear(t);
     t->rows.clear();
     t->gen_bits.clear();
     t->wide.clear();
@@ -261,8 +268,10 @@ static void rows_rebuild(biterms *t)
  * every node keeps the least exponents of the leads below it: a divisor search enters a
  * node only when that least row divides the monomial, so it skips both the parts whose
  * exponent at the split is too high and those that all share an indeterminate the monomial
- * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes. */
-enum { LEAF_SIZE = 32 };
+ * lacks. The leaves hold generator slots; the answers are exact, the tree only prunes.
+ * Leaves of 64 (not fewer): a leaf is scanned by its support bits, one word a lead, which
+ * costs less than the nodes smaller leaves would add. */
+enum { LEAF_SIZE = 64 };
 
 static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }
 
@@ -276,21 +285,44 @@ static void low_merge(const biterms *t, unsigned char *low, int slot)
 
 static int tree_node(biterms *t)
 {
-    t->tree.push_back({0, 0, -1, 0, {}});
+    t->tree.push_back({0, 0, -1, 0, {}, {}, {}});
     t->tree_low.resize(t->tree.size() * t->stride, 255);
+    t->tree_bits.push_back(0);
     return (int)t->tree.size() - 1;
+}
+
+/* Slot s joins leaf c (below the node bounds already), with its support bits and row. */
+static void leaf_push_entry(biterms *t, int c, int s, unsigned long long bits, const unsigned char *row)
+{
+    lead_node &leaf = t->tree[c];
+    leaf.slots.push_back(s);
+    leaf.bits.push_back(bits);
+    leaf.rows.insert(leaf.rows.end(), row, row + t->stride);
+    if ((size_t)s >= t->leaf_of.size()) t->leaf_of.resize(s + 1, -1);
+    t->leaf_of[s] = c;
+}
+
+static void leaf_push(biterms *t, int c, int s)
+{
+    leaf_push_entry(t, c, s, t->gen_bits[s], &t->rows[(size_t)s * t->stride]);
+}
+
+static void node_merge(biterms *t, int at, int s)
+{
+    low_merge(t, node_low(t, at), s);
+    t->tree_bits[at] |= t->gen_bits[s];
 }
 
 /* Splits leaf at by the exponent threshold that halves it best (none when all its rows
  * agree). */
 static void tree_split(biterms *t, int at)
 {
-    std::vector<int> &slots = t->tree[at].slots;
-    int size = (int)slots.size(), best_var = -1, best_cut = 0, best_gap = size;
+    const std::vector<unsigned char> &rows = t->tree[at].rows;
+    int size = (int)t->tree[at].slots.size(), best_var = -1, best_cut = 0, best_gap = size;
     int hist[256];
     for (int var = 0; var < t->n; ++var) {
         std::fill(hist, hist + 256, 0);
-        for (int s : slots) hist[row_at(t, s, var)]++;
+        for (int k = 0; k < size; ++k) hist[rows[(size_t)k * t->stride + var]]++;
         int above = size;   /* rows with exponent >= cut */
         for (int cut = 1; cut < 256 && above > 0; ++cut) {
             above -= hist[cut - 1];
@@ -310,13 +342,15 @@ static void tree_split(biterms *t, int at)
     int child = tree_node(t);
     tree_node(t);
     lead_node &node = t->tree[at];
-    for (int s : node.slots) {
-        int c = child + (row_at(t, s, best_var) >= best_cut);
-        t->tree[c].slots.push_back(s);
-        low_merge(t, node_low(t, c), s);
+    for (int k = 0; k < size; ++k) {
+        const unsigned char *row = &node.rows[(size_t)k * t->stride];
+        int c = child + (row[best_var] >= best_cut);
+        leaf_push_entry(t, c, node.slots[k], node.bits[k], row);
+        node_merge(t, c, node.slots[k]);
     }
-    node.slots.clear();
-    node.slots.shrink_to_fit();
+    node.slots = {};
+    node.bits = {};
+    node.rows = {};
     node.var = best_var;
     node.cut = best_cut;
     node.child = child;
@@ -329,11 +363,11 @@ static void tree_insert(biterms *t, int slot)
     if (t->tree.empty()) return;
     int at = 0;
     for (;; at = t->tree[at].child + (row_at(t, slot, t->tree[at].var) >= t->tree[at].cut)) {
-        low_merge(t, node_low(t, at), slot);
+        node_merge(t, at, slot);
         if (t->tree[at].child < 0) break;
     }
+    leaf_push(t, at, slot);
     lead_node &leaf = t->tree[at];
-    leaf.slots.push_back(slot);
     if ((int)leaf.slots.size() > LEAF_SIZE && (int)leaf.slots.size() >= 2 * leaf.tried) tree_split(t, at);
 }
 
@@ -342,14 +376,16 @@ static void tree_build(biterms *t)
 {
     t->tree.clear();
     t->tree_low.clear();
+    t->tree_bits.clear();
+    t->leaf_of.clear();
     int count = (int)t->gens.size();
     if (count < toric_index_min || count < 1 || t->gen_bits.size() != t->gens.size() || t->n > 64 ||
         t->stride > 256)
         return;
     tree_node(t);
     for (int s = 0; s < count; ++s) {
-        t->tree[0].slots.push_back(s);
-        low_merge(t, node_low(t, 0), s);
+        leaf_push(t, 0, s);
+        node_merge(t, 0, s);
     }
     if (count > LEAF_SIZE) tree_split(t, 0);
 }
@@ -369,13 +405,6 @@ static bool bytes_below(const unsigned char *row, const unsigned char *q, int st
         if (row[k] > q[k]) return false;
     return true;
 #endif
-}
-
-/* The lead of slot i divides the monomial whose capped exponents are q; exact unless row
- * i is wide. */
-static bool row_below(const biterms *t, size_t i, const unsigned char *q)
-{
-    return bytes_below(&t->rows[i * t->stride], q, t->stride);
 }
 
 /* The exponents of m as a capped row. */
@@ -433,6 +462,62 @@ static biterm *hash_find(const biterms *t, const int *m)
         if (mterm_equal(o->lead, m)) return o;
     }
     return nullptr;
+}
+
+/* The cell holding slot. */
+static size_t hash_cell(const biterms *t, int slot)
+{
+    size_t mask = t->lead_hash.size() - 1, at = monomial_hash(t->gens[slot]->lead) & mask;
+    while (t->lead_hash[at] != slot + 1) at = (at + 1) & mask;
+    return at;
+}
+
+/* Empties slot's cell and moves back every later cell of its run that may take it, so the
+ * probes of the rest still reach their cells. */
+static void hash_erase(biterms *t, int slot)
+{
+    size_t mask = t->lead_hash.size() - 1, hole = hash_cell(t, slot);
+    for (size_t j = (hole + 1) & mask; t->lead_hash[j]; j = (j + 1) & mask) {
+        size_t home = monomial_hash(t->gens[t->lead_hash[j] - 1]->lead) & mask;
+        bool stays = hole < j ? home > hole && home <= j : home > hole || home <= j;
+        if (stays) continue;
+        t->lead_hash[hole] = t->lead_hash[j];
+        hole = j;
+    }
+    t->lead_hash[hole] = 0;
+}
+
+/* The leaf's last entry takes the place of slot's. */
+static void leaf_erase(biterms *t, int slot)
+{
+    lead_node &leaf = t->tree[t->leaf_of[slot]];
+    size_t k = std::find(leaf.slots.begin(), leaf.slots.end(), slot) - leaf.slots.begin();
+    size_t last = leaf.slots.size() - 1, stride = t->stride;
+    leaf.slots[k] = leaf.slots[last];
+    leaf.bits[k] = leaf.bits[last];
+    std::copy_n(&leaf.rows[last * stride], stride, &leaf.rows[k * stride]);
+    leaf.slots.pop_back();
+    leaf.bits.pop_back();
+    leaf.rows.resize(last * stride);
+}
+
+/* Slot i is about to leave the table, the last generator to fill its hole (the generators
+ * have not moved yet): the index forgets i and gives the last one i's name. */
+static void index_remove(biterms *t, int i)
+{
+    int last = (int)t->gens.size() - 1;
+    if (!t->lead_hash.empty()) {
+        hash_erase(t, i);
+        if (i != last) t->lead_hash[hash_cell(t, last)] = i + 1;
+    }
+    if (t->tree.empty()) return;
+    leaf_erase(t, i);
+    if (i != last) {
+        std::vector<int> &slots = t->tree[t->leaf_of[last]].slots;
+        *std::find(slots.begin(), slots.end(), last) = i;
+        t->leaf_of[i] = t->leaf_of[last];
+    }
+    t->leaf_of.pop_back();
 }
 
 /* Some lead of t is a multiple of e's lead (its support holds e's, 64 leads a step). */
@@ -493,9 +578,6 @@ static void table_rebuild_buckets(biterms *t)
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
-    t->tree.clear();
-    t->tree_low.clear();
-    t->lead_hash.clear();
     std::fill(t->ends.begin(), t->ends.end(), 0);
     if (t->gens.empty()) {
         std::fputs("Err: SetOrderedBiterms, Len==0", stderr);
@@ -518,8 +600,10 @@ static void table_rebuild_buckets(biterms *t)
         t->bucket_bits[at] = b->bits;
         b->pos = at;
     }
-    tree_build(t);
-    hash_build(t);
+    if (t->tree.empty()) {   /* after a sort; removals keep the index in step */
+        tree_build(t);
+        hash_build(t);
+    }
 }
 
 /* Ascending degree by exchanges (not stable: the exchanges fix the order of equal degrees). */
@@ -560,11 +644,11 @@ static biterm *table_reducer(const biterms *t, const int *m)
                 if (q[node.var] >= node.cut) stack.push_back(node.child + 1);
                 continue;
             }
-            for (int s : node.slots) {
-                if (t->gen_bits[s] & outside) continue;
+            for (size_t j = 0; j < node.slots.size(); ++j) {
+                if ((node.bits[j] & outside) || !bytes_below(&node.rows[j * t->stride], q, t->stride)) continue;
+                int s = node.slots[j];
                 const biterm *o = t->gens[s];
-                if (o->pos > best && o->pos < limit && (t->wide[s] ? mterm_divides(m, o->lead) : row_below(t, s, q)))
-                    best = o->pos;
+                if (o->pos > best && o->pos < limit && (!t->wide[s] || mterm_divides(m, o->lead))) best = o->pos;
             }
         }
         return best < 0 ? nullptr : B[best];
@@ -831,6 +915,15 @@ struct partner_search {
     const biterms *t;
     const biterm *e;
     std::vector<std::pair<int, int>> rest;        /* candidates: (quotient degree, slot) */
+    struct found {
+        unsigned long long order;   /* quotient degree, then the slot descending */
+        const unsigned char *row;   /* the copy in its leaf */
+        found(int degree, int slot, const unsigned char *r)
+            : order((unsigned long long)degree << 32 | (0xffffffffu - (unsigned)slot)), row(r) {}
+        int degree() const { return (int)(order >> 32); }
+        int slot() const { return (int)(0xffffffffu - (unsigned)order); }
+    };
+    std::vector<found> found_in_tree;
     std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
     std::vector<std::pair<int, int>> spans;       /* their (start, length) in bounds */
     std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
@@ -853,7 +946,12 @@ struct partner_search {
                 if (l[sup[k]] > e->lead[sup[k]]) d += l[sup[k]] - e->lead[sup[k]];
             return d;
         }
-        const unsigned char *row = &t->rows[i * t->stride];
+        return excess(&t->rows[i * t->stride]);
+    }
+
+    /* The degree of (row - E)^+ on capped exponents: a lower bound for the quotient. */
+    int excess(const unsigned char *row) const
+    {
 #if defined(__SSE2__)
         __m128i sum = _mm_setzero_si128();
         for (int k = 0; k < t->stride; k += 16) {
@@ -864,18 +962,18 @@ struct partner_search {
         return _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum));
 #else
         int d = 0;
-        for (int k = 0; k < t->n; ++k)
+        for (int k = 0; k < t->stride; ++k)
             if (row[k] > erow[k]) d += row[k] - erow[k];
         return d;
 #endif
     }
 
-    /* Some survivor's quotient divides slot i's. */
-    bool dominated(size_t i) const
+    /* Some survivor's quotient divides slot i's; row: its exponent row (a copy will do). */
+    bool dominated(size_t i, const unsigned char *row) const
     {
         if (dominant) return true;
-        if (!t->wide[i]) {
-            const unsigned char *row = &t->rows[i * t->stride];
+        bool wide = t->wide[i];
+        if (!wide) {
 #if defined(__SSE2__)
             for (int k = 0; k < t->stride; k += 16) {
                 __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
@@ -892,12 +990,16 @@ struct partner_search {
         }
         for (auto &sp : spans) {
             bool divides = true;
-            for (int k = sp.first; k < sp.first + sp.second && divides; ++k)
-                divides = exponent(i, bounds[k].first) >= bounds[k].second;
+            for (int k = sp.first; k < sp.first + sp.second && divides; ++k) {
+                int j = bounds[k].first;
+                divides = (wide ? t->gens[i]->lead[j] : row[j - 1]) >= bounds[k].second;
+            }
             if (divides) return true;
         }
         return false;
     }
+
+    bool dominated(size_t i) const { return dominated(i, &t->rows[i * t->stride]); }
 
     void keep(size_t i, int degree, std::vector<partner> *out)
     {
@@ -926,17 +1028,23 @@ struct partner_search {
     {
         if (!dominated(i)) keep(i, degree, out);
     }
+
+    void consider(size_t i, const unsigned char *row, int degree, std::vector<partner> *out)
+    {
+        if (!dominated(i, row)) keep(i, degree, out);
+    }
 };
 }
 
-/* The partners of e in t in the order select_candidates gives; false when the rows cannot
- * serve (more than 64 indeterminates, so the support bits are not exact, an exponent of
- * e's lead above 254, or rows out of step). */
-static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<partner> *out)
+static partner_search g_search;
+
+/* Readies g_search for e's partners in t; false when the rows cannot serve (more than 64
+ * indeterminates, so the support bits are not exact, an exponent of e's lead above 254,
+ * or rows out of step). */
+static bool partner_search_begin(const biterms *t, const biterm *e)
 {
-    static partner_search ps;
-    size_t count = t->gens.size();
-    if (t->n > 64 || t->stride > 256 || t->gen_bits.size() != count) return false;
+    partner_search &ps = g_search;
+    if (t->n > 64 || t->stride > 256 || t->gen_bits.size() != t->gens.size()) return false;
     const int *el = e->lead;
     std::fill(std::begin(ps.erow), std::end(ps.erow), 0);
     std::fill(std::begin(ps.one_bound), std::end(ps.one_bound), 255);
@@ -947,17 +1055,41 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     }
     ps.t = t;
     ps.e = e;
+    ps.rest.clear();
     ps.bounds.clear();
     ps.spans.clear();
     ps.ones.clear();
     ps.dominant = false;
+    return true;
+}
+
+static bool candidate_before(const std::pair<int, int> &a, const std::pair<int, int> &b)
+{
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+}
+
+/* The candidates the tree walk found, in the order of the full sort, kept or dropped. */
+static void partner_search_select(std::vector<partner> *out)
+{
+    std::vector<partner_search::found> &found = g_search.found_in_tree;
+    std::sort(found.begin(), found.end(), [](const partner_search::found &a, const partner_search::found &b) {
+        return a.order < b.order;
+    });
+    for (auto &c : found) g_search.consider(c.slot(), c.row, c.degree(), out);
+    found.clear();
+}
+
+/* The partners of e in t in the order select_candidates gives, from the support words of
+ * every block of 64 leads; false when the rows cannot serve. */
+static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<partner> *out)
+{
+    partner_search &ps = g_search;
+    size_t count = t->gens.size();
+    if (!partner_search_begin(t, e)) return false;
     out->clear();
     const unsigned long long ebits = e->bits, *bits = t->gen_bits.data();
     std::vector<std::pair<int, int>> &cands = ps.rest;   /* (quotient degree, slot) */
     cands.clear();
-    auto order = [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    };
     /* at most one indeterminate outside E's support, by blocks of 64 leads: "some" and
      * "two" collect the leads with one and with two such indeterminates */
     static std::vector<int> inside, outside_vars;
@@ -994,7 +1126,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
         auto end = std::partition(cands.begin(), cands.end(), [degree](const std::pair<int, int> &c) {
             return c.first <= degree;
         });
-        std::sort(cands.begin(), end, order);
+        std::sort(cands.begin(), end, candidate_before);
         for (auto c = cands.begin(); c != end; ++c) ps.consider(c->second, c->first, out);
         return (size_t)(end - cands.begin());
     };
@@ -1051,6 +1183,75 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
     return true;
 }
 
+/*
+ * The same partners through the lead index, two walks that enter a node only when its
+ * leads' support bits meet E's. The first collects the candidates of quotient degree at
+ * most one (a node's least exponents bound its quotients from below), and selects them;
+ * a survivor of degree one x_j then drops every lead whose exponent at x_j reaches its
+ * own, so the second walk stays below those exponents and collects the rest. False
+ * without an index or when the rows cannot serve.
+ */
+static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<partner> *out)
+{
+    partner_search &ps = g_search;
+    if (t->tree.empty() || !partner_search_begin(t, e)) return false;
+    out->clear();
+    const unsigned long long ebits = e->bits;
+    static std::vector<int> stack;
+    stack.assign(1, 0);
+    while (!stack.empty()) {
+        int at = stack.back();
+        stack.pop_back();
+        if (!(t->tree_bits[at] & ebits) || ps.excess(&t->tree_low[(size_t)at * t->stride]) > 1) continue;
+        const lead_node &node = t->tree[at];
+        if (node.child >= 0) {
+            stack.push_back(node.child);
+            if (node.cut <= ps.erow[node.var] + 1) stack.push_back(node.child + 1);
+            continue;
+        }
+        for (size_t j = 0; j < node.slots.size(); ++j) {
+            /* at most one indeterminate outside E's support, one in it */
+            unsigned long long b = node.bits[j], outside = b & ~ebits;
+            if (!(b & ebits) || (outside & (outside - 1))) continue;
+            const unsigned char *row = &node.rows[j * t->stride];
+            int s = node.slots[j], degree = ps.excess(row);
+            if (degree <= 1 && t->wide[s]) degree = ps.quotient_degree(s);
+            if (degree <= 1) ps.found_in_tree.emplace_back(degree, s, row);
+        }
+    }
+    partner_search_select(out);
+    if (ps.dominant) return true;
+    alignas(16) unsigned char below[256];   /* the exponents no survivor so far reaches */
+    unsigned long long banned = 0;          /* indeterminates outside E's support among them */
+    for (int k = 0; k < t->stride; ++k) {
+        below[k] = ps.one_bound[k] == 255 ? 255 : ps.one_bound[k] - 1;
+        if (k < t->n && below[k] == 0) banned |= 1ull << k;
+    }
+    stack.assign(1, 0);
+    while (!stack.empty()) {
+        int at = stack.back();
+        stack.pop_back();
+        if (!(t->tree_bits[at] & ebits) || !bytes_below(&t->tree_low[(size_t)at * t->stride], below, t->stride))
+            continue;
+        const lead_node &node = t->tree[at];
+        if (node.child >= 0) {
+            stack.push_back(node.child);
+            if (node.cut <= below[node.var]) stack.push_back(node.child + 1);
+            continue;
+        }
+        for (size_t j = 0; j < node.slots.size(); ++j) {
+            unsigned long long b = node.bits[j];
+            if (!(b & ebits) || (b & banned)) continue;
+            const unsigned char *row = &node.rows[j * t->stride];
+            if (!bytes_below(row, below, t->stride)) continue;
+            int s = node.slots[j], degree = t->wide[s] ? ps.quotient_degree(s) : ps.excess(row);
+            if (degree > 1) ps.found_in_tree.emplace_back(degree, s, row);
+        }
+    }
+    partner_search_select(out);
+    return true;
+}
+
 /* Adds e to t with its critical pairs; pos: the position of idx in the saturation list
  * (mode 1), -1 otherwise. */
 static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
@@ -1065,6 +1266,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     for (size_t i = first; i < t->gens.size();) {
         biterm *o = t->gens[i];
         if (!(e->bits & ~o->bits) && mterm_divides(o->lead, e->lead)) {
+            index_remove(t, (int)i);
             t->gens[i] = t->gens.back();
             t->gens.pop_back();
             rows_fill_hole(t, i);
@@ -1083,7 +1285,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     }
     if (removed) table_rebuild_buckets(t);
     static std::vector<partner> kept;
-    if (!partners_from_rows(t, e, &kept)) {
+    if (!partners_from_tree(t, e, &kept) && !partners_from_rows(t, e, &kept)) {
         static candidate_pool pool;
         pool.items.clear();
         pool.entries.clear();

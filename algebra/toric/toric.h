@@ -23,11 +23,15 @@ struct biterm {
 };
 
 /* A node of a table's lead index: an inner node sends a lead with exponent below cut at
- * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator slots. */
+ * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator
+ * slots with copies of their support bits and exponent rows, so a search reads a leaf as
+ * one piece of memory. */
 struct lead_node {
     int var, cut, child;
     int tried;                 /* leaf size at which no exponent split the leaf */
     std::vector<int> slots;
+    std::vector<unsigned long long> bits;   /* bits[k]: support bits of slot slots[k] */
+    std::vector<unsigned char> rows;        /* row k: its exponents, the table's stride */
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
@@ -58,10 +62,15 @@ struct biterms {
     bool antichain = false;
     std::vector<int> lead_hash;
     /* Once the table is long (and its rows in step): its leads split by exponent
-     * thresholds into leaves of a few dozen, so the reducer search visits only the nodes
-     * whose least exponents divide the monomial. */
+     * thresholds into leaves of about 64, so the reducer and partner searches visit only
+     * the nodes whose least exponents and support bits can hold an answer. A removal
+     * takes the slot out of its leaf and renames the slot that fills the hole, so the
+     * index lives as long as the table; the bounds of a node are not tightened then
+     * (lower least exponents and more support bits than its leads have only prune less). */
     std::vector<lead_node> tree;
-    std::vector<unsigned char> tree_low;   /* per node: the least exponents of its leads */
+    std::vector<unsigned char> tree_low;          /* per node: the least exponents of its leads */
+    std::vector<unsigned long long> tree_bits;    /* per node: the union of their support bits */
+    std::vector<int> leaf_of;                     /* per slot: the leaf that holds it */
 };
 
 int      biterm_degree(const biterm *b);

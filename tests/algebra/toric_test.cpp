@@ -202,6 +202,29 @@ TEST_F(Toric, EveryMethodKeepsItsPinnedOutputs)
     EXPECT_EQ(cases, 33);
 }
 
+/* Elements whose leads a new lead divides leave the table, the last generator filling each
+ * hole; the lead index follows by renaming slots instead of being rebuilt. A stale slot
+ * would show as a partner or reducer missed or misplaced, so every method must give the
+ * same basis with the index from the second generator on as without it (the same kernel
+ * basis both times: it is drawn with rand()). */
+TEST_F(Toric, TheLeadIndexFollowsRemovals)
+{
+    for (int mode : {0, 1, 2}) {
+        for (const toric_instance &t : instances()) {
+            toric_mode = mode;
+            int_rows plain, indexed;
+            std::vector<int> scale;
+            toric_index_min = 512;
+            srand(7);
+            ASSERT_TRUE(toric_of_matrix(t.matrix, &plain, &scale)) << t.name << " mode " << mode;
+            toric_index_min = 2;
+            srand(7);
+            ASSERT_TRUE(toric_of_matrix(t.matrix, &indexed, &scale)) << t.name << " mode " << mode;
+            EXPECT_EQ(indexed, plain) << t.name << " mode " << mode;
+        }
+    }
+}
+
 TEST_F(Toric, BinomialInputIsDeterministic)
 {
     /* the twisted cubic from two of its binomials, saturated by z (coordinate 3) */

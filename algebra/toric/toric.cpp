@@ -105,62 +105,83 @@ static unsigned long long support_bits(const int *m)
     return bits;
 }
 
+/* Work block of the reduction for the vector length of the computation: the trailing
+ * monomial of the element being made or reduced, filled beside its lead. */
+static int *g_tail = nullptr;
+
+static int *work_tail(int n)
+{
+    if (g_tail && mterm_count(g_tail) != n) {
+        mterm_free(g_tail);
+        g_tail = nullptr;
+    }
+    if (!g_tail) g_tail = mterm_new(n);
+    return g_tail;
+}
+
+/* b->v given: turned so that its larger term comes first, its lead and bits made to match
+ * (the lead block is reused) and its trailing monomial left in the work block, all in
+ * place; false for v = 0. */
+static bool biterm_orient(biterm *b, int idx)
+{
+    int *v = b->v, *tail = work_tail(v[0]);
+    int c = toric_cmp(v, idx);
+    if (c == 0) return false;
+    if (c == 2) ivec_negate(v);
+    mterm_set_parts(b->lead, tail, v);
+    b->bits = support_bits(b->lead);
+    b->neg = support_bits(tail);
+    return true;
+}
+
 /* Takes v: none for v = 0, else the oriented biterm. */
 static biterm *biterm_normalize(int *v, int idx)
 {
-    int c = toric_cmp(v, idx);
-    if (c == 0) {
-        ivec_free(v);
-        return nullptr;
-    }
-    if (c == 2) ivec_negate(v);
     biterm *b = rum_new<biterm>();
     b->v = v;
-    b->lead = mterm_pos_part(v);
-    b->bits = support_bits(b->lead);
-    return b;
+    b->lead = mterm_new(v[0]);
+    if (biterm_orient(b, idx)) return b;
+    biterm_free(b);
+    return nullptr;
 }
 
-/* a.v - sign * b.v; entries and both term degrees must stay in the int range. */
-static int *vec_combine(const int *a, const int *b, int sign)
+/* out := a - sign * b (out may be a); entries and both term degrees must stay in the int
+ * range, else out becomes 0 and TOO_BIG is pending. */
+template <int sign> static int *vec_combine_signed(int *out, const int *a, const int *b)
 {
     int n = a[0];
-    int *v = ivec_new(n);
     long long dp = 0, dm = 0;
     for (int i = 1; i <= n; ++i) {
-        long long x = (long long)a[i] - (long long)sign * b[i];
-        if (x > 0) dp += x;
-        else dm -= x;
-        v[i] = (int)x;
+        long long x = (long long)a[i] - sign * (long long)b[i];
+        dp += x > 0 ? x : 0;
+        dm += x < 0 ? -x : 0;
+        out[i] = (int)x;
     }
     if (dp > INT_MAX || dm > INT_MAX) {
         fail_with("TOO_BIG");
-        for (int i = 1; i <= n; ++i) v[i] = 0;
+        for (int i = 1; i <= n; ++i) out[i] = 0;
     }
-    return v;
+    return out;
 }
 
-/* a is consumed, b kept. */
-static biterm *biterm_diff(biterm *a, const biterm *b, int idx)
+static int *vec_combine_to(int *out, const int *a, const int *b, int sign)
 {
-    int *v = vec_combine(a->v, b->v, 1);
-    biterm_free(a);
-    return biterm_normalize(v, idx);
+    return sign == 1 ? vec_combine_signed<1>(out, a, b) : vec_combine_signed<-1>(out, a, b);
 }
 
-static biterm *biterm_sum(biterm *a, const biterm *b, int idx)
+/* e := e - sign * r, normalised in place; false when it became zero. */
+static bool biterm_combine(biterm *e, const biterm *r, int sign, int idx)
 {
-    int *v = vec_combine(a->v, b->v, -1);
-    biterm_free(a);
-    return biterm_normalize(v, idx);
+    vec_combine_to(e->v, e->v, r->v, sign);
+    return biterm_orient(e, idx);
 }
 
+/* b is consumed. */
 static biterm *biterm_renormalize(biterm *b, int idx)
 {
-    int *v = b->v;
-    b->v = nullptr;
+    if (biterm_orient(b, idx)) return b;
     biterm_free(b);
-    return biterm_normalize(v, idx);
+    return nullptr;
 }
 
 static biterm *biterm_copy(const biterm *b, int idx)
@@ -168,11 +189,58 @@ static biterm *biterm_copy(const biterm *b, int idx)
     return biterm_normalize(ivec_copy(b->v), idx);
 }
 
-static bool common_negative(const int *a, const int *b)
+/* A copy as it is, lead and bits included. */
+static biterm *biterm_clone(const biterm *b)
 {
-    for (int i = 1; i <= a[0]; ++i)
-        if (a[i] < 0 && b[i] < 0) return true;
+    biterm *c = rum_new<biterm>();
+    *c = *b;
+    c->v = ivec_copy(b->v);
+    c->lead = mterm_copy(b->lead);
+    return c;
+}
+
+/* Some coordinate is negative in both (the trailing monomials share an indeterminate); the
+ * bits decide unless they fold coordinates beyond 64 together. */
+static bool common_negative(const biterm *a, const biterm *b)
+{
+    if (!(a->neg & b->neg)) return false;
+    if (a->v[0] <= 64) return true;
+    for (int i = 1; i <= a->v[0]; ++i)
+        if (a->v[i] < 0 && b->v[i] < 0) return true;
     return false;
+}
+
+static bool leads_coprime(const biterm *a, const biterm *b)
+{
+    if (a->v[0] <= 64) return !(a->bits & b->bits);
+    return mterm_coprime(a->lead, b->lead);
+}
+
+/* A biterm in which S-vectors are built and reduced, so that the many pairs whose S-vector
+ * reduces to zero allocate nothing. */
+static biterm g_work = {};
+
+static biterm *work_biterm(int n)
+{
+    if (g_work.v && g_work.v[0] != n) {
+        ivec_free(g_work.v);
+        mterm_free(g_work.lead);
+        g_work = {};
+    }
+    if (!g_work.v) {
+        g_work.v = ivec_new(n);
+        g_work.lead = mterm_new(n);
+    }
+    return &g_work;
+}
+
+static void work_blocks_free(void)
+{
+    mterm_free(g_tail);
+    g_tail = nullptr;
+    ivec_free(g_work.v);
+    mterm_free(g_work.lead);
+    g_work = {};
 }
 
 /* --- tables ---------------------------------------------------------------------------------- */
@@ -576,109 +644,123 @@ static biterm *table_reducer(const biterms *t, const int *m)
     return nullptr;
 }
 
+/* e reduced by t in place: lead reducers first, then reducers of the trailing monomial,
+ * which the work block holds (biterm_orient leaves it there); false when e became zero or
+ * the computation failed. A test set (testset) drops e when a lead reducer shares a
+ * negative coordinate with it. */
+static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
+{
+    while (!poll_failed()) {
+        if (const biterm *r = table_reducer(t, e->lead)) {
+            if (testset && common_negative(r, e)) return false;
+            if (!biterm_combine(e, r, 1, idx)) return false;
+            continue;
+        }
+        const biterm *r = table_reducer(t, g_tail);
+        if (!r) return true;
+        if (!biterm_combine(e, r, -1, idx)) return false;
+    }
+    return false;
+}
+
+/* The same for an element made elsewhere, whose trailing monomial is made first. */
+static bool reduce_element(biterm *e, const biterms *t, int idx, bool testset)
+{
+    mterm_set_neg_part(work_tail(e->v[0]), e->v);
+    return reduce_in_place(e, t, idx, testset);
+}
+
+/* Mode 0: a remainder holding the extra coordinate becomes the vector left by subtracting
+ * the extra generator until that coordinate vanishes, when the comparator keeps its
+ * orientation. */
+static void extra_rewrite(biterm *e, int idx)
+{
+    if (toric_mode != 0 || !g_extra || idx != g_extra[0] || e->v[idx] == 0) return;
+    int *c = ivec_copy(e->v);
+    while (c[idx] < 0) {
+        vec_combine_to(c, c, g_extra, 1);
+        if (g_failed) break;
+    }
+    if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
+        std::swap(c, e->v);
+        biterm_orient(e, idx);
+    }
+    ivec_free(c);
+}
+
 /* Reduction of e (consumed) by t; none for zero. */
 static biterm *toric_reduce(biterm *e, const biterms *t, int idx)
 {
-    while (e && !poll_failed()) {
-        if (biterm *r = table_reducer(t, e->lead)) {
-            e = biterm_diff(e, r, idx);
-            continue;
-        }
-        int *tail = mterm_neg_part(e->v);
-        biterm *r = table_reducer(t, tail);
-        mterm_free(tail);
-        if (!r) break;
-        e = biterm_sum(e, r, idx);
-    }
-    if (!e || g_failed) {
+    if (!reduce_element(e, t, idx, false)) {
         biterm_free(e);
         return nullptr;
     }
-    if (toric_mode == 0 && g_extra && idx == g_extra[0] && e->v[idx] != 0) {
-        int *c = ivec_copy(e->v);
-        while (c[idx] < 0) {
-            int *next = vec_combine(c, g_extra, 1);
-            ivec_free(c);
-            c = next;
-            if (g_failed) break;
-        }
-        if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
-            biterm_free(e);
-            return biterm_normalize(c, idx);
-        }
-        ivec_free(c);
-    }
+    extra_rewrite(e, idx);
     return e;
 }
 
 /* --- pairs ----------------------------------------------------------------------------------- */
 
+/* Pairs are held by value in the arrays of their list: popping one and scanning the
+ * pending ones for the next degree then read contiguous memory. */
 struct bpair {
-    biterm *a, *b;
+    biterm *a, *b;   /* borrowed from the tables (or the scratch table) */
     int degree;
     int flag;
 };
 
 struct BPL {
-    std::vector<bpair *> M0, M1, P;
+    std::vector<bpair> M0, M1, P;
     int mindeg = 0;   /* degree of the pairs in M0 and M1 (or of the last ones used) */
 };
 
-static bpair *bpair_new(biterm *a, biterm *b, int degree)
+static bpair bpair_new(biterm *a, biterm *b, int degree)
 {
-    bpair *p = rum_new<bpair>();
-    p->a = a;
-    p->b = b;
-    p->degree = degree;
-    p->flag = common_negative(a->v, b->v) ? 1 : 0;
-    return p;
+    return {a, b, degree, common_negative(a, b) ? 1 : 0};
 }
 
 static void bpl_free(BPL *L)
 {
-    if (!L) return;
-    for (auto *arr : {&L->M0, &L->M1, &L->P})
-        for (bpair *p : *arr) rum_delete(p);
     delete L;
 }
 
 static bool bpl_has_min(const BPL *L) { return !L->M0.empty() || !L->M1.empty(); }
 
-static void bpl_insert(BPL *L, bpair *p)
+static void bpl_insert(BPL *L, const bpair &p)
 {
     if (!bpl_has_min(L)) {
-        (p->flag ? L->M1 : L->M0).push_back(p);
-        L->mindeg = p->degree;
+        (p.flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p.degree;
         return;
     }
     int d = L->mindeg;
-    if (p->degree == d) {
-        (p->flag ? L->M1 : L->M0).push_back(p);
-    } else if (p->degree > d) {
+    if (p.degree == d) {
+        (p.flag ? L->M1 : L->M0).push_back(p);
+    } else if (p.degree > d) {
         L->P.push_back(p);
     } else {
-        for (bpair *q : L->M0) L->P.push_back(q);
-        for (bpair *q : L->M1) L->P.push_back(q);
+        L->P.insert(L->P.end(), L->M0.begin(), L->M0.end());
+        L->P.insert(L->P.end(), L->M1.begin(), L->M1.end());
         L->M0.clear();
         L->M1.clear();
-        (p->flag ? L->M1 : L->M0).push_back(p);
-        L->mindeg = p->degree;
+        (p.flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p.degree;
     }
 }
 
 static void bpl_refill(BPL *L)
 {
-    std::vector<bpair *> &P = L->P;
+    std::vector<bpair> &P = L->P;
     if (P.empty()) return;
     int d = L->mindeg;
     int best = INT_MAX;
     for (size_t i = P.size(); i-- > 0;) {
-        if (P[i]->degree < best) best = P[i]->degree;
-        if (P[i]->degree == d + 1) break;
+        if (P[i].degree < best) best = P[i].degree;
+        if (P[i].degree == d + 1) break;
     }
     for (size_t i = 0; i < P.size();) {
-        if (P[i]->degree == best) {
-            (P[i]->flag ? L->M1 : L->M0).push_back(P[i]);
+        if (P[i].degree == best) {
+            (P[i].flag ? L->M1 : L->M0).push_back(P[i]);
             P[i] = P.back();
             P.pop_back();
         } else {
@@ -688,29 +770,30 @@ static void bpl_refill(BPL *L)
     L->mindeg = best;
 }
 
-static bpair *bpl_pop(BPL *L, bool prefer_flagged)
+static bpair bpl_pop(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair *> *first = prefer_flagged ? &L->M1 : &L->M0;
-    std::vector<bpair *> *second = prefer_flagged ? &L->M0 : &L->M1;
-    std::vector<bpair *> *from = first->empty() ? second : first;
-    bpair *p = from->back();
+    std::vector<bpair> *first = prefer_flagged ? &L->M1 : &L->M0;
+    std::vector<bpair> *second = prefer_flagged ? &L->M0 : &L->M1;
+    std::vector<bpair> *from = first->empty() ? second : first;
+    bpair p = from->back();
     from->pop_back();
     return p;
 }
 
-/* The S-vector of a popped pair (the pair is freed); none for coprime leads or zero. */
-static biterm *pair_svector(bpair *p, int idx)
+/* The S-vector of p reduced by t (the reduction of a test set when testset), as a new
+ * biterm; none for coprime leads or a zero remainder. */
+static biterm *pair_remainder(const bpair &p, const biterms *t, int idx, bool testset)
 {
-    biterm *s = nullptr;
-    if (!mterm_coprime(p->a->lead, p->b->lead)) s = biterm_normalize(vec_combine(p->a->v, p->b->v, 1), idx);
-    rum_delete(p);
-    return s;
+    if (leads_coprime(p.a, p.b)) return nullptr;
+    biterm *w = work_biterm(p.a->v[0]);
+    vec_combine_to(w->v, p.a->v, p.b->v, 1);
+    if (!biterm_orient(w, idx) || !reduce_in_place(w, t, idx, testset)) return nullptr;
+    if (!testset) extra_rewrite(w, idx);
+    return biterm_clone(w);
 }
 
 static void bpl_discard_min(BPL *L)
 {
-    for (bpair *p : L->M0) rum_delete(p);
-    for (bpair *p : L->M1) rum_delete(p);
     L->M0.clear();
     L->M1.clear();
 }
@@ -1055,7 +1138,7 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
  * (mode 1), -1 otherwise. */
 static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
-    std::vector<bpair *> remembered;
+    std::vector<bpair> remembered;
     bool removed = false;
     /* a multiple of the same degree is the same lead; no higher degree: the hash decides */
     bool multiple = t->gen_bits.size() != t->gens.size() ||
@@ -1091,7 +1174,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
         kept.clear();
         for (auto &c : select_candidates(pool, t->n)) kept.push_back({c.o, c.degree});
     }
-    std::vector<bpair *> fresh;
+    std::vector<bpair> fresh;
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)
@@ -1102,9 +1185,9 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     fresh.insert(fresh.end(), remembered.begin(), remembered.end());
     if (value == 1) {
         if (!bpl_has_min(L)) bpl_refill(L);
-        for (bpair *p : fresh) bpl_insert(L, p);
+        for (const bpair &p : fresh) bpl_insert(L, p);
     } else {
-        for (bpair *p : fresh) L->P.push_back(p);
+        for (const bpair &p : fresh) L->P.push_back(p);
     }
     table_add(t, e);
 }
@@ -1135,9 +1218,7 @@ static biterm *process_min_pairs(biterms *t, BPL *L, int idx, int d, int pos)
 {
     while (bpl_has_min(L)) {
         if (poll_failed()) return nullptr;
-        biterm *s = pair_svector(bpl_pop(L, true), idx);
-        if (!s) continue;
-        biterm *r = toric_reduce(s, t, idx);
+        biterm *r = pair_remainder(bpl_pop(L, true), t, idx, false);
         if (!r) continue;
         if (biterm_degree(r) < d) return r;
         toric_add(t, L, r, 0, pos);
@@ -1366,9 +1447,7 @@ static biterm *hilbert_driven_step(biterms *t, BPL *L, int idx, int d, int pos, 
     std::fprintf(stderr, "HD Ord: %d NewGensNo: %d \n", idx, (int)k);
     while (k > 0 && bpl_has_min(L)) {
         if (poll_failed()) return nullptr;
-        biterm *s = pair_svector(bpl_pop(L, false), idx);
-        if (!s) continue;
-        biterm *r = toric_reduce(s, t, idx);
+        biterm *r = pair_remainder(bpl_pop(L, false), t, idx, false);
         if (!r) continue;
         if (biterm_degree(r) < d) return r;
         toric_add(t, L, r, 0, pos);
@@ -1523,6 +1602,7 @@ static void computation_end(void)
     g_extra = nullptr;
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
+    work_blocks_free();
 }
 
 static int *vector_of(const std::vector<int> &x, int np)
@@ -1563,26 +1643,9 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 
 static biterm *testset_reduce(biterm *e, const biterms *t)
 {
-    while (e && !poll_failed()) {
-        if (biterm *r = table_reducer(t, e->lead)) {
-            if (common_negative(r->v, e->v)) {
-                biterm_free(e);
-                return nullptr;
-            }
-            e = biterm_diff(e, r, 1);
-            continue;
-        }
-        int *tail = mterm_neg_part(e->v);
-        biterm *r = table_reducer(t, tail);
-        mterm_free(tail);
-        if (!r) break;
-        e = biterm_sum(e, r, 1);
-    }
-    if (g_failed) {
-        biterm_free(e);
-        return nullptr;
-    }
-    return e;
+    if (reduce_element(e, t, 1, true)) return e;
+    biterm_free(e);
+    return nullptr;
 }
 
 static void testset_add(biterms *t, BPL *L, biterm *e, int value)
@@ -1591,15 +1654,15 @@ static void testset_add(biterms *t, BPL *L, biterm *e, int value)
     pool.items.clear();
     pool.entries.clear();
     for (biterm *o : t->gens)
-        if (!common_negative(o->v, e->v)) add_candidate(pool, o, e);
+        if (!common_negative(o, e)) add_candidate(pool, o, e);
     std::vector<candidate> kept = select_candidates(pool, t->n);
-    std::vector<bpair *> fresh;
+    std::vector<bpair> fresh;
     for (auto &c : kept) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
     if (value == 1) {
         if (L->M0.empty()) bpl_refill(L);
-        for (bpair *p : fresh) bpl_insert(L, p);
+        for (const bpair &p : fresh) bpl_insert(L, p);
     } else {
-        for (bpair *p : fresh) L->P.push_back(p);
+        for (const bpair &p : fresh) L->P.push_back(p);
     }
     if (L->M0.empty()) bpl_refill(L);
     table_add(t, e);
@@ -1627,9 +1690,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
         if (bpl_has_min(L) && L->mindeg == d) {
             while (!L->M0.empty() && L->mindeg == d) {
                 if (poll_failed()) break;
-                biterm *s = pair_svector(bpl_pop(L, false), 1);
-                if (!s) continue;
-                if (biterm *r = testset_reduce(s, res)) testset_add(res, L, r, 0);
+                if (biterm *r = pair_remainder(bpl_pop(L, false), res, 1, true)) testset_add(res, L, r, 0);
             }
             if (L->M0.empty()) bpl_refill(L);
         }

@@ -53,18 +53,27 @@ void mterm_free(int *m)
 }
 
 /* m's exponents become e(i), with degree, mask and support list (from n down to 1) made
- * anew in the same pass. */
+ * anew in the same pass, without branches: every index is written to the list and kept
+ * when its exponent advances the count. */
 template <class Exponent> static int *mterm_refill(int *m, Exponent e)
 {
-    int n = m[-2];
-    m[-1] = 0;
-    m[0] = 0;
-    m[n + 1] = 0;
-    for (int i = n; i >= 1; i--) {
-        m[i] = e(i);
-        m[-1] += m[i];
-        if (m[i] != 0) support_push(m, i);
-    }
+    int n = m[-2], k = 0, degree = 0;
+    unsigned mask = 0;
+    int *list = mterm_support(m);
+    auto put = [&](int i) {
+        int x = e(i);
+        m[i] = x;
+        degree += x;
+        list[k] = i;
+        k += x != 0;
+        return (unsigned)(x != 0);
+    };
+    int i = n;
+    for (; i > 32; i--) put(i);
+    for (; i >= 1; i--) mask |= put(i) << (i - 1);
+    m[-1] = degree;
+    m[0] = (int)mask;
+    m[n + 1] = k;
     return m;
 }
 
@@ -97,39 +106,12 @@ int *mterm_neg_part(const int *v)
 
 void mterm_set_pos_part(int *m, const int *v)
 {
-    mterm_refill(m, [v](int i) { return std::max(v[i], 0); });
+    mterm_refill(m, [v](int i) { return v[i] & -(v[i] > 0); });
 }
 
 void mterm_set_neg_part(int *m, const int *v)
 {
-    mterm_refill(m, [v](int i) { return v[i] < 0 ? -v[i] : 0; });
-}
-
-/* Both parts in one pass without branches: every index is written to both support lists
- * and kept in the one whose count it advances. */
-void mterm_set_parts(int *pos, int *neg, const int *v)
-{
-    int n = v[0], kp = 0, kn = 0, dp = 0, dn = 0, mp = 0, mn = 0;
-    int *sp = mterm_support(pos), *sn = mterm_support(neg);
-    for (int i = n; i >= 1; i--) {
-        int x = v[i], p = x > 0 ? x : 0, q = x < 0 ? -x : 0;
-        pos[i] = p;
-        neg[i] = q;
-        dp += p;
-        dn += q;
-        sp[kp] = i;
-        sn[kn] = i;
-        kp += x > 0;
-        kn += x < 0;
-        mp |= x > 0 ? mask_bit(i) : 0;
-        mn |= x < 0 ? mask_bit(i) : 0;
-    }
-    pos[-1] = dp;
-    neg[-1] = dn;
-    pos[0] = mp;
-    neg[0] = mn;
-    pos[n + 1] = kp;
-    neg[n + 1] = kn;
+    mterm_refill(m, [v](int i) { return -v[i] & -(v[i] < 0); });
 }
 
 int *mterm_pos_diff(const int *a, const int *b)

@@ -105,33 +105,37 @@ static unsigned long long support_bits(const int *m)
     return bits;
 }
 
-/* Work block of the reduction for the vector length of the computation: the trailing
- * monomial of the element being made or reduced, filled beside its lead. */
-static int *g_tail = nullptr;
-
-static int *work_tail(int n)
+/* Bit (i-1) mod 64 of *pos for each v_i > 0, of *neg for each v_i < 0. */
+static void vec_sign_bits(const int *v, unsigned long long *pos, unsigned long long *neg)
 {
-    if (g_tail && mterm_count(g_tail) != n) {
-        mterm_free(g_tail);
-        g_tail = nullptr;
+    *pos = *neg = 0;
+    for (int i = 1; i <= v[0]; ++i) {
+        *pos |= (unsigned long long)(v[i] > 0) << ((i - 1) & 63);
+        *neg |= (unsigned long long)(v[i] < 0) << ((i - 1) & 63);
     }
-    if (!g_tail) g_tail = mterm_new(n);
-    return g_tail;
 }
 
-/* b->v given: turned so that its larger term comes first, its lead and bits made to match
- * (the lead block is reused) and its trailing monomial left in the work block, all in
- * place; false for v = 0. */
+/* b->v given with the bits of its signs: turned so that its larger term comes first, and
+ * its lead (the block is reused) and bits made to match; false for v = 0. */
+static bool biterm_orient_bits(biterm *b, int idx, unsigned long long pos, unsigned long long neg)
+{
+    int c = toric_cmp(b->v, idx);
+    if (c == 0) return false;
+    if (c == 2) {
+        ivec_negate(b->v);
+        std::swap(pos, neg);
+    }
+    mterm_set_pos_part(b->lead, b->v);
+    b->bits = pos;
+    b->neg = neg;
+    return true;
+}
+
 static bool biterm_orient(biterm *b, int idx)
 {
-    int *v = b->v, *tail = work_tail(v[0]);
-    int c = toric_cmp(v, idx);
-    if (c == 0) return false;
-    if (c == 2) ivec_negate(v);
-    mterm_set_parts(b->lead, tail, v);
-    b->bits = support_bits(b->lead);
-    b->neg = support_bits(tail);
-    return true;
+    unsigned long long pos, neg;
+    vec_sign_bits(b->v, &pos, &neg);
+    return biterm_orient_bits(b, idx, pos, neg);
 }
 
 /* Takes v: none for v = 0, else the oriented biterm. */
@@ -145,35 +149,48 @@ static biterm *biterm_normalize(int *v, int idx)
     return nullptr;
 }
 
-/* out := a - sign * b (out may be a); entries and both term degrees must stay in the int
- * range, else out becomes 0 and TOO_BIG is pending. */
-template <int sign> static int *vec_combine_signed(int *out, const int *a, const int *b)
+/* out := a - sign * b (out may be a), with the bits of its signs; entries and both term
+ * degrees must stay in the int range, else out becomes 0 and TOO_BIG is pending. The
+ * bits cost nothing here: the loop waits for b, which is rarely in the cache. */
+template <int sign>
+static void vec_combine_signed(int *out, const int *a, const int *b, unsigned long long *pos,
+                               unsigned long long *neg)
 {
     int n = a[0];
     long long dp = 0, dm = 0;
+    unsigned long long p = 0, m = 0;
     for (int i = 1; i <= n; ++i) {
         long long x = (long long)a[i] - sign * (long long)b[i];
         dp += x > 0 ? x : 0;
         dm += x < 0 ? -x : 0;
+        p |= (unsigned long long)(x > 0) << ((i - 1) & 63);
+        m |= (unsigned long long)(x < 0) << ((i - 1) & 63);
         out[i] = (int)x;
     }
+    *pos = p;
+    *neg = m;
     if (dp > INT_MAX || dm > INT_MAX) {
         fail_with("TOO_BIG");
         for (int i = 1; i <= n; ++i) out[i] = 0;
+        *pos = *neg = 0;
     }
+}
+
+static int *vec_combine(int *out, const int *a, const int *b, int sign)
+{
+    unsigned long long pos, neg;
+    if (sign == 1) vec_combine_signed<1>(out, a, b, &pos, &neg);
+    else vec_combine_signed<-1>(out, a, b, &pos, &neg);
     return out;
 }
 
-static int *vec_combine_to(int *out, const int *a, const int *b, int sign)
+/* e.v := a - sign * b (a may be e.v), normalised in place; false when it became zero. */
+static bool biterm_set_combination(biterm *e, const int *a, const int *b, int sign, int idx)
 {
-    return sign == 1 ? vec_combine_signed<1>(out, a, b) : vec_combine_signed<-1>(out, a, b);
-}
-
-/* e := e - sign * r, normalised in place; false when it became zero. */
-static bool biterm_combine(biterm *e, const biterm *r, int sign, int idx)
-{
-    vec_combine_to(e->v, e->v, r->v, sign);
-    return biterm_orient(e, idx);
+    unsigned long long pos, neg;
+    if (sign == 1) vec_combine_signed<1>(e->v, a, b, &pos, &neg);
+    else vec_combine_signed<-1>(e->v, a, b, &pos, &neg);
+    return biterm_orient_bits(e, idx, pos, neg);
 }
 
 /* b is consumed. */
@@ -216,9 +233,11 @@ static bool leads_coprime(const biterm *a, const biterm *b)
     return mterm_coprime(a->lead, b->lead);
 }
 
-/* A biterm in which S-vectors are built and reduced, so that the many pairs whose S-vector
- * reduces to zero allocate nothing. */
+/* Work blocks for the vector length of the computation: a biterm in which S-vectors are
+ * built and reduced, so that the many pairs whose S-vector reduces to zero allocate
+ * nothing, and the trailing monomial of the element being reduced. */
 static biterm g_work = {};
+static int   *g_tail = nullptr;
 
 static biterm *work_biterm(int n)
 {
@@ -232,6 +251,16 @@ static biterm *work_biterm(int n)
         g_work.lead = mterm_new(n);
     }
     return &g_work;
+}
+
+static int *work_tail(int n)
+{
+    if (g_tail && mterm_count(g_tail) != n) {
+        mterm_free(g_tail);
+        g_tail = nullptr;
+    }
+    if (!g_tail) g_tail = mterm_new(n);
+    return g_tail;
 }
 
 static void work_blocks_free(void)
@@ -644,30 +673,25 @@ static biterm *table_reducer(const biterms *t, const int *m)
     return nullptr;
 }
 
-/* e reduced by t in place: lead reducers first, then reducers of the trailing monomial,
- * which the work block holds (biterm_orient leaves it there); false when e became zero or
- * the computation failed. A test set (testset) drops e when a lead reducer shares a
- * negative coordinate with it. */
+/* e reduced by t in place: lead reducers first, then reducers of the trailing monomial
+ * (made only then: most S-vectors reduce to zero through their leads); false when e
+ * became zero or the computation failed. A test set (testset) drops e when a lead reducer
+ * shares a negative coordinate with it. */
 static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
 {
     while (!poll_failed()) {
         if (const biterm *r = table_reducer(t, e->lead)) {
             if (testset && common_negative(r, e)) return false;
-            if (!biterm_combine(e, r, 1, idx)) return false;
+            if (!biterm_set_combination(e, e->v, r->v, 1, idx)) return false;
             continue;
         }
-        const biterm *r = table_reducer(t, g_tail);
+        int *tail = work_tail(e->v[0]);
+        mterm_set_neg_part(tail, e->v);
+        const biterm *r = table_reducer(t, tail);
         if (!r) return true;
-        if (!biterm_combine(e, r, -1, idx)) return false;
+        if (!biterm_set_combination(e, e->v, r->v, -1, idx)) return false;
     }
     return false;
-}
-
-/* The same for an element made elsewhere, whose trailing monomial is made first. */
-static bool reduce_element(biterm *e, const biterms *t, int idx, bool testset)
-{
-    mterm_set_neg_part(work_tail(e->v[0]), e->v);
-    return reduce_in_place(e, t, idx, testset);
 }
 
 /* Mode 0: a remainder holding the extra coordinate becomes the vector left by subtracting
@@ -678,7 +702,7 @@ static void extra_rewrite(biterm *e, int idx)
     if (toric_mode != 0 || !g_extra || idx != g_extra[0] || e->v[idx] == 0) return;
     int *c = ivec_copy(e->v);
     while (c[idx] < 0) {
-        vec_combine_to(c, c, g_extra, 1);
+        vec_combine(c, c, g_extra, 1);
         if (g_failed) break;
     }
     if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
@@ -691,7 +715,7 @@ static void extra_rewrite(biterm *e, int idx)
 /* Reduction of e (consumed) by t; none for zero. */
 static biterm *toric_reduce(biterm *e, const biterms *t, int idx)
 {
-    if (!reduce_element(e, t, idx, false)) {
+    if (!reduce_in_place(e, t, idx, false)) {
         biterm_free(e);
         return nullptr;
     }
@@ -770,13 +794,32 @@ static void bpl_refill(BPL *L)
     L->mindeg = best;
 }
 
-static bpair bpl_pop(BPL *L, bool prefer_flagged)
+static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
 {
     std::vector<bpair> *first = prefer_flagged ? &L->M1 : &L->M0;
-    std::vector<bpair> *second = prefer_flagged ? &L->M0 : &L->M1;
-    std::vector<bpair> *from = first->empty() ? second : first;
+    return first->empty() ? (prefer_flagged ? &L->M0 : &L->M1) : first;
+}
+
+/* The pairs are spread over the tables' memory and each is read at once: the records of
+ * the pair after next and the vectors of the next one (whose records came with the
+ * previous pop) are fetched while this one is reduced. (Written out here: a function
+ * that only prefetches counts as pure to the compiler, and its calls are dropped.) */
+static bpair bpl_pop(BPL *L, bool prefer_flagged)
+{
+    std::vector<bpair> *from = bpl_pop_from(L, prefer_flagged);
     bpair p = from->back();
     from->pop_back();
+    from = bpl_pop_from(L, prefer_flagged);
+    size_t k = from->size();
+    if (k >= 2) {
+        __builtin_prefetch((*from)[k - 2].a);
+        __builtin_prefetch((*from)[k - 2].b);
+    }
+    if (k >= 1)
+        for (int i = 0, n = p.a->v[0]; i <= n; i += 16) {
+            __builtin_prefetch((*from)[k - 1].a->v + i);
+            __builtin_prefetch((*from)[k - 1].b->v + i);
+        }
     return p;
 }
 
@@ -786,8 +829,8 @@ static biterm *pair_remainder(const bpair &p, const biterms *t, int idx, bool te
 {
     if (leads_coprime(p.a, p.b)) return nullptr;
     biterm *w = work_biterm(p.a->v[0]);
-    vec_combine_to(w->v, p.a->v, p.b->v, 1);
-    if (!biterm_orient(w, idx) || !reduce_in_place(w, t, idx, testset)) return nullptr;
+    if (!biterm_set_combination(w, p.a->v, p.b->v, 1, idx) || !reduce_in_place(w, t, idx, testset))
+        return nullptr;
     if (!testset) extra_rewrite(w, idx);
     return biterm_clone(w);
 }
@@ -1138,7 +1181,8 @@ static bool partners_from_rows(const biterms *t, const biterm *e, std::vector<pa
  * (mode 1), -1 otherwise. */
 static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
-    std::vector<bpair> remembered;
+    static std::vector<bpair> remembered;
+    remembered.clear();
     bool removed = false;
     /* a multiple of the same degree is the same lead; no higher degree: the hash decides */
     bool multiple = t->gen_bits.size() != t->gens.size() ||
@@ -1174,7 +1218,8 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
         kept.clear();
         for (auto &c : select_candidates(pool, t->n)) kept.push_back({c.o, c.degree});
     }
-    std::vector<bpair> fresh;
+    static std::vector<bpair> fresh;   /* kept between calls: no allocation per element */
+    fresh.clear();
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)
@@ -1643,7 +1688,7 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 
 static biterm *testset_reduce(biterm *e, const biterms *t)
 {
-    if (reduce_element(e, t, 1, true)) return e;
+    if (reduce_in_place(e, t, 1, true)) return e;
     biterm_free(e);
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,12 +90,24 @@ static int toric_cmp(const int *v, int idx)
 
 int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
 
+/* A biterm is one block: the record, then its vector, then its lead's mterm block, so
+ * that a reducer found by its record brings its vector along. */
+static size_t biterm_bytes(int n) { return sizeof(biterm) + (size_t)(n + 1) * sizeof(int) + mterm_bytes(n); }
+
+/* A block for vectors of n entries: v[0] = n and the lead's n set, the rest to be filled. */
+static biterm *biterm_block(int n)
+{
+    biterm *b = (biterm *)rum_malloc(biterm_bytes(n));
+    b->v = (int *)(b + 1);
+    b->v[0] = n;
+    b->lead = b->v + n + 1 + 2;
+    b->lead[-2] = n;
+    return b;
+}
+
 static void biterm_free(biterm *b)
 {
-    if (!b) return;
-    ivec_free(b->v);
-    mterm_free(b->lead);
-    rum_delete(b);
+    if (b) rum_free(biterm_bytes(b->v[0]), b);
 }
 
 static unsigned long long support_bits(const int *m)
@@ -138,15 +151,22 @@ static bool biterm_orient(biterm *b, int idx)
     return biterm_orient_bits(b, idx, pos, neg);
 }
 
-/* Takes v: none for v = 0, else the oriented biterm. */
-static biterm *biterm_normalize(int *v, int idx)
+/* None for v = 0, else the oriented biterm of a copy of v. */
+static biterm *biterm_of(const int *v, int idx)
 {
-    biterm *b = rum_new<biterm>();
-    b->v = v;
-    b->lead = mterm_new(v[0]);
+    biterm *b = biterm_block(v[0]);
+    std::copy(v + 1, v + v[0] + 1, b->v + 1);
     if (biterm_orient(b, idx)) return b;
     biterm_free(b);
     return nullptr;
+}
+
+/* The same, taking v. */
+static biterm *biterm_normalize(int *v, int idx)
+{
+    biterm *b = biterm_of(v, idx);
+    ivec_free(v);
+    return b;
 }
 
 /* out := a - sign * b (out may be a), with the bits of its signs; entries and both term
@@ -203,16 +223,17 @@ static biterm *biterm_renormalize(biterm *b, int idx)
 
 static biterm *biterm_copy(const biterm *b, int idx)
 {
-    return biterm_normalize(ivec_copy(b->v), idx);
+    return biterm_of(b->v, idx);
 }
 
 /* A copy as it is, lead and bits included. */
 static biterm *biterm_clone(const biterm *b)
 {
-    biterm *c = rum_new<biterm>();
-    *c = *b;
-    c->v = ivec_copy(b->v);
-    c->lead = mterm_copy(b->lead);
+    int n = b->v[0];
+    biterm *c = (biterm *)rum_malloc(biterm_bytes(n));
+    std::memcpy((void *)c, b, biterm_bytes(n));
+    c->v = (int *)(c + 1);
+    c->lead = c->v + n + 1 + 2;
     return c;
 }
 
@@ -236,21 +257,17 @@ static bool leads_coprime(const biterm *a, const biterm *b)
 /* Work blocks for the vector length of the computation: a biterm in which S-vectors are
  * built and reduced, so that the many pairs whose S-vector reduces to zero allocate
  * nothing, and the trailing monomial of the element being reduced. */
-static biterm g_work = {};
-static int   *g_tail = nullptr;
+static biterm *g_work = nullptr;
+static int    *g_tail = nullptr;
 
 static biterm *work_biterm(int n)
 {
-    if (g_work.v && g_work.v[0] != n) {
-        ivec_free(g_work.v);
-        mterm_free(g_work.lead);
-        g_work = {};
+    if (g_work && g_work->v[0] != n) {
+        biterm_free(g_work);
+        g_work = nullptr;
     }
-    if (!g_work.v) {
-        g_work.v = ivec_new(n);
-        g_work.lead = mterm_new(n);
-    }
-    return &g_work;
+    if (!g_work) g_work = biterm_block(n);
+    return g_work;
 }
 
 static int *work_tail(int n)
@@ -267,9 +284,8 @@ static void work_blocks_free(void)
 {
     mterm_free(g_tail);
     g_tail = nullptr;
-    ivec_free(g_work.v);
-    mterm_free(g_work.lead);
-    g_work = {};
+    biterm_free(g_work);
+    g_work = nullptr;
 }
 
 /* --- tables ---------------------------------------------------------------------------------- */
@@ -706,7 +722,7 @@ static void extra_rewrite(biterm *e, int idx)
         if (g_failed) break;
     }
     if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
-        std::swap(c, e->v);
+        std::copy(c + 1, c + c[0] + 1, e->v + 1);
         biterm_orient(e, idx);
     }
     ivec_free(c);

@@ -816,26 +816,24 @@ static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
     return first->empty() ? (prefer_flagged ? &L->M0 : &L->M1) : first;
 }
 
-/* The pairs are spread over the tables' memory and each is read at once: the records of
- * the pair after next and the vectors of the next one (whose records came with the
- * previous pop) are fetched while this one is reduced. (Written out here: a function
- * that only prefetches counts as pure to the compiler, and its calls are dropped.) */
+/* The pairs are spread over the tables' memory and each is read at once: the records and
+ * vectors of the pair after next (one block each) are fetched while this one is reduced.
+ * (Written out here: a function that only prefetches counts as pure to the compiler, and
+ * its calls are dropped.) */
 static bpair bpl_pop(BPL *L, bool prefer_flagged)
 {
     std::vector<bpair> *from = bpl_pop_from(L, prefer_flagged);
     bpair p = from->back();
     from->pop_back();
     from = bpl_pop_from(L, prefer_flagged);
-    size_t k = from->size();
-    if (k >= 2) {
-        __builtin_prefetch((*from)[k - 2].a);
-        __builtin_prefetch((*from)[k - 2].b);
-    }
-    if (k >= 1)
-        for (int i = 0, n = p.a->v[0]; i <= n; i += 16) {
-            __builtin_prefetch((*from)[k - 1].a->v + i);
-            __builtin_prefetch((*from)[k - 1].b->v + i);
+    if (from->size() >= 2) {
+        const bpair &q = (*from)[from->size() - 2];
+        size_t bytes = sizeof(biterm) + (size_t)(p.a->v[0] + 1) * sizeof(int);
+        for (size_t at = 0; at < bytes; at += 64) {
+            __builtin_prefetch((const char *)q.a + at);
+            __builtin_prefetch((const char *)q.b + at);
         }
+    }
     return p;
 }
 

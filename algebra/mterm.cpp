@@ -114,6 +114,26 @@ void mterm_set_neg_part(int *m, const int *v)
     mterm_refill(m, [v](int i) { return -v[i] & -(v[i] < 0); });
 }
 
+/* The exponents in a loop the compiler can vectorise; the support list from the bits,
+ * highest first as the constructors make it. */
+void mterm_set_pos_part_bits(int *m, const int *v, unsigned long long bits)
+{
+    int n = v[0], degree = 0, k = 0;
+    for (int i = 1; i <= n; i++) {
+        m[i] = v[i] & -(v[i] > 0);
+        degree += m[i];
+    }
+    m[-1] = degree;
+    m[0] = (int)(unsigned)bits;   /* bits of x_1..x_32 */
+    int *list = mterm_support(m);
+    for (; bits; k++) {
+        int j = 63 - __builtin_clzll(bits);
+        list[k] = j + 1;
+        bits &= ~(1ull << j);
+    }
+    m[n + 1] = k;
+}
+
 int *mterm_pos_diff(const int *a, const int *b)
 {
     int n = a[-2];

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -138,7 +139,8 @@ static bool biterm_orient_bits(biterm *b, int idx, unsigned long long pos, unsig
         ivec_negate(b->v);
         std::swap(pos, neg);
     }
-    mterm_set_pos_part(b->lead, b->v);
+    if (b->v[0] <= 64) mterm_set_pos_part_bits(b->lead, b->v, pos);
+    else mterm_set_pos_part(b->lead, b->v);
     b->bits = pos;
     b->neg = neg;
     return true;
@@ -170,30 +172,60 @@ static biterm *biterm_normalize(int *v, int idx)
 }
 
 /* out := a - sign * b (out may be a), with the bits of its signs; entries and both term
- * degrees must stay in the int range, else out becomes 0 and TOO_BIG is pending. The
- * bits cost nothing here: the loop waits for b, which is rarely in the cache. */
+ * degrees must stay in the int range, else out becomes 0 and TOO_BIG is pending. Four
+ * entries a step in 32-bit lanes: an entry that leaves the range shows in the signs, and
+ * the degrees need an exact sum only when the largest magnitude times n could pass it. */
 template <int sign>
 static void vec_combine_signed(int *out, const int *a, const int *b, unsigned long long *pos,
                                unsigned long long *neg)
 {
-    int n = a[0];
-    long long dp = 0, dm = 0;
+    int n = a[0], i = 1;
     unsigned long long p = 0, m = 0;
-    for (int i = 1; i <= n; ++i) {
-        long long x = (long long)a[i] - sign * (long long)b[i];
-        dp += x > 0 ? x : 0;
-        dm += x < 0 ? -x : 0;
-        p |= (unsigned long long)(x > 0) << ((i - 1) & 63);
-        m |= (unsigned long long)(x < 0) << ((i - 1) & 63);
-        out[i] = (int)x;
+    unsigned overflow = 0, magnitude = 0;
+#if defined(__SSE2__)
+    __m128i lanes_overflow = _mm_setzero_si128(), lanes_magnitude = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 3 <= n; i += 4) {
+        __m128i x = _mm_loadu_si128((const __m128i *)(a + i)), y = _mm_loadu_si128((const __m128i *)(b + i));
+        __m128i z = sign == 1 ? _mm_sub_epi32(x, y) : _mm_add_epi32(x, y);
+        /* a difference overflows when the signs of x and y differ and z's is not x's; a sum
+         * when they agree and z's is not theirs */
+        __m128i apart = _mm_xor_si128(x, y);
+        if (sign != 1) apart = _mm_xor_si128(apart, _mm_set1_epi32(-1));
+        lanes_overflow = _mm_or_si128(lanes_overflow, _mm_and_si128(apart, _mm_xor_si128(x, z)));
+        __m128i s = _mm_srai_epi32(z, 31);
+        lanes_magnitude = _mm_or_si128(lanes_magnitude, _mm_sub_epi32(_mm_xor_si128(z, s), s));
+        _mm_storeu_si128((__m128i *)(out + i), z);
+        /* i - 1 is a multiple of 4: the four bits never straddle bit 63 */
+        p |= (unsigned long long)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(z, zero))) << ((i - 1) & 63);
+        m |= (unsigned long long)_mm_movemask_ps(_mm_castsi128_ps(z)) << ((i - 1) & 63);
+    }
+    overflow = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(lanes_overflow));
+    alignas(16) unsigned lane[4];
+    _mm_store_si128((__m128i *)lane, lanes_magnitude);
+    magnitude = lane[0] | lane[1] | lane[2] | lane[3];
+#endif
+    for (; i <= n; ++i) {
+        int z;
+        overflow |= sign == 1 ? __builtin_sub_overflow(a[i], b[i], &z) : __builtin_add_overflow(a[i], b[i], &z);
+        out[i] = z;
+        magnitude |= z < 0 ? 0u - (unsigned)z : (unsigned)z;
+        p |= (unsigned long long)(z > 0) << ((i - 1) & 63);
+        m |= (unsigned long long)(z < 0) << ((i - 1) & 63);
+    }
+    bool too_big = overflow != 0;
+    if (!too_big && (unsigned long long)magnitude * (unsigned long long)n > INT_MAX) {
+        long long dp = 0, dm = 0;
+        for (int j = 1; j <= n; ++j) (out[j] > 0 ? dp : dm) += std::llabs((long long)out[j]);
+        too_big = dp > INT_MAX || dm > INT_MAX;
+    }
+    if (too_big) {
+        fail_with("TOO_BIG");
+        for (int j = 1; j <= n; ++j) out[j] = 0;
+        p = m = 0;
     }
     *pos = p;
     *neg = m;
-    if (dp > INT_MAX || dm > INT_MAX) {
-        fail_with("TOO_BIG");
-        for (int i = 1; i <= n; ++i) out[i] = 0;
-        *pos = *neg = 0;
-    }
 }
 
 static int *vec_combine(int *out, const int *a, const int *b, int sign)

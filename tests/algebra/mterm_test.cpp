@@ -154,7 +154,7 @@ TEST_F(Mterms, PartsRefilledInPlaceMatchTheConstructors)
     cases[1][39] = 2;
     cases[1][5] = -1;
     for (int i = 0; i < n; i++) cases[2].push_back(i % 3 == 0 ? i : i % 3 == 1 ? -i : 0);
-    int *pos = mterm_new(n), *neg = mterm_new(n);
+    int *pos = mterm_new(n), *neg = mterm_new(n), *from_bits = mterm_new(n);
     for (int round = 0; round < 2; round++)
         for (const auto &x : cases) {
             std::vector<int> v{n};
@@ -163,7 +163,10 @@ TEST_F(Mterms, PartsRefilledInPlaceMatchTheConstructors)
             int *want_pos = mterm_pos_part(v.data()), *want_neg = mterm_neg_part(v.data());
             mterm_set_pos_part(pos, v.data());
             mterm_set_neg_part(neg, v.data());
-            for (auto [got, want] : {std::pair{pos, want_pos}, {neg, want_neg}}) {
+            unsigned long long bits = 0;
+            for (int i = 1; i <= n; i++) bits |= (unsigned long long)(v[i] > 0) << (i - 1);
+            mterm_set_pos_part_bits(from_bits, v.data(), bits);
+            for (auto [got, want] : {std::pair{pos, want_pos}, {neg, want_neg}, {from_bits, want_pos}}) {
                 EXPECT_TRUE(mterm_equal(got, want));
                 EXPECT_EQ(mterm_degree(got), mterm_degree(want));
                 EXPECT_EQ(got[0], want[0]);
@@ -173,7 +176,7 @@ TEST_F(Mterms, PartsRefilledInPlaceMatchTheConstructors)
             mterm_free(want_pos);
             mterm_free(want_neg);
         }
-    for (int *m : {pos, neg}) mterm_free(m);
+    for (int *m : {pos, neg, from_bits}) mterm_free(m);
 }
 
 TEST_F(Mterms, WeightedPowerProductsHoldTrueExponents)

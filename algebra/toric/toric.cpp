@@ -1679,17 +1679,11 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
-/* A computation makes a block for every remainder it finds (hundreds of thousands on large
- * inputs) and keeps them to the end, reading them in no order: the pool serves them in
- * bulk mode, from slabs on large pages, instead of a heap that has to search its bins
- * for each and scatters them. */
-static void computation_begin(int n)
+static void computation_begin(void)
 {
     g_failed = false;
     g_sat.clear();
     g_scratch = biterms_new(0);
-    rum_prealloc(biterm_bytes(n), 2000);
-    rum_bulk_begin();
 }
 
 static void computation_end(void)
@@ -1700,7 +1694,6 @@ static void computation_end(void)
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
     work_blocks_free();
-    rum_bulk_end();
 }
 
 static int *vector_of(const std::vector<int> &x, int np)
@@ -1716,8 +1709,8 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 {
     out->clear();
     g_cmp = CMP_ELIM;
+    computation_begin();
     int np = toric_mode == 0 ? n + 1 : n;
-    computation_begin(np);
     biterms *in = biterms_new(np);
     int idx = toric_mode == 0 && !matrix_input ? np : 1;
     for (const auto &x : gens)
@@ -1774,7 +1767,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     g_cmp = kind == TESTSET_WEIGHTED ? CMP_WEIGHTED : kind == TESTSET_LEX ? CMP_LEX : CMP_XEL;
     g_weights.assign(n + 1, 0);
     for (int i = 1; i <= n && i <= (int)weights.size(); ++i) g_weights[i] = weights[i - 1];
-    computation_begin(n);
+    computation_begin();
     biterms *in = biterms_new(n);
     for (const auto &x : gens)
         if (biterm *b = biterm_normalize(vector_of(x, n), 1)) table_add(in, b);

@@ -52,16 +52,35 @@ void mterm_free(int *m)
     if (m) rum_free(mterm_bytes(m[-2]), m - 2);
 }
 
-/* An mterm of n exponents e(i), support filled from n down to 1. */
+/* m's exponents become e(i), with degree, mask and support list (from n down to 1) made
+ * anew in the same pass, without branches: every index is written to the list and kept
+ * when its exponent advances the count. */
+template <class Exponent> static int *mterm_refill(int *m, Exponent e)
+{
+    int n = m[-2], k = 0, degree = 0;
+    unsigned mask = 0;
+    int *list = mterm_support(m);
+    auto put = [&](int i) {
+        int x = e(i);
+        m[i] = x;
+        degree += x;
+        list[k] = i;
+        k += x != 0;
+        return (unsigned)(x != 0);
+    };
+    int i = n;
+    for (; i > 32; i--) put(i);
+    for (; i >= 1; i--) mask |= put(i) << (i - 1);
+    m[-1] = degree;
+    m[0] = (int)mask;
+    m[n + 1] = k;
+    return m;
+}
+
+/* An mterm of n exponents e(i). */
 template <class Exponent> static int *mterm_build(int n, Exponent e)
 {
-    int *m = mterm_new(n);
-    for (int i = 1; i <= n; i++) {
-        m[i] = e(i);
-        m[-1] += m[i];
-    }
-    mterm_rebuild_support(m);
-    return m;
+    return mterm_refill(mterm_new(n), e);
 }
 
 int *mterm_from_pp(const int *p)
@@ -83,6 +102,36 @@ int *mterm_pos_part(const int *v)
 int *mterm_neg_part(const int *v)
 {
     return mterm_build(v[0], [v](int i) { return v[i] < 0 ? -v[i] : 0; });
+}
+
+void mterm_set_pos_part(int *m, const int *v)
+{
+    mterm_refill(m, [v](int i) { return v[i] & -(v[i] > 0); });
+}
+
+void mterm_set_neg_part(int *m, const int *v)
+{
+    mterm_refill(m, [v](int i) { return -v[i] & -(v[i] < 0); });
+}
+
+/* The exponents in a loop the compiler can vectorise; the support list from the bits,
+ * highest first as the constructors make it. */
+void mterm_set_pos_part_bits(int *m, const int *v, unsigned long long bits)
+{
+    int n = v[0], degree = 0, k = 0;
+    for (int i = 1; i <= n; i++) {
+        m[i] = v[i] & -(v[i] > 0);
+        degree += m[i];
+    }
+    m[-1] = degree;
+    m[0] = (int)(unsigned)bits;   /* bits of x_1..x_32 */
+    int *list = mterm_support(m);
+    for (; bits; k++) {
+        int j = 63 - __builtin_clzll(bits);
+        list[k] = j + 1;
+        bits &= ~(1ull << j);
+    }
+    m[n + 1] = k;
 }
 
 int *mterm_pos_diff(const int *a, const int *b)

@@ -39,6 +39,11 @@ int  *mterm_from_pp(const int *p);             /* pp entries taken as exponents 
 int  *mterm_from_pp_weighted(const int *p, const ring *r); /* entries / the ring's weights */
 int  *mterm_pos_part(const int *v);            /* ivec: positive entries, others 0 */
 int  *mterm_neg_part(const int *v);            /* ivec: negated negative entries, others 0 */
+/* The same into an existing m of v[0] indeterminates, so a loop can reuse one block. */
+void  mterm_set_pos_part(int *m, const int *v);
+void  mterm_set_neg_part(int *m, const int *v);
+/* mterm_set_pos_part for v[0] <= 64, given bits: bit i-1 set exactly when v_i > 0. */
+void  mterm_set_pos_part_bits(int *m, const int *v, unsigned long long bits);
 /* max(a_i - b_i, 0) with degree and mask; the support list is left EMPTY (k = 0): call
  * mterm_rebuild_support before anything reads it. */
 int  *mterm_pos_diff(const int *a, const int *b);

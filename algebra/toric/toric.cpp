@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,12 +91,24 @@ static int toric_cmp(const int *v, int idx)
 
 int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
 
+/* A biterm is one block: the record, then its vector, then its lead's mterm block, so
+ * that a reducer found by its record brings its vector along. */
+static size_t biterm_bytes(int n) { return sizeof(biterm) + (size_t)(n + 1) * sizeof(int) + mterm_bytes(n); }
+
+/* A block for vectors of n entries: v[0] = n and the lead's n set, the rest to be filled. */
+static biterm *biterm_block(int n)
+{
+    biterm *b = (biterm *)rum_malloc(biterm_bytes(n));
+    b->v = (int *)(b + 1);
+    b->v[0] = n;
+    b->lead = b->v + n + 1 + 2;
+    b->lead[-2] = n;
+    return b;
+}
+
 static void biterm_free(biterm *b)
 {
-    if (!b) return;
-    ivec_free(b->v);
-    mterm_free(b->lead);
-    rum_delete(b);
+    if (b) rum_free(biterm_bytes(b->v[0]), b);
 }
 
 static unsigned long long support_bits(const int *m)
@@ -105,74 +119,205 @@ static unsigned long long support_bits(const int *m)
     return bits;
 }
 
-/* Takes v: none for v = 0, else the oriented biterm. */
+/* Bit (i-1) mod 64 of *pos for each v_i > 0, of *neg for each v_i < 0. */
+static void vec_sign_bits(const int *v, unsigned long long *pos, unsigned long long *neg)
+{
+    *pos = *neg = 0;
+    for (int i = 1; i <= v[0]; ++i) {
+        *pos |= (unsigned long long)(v[i] > 0) << ((i - 1) & 63);
+        *neg |= (unsigned long long)(v[i] < 0) << ((i - 1) & 63);
+    }
+}
+
+/* b->v given with the bits of its signs: turned so that its larger term comes first, and
+ * its lead (the block is reused) and bits made to match; false for v = 0. */
+static bool biterm_orient_bits(biterm *b, int idx, unsigned long long pos, unsigned long long neg)
+{
+    int c = toric_cmp(b->v, idx);
+    if (c == 0) return false;
+    if (c == 2) {
+        ivec_negate(b->v);
+        std::swap(pos, neg);
+    }
+    if (b->v[0] <= 64) mterm_set_pos_part_bits(b->lead, b->v, pos);
+    else mterm_set_pos_part(b->lead, b->v);
+    b->bits = pos;
+    b->neg = neg;
+    return true;
+}
+
+static bool biterm_orient(biterm *b, int idx)
+{
+    unsigned long long pos, neg;
+    vec_sign_bits(b->v, &pos, &neg);
+    return biterm_orient_bits(b, idx, pos, neg);
+}
+
+/* None for v = 0, else the oriented biterm of a copy of v. */
+static biterm *biterm_of(const int *v, int idx)
+{
+    biterm *b = biterm_block(v[0]);
+    std::copy(v + 1, v + v[0] + 1, b->v + 1);
+    if (biterm_orient(b, idx)) return b;
+    biterm_free(b);
+    return nullptr;
+}
+
+/* The same, taking v. */
 static biterm *biterm_normalize(int *v, int idx)
 {
-    int c = toric_cmp(v, idx);
-    if (c == 0) {
-        ivec_free(v);
-        return nullptr;
-    }
-    if (c == 2) ivec_negate(v);
-    biterm *b = rum_new<biterm>();
-    b->v = v;
-    b->lead = mterm_pos_part(v);
-    b->bits = support_bits(b->lead);
+    biterm *b = biterm_of(v, idx);
+    ivec_free(v);
     return b;
 }
 
-/* a.v - sign * b.v; entries and both term degrees must stay in the int range. */
-static int *vec_combine(const int *a, const int *b, int sign)
+/* out := a - sign * b (out may be a), with the bits of its signs; entries and both term
+ * degrees must stay in the int range, else out becomes 0 and TOO_BIG is pending. Four
+ * entries a step in 32-bit lanes: an entry that leaves the range shows in the signs, and
+ * the degrees need an exact sum only when the largest magnitude times n could pass it. */
+template <int sign>
+static void vec_combine_signed(int *out, const int *a, const int *b, unsigned long long *pos,
+                               unsigned long long *neg)
 {
-    int n = a[0];
-    int *v = ivec_new(n);
-    long long dp = 0, dm = 0;
-    for (int i = 1; i <= n; ++i) {
-        long long x = (long long)a[i] - (long long)sign * b[i];
-        if (x > 0) dp += x;
-        else dm -= x;
-        v[i] = (int)x;
+    int n = a[0], i = 1;
+    unsigned long long p = 0, m = 0;
+    unsigned overflow = 0, magnitude = 0;
+#if defined(__SSE2__)
+    __m128i lanes_overflow = _mm_setzero_si128(), lanes_magnitude = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 3 <= n; i += 4) {
+        __m128i x = _mm_loadu_si128((const __m128i *)(a + i)), y = _mm_loadu_si128((const __m128i *)(b + i));
+        __m128i z = sign == 1 ? _mm_sub_epi32(x, y) : _mm_add_epi32(x, y);
+        /* a difference overflows when the signs of x and y differ and z's is not x's; a sum
+         * when they agree and z's is not theirs */
+        __m128i apart = _mm_xor_si128(x, y);
+        if (sign != 1) apart = _mm_xor_si128(apart, _mm_set1_epi32(-1));
+        lanes_overflow = _mm_or_si128(lanes_overflow, _mm_and_si128(apart, _mm_xor_si128(x, z)));
+        __m128i s = _mm_srai_epi32(z, 31);
+        lanes_magnitude = _mm_or_si128(lanes_magnitude, _mm_sub_epi32(_mm_xor_si128(z, s), s));
+        _mm_storeu_si128((__m128i *)(out + i), z);
+        /* i - 1 is a multiple of 4: the four bits never straddle bit 63 */
+        p |= (unsigned long long)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(z, zero))) << ((i - 1) & 63);
+        m |= (unsigned long long)_mm_movemask_ps(_mm_castsi128_ps(z)) << ((i - 1) & 63);
     }
-    if (dp > INT_MAX || dm > INT_MAX) {
+    overflow = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(lanes_overflow));
+    alignas(16) unsigned lane[4];
+    _mm_store_si128((__m128i *)lane, lanes_magnitude);
+    magnitude = lane[0] | lane[1] | lane[2] | lane[3];
+#endif
+    for (; i <= n; ++i) {
+        int z;
+        overflow |= sign == 1 ? __builtin_sub_overflow(a[i], b[i], &z) : __builtin_add_overflow(a[i], b[i], &z);
+        out[i] = z;
+        magnitude |= z < 0 ? 0u - (unsigned)z : (unsigned)z;
+        p |= (unsigned long long)(z > 0) << ((i - 1) & 63);
+        m |= (unsigned long long)(z < 0) << ((i - 1) & 63);
+    }
+    bool too_big = overflow != 0;
+    if (!too_big && (unsigned long long)magnitude * (unsigned long long)n > INT_MAX) {
+        long long dp = 0, dm = 0;
+        for (int j = 1; j <= n; ++j) (out[j] > 0 ? dp : dm) += std::llabs((long long)out[j]);
+        too_big = dp > INT_MAX || dm > INT_MAX;
+    }
+    if (too_big) {
         fail_with("TOO_BIG");
-        for (int i = 1; i <= n; ++i) v[i] = 0;
+        for (int j = 1; j <= n; ++j) out[j] = 0;
+        p = m = 0;
     }
-    return v;
+    *pos = p;
+    *neg = m;
 }
 
-/* a is consumed, b kept. */
-static biterm *biterm_diff(biterm *a, const biterm *b, int idx)
+static int *vec_combine(int *out, const int *a, const int *b, int sign)
 {
-    int *v = vec_combine(a->v, b->v, 1);
-    biterm_free(a);
-    return biterm_normalize(v, idx);
+    unsigned long long pos, neg;
+    if (sign == 1) vec_combine_signed<1>(out, a, b, &pos, &neg);
+    else vec_combine_signed<-1>(out, a, b, &pos, &neg);
+    return out;
 }
 
-static biterm *biterm_sum(biterm *a, const biterm *b, int idx)
+/* e.v := a - sign * b (a may be e.v), normalised in place; false when it became zero. */
+static bool biterm_set_combination(biterm *e, const int *a, const int *b, int sign, int idx)
 {
-    int *v = vec_combine(a->v, b->v, -1);
-    biterm_free(a);
-    return biterm_normalize(v, idx);
+    unsigned long long pos, neg;
+    if (sign == 1) vec_combine_signed<1>(e->v, a, b, &pos, &neg);
+    else vec_combine_signed<-1>(e->v, a, b, &pos, &neg);
+    return biterm_orient_bits(e, idx, pos, neg);
 }
 
+/* b is consumed. */
 static biterm *biterm_renormalize(biterm *b, int idx)
 {
-    int *v = b->v;
-    b->v = nullptr;
+    if (biterm_orient(b, idx)) return b;
     biterm_free(b);
-    return biterm_normalize(v, idx);
+    return nullptr;
 }
 
 static biterm *biterm_copy(const biterm *b, int idx)
 {
-    return biterm_normalize(ivec_copy(b->v), idx);
+    return biterm_of(b->v, idx);
 }
 
-static bool common_negative(const int *a, const int *b)
+/* A copy as it is, lead and bits included. */
+static biterm *biterm_clone(const biterm *b)
 {
-    for (int i = 1; i <= a[0]; ++i)
-        if (a[i] < 0 && b[i] < 0) return true;
+    int n = b->v[0];
+    biterm *c = (biterm *)rum_malloc(biterm_bytes(n));
+    std::memcpy((void *)c, b, biterm_bytes(n));
+    c->v = (int *)(c + 1);
+    c->lead = c->v + n + 1 + 2;
+    return c;
+}
+
+/* Some coordinate is negative in both (the trailing monomials share an indeterminate); the
+ * bits decide unless they fold coordinates beyond 64 together. */
+static bool common_negative(const biterm *a, const biterm *b)
+{
+    if (!(a->neg & b->neg)) return false;
+    if (a->v[0] <= 64) return true;
+    for (int i = 1; i <= a->v[0]; ++i)
+        if (a->v[i] < 0 && b->v[i] < 0) return true;
     return false;
+}
+
+static bool leads_coprime(const biterm *a, const biterm *b)
+{
+    if (a->v[0] <= 64) return !(a->bits & b->bits);
+    return mterm_coprime(a->lead, b->lead);
+}
+
+/* Work blocks for the vector length of the computation: a biterm in which S-vectors are
+ * built and reduced, so that the many pairs whose S-vector reduces to zero allocate
+ * nothing, and the trailing monomial of the element being reduced. */
+static biterm *g_work = nullptr;
+static int    *g_tail = nullptr;
+
+static biterm *work_biterm(int n)
+{
+    if (g_work && g_work->v[0] != n) {
+        biterm_free(g_work);
+        g_work = nullptr;
+    }
+    if (!g_work) g_work = biterm_block(n);
+    return g_work;
+}
+
+static int *work_tail(int n)
+{
+    if (g_tail && mterm_count(g_tail) != n) {
+        mterm_free(g_tail);
+        g_tail = nullptr;
+    }
+    if (!g_tail) g_tail = mterm_new(n);
+    return g_tail;
+}
+
+static void work_blocks_free(void)
+{
+    mterm_free(g_tail);
+    g_tail = nullptr;
+    biterm_free(g_work);
+    g_work = nullptr;
 }
 
 /* --- tables ---------------------------------------------------------------------------------- */
@@ -660,109 +805,118 @@ static biterm *table_reducer(const biterms *t, const int *m)
     return nullptr;
 }
 
+/* e reduced by t in place: lead reducers first, then reducers of the trailing monomial
+ * (made only then: most S-vectors reduce to zero through their leads); false when e
+ * became zero or the computation failed. A test set (testset) drops e when a lead reducer
+ * shares a negative coordinate with it. */
+static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
+{
+    while (!poll_failed()) {
+        if (const biterm *r = table_reducer(t, e->lead)) {
+            if (testset && common_negative(r, e)) return false;
+            if (!biterm_set_combination(e, e->v, r->v, 1, idx)) return false;
+            continue;
+        }
+        int *tail = work_tail(e->v[0]);
+        mterm_set_neg_part(tail, e->v);
+        const biterm *r = table_reducer(t, tail);
+        if (!r) return true;
+        if (!biterm_set_combination(e, e->v, r->v, -1, idx)) return false;
+    }
+    return false;
+}
+
+/* Mode 0: a remainder holding the extra coordinate becomes the vector left by subtracting
+ * the extra generator until that coordinate vanishes, when the comparator keeps its
+ * orientation. */
+static void extra_rewrite(biterm *e, int idx)
+{
+    if (toric_mode != 0 || !g_extra || idx != g_extra[0] || e->v[idx] == 0) return;
+    int *c = ivec_copy(e->v);
+    while (c[idx] < 0) {
+        vec_combine(c, c, g_extra, 1);
+        if (g_failed) break;
+    }
+    if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
+        std::copy(c + 1, c + c[0] + 1, e->v + 1);
+        biterm_orient(e, idx);
+    }
+    ivec_free(c);
+}
+
 /* Reduction of e (consumed) by t; none for zero. */
 static biterm *toric_reduce(biterm *e, const biterms *t, int idx)
 {
-    while (e && !poll_failed()) {
-        if (biterm *r = table_reducer(t, e->lead)) {
-            e = biterm_diff(e, r, idx);
-            continue;
-        }
-        int *tail = mterm_neg_part(e->v);
-        biterm *r = table_reducer(t, tail);
-        mterm_free(tail);
-        if (!r) break;
-        e = biterm_sum(e, r, idx);
-    }
-    if (!e || g_failed) {
+    if (!reduce_in_place(e, t, idx, false)) {
         biterm_free(e);
         return nullptr;
     }
-    if (toric_mode == 0 && g_extra && idx == g_extra[0] && e->v[idx] != 0) {
-        int *c = ivec_copy(e->v);
-        while (c[idx] < 0) {
-            int *next = vec_combine(c, g_extra, 1);
-            ivec_free(c);
-            c = next;
-            if (g_failed) break;
-        }
-        if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {
-            biterm_free(e);
-            return biterm_normalize(c, idx);
-        }
-        ivec_free(c);
-    }
+    extra_rewrite(e, idx);
     return e;
 }
 
 /* --- pairs ----------------------------------------------------------------------------------- */
 
+/* Pairs are held by value in the arrays of their list: popping one and scanning the
+ * pending ones for the next degree then read contiguous memory. */
 struct bpair {
-    biterm *a, *b;
+    biterm *a, *b;   /* borrowed from the tables (or the scratch table) */
     int degree;
     int flag;
 };
 
 struct BPL {
-    std::vector<bpair *> M0, M1, P;
+    std::vector<bpair> M0, M1, P;
     int mindeg = 0;   /* degree of the pairs in M0 and M1 (or of the last ones used) */
 };
 
-static bpair *bpair_new(biterm *a, biterm *b, int degree)
+static bpair bpair_new(biterm *a, biterm *b, int degree)
 {
-    bpair *p = rum_new<bpair>();
-    p->a = a;
-    p->b = b;
-    p->degree = degree;
-    p->flag = common_negative(a->v, b->v) ? 1 : 0;
-    return p;
+    return {a, b, degree, common_negative(a, b) ? 1 : 0};
 }
 
 static void bpl_free(BPL *L)
 {
-    if (!L) return;
-    for (auto *arr : {&L->M0, &L->M1, &L->P})
-        for (bpair *p : *arr) rum_delete(p);
     delete L;
 }
 
 static bool bpl_has_min(const BPL *L) { return !L->M0.empty() || !L->M1.empty(); }
 
-static void bpl_insert(BPL *L, bpair *p)
+static void bpl_insert(BPL *L, const bpair &p)
 {
     if (!bpl_has_min(L)) {
-        (p->flag ? L->M1 : L->M0).push_back(p);
-        L->mindeg = p->degree;
+        (p.flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p.degree;
         return;
     }
     int d = L->mindeg;
-    if (p->degree == d) {
-        (p->flag ? L->M1 : L->M0).push_back(p);
-    } else if (p->degree > d) {
+    if (p.degree == d) {
+        (p.flag ? L->M1 : L->M0).push_back(p);
+    } else if (p.degree > d) {
         L->P.push_back(p);
     } else {
-        for (bpair *q : L->M0) L->P.push_back(q);
-        for (bpair *q : L->M1) L->P.push_back(q);
+        L->P.insert(L->P.end(), L->M0.begin(), L->M0.end());
+        L->P.insert(L->P.end(), L->M1.begin(), L->M1.end());
         L->M0.clear();
         L->M1.clear();
-        (p->flag ? L->M1 : L->M0).push_back(p);
-        L->mindeg = p->degree;
+        (p.flag ? L->M1 : L->M0).push_back(p);
+        L->mindeg = p.degree;
     }
 }
 
 static void bpl_refill(BPL *L)
 {
-    std::vector<bpair *> &P = L->P;
+    std::vector<bpair> &P = L->P;
     if (P.empty()) return;
     int d = L->mindeg;
     int best = INT_MAX;
     for (size_t i = P.size(); i-- > 0;) {
-        if (P[i]->degree < best) best = P[i]->degree;
-        if (P[i]->degree == d + 1) break;
+        if (P[i].degree < best) best = P[i].degree;
+        if (P[i].degree == d + 1) break;
     }
     for (size_t i = 0; i < P.size();) {
-        if (P[i]->degree == best) {
-            (P[i]->flag ? L->M1 : L->M0).push_back(P[i]);
+        if (P[i].degree == best) {
+            (P[i].flag ? L->M1 : L->M0).push_back(P[i]);
             P[i] = P.back();
             P.pop_back();
         } else {
@@ -772,29 +926,47 @@ static void bpl_refill(BPL *L)
     L->mindeg = best;
 }
 
-static bpair *bpl_pop(BPL *L, bool prefer_flagged)
+static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair *> *first = prefer_flagged ? &L->M1 : &L->M0;
-    std::vector<bpair *> *second = prefer_flagged ? &L->M0 : &L->M1;
-    std::vector<bpair *> *from = first->empty() ? second : first;
-    bpair *p = from->back();
+    std::vector<bpair> *first = prefer_flagged ? &L->M1 : &L->M0;
+    return first->empty() ? (prefer_flagged ? &L->M0 : &L->M1) : first;
+}
+
+/* The pairs are spread over the tables' memory and each is read at once: the records and
+ * vectors of the pair after next (one block each) are fetched while this one is reduced.
+ * (Written out here: a function that only prefetches counts as pure to the compiler, and
+ * its calls are dropped.) */
+static bpair bpl_pop(BPL *L, bool prefer_flagged)
+{
+    std::vector<bpair> *from = bpl_pop_from(L, prefer_flagged);
+    bpair p = from->back();
     from->pop_back();
+    from = bpl_pop_from(L, prefer_flagged);
+    if (from->size() >= 2) {
+        const bpair &q = (*from)[from->size() - 2];
+        size_t bytes = sizeof(biterm) + (size_t)(p.a->v[0] + 1) * sizeof(int);
+        for (size_t at = 0; at < bytes; at += 64) {
+            __builtin_prefetch((const char *)q.a + at);
+            __builtin_prefetch((const char *)q.b + at);
+        }
+    }
     return p;
 }
 
-/* The S-vector of a popped pair (the pair is freed); none for coprime leads or zero. */
-static biterm *pair_svector(bpair *p, int idx)
+/* The S-vector of p reduced by t (the reduction of a test set when testset), as a new
+ * biterm; none for coprime leads or a zero remainder. */
+static biterm *pair_remainder(const bpair &p, const biterms *t, int idx, bool testset)
 {
-    biterm *s = nullptr;
-    if (!mterm_coprime(p->a->lead, p->b->lead)) s = biterm_normalize(vec_combine(p->a->v, p->b->v, 1), idx);
-    rum_delete(p);
-    return s;
+    if (leads_coprime(p.a, p.b)) return nullptr;
+    biterm *w = work_biterm(p.a->v[0]);
+    if (!biterm_set_combination(w, p.a->v, p.b->v, 1, idx) || !reduce_in_place(w, t, idx, testset))
+        return nullptr;
+    if (!testset) extra_rewrite(w, idx);
+    return biterm_clone(w);
 }
 
 static void bpl_discard_min(BPL *L)
 {
-    for (bpair *p : L->M0) rum_delete(p);
-    for (bpair *p : L->M1) rum_delete(p);
     L->M0.clear();
     L->M1.clear();
 }
@@ -1256,7 +1428,8 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
  * (mode 1), -1 otherwise. */
 static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
 {
-    std::vector<bpair *> remembered;
+    static std::vector<bpair> remembered;
+    remembered.clear();
     bool removed = false;
     /* a multiple of the same degree is the same lead; no higher degree: the hash decides */
     bool multiple = t->gen_bits.size() != t->gens.size() ||
@@ -1293,7 +1466,8 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
         kept.clear();
         for (auto &c : select_candidates(pool, t->n)) kept.push_back({c.o, c.degree});
     }
-    std::vector<bpair *> fresh;
+    static std::vector<bpair> fresh;   /* kept between calls: no allocation per element */
+    fresh.clear();
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)
@@ -1304,9 +1478,9 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     fresh.insert(fresh.end(), remembered.begin(), remembered.end());
     if (value == 1) {
         if (!bpl_has_min(L)) bpl_refill(L);
-        for (bpair *p : fresh) bpl_insert(L, p);
+        for (const bpair &p : fresh) bpl_insert(L, p);
     } else {
-        for (bpair *p : fresh) L->P.push_back(p);
+        for (const bpair &p : fresh) L->P.push_back(p);
     }
     table_add(t, e);
 }
@@ -1337,9 +1511,7 @@ static biterm *process_min_pairs(biterms *t, BPL *L, int idx, int d, int pos)
 {
     while (bpl_has_min(L)) {
         if (poll_failed()) return nullptr;
-        biterm *s = pair_svector(bpl_pop(L, true), idx);
-        if (!s) continue;
-        biterm *r = toric_reduce(s, t, idx);
+        biterm *r = pair_remainder(bpl_pop(L, true), t, idx, false);
         if (!r) continue;
         if (biterm_degree(r) < d) return r;
         toric_add(t, L, r, 0, pos);
@@ -1568,9 +1740,7 @@ static biterm *hilbert_driven_step(biterms *t, BPL *L, int idx, int d, int pos, 
     std::fprintf(stderr, "HD Ord: %d NewGensNo: %d \n", idx, (int)k);
     while (k > 0 && bpl_has_min(L)) {
         if (poll_failed()) return nullptr;
-        biterm *s = pair_svector(bpl_pop(L, false), idx);
-        if (!s) continue;
-        biterm *r = toric_reduce(s, t, idx);
+        biterm *r = pair_remainder(bpl_pop(L, false), t, idx, false);
         if (!r) continue;
         if (biterm_degree(r) < d) return r;
         toric_add(t, L, r, 0, pos);
@@ -1725,6 +1895,7 @@ static void computation_end(void)
     g_extra = nullptr;
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
+    work_blocks_free();
 }
 
 static int *vector_of(const std::vector<int> &x, int np)
@@ -1765,26 +1936,9 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 
 static biterm *testset_reduce(biterm *e, const biterms *t)
 {
-    while (e && !poll_failed()) {
-        if (biterm *r = table_reducer(t, e->lead)) {
-            if (common_negative(r->v, e->v)) {
-                biterm_free(e);
-                return nullptr;
-            }
-            e = biterm_diff(e, r, 1);
-            continue;
-        }
-        int *tail = mterm_neg_part(e->v);
-        biterm *r = table_reducer(t, tail);
-        mterm_free(tail);
-        if (!r) break;
-        e = biterm_sum(e, r, 1);
-    }
-    if (g_failed) {
-        biterm_free(e);
-        return nullptr;
-    }
-    return e;
+    if (reduce_in_place(e, t, 1, true)) return e;
+    biterm_free(e);
+    return nullptr;
 }
 
 static void testset_add(biterms *t, BPL *L, biterm *e, int value)
@@ -1793,15 +1947,15 @@ static void testset_add(biterms *t, BPL *L, biterm *e, int value)
     pool.items.clear();
     pool.entries.clear();
     for (biterm *o : t->gens)
-        if (!common_negative(o->v, e->v)) add_candidate(pool, o, e);
+        if (!common_negative(o, e)) add_candidate(pool, o, e);
     std::vector<candidate> kept = select_candidates(pool, t->n);
-    std::vector<bpair *> fresh;
+    std::vector<bpair> fresh;
     for (auto &c : kept) fresh.push_back(bpair_new(e, c.o, biterm_degree(e) + c.degree));
     if (value == 1) {
         if (L->M0.empty()) bpl_refill(L);
-        for (bpair *p : fresh) bpl_insert(L, p);
+        for (const bpair &p : fresh) bpl_insert(L, p);
     } else {
-        for (bpair *p : fresh) L->P.push_back(p);
+        for (const bpair &p : fresh) L->P.push_back(p);
     }
     if (L->M0.empty()) bpl_refill(L);
     table_add(t, e);
@@ -1829,9 +1983,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
         if (bpl_has_min(L) && L->mindeg == d) {
             while (!L->M0.empty() && L->mindeg == d) {
                 if (poll_failed()) break;
-                biterm *s = pair_svector(bpl_pop(L, false), 1);
-                if (!s) continue;
-                if (biterm *r = testset_reduce(s, res)) testset_add(res, L, r, 0);
+                if (biterm *r = pair_remainder(bpl_pop(L, false), res, 1, true)) testset_add(res, L, r, 0);
             }
             if (L->M0.empty()) bpl_refill(L);
         }

@@ -19,6 +19,7 @@ struct biterm {
     int *v;      /* owned ivec */
     int *lead;   /* owned mterm of the positive part of v */
     unsigned long long bits;   /* bit (i-1) mod 64 for each x_i of the lead's support */
+    unsigned long long neg;    /* bit (i-1) mod 64 for each i with v_i < 0 */
     int pos;                   /* its place in the bucket array of its table */
 };
 

@@ -143,6 +143,42 @@ TEST_F(Mterms, NewMtermsFromOthers)
     for (int *m : {x3y2, zeroed, xz, y5, lcm, tie, diff, pos, neg}) mterm_free(m);
 }
 
+/* Refilling blocks that held other monomials gives the records the constructors give:
+ * exponents, degree, mask (no bits beyond x_32) and the support list in its order. */
+TEST_F(Mterms, PartsRefilledInPlaceMatchTheConstructors)
+{
+    const int n = 40;
+    std::vector<std::vector<int>> cases = {std::vector<int>(n, 0), std::vector<int>(n, 0), {}};
+    cases[1][0] = 7;
+    cases[1][32] = -3;   /* x_33: no mask bit */
+    cases[1][39] = 2;
+    cases[1][5] = -1;
+    for (int i = 0; i < n; i++) cases[2].push_back(i % 3 == 0 ? i : i % 3 == 1 ? -i : 0);
+    int *pos = mterm_new(n), *neg = mterm_new(n), *from_bits = mterm_new(n);
+    for (int round = 0; round < 2; round++)
+        for (const auto &x : cases) {
+            std::vector<int> v{n};
+            v.insert(v.end(), x.begin(), x.end());
+            if (round == 1) std::reverse(v.begin() + 1, v.end());
+            int *want_pos = mterm_pos_part(v.data()), *want_neg = mterm_neg_part(v.data());
+            mterm_set_pos_part(pos, v.data());
+            mterm_set_neg_part(neg, v.data());
+            unsigned long long bits = 0;
+            for (int i = 1; i <= n; i++) bits |= (unsigned long long)(v[i] > 0) << (i - 1);
+            mterm_set_pos_part_bits(from_bits, v.data(), bits);
+            for (auto [got, want] : {std::pair{pos, want_pos}, {neg, want_neg}, {from_bits, want_pos}}) {
+                EXPECT_TRUE(mterm_equal(got, want));
+                EXPECT_EQ(mterm_degree(got), mterm_degree(want));
+                EXPECT_EQ(got[0], want[0]);
+                EXPECT_EQ(support_of(got), support_of(want));
+                expect_consistent(got);
+            }
+            mterm_free(want_pos);
+            mterm_free(want_neg);
+        }
+    for (int *m : {pos, neg, from_bits}) mterm_free(m);
+}
+
 TEST_F(Mterms, WeightedPowerProductsHoldTrueExponents)
 {
     ring *r = test_ring(CHAR_Q, "xy");

@@ -246,6 +246,19 @@ TEST_F(Toric, OverflowAndInterruptAnswerWithAnErrorAndFreeEverything)
     EXPECT_FALSE(toric_testset_compute(3, {{0, 1, -2000000000}, {1, -2000000000, 0}}, TESTSET_LEX, {}, 0, &out));
     EXPECT_NE(math_error, nullptr);
     object_release(math_error_take());
+    /* every entry fits, the degree does not: the lead x1 reduces the second to
+     * (0, 1.1e9, 1.1e9, -1, 0, ...), spread over more entries than one step of four */
+    for (int n : {5, 9}) {
+        std::vector<int> lead(n, 0), far(n, 0);
+        lead[0] = 1;
+        lead[2] = -1100000000;
+        far[0] = 1;
+        far[1] = 1100000000;
+        far[n - 1] = -1;
+        EXPECT_FALSE(toric_testset_compute(n, {lead, far}, TESTSET_LEX, {}, 0, &out)) << n;
+        EXPECT_NE(math_error, nullptr) << n;
+        object_release(math_error_take());
+    }
     for (int mode : {0, 1, 2}) {
         toric_mode = mode;
         interrupt_flag = 1;

@@ -116,6 +116,11 @@ static ratfun *ratfun_sum(const ratfun *a, const ratfun *b, int subtract, ring *
         return nullptr;
     }
     poly *qa = exact_quotient(L, a->den, r), *qb = exact_quotient(L, b->den, r);
+    if (!poly_product_fits(a->num, qa) || !poly_product_fits(b->num, qb)) {
+        for (poly *p : {L, qa, qb}) poly_free(p, r);
+        math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        return nullptr;
+    }
     poly *sa = poly_mul(a->num, qa, r), *sb = poly_mul(b->num, qb, r);
     poly_free(qa, r);
     poly_free(qb, r);

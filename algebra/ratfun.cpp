@@ -217,6 +217,14 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
 ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
 {
     poly *dn = poly_derivative(f->num, i, r), *dd = poly_derivative(f->den, i, r);
+    if (poly_is_zero(dd)) return ratfun_make(dn, poly_copy(f->den, r), r);
+    if (!poly_product_fits(f->den, f->den) || !poly_product_fits(dn, f->den) || !poly_product_fits(dd, f->num)) {
+        /* the products below would leave the exponent range (their exponents wrap) */
+        poly_free(dn, r);
+        poly_free(dd, r);
+        math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        return nullptr;
+    }
     poly *a = poly_mul(dn, f->den, r), *b = poly_mul(dd, f->num, r);
     poly_free(dn, r);
     poly_free(dd, r);

@@ -116,6 +116,11 @@ static ratfun *ratfun_sum(const ratfun *a, const ratfun *b, int subtract, ring *
         return nullptr;
     }
     poly *qa = exact_quotient(L, a->den, r), *qb = exact_quotient(L, b->den, r);
+    if (!poly_product_fits(a->num, qa) || !poly_product_fits(b->num, qb)) {
+        for (poly *p : {L, qa, qb}) poly_free(p, r);
+        math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        return nullptr;
+    }
     poly *sa = poly_mul(a->num, qa, r), *sb = poly_mul(b->num, qb, r);
     poly_free(qa, r);
     poly_free(qb, r);
@@ -212,6 +217,14 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
 ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
 {
     poly *dn = poly_derivative(f->num, i, r), *dd = poly_derivative(f->den, i, r);
+    if (poly_is_zero(dd)) return ratfun_make(dn, poly_copy(f->den, r), r);
+    if (!poly_product_fits(f->den, f->den) || !poly_product_fits(dn, f->den) || !poly_product_fits(dd, f->num)) {
+        /* the products below would leave the exponent range (their exponents wrap) */
+        poly_free(dn, r);
+        poly_free(dd, r);
+        math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        return nullptr;
+    }
     poly *a = poly_mul(dn, f->den, r), *b = poly_mul(dd, f->num, r);
     poly_free(dn, r);
     poly_free(dd, r);

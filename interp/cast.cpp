@@ -475,6 +475,12 @@ mvec *object_take_as_vector(object *obj, ring *r)
 {
     switch (obj ? obj->type : OBJ_NULL) {
     case OBJ_VECTOR:
+        /* as for polynomials: another ring's vector would be read with this ring's
+           coefficients and indeterminates */
+        if (obj->ring != r) {
+            fail_code(obj, "RING_DEP");
+            return nullptr;
+        }
         return (mvec *)object_take_payload(obj, r);
     case OBJ_LIST:
         if (((const olist *)obj->value)->count == 0) {

@@ -115,11 +115,19 @@ static poly *poly_lcm_modp(const poly *f, const poly *g, ring *r)
         mvec_free(v, r);
     }
     if (result) {
-        poly *P = poly_mul(f, g, r);
         int exact = 0;
-        poly *q = poly_quotient_exact(P, result, &exact, r);
-        poly_free(q, r);
-        poly_free(P, r);
+        if (poly_product_fits(f, g)) {
+            poly *P = poly_mul(f, g, r);
+            poly *q = poly_quotient_exact(P, result, &exact, r);
+            poly_free(q, r);
+            poly_free(P, r);
+        } else {
+            /* f*g leaves the exponent range; result, a multiple of g, divides f*g exactly
+               when result/g divides f */
+            poly *q = poly_quotient_exact(result, g, &exact, r);
+            if (exact) poly_free(poly_quotient_exact(f, q, &exact, r), r);
+            poly_free(q, r);
+        }
         if (!exact) {
             module_gb(I);
             if (!gb_failed() && I->gbasis && I->gbasis->count > 0) {
@@ -140,9 +148,19 @@ poly *poly_lcm(const poly *f, const poly *g, ring *r)
     if (r->char_code >= 2) return poly_lcm_modp(f, g, r);
     poly *G = poly_gcd_exact_family(f, g, r);
     if (!G) return nullptr;
-    poly *P = poly_mul(f, g, r);
-    poly *result = poly_quotient(P, G, r);
-    poly_free(P, r);
+    poly *result = nullptr;
+    if (poly_product_fits(f, g)) {
+        poly *P = poly_mul(f, g, r);
+        result = poly_quotient(P, G, r);
+        poly_free(P, r);
+    } else {
+        /* f*g leaves the exponent range (its exponents would wrap): f * (g/G) instead,
+           when that fits */
+        poly *q = poly_quotient(g, G, r);
+        if (poly_product_fits(f, q)) result = poly_mul(f, q, r);
+        else math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        poly_free(q, r);
+    }
     poly_free(G, r);
     return result;
 }
@@ -155,9 +173,17 @@ poly *poly_gcd(const poly *f, const poly *g, ring *r)
     if (r->char_code < 2) return poly_gcd_exact_family(f, g, r);
     poly *L = poly_lcm(f, g, r);
     if (!L) return nullptr;
-    poly *P = poly_mul(f, g, r);
-    poly *result = poly_quotient(P, L, r);
-    poly_free(P, r);
+    poly *result = nullptr;
+    if (poly_product_fits(f, g)) {
+        poly *P = poly_mul(f, g, r);
+        result = poly_quotient(P, L, r);
+        poly_free(P, r);
+    } else {
+        /* the same quotient f*g/L without the product, whose exponents would wrap */
+        poly *q = poly_quotient(L, g, r);
+        result = poly_quotient(f, q, r);
+        poly_free(q, r);
+    }
     poly_free(L, r);
     return result;
 }

@@ -107,7 +107,7 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt);
 /* Coefficient j: the sum of the coefficients of the terms with exponent j in x_k.  Above
  * MV_DENSE_DEGREE_MAX in x_k, or without memory, the failure ERR_NO_MEMORY is kept and the
  * constant 1 is returned. */
-enum { MV_DENSE_DEGREE_MAX = 1 << 24 };
+enum { MV_DENSE_DEGREE_MAX = 1 << 26 };   /* a gigabyte of coefficient records */
 DUPZ mvpoly_to_DUPZ(mvpoly P, int k);
 mvpoly DUPZ_to_mvpoly(DUPZ f, int k);
 /* The image in x_k with every other variable i at pt[i] >= 0. */

@@ -541,6 +541,10 @@ static module_rec *module_rec_of(object *obj, ring *r, int to)
         return nullptr;
     case OBJ_IDEAL:
     case OBJ_MODULE:
+        if (obj->ring != r) {   /* the new value would claim this ring for another's record */
+            fail_code(obj, "RING_DEP");
+            return nullptr;
+        }
         return object_take_module(obj);
     case OBJ_VLIST: {
         vlist *gens = object_take_vlist(obj, r);

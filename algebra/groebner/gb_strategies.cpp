@@ -15,6 +15,8 @@
 #include "algebra/ring.h"
 #include "interp/error.h"
 
+#include <initializer_list>
+
 /* --- steps (role s0) -------------------------------------------------------------------- */
 
 static int gb_step_inputs_first(module_rec *M)                      /* 1 */
@@ -81,9 +83,24 @@ static int gb_step_pass(module_rec *M)                              /* 52 */
 
 /* --- pair to element (role s1) ---------------------------------------------------------- */
 
+/* Leading power products without a common factor give a zero S-vector only where both
+ * leading coefficients are units: over Z the pair of 4 and 6 (or of x + 4 and 6) stands for
+ * the gcd 2, which a zero vector would lose.  A coefficient the ring cannot invert stops
+ * the run, as the S-vector itself would. */
+static bool gb_leads_invertible(const gb_pair *p, ring *r)
+{
+    if (ring_coeffs_are_field(r)) return true;
+    for (const evector *e : {p->a, p->b}) {
+        coeff inverse = coeff_inverse_new(e->lt->c, r);
+        coeff_free(&inverse, r);
+        if (gb_failed()) return false;
+    }
+    return true;
+}
+
 static evector *gb_pair_svector(module_rec *M, gb_pair *p)           /* 7 */
 {
-    if (p->coprime) return ev_new(mvec_zero(M->rank), M->ring);
+    if (p->coprime) return gb_leads_invertible(p, M->ring) ? ev_new(mvec_zero(M->rank), M->ring) : nullptr;
     mvec *s = gb_svector(p, M->ring);
     if (!s) return nullptr;
     evector *e = ev_new(s, M->ring);

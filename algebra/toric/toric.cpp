@@ -1705,6 +1705,9 @@ static biterms *toric_sequential(biterms *in, std::vector<int> S)
 {
     if (in->gens.empty()) return in;
     if (S.empty()) S = toric_default_list(in);
+    /* nothing to saturate by (every basis vector has entries of one sign): the binomials
+       of the basis already generate the ideal */
+    if (S.empty()) return in;
     g_sat = S;
     in = interreduce_until_stable(in, S);
     for (size_t k = S.size(); in && k-- > 0;) in = toric_saturate(in, S[k]);
@@ -1758,6 +1761,9 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 {
     if (in->gens.empty()) return in;
     if (S.empty()) S = toric_default_list(in);
+    /* nothing to saturate by (every basis vector has entries of one sign): the binomials
+       of the basis already generate the ideal */
+    if (S.empty()) return in;
     g_sat = S;
     table_sort_by_degree(in);
     in = interreduce_until_stable(in, S);

@@ -95,13 +95,20 @@ int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
  * that a reducer found by its record brings its vector along. */
 static size_t biterm_bytes(int n) { return sizeof(biterm) + (size_t)(n + 1) * sizeof(int) + mterm_bytes(n); }
 
+/* The record of a block for vectors of n entries, its pointers aimed into the block. */
+static biterm *biterm_place(void *block, int n)
+{
+    biterm *b = (biterm *)block;
+    b->v = (int *)(b + 1);
+    b->lead = b->v + n + 1 + 2;
+    return b;
+}
+
 /* A block for vectors of n entries: v[0] = n and the lead's n set, the rest to be filled. */
 static biterm *biterm_block(int n)
 {
-    biterm *b = (biterm *)rum_malloc(biterm_bytes(n));
-    b->v = (int *)(b + 1);
+    biterm *b = biterm_place(rum_malloc(biterm_bytes(n)), n);
     b->v[0] = n;
-    b->lead = b->v + n + 1 + 2;
     b->lead[-2] = n;
     return b;
 }
@@ -262,11 +269,9 @@ static biterm *biterm_copy(const biterm *b, int idx)
 static biterm *biterm_clone(const biterm *b)
 {
     int n = b->v[0];
-    biterm *c = (biterm *)rum_malloc(biterm_bytes(n));
-    std::memcpy((void *)c, b, biterm_bytes(n));
-    c->v = (int *)(c + 1);
-    c->lead = c->v + n + 1 + 2;
-    return c;
+    void *c = rum_malloc(biterm_bytes(n));
+    std::memcpy(c, b, biterm_bytes(n));
+    return biterm_place(c, n);
 }
 
 /* Some coordinate is negative in both (the trailing monomials share an indeterminate); the

@@ -235,14 +235,6 @@ static void vec_combine_signed(int *out, const int *a, const int *b, unsigned lo
     *neg = m;
 }
 
-static int *vec_combine(int *out, const int *a, const int *b, int sign)
-{
-    unsigned long long pos, neg;
-    if (sign == 1) vec_combine_signed<1>(out, a, b, &pos, &neg);
-    else vec_combine_signed<-1>(out, a, b, &pos, &neg);
-    return out;
-}
-
 /* e.v := a - sign * b (a may be e.v), normalised in place; false when it became zero. */
 static bool biterm_set_combination(biterm *e, const int *a, const int *b, int sign, int idx)
 {
@@ -838,8 +830,9 @@ static void extra_rewrite(biterm *e, int idx)
 {
     if (toric_mode != 0 || !g_extra || idx != g_extra[0] || e->v[idx] == 0) return;
     int *c = ivec_copy(e->v);
+    unsigned long long pos, neg;
     while (c[idx] < 0) {
-        vec_combine(c, c, g_extra, 1);
+        vec_combine_signed<1>(c, c, g_extra, &pos, &neg);
         if (g_failed) break;
     }
     if (!g_failed && c[idx] == 0 && toric_cmp(c, idx) == 1) {

@@ -513,13 +513,11 @@ static void tree_insert(biterms *t, int slot)
     if ((int)leaf.slots.size() > LEAF_SIZE && (int)leaf.slots.size() >= 2 * leaf.tried) tree_split(t, at);
 }
 
-/* The tree over every generator, for a long table whose rows are in step. */
+/* The index forgotten and its tree made anew over every generator, for a long table whose
+ * rows are in step (hash_build follows). */
 static void tree_build(biterms *t)
 {
-    t->tree.clear();
-    t->tree_low.clear();
-    t->tree_bits.clear();
-    t->leaf_of.clear();
+    index_clear(t);
     int count = (int)t->gens.size();
     if (count < toric_index_min || count < 1 || t->gen_bits.size() != t->gens.size() || t->n > 64 ||
         t->stride > 256)

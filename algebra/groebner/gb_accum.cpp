@@ -707,27 +707,12 @@ static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 
 static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R) { return gb_ev_flat(r->rule, R); }
 
-/* The canonical rational c / u of integers. */
-static mpq_ptr gb_q_over(mpz_srcptr c, mpz_srcptr u)
-{
-    mpq_ptr q = bigrat_new();
-    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
-    mpz_gcd(den, c, u);
-    mpz_divexact(num, c, den);
-    mpz_divexact(den, u, den);
-    if (mpz_sgn(den) < 0) {
-        mpz_neg(den, den);
-        mpz_neg(num, num);
-    }
-    return q;
-}
-
 /* The rule's tail made monic, on first use. */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
     if (!f->monic) {
         f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-        for (long k = 0; k < f->count; k++) f->monic[k] = gb_q_over((mpz_srcptr)f->coeffs[k], f->lead);
+        for (long k = 0; k < f->count; k++) f->monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
     }
     return f->monic;
 }

@@ -707,51 +707,14 @@ static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 
 static const ev_flat *gb_rule_tail(gb_reducer *r, ring *R) { return gb_ev_flat(r->rule, R); }
 
-/* The canonical rational c / u of integers. */
-static mpq_ptr gb_q_over(mpz_srcptr c, mpz_srcptr u)
-{
-    mpq_ptr q = bigrat_new();
-    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
-    mpz_gcd(den, c, u);
-    mpz_divexact(num, c, den);
-    mpz_divexact(den, u, den);
-    if (mpz_sgn(den) < 0) {
-        mpz_neg(den, den);
-        mpz_neg(num, num);
-    }
-    return q;
-}
-
 /* The rule's tail made monic, on first use. */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
     if (!f->monic) {
         f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-        for (long k = 0; k < f->count; k++) f->monic[k] = gb_q_over((mpz_srcptr)f->coeffs[k], f->lead);
+        for (long k = 0; k < f->count; k++) f->monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
     }
     return f->monic;
-}
-
-/* m times each power product of the packed tail, new; false with TOO_BIG pending (and
- * nothing left allocated) when an exponent would leave the int range. */
-static bool gb_flat_pps(const ev_flat *f, const int *m, std::vector<int *> &out)
-{
-    int n = m[-1];
-    const int *src = f->exps;
-    out.clear();
-    for (long k = 0; k < f->count; k++, src += f->width) {
-        int *pp = pp_new(n);
-        bool overflow = false;
-        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
-        out.push_back(pp);
-        if (overflow) {
-            for (int *x : out) pp_free(x);
-            out.clear();
-            math_error_set(error_by_name("TOO_BIG"));
-            return false;
-        }
-    }
-    return true;
 }
 
 /* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
@@ -771,41 +734,21 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
     *out = nullptr;
     ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
-    std::vector<int *> ppa, ppb;
-    if (!gb_flat_pps(fa, p->cof_a, ppa)) return 1;
-    if (!gb_flat_pps(fb, p->cof_b, ppb)) {
-        for (int *x : ppa) pp_free(x);
+    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    long k = 0, length;
+    poly *A = gb_mul_flat(fa, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
+    if (!A && fa->count > 0) return 1;   /* TOO_BIG pending */
+    k = 0;
+    poly *B = gb_mul_flat(fb, p->cof_b, [&](coeff) {
+        mpq_ptr q = bigrat_copy(mb[k++]);
+        mpq_neg(q, q);
+        return (coeff)q;
+    }, R, &length);
+    if (!B && fb->count > 0) {
+        poly_free(A, R);
         return 1;
     }
-    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
-    term head, *tail = &head;
-    size_t i = 0, j = 0;
-    while (i < ppa.size() || j < ppb.size()) {
-        int order = i == ppa.size() ? 2 : j == ppb.size() ? 1 : R->term_cmp(ppa[i], ppb[j], R);
-        if (order == 1) {
-            tail = tail->next = term_new((coeff)bigrat_copy(ma[i]), ppa[i]);
-            i++;
-        } else if (order == 2) {
-            mpq_ptr q = bigrat_copy(mb[j]);
-            mpq_neg(q, q);
-            tail = tail->next = term_new((coeff)q, ppb[j]);
-            j++;
-        } else {
-            mpq_ptr q = bigrat_new();
-            mpq_sub(q, ma[i], mb[j]);
-            pp_free(ppb[j]);
-            if (mpq_sgn(q) == 0) {
-                pp_free(ppa[i]);
-                bigrat_free(q);
-            } else {
-                tail = tail->next = term_new((coeff)q, ppa[i]);
-            }
-            i++;
-            j++;
-        }
-    }
-    tail->next = nullptr;
-    mvec *v = mvec_from_poly_at(head.next, 0, 1);
+    mvec *v = mvec_from_poly_at(gb_merge<cmp_ring, coeffs_ring>(A, B, R), 0, 1);
     v->shifts = shift_list_ref(a->tail->shifts);
     *out = v;
     return 1;

@@ -152,9 +152,7 @@ int fixmat_cmpabs(const fixlimb *a, const fixlimb *b, int limbs)
     fixlimb ma[FIXMAT_MAX_LIMBS], mb[FIXMAT_MAX_LIMBS];
     magnitude_of(ma, a, limbs);
     magnitude_of(mb, b, limbs);
-    for (int k = limbs; k-- > 0;)
-        if (ma[k] != mb[k]) return ma[k] < mb[k] ? -1 : 1;
-    return 0;
+    return cmp_nonnegative(ma, mb, limbs);
 }
 
 static void set_word(fixlimb *x, int64_t v, int limbs)

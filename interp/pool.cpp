@@ -114,6 +114,14 @@ static void *spare_pop(size_t size)
     return block;
 }
 
+/* A spare slab block of the size, else a heap block: for a size the pool does not serve
+ * from its class stack. */
+static void *spare_or_heap(size_t size)
+{
+    void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
+    return spare ? spare : mem_malloc(size);
+}
+
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
 
@@ -235,16 +243,10 @@ void rum_prealloc(size_t size, int count)
 void *rum_malloc_slow(size_t size)
 {
     if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
-    if (rum_route[size] & RUM_TAKE_FROM_HEAP) {
-        void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
-        return spare ? spare : mem_malloc(size);
-    }
+    if (rum_route[size] & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
     rum_class &c = rum_classes[size];
     if (c.top == 0) rum_refill(size, rum_preload_count(c));
-    if (c.top < 0) {   /* a one-slot class that was emptied */
-        void *spare = spare_pop(size);
-        return spare ? spare : mem_malloc(size);
-    }
+    if (c.top < 0) return spare_or_heap(size);   /* a one-slot class that was emptied */
     rum_route[size] = 0;
     return c.stack[c.top--];
 }

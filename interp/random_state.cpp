@@ -14,7 +14,6 @@ gmp_randstate_t &interp_random_state(void)
     if (!random_state_made) {
         gmp_randinit_default(random_state);
         random_state_made = true;
-        seed_pending = true;
     }
     if (seed_pending) {
         gmp_randseed_ui(random_state, next_seed);

@@ -260,16 +260,8 @@ static object *set_list_field(module_rec *M, std::string_view name, object *valu
     return nullptr;
 }
 
-/* A record or vector of another ring would be read with this ring's coefficients. */
-static bool of_another_ring(const object *value, const ring *r)
-{
-    return (value->type == OBJ_VECTOR || value->type == OBJ_IDEAL || value->type == OBJ_MODULE) &&
-           value->ring != r;
-}
-
 static object *set_current_vector(module_rec *M, object *value, ring *r)
 {
-    if (of_another_ring(value, r)) return error_by_name("RING_DEP");
     mvec *v = object_take_as_vector(object_ref(value), r);
     if (!v) return math_error_take();
     if (v->ncomps != M->rank) {
@@ -328,7 +320,6 @@ static object *set_field(module_rec *M, std::string_view name, object *value, ri
     }
     if (name == "SyzOfGens") {
         if (M->syz_of_gens) return error_by_name("CANNOT_ASSIGN");
-        if (of_another_ring(value, r)) return error_by_name("RING_DEP");
         module_rec *S = object_take_as_module(object_ref(value), r);
         if (!S) return math_error_take();
         M->syz_of_gens = S;

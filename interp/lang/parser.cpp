@@ -253,7 +253,9 @@ static node *node_take_child(node *parent, int i)
 }
 
 /* A parameter of the short form: a name, or Var of a name (a parameter passed by
-   reference).  Anything else (a number, a list, a call) names no variable. */
+   reference).  A name arrives as a variable reference, Var(X) as a reference around
+   one: hence two wrappers at most.  Anything else (a number, a list, a call) names no
+   variable. */
 static int is_short_param(const node *param)
 {
     if (param->op == parser_atom_id(PA_VAR) && param->count == 1)

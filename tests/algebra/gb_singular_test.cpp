@@ -16,30 +16,6 @@
  * Z/(32003), in DegRevLex, DegLex and Lex: their reduced Groebner bases (monic) and two
  * membership probes each, one inside the ideal and one random. */
 
-static poly *read_poly(std::istream &in, ring *r)
-{
-    std::string word;
-    int count = 0;
-    in >> word >> count;
-    poly *p = nullptr;
-    for (int k = 0; k < count; k++) {
-        std::string text;
-        in >> text;
-        mpq_t q;
-        mpq_init(q);
-        mpq_set_str(q, text.c_str(), 10);
-        mpq_canonicalize(q);
-        int *pp = pp_new(r->nvars);
-        for (int i = 1; i <= r->nvars; i++) {
-            in >> pp[i];
-            pp[0] += pp[i];
-        }
-        p = poly_insert_term(p, term_new(coeff_from_mpq(q, r), pp), r);
-        mpq_clear(q);
-    }
-    return p;
-}
-
 static evector *ideal_elem(poly *p, ring *r) { return ev_new(mvec_from_poly_at(p, 0, 1), r); }
 
 static poly *first_component(const evector *e, ring *r)
@@ -96,14 +72,14 @@ TEST_F(Polys, groebner_bases_agree_with_reference_data)
         ring *r = test_ring(code, std::string("abcd").substr(0, nvars).c_str(), ord);
         vlist *gens = vlist_new();
         for (int i = 0; i < ngens; i++) {
-            evector *e = ideal_elem(read_poly(in, r), r);
+            evector *e = ideal_elem(read_data_poly(in, r), r);
             vlist_append(gens, vlist_atom_new(e));
             ev_release(e, r);
         }
         int count = 0;
         in >> word >> count;
         std::vector<poly *> expected;
-        for (int i = 0; i < count; i++) expected.push_back(read_poly(in, r));
+        for (int i = 0; i < count; i++) expected.push_back(read_data_poly(in, r));
         module_rec *M = module_from_gens(gens, 1, r);
         module_gb(M);
         ASSERT_EQ(math_error, nullptr);
@@ -134,7 +110,7 @@ TEST_F(Polys, groebner_bases_agree_with_reference_data)
             int member = 0;
             in >> word >> member;
             vlist *probe = vlist_new();
-            evector *e = ideal_elem(read_poly(in, r), r);
+            evector *e = ideal_elem(read_data_poly(in, r), r);
             vlist_append(probe, vlist_atom_new(e));
             ev_release(e, r);
             EXPECT_EQ(module_contains_vlist(probe, M), member) << "probe " << k;

@@ -175,34 +175,10 @@ TEST_F(Syzygies, rational_function_normal_forms)
 /* --- reference data ---------------------------------------------------------------------------- */
 /* data/syz_reference.txt, made by data/make_syz_reference.py (Singular and SymPy). */
 
-static poly *read_poly(std::istream &in, ring *r)
-{
-    std::string word;
-    int count = 0;
-    in >> word >> count;
-    poly *p = nullptr;
-    for (int k = 0; k < count; k++) {
-        std::string text;
-        in >> text;
-        mpq_t q;
-        mpq_init(q);
-        mpq_set_str(q, text.c_str(), 10);
-        mpq_canonicalize(q);
-        int *pp = pp_new(r->nvars);
-        for (int i = 1; i <= r->nvars; i++) {
-            in >> pp[i];
-            pp[0] += pp[i];
-        }
-        p = poly_add_inplace(p, poly_insert_term(nullptr, term_new(coeff_from_mpq(q, r), pp), r), r);
-        mpq_clear(q);
-    }
-    return p;
-}
-
 static vlist *read_ideal(std::istream &in, int n, ring *r)
 {
     vlist *list = vlist_new();
-    for (int i = 0; i < n; i++) vlist_append_copy(list, mvec_from_poly_at(read_poly(in, r), 0, 1), r);
+    for (int i = 0; i < n; i++) vlist_append_copy(list, mvec_from_poly_at(read_data_poly(in, r), 0, 1), r);
     return list;
 }
 
@@ -233,7 +209,7 @@ static void syz_case(std::istream &in, ring *r, int ngens, int *checked)
         int n = 0;
         in >> word >> n;
         mvec *v = mvec_zero(n);
-        for (int i = 0; i < n; i++) v->comps[i] = read_poly(in, r);
+        for (int i = 0; i < n; i++) v->comps[i] = read_data_poly(in, r);
         vlist_append_copy(expected, v, r);
     }
     module_rec *M = module_from_gens(gens, 1, r);
@@ -268,7 +244,7 @@ static void intersect_case(std::istream &in, ring *r, int na, int nb, int *check
 
 static void gcd_case(std::istream &in, ring *r, int *checked)
 {
-    poly *f = read_poly(in, r), *g = read_poly(in, r), *want = read_poly(in, r);
+    poly *f = read_data_poly(in, r), *g = read_data_poly(in, r), *want = read_data_poly(in, r);
     poly *h = poly_gcd(f, g, r);
     EXPECT_EQ(monic_text(h, r), monic_text(want, r));
     for (poly *p : {f, g, want, h}) poly_free(p, r);
@@ -278,8 +254,8 @@ static void gcd_case(std::istream &in, ring *r, int *checked)
 static void ratfun_case(std::istream &in, ring *r, const std::string &op, int *checked)
 {
     poly *parts[4];
-    for (poly *&p : parts) p = read_poly(in, r);
-    poly *num = read_poly(in, r), *den = read_poly(in, r);
+    for (poly *&p : parts) p = read_data_poly(in, r);
+    poly *num = read_data_poly(in, r), *den = read_data_poly(in, r);
     ratfun *a = ratfun_new(parts[0], parts[1], r), *b = ratfun_new(parts[2], parts[3], r);
     ratfun *c = op == "add" ? ratfun_add(a, b, r) : op == "sub" ? ratfun_sub(a, b, r)
               : op == "mul" ? ratfun_mul(a, b, r) : op == "div" ? ratfun_div(a, b, r)

@@ -1,6 +1,7 @@
 // Test set-up of the polynomial tests: polynomials written as term tables, shown as text.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,39 @@ inline poly *mk(ring *r, std::initializer_list<test_term> terms)
         p = poly_insert_term(p, term_new(c, pp), r);
     }
     return p;
+}
+
+/* A polynomial of the reference data files: a word, the number of terms, then per term a
+ * coefficient (an integer or a fraction) and the exponents of the ring's indeterminates.
+ * With in_order the terms are kept in the file's order, so a test can check the order it
+ * expects; otherwise they are added up in the ring's order. */
+inline poly *read_data_poly(std::istream &in, ring *r, bool in_order = false)
+{
+    std::string word;
+    int count = 0;
+    in >> word >> count;
+    term head = {0, nullptr, nullptr}, *tail = &head;
+    poly *sum = nullptr;
+    for (int k = 0; k < count; k++) {
+        std::string text;
+        in >> text;
+        mpq_t q;
+        mpq_init(q);
+        mpq_set_str(q, text.c_str(), 10);
+        mpq_canonicalize(q);
+        int *pp = pp_new(r->nvars);
+        for (int i = 1; i <= r->nvars; i++) {
+            in >> pp[i];
+            pp[0] += pp[i];
+        }
+        term *t = term_new(coeff_from_mpq(q, r), pp);
+        mpq_clear(q);
+        if (in_order)
+            tail = tail->next = t;
+        else
+            sum = poly_add_inplace(sum, poly_insert_term(nullptr, t, r), r);
+    }
+    return in_order ? head.next : sum;
 }
 
 /* "c*[e1,e2,...] + ..." in term order, coefficients as rationals (residues symmetric). */

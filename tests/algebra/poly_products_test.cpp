@@ -8,30 +8,6 @@
  * 3 to 6 indeterminates over Q and Z/(32003), in DegRevLex and Lex: the operands and the
  * expected result with its terms in decreasing order, so the order is checked as well. */
 
-static poly *read_poly(std::istream &in, ring *r)
-{
-    std::string word;
-    int count = 0;
-    in >> word >> count;
-    term head = {0, nullptr, nullptr}, *tail = &head;
-    for (int k = 0; k < count; k++) {
-        std::string text;
-        in >> text;
-        mpq_t q;
-        mpq_init(q);
-        mpq_set_str(q, text.c_str(), 10);
-        mpq_canonicalize(q);
-        int *pp = pp_new(r->nvars);
-        for (int i = 1; i <= r->nvars; i++) {
-            in >> pp[i];
-            pp[0] += pp[i];
-        }
-        tail = tail->next = term_new(coeff_from_mpq(q, r), pp);
-        mpq_clear(q);
-    }
-    return head.next;
-}
-
 TEST_F(Polys, products_and_powers_agree_with_reference_data)
 {
     std::ifstream in(std::string(ALGEBRA_TEST_DATA) + "/poly_products.txt");
@@ -47,8 +23,8 @@ TEST_F(Polys, products_and_powers_agree_with_reference_data)
         SCOPED_TRACE(line);
         std::string letters = std::string("abcdef").substr(0, nvars);
         ring *r = test_ring(code, letters.c_str(), order == "lex" ? ORD_LEX : ORD_DEGREVLEX);
-        poly *f = read_poly(in, r), *g = op == "mul" ? read_poly(in, r) : nullptr;
-        poly *expected = read_poly(in, r);
+        poly *f = read_data_poly(in, r, true), *g = op == "mul" ? read_data_poly(in, r, true) : nullptr;
+        poly *expected = read_data_poly(in, r, true);
         poly *got = op == "mul" ? poly_mul(f, g, r) : poly_power(f, n, r);
         EXPECT_EQ(show(got, r), show(expected, r));
         for (poly *p : {f, g, expected, got}) poly_free(p, r);

@@ -1,5 +1,5 @@
 // Engine vectors, vector lists and ideal/module records: forms, list orders, deduplication, slots.
-#include "tests/algebra/poly_fixture.h"
+#include "tests/algebra/vector_fixture.h"
 
 #include <climits>
 
@@ -10,29 +10,8 @@
 #include "interp/olist.h"
 #include "interp/panel.h"
 
-class EngineRecords : public Polys {
+class EngineRecords : public Vectors {
 protected:
-    ring *r = nullptr;
-    void SetUp() override
-    {
-        Polys::SetUp();
-        r = test_ring(CHAR_Q, "xy");
-    }
-    void TearDown() override { ring_release(r); }
-
-    mvec *vec(std::initializer_list<std::initializer_list<test_term>> comps)
-    {
-        mvec *v = mvec_alloc((int)comps.size());
-        int i = 0;
-        for (auto &c : comps) v->comps[i++] = mk(r, c);
-        return v;
-    }
-    std::string text(const mvec *v)
-    {
-        std::string s;
-        for (int i = 0; i < v->ncomps; i++) s += (i ? " | " : "") + show(v->comps[i], r);
-        return s;
-    }
     std::string full(const evector *e)
     {
         mvec *v = ev_value(e, r);

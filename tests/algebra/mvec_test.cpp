@@ -1,34 +1,7 @@
 // Module vectors and shift lists: leading terms under both module orders, sums, shifts and printing.
-#include "tests/algebra/poly_fixture.h"
+#include "tests/algebra/vector_fixture.h"
 
-#include "algebra/mvec.h"
 #include "interp/node.h"
-
-class Vectors : public Polys {
-protected:
-    ring *r = nullptr;
-    void SetUp() override
-    {
-        Polys::SetUp();
-        r = test_ring(CHAR_Q, "xy");
-    }
-    void TearDown() override { ring_release(r); }
-
-    /* A vector of polynomials given as term tables. */
-    mvec *vec(std::initializer_list<std::initializer_list<test_term>> comps)
-    {
-        mvec *v = mvec_alloc((int)comps.size());
-        int i = 0;
-        for (auto &c : comps) v->comps[i++] = mk(r, c);
-        return v;
-    }
-    std::string text(const mvec *v)
-    {
-        std::string s;
-        for (int i = 0; i < v->ncomps; i++) s += (i ? " | " : "") + show(v->comps[i], r);
-        return s;
-    }
-};
 
 TEST_F(Vectors, LeadingTermUnderBothModuleOrders)
 {

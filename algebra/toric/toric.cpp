@@ -388,8 +388,7 @@ static void rows_fill_hole(biterms *t, size_t i)
 static void index_clear(biterms *t)
 {
     t->tree.clear();
-    t->tree_low.clear();
-    t->tree_bits.clear();
+    t->tree_recs.clear();
     t->leaf_of.clear();
     t->lead_hash.clear();
 }
@@ -417,7 +416,43 @@ enum { LEAF_SIZE = 64 };
 
 static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }
 
-static unsigned char *node_low(biterms *t, int at) { return &t->tree_low[(size_t)at * t->stride]; }
+/* The head of a node's record; its least exponents follow it. */
+struct node_head {
+    unsigned long long bits;   /* the union of its leads' support bits */
+    int child;                 /* the lower child, -1 for a leaf */
+    unsigned char var, cut;    /* the split: exponent of x_(var+1) below cut goes to child */
+};
+enum { HEAD_BYTES = 16 };
+static_assert(sizeof(node_head) <= HEAD_BYTES, "a node head fits its place");
+
+static size_t rec_lines(const biterms *t) { return ((size_t)t->stride + HEAD_BYTES + 63) / 64; }
+
+static unsigned char *node_rec(biterms *t, int at) { return t->tree_recs[(size_t)at * rec_lines(t)].bytes; }
+
+static const unsigned char *node_rec(const biterms *t, int at)
+{
+    return t->tree_recs[(size_t)at * rec_lines(t)].bytes;
+}
+
+static node_head rec_head(const unsigned char *rec)
+{
+    node_head h;
+    std::memcpy(&h, rec, sizeof h);
+    return h;
+}
+
+static void rec_set_head(unsigned char *rec, const node_head &h) { std::memcpy(rec, &h, sizeof h); }
+
+static unsigned char *node_low(biterms *t, int at) { return node_rec(t, at) + HEAD_BYTES; }
+
+/* Always inlined: a function that only prefetches counts as pure to the compiler, and its
+ * calls would be dropped. */
+__attribute__((always_inline)) static inline void prefetch_bytes(const void *p, size_t bytes)
+{
+    const char *c = (const char *)p;
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+    if (bytes) __builtin_prefetch(c + bytes - 1);
+}
 
 static void low_merge(const biterms *t, unsigned char *low, int slot)
 {
@@ -428,9 +463,11 @@ static void low_merge(const biterms *t, unsigned char *low, int slot)
 static int tree_node(biterms *t)
 {
     t->tree.push_back({0, 0, -1, 0, {}, {}, {}});
-    t->tree_low.resize(t->tree.size() * t->stride, 255);
-    t->tree_bits.push_back(0);
-    return (int)t->tree.size() - 1;
+    int at = (int)t->tree.size() - 1;
+    t->tree_recs.resize(t->tree.size() * rec_lines(t));
+    rec_set_head(node_rec(t, at), {0, -1, 0, 0});
+    std::fill(node_low(t, at), node_low(t, at) + t->stride, 255);
+    return at;
 }
 
 /* Slot s joins leaf c (below the node bounds already), with its support bits and row. */
@@ -452,7 +489,9 @@ static void leaf_push(biterms *t, int c, int s)
 static void node_merge(biterms *t, int at, int s)
 {
     low_merge(t, node_low(t, at), s);
-    t->tree_bits[at] |= t->gen_bits[s];
+    node_head h = rec_head(node_rec(t, at));
+    h.bits |= t->gen_bits[s];
+    rec_set_head(node_rec(t, at), h);
 }
 
 /* Splits leaf at by the exponent threshold that halves it best (none when all its rows
@@ -496,6 +535,11 @@ static void tree_split(biterms *t, int at)
     node.var = best_var;
     node.cut = best_cut;
     node.child = child;
+    node_head h = rec_head(node_rec(t, at));
+    h.child = child;
+    h.var = (unsigned char)best_var;
+    h.cut = (unsigned char)best_cut;
+    rec_set_head(node_rec(t, at), h);
     for (int c = child; c < child + 2; ++c)
         if ((int)t->tree[c].slots.size() > LEAF_SIZE) tree_split(t, c);
 }
@@ -545,6 +589,92 @@ static bool bytes_below(const unsigned char *row, const unsigned char *q, int st
         if (row[k] > q[k]) return false;
     return true;
 #endif
+}
+
+/* A row holds an exponent above 254 (stored as 255): the lead's mterm decides then. */
+static bool row_wide(const unsigned char *row, int stride)
+{
+#if defined(__SSE2__)
+    const __m128i all = _mm_set1_epi8((char)-1);
+    for (int k = 0; k < stride; k += 16)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(row + k)), all))) return true;
+    return false;
+#else
+    for (int k = 0; k < stride; ++k)
+        if (row[k] == 255) return true;
+    return false;
+#endif
+}
+
+/*
+ * The walks read the index in stages so that its memory is fetched ahead rather than met
+ * one miss after another: the nodes breadth first, each record fetched when its parent is
+ * read; then the support bits of the leaves reached, a few leaves ahead; then the rows and
+ * slots of the leads whose bits pass. Every search keeps the best answer or sorts what it
+ * found, so the order of the visit is no matter.
+ */
+
+/* The leaves below the nodes that enter(least exponents, support bits) accepts; sides(var,
+ * cut) names the children of an accepted inner node to visit (1 the lower, 2 the upper). */
+template <class Enter, class Sides>
+static const std::vector<int> &index_leaves(const biterms *t, Enter enter, Sides sides)
+{
+    static std::vector<int> queue, leaves;
+    size_t bytes = rec_lines(t) * 64;
+    queue.assign(1, 0);
+    leaves.clear();
+    for (size_t h = 0; h < queue.size(); ++h) {
+        int at = queue[h];
+        const unsigned char *rec = node_rec(t, at);
+        node_head hd = rec_head(rec);
+        if (!enter(rec + HEAD_BYTES, hd.bits)) continue;
+        if (hd.child < 0) {
+            leaves.push_back(at);
+            prefetch_bytes(&t->tree[at], sizeof(lead_node));
+            continue;
+        }
+        int which = sides(hd.var, hd.cut);
+        for (int c = 0; c < 2; ++c)
+            if (which >> c & 1) {
+                queue.push_back(hd.child + c);
+                prefetch_bytes(node_rec(t, hd.child + c), bytes);
+            }
+    }
+    return leaves;
+}
+
+/* A lead of a leaf whose support bits passed: its row (the copy in the leaf) and slot. */
+struct index_hit {
+    const unsigned char *row;
+    const int *slot;
+};
+
+/* The leads of the leaves whose support bits keep(bits) accepts, their rows and slots
+ * fetched for the caller. */
+template <class Keep>
+static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::vector<int> &leaves, Keep keep)
+{
+    enum { AHEAD = 4 };   /* leaves whose bits are on their way */
+    static std::vector<index_hit> hits;
+    hits.clear();
+    size_t stride = t->stride;
+    for (size_t k = 0; k < leaves.size() + AHEAD; ++k) {
+        if (k < leaves.size()) {
+            const lead_node &ahead = t->tree[leaves[k]];
+            prefetch_bytes(ahead.bits.data(), ahead.bits.size() * sizeof(unsigned long long));
+        }
+        if (k < AHEAD) continue;
+        const lead_node &leaf = t->tree[leaves[k - AHEAD]];
+        const unsigned long long *bits = leaf.bits.data();
+        for (size_t j = 0; j < leaf.bits.size(); ++j) {
+            if (!keep(bits[j])) continue;
+            const unsigned char *row = &leaf.rows[j * stride];
+            prefetch_bytes(row, stride);
+            __builtin_prefetch(&leaf.slots[j]);
+            hits.push_back({row, &leaf.slots[j]});
+        }
+    }
+    return hits;
 }
 
 /* The exponents of m as a capped row. */
@@ -771,25 +901,16 @@ static biterm *table_reducer(const biterms *t, const int *m)
         /* every divisor lies below the end of m's bucket: the highest one is the answer */
         alignas(16) unsigned char q[256];
         monomial_row(t, m, q);
-        int best = -1, limit = t->ends[k];
-        static std::vector<int> stack;
-        stack.assign(1, 0);
-        while (!stack.empty()) {
-            int at = stack.back();
-            stack.pop_back();
-            if (!bytes_below(&t->tree_low[(size_t)at * t->stride], q, t->stride)) continue;
-            const lead_node &node = t->tree[at];
-            if (node.child >= 0) {
-                stack.push_back(node.child);
-                if (q[node.var] >= node.cut) stack.push_back(node.child + 1);
-                continue;
-            }
-            for (size_t j = 0; j < node.slots.size(); ++j) {
-                if ((node.bits[j] & outside) || !bytes_below(&node.rows[j * t->stride], q, t->stride)) continue;
-                int s = node.slots[j];
-                const biterm *o = t->gens[s];
-                if (o->pos > best && o->pos < limit && (!t->wide[s] || mterm_divides(m, o->lead))) best = o->pos;
-            }
+        int best = -1, limit = t->ends[k], stride = t->stride;
+        const std::vector<int> &leaves = index_leaves(
+            t, [&](const unsigned char *low, unsigned long long) { return bytes_below(low, q, stride); },
+            [&](int var, int cut) { return q[var] >= cut ? 3 : 1; });
+        for (const index_hit &h :
+             leaves_scan(t, leaves, [outside](unsigned long long bits) { return !(bits & outside); })) {
+            if (!bytes_below(h.row, q, stride)) continue;
+            const biterm *o = t->gens[*h.slot];
+            if (o->pos > best && o->pos < limit && (!row_wide(h.row, stride) || mterm_divides(m, o->lead)))
+                best = o->pos;
         }
         return best < 0 ? nullptr : B[best];
     }
@@ -1365,27 +1486,18 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
     if (t->tree.empty() || !partner_search_begin(t, e)) return false;
     out->clear();
     const unsigned long long ebits = e->bits;
-    static std::vector<int> stack;
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-        int at = stack.back();
-        stack.pop_back();
-        if (!(t->tree_bits[at] & ebits) || ps.excess(&t->tree_low[(size_t)at * t->stride]) > 1) continue;
-        const lead_node &node = t->tree[at];
-        if (node.child >= 0) {
-            stack.push_back(node.child);
-            if (node.cut <= ps.erow[node.var] + 1) stack.push_back(node.child + 1);
-            continue;
-        }
-        for (size_t j = 0; j < node.slots.size(); ++j) {
-            /* at most one indeterminate outside E's support, one in it */
-            unsigned long long b = node.bits[j], outside = b & ~ebits;
-            if (!(b & ebits) || (outside & (outside - 1))) continue;
-            const unsigned char *row = &node.rows[j * t->stride];
-            int s = node.slots[j], degree = ps.excess(row);
-            if (degree <= 1 && t->wide[s]) degree = ps.quotient_degree(s);
-            if (degree <= 1) ps.found_in_tree.emplace_back(degree, s, row);
-        }
+    int stride = t->stride;
+    const std::vector<int> &near = index_leaves(
+        t, [&](const unsigned char *low, unsigned long long bits) { return (bits & ebits) && ps.excess(low) <= 1; },
+        [&](int var, int cut) { return cut <= ps.erow[var] + 1 ? 3 : 1; });
+    /* at most one indeterminate outside E's support, one in it */
+    for (const index_hit &h : leaves_scan(t, near, [ebits](unsigned long long b) {
+             unsigned long long outside = b & ~ebits;
+             return (b & ebits) && !(outside & (outside - 1));
+         })) {
+        int degree = ps.excess(h.row);
+        if (degree <= 1 && row_wide(h.row, stride)) degree = ps.quotient_degree(*h.slot);
+        if (degree <= 1) ps.found_in_tree.emplace_back(degree, *h.slot, h.row);
     }
     partner_search_select(out);
     if (ps.dominant) return true;
@@ -1395,26 +1507,18 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
         below[k] = ps.one_bound[k] == 255 ? 255 : ps.one_bound[k] - 1;
         if (k < t->n && below[k] == 0) banned |= 1ull << k;
     }
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-        int at = stack.back();
-        stack.pop_back();
-        if (!(t->tree_bits[at] & ebits) || !bytes_below(&t->tree_low[(size_t)at * t->stride], below, t->stride))
-            continue;
-        const lead_node &node = t->tree[at];
-        if (node.child >= 0) {
-            stack.push_back(node.child);
-            if (node.cut <= below[node.var]) stack.push_back(node.child + 1);
-            continue;
-        }
-        for (size_t j = 0; j < node.slots.size(); ++j) {
-            unsigned long long b = node.bits[j];
-            if (!(b & ebits) || (b & banned)) continue;
-            const unsigned char *row = &node.rows[j * t->stride];
-            if (!bytes_below(row, below, t->stride)) continue;
-            int s = node.slots[j], degree = t->wide[s] ? ps.quotient_degree(s) : ps.excess(row);
-            if (degree > 1) ps.found_in_tree.emplace_back(degree, s, row);
-        }
+    const std::vector<int> &far = index_leaves(
+        t,
+        [&](const unsigned char *low, unsigned long long bits) {
+            return (bits & ebits) && bytes_below(low, below, stride);
+        },
+        [&](int var, int cut) { return cut <= below[var] ? 3 : 1; });
+    for (const index_hit &h : leaves_scan(t, far, [ebits, banned](unsigned long long b) {
+             return (b & ebits) && !(b & banned);
+         })) {
+        if (!bytes_below(h.row, below, stride)) continue;
+        int s = *h.slot, degree = row_wide(h.row, stride) ? ps.quotient_degree(s) : ps.excess(h.row);
+        if (degree > 1) ps.found_in_tree.emplace_back(degree, s, h.row);
     }
     partner_search_select(out);
     return true;

@@ -35,6 +35,11 @@ struct lead_node {
     std::vector<unsigned char> rows;        /* row k: its exponents, the table's stride */
 };
 
+/* A piece of the lead index's node records, aligned on a cache line. */
+struct alignas(64) index_line {
+    unsigned char bytes[64];
+};
+
 /* A basis under construction: the generators in insertion order (holes filled by the
  * last one) and the same biterms grouped by the support size of their leads. Beside the
  * generators, in their order, their leads' support bits and exponents as rows of bytes, so
@@ -69,8 +74,10 @@ struct biterms {
      * index lives as long as the table; the bounds of a node are not tightened then
      * (lower least exponents and more support bits than its leads have only prune less). */
     std::vector<lead_node> tree;
-    std::vector<unsigned char> tree_low;          /* per node: the least exponents of its leads */
-    std::vector<unsigned long long> tree_bits;    /* per node: the union of their support bits */
+    /* Per node, in whole cache lines so that a walk reads a node in one piece: the union of
+     * its leads' support bits, its child and split (as in tree), then the least exponents of
+     * its leads. */
+    std::vector<index_line> tree_recs;
     std::vector<int> leaf_of;                     /* per slot: the leaf that holds it */
 };
 

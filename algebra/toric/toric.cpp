@@ -702,12 +702,25 @@ static unsigned long long monomial_hash(const int *m)
     return h;
 }
 
+/* The cell of slot, whose lead has hash h. */
+static unsigned long long hash_entry(unsigned long long h, int slot)
+{
+    return (h & 0xffffffffull) << 32 | (unsigned)(slot + 1);
+}
+
+static int entry_slot(unsigned long long cell) { return (int)(unsigned)cell - 1; }
+
+/* The home cell of an entry: the table has fewer than 2^32 cells, so the low half of the
+ * hash it keeps gives it. */
+static size_t entry_home(unsigned long long cell, size_t mask) { return (size_t)(cell >> 32) & mask; }
+
 static void hash_insert(biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1;
-    for (size_t at = monomial_hash(t->gens[slot]->lead) & mask;; at = (at + 1) & mask)
+    unsigned long long h = monomial_hash(t->gens[slot]->lead);
+    for (size_t at = h & mask;; at = (at + 1) & mask)
         if (!t->lead_hash[at]) {
-            t->lead_hash[at] = slot + 1;
+            t->lead_hash[at] = hash_entry(h, slot);
             return;
         }
 }
@@ -727,8 +740,11 @@ static void hash_build(biterms *t)
 static biterm *hash_find(const biterms *t, const int *m)
 {
     size_t mask = t->lead_hash.size() - 1;
-    for (size_t at = monomial_hash(m) & mask; t->lead_hash[at]; at = (at + 1) & mask) {
-        biterm *o = t->gens[t->lead_hash[at] - 1];
+    unsigned long long h = monomial_hash(m), tag = (h & 0xffffffffull) << 32;
+    for (size_t at = h & mask; t->lead_hash[at]; at = (at + 1) & mask) {
+        unsigned long long cell = t->lead_hash[at];
+        if ((cell & ~0xffffffffull) != tag) continue;
+        biterm *o = t->gens[entry_slot(cell)];
         if (mterm_equal(o->lead, m)) return o;
     }
     return nullptr;
@@ -738,7 +754,7 @@ static biterm *hash_find(const biterms *t, const int *m)
 static size_t hash_cell(const biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1, at = monomial_hash(t->gens[slot]->lead) & mask;
-    while (t->lead_hash[at] != slot + 1) at = (at + 1) & mask;
+    while (entry_slot(t->lead_hash[at]) != slot) at = (at + 1) & mask;
     return at;
 }
 
@@ -748,7 +764,7 @@ static void hash_erase(biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1, hole = hash_cell(t, slot);
     for (size_t j = (hole + 1) & mask; t->lead_hash[j]; j = (j + 1) & mask) {
-        size_t home = monomial_hash(t->gens[t->lead_hash[j] - 1]->lead) & mask;
+        size_t home = entry_home(t->lead_hash[j], mask);
         bool stays = hole < j ? home > hole && home <= j : home > hole || home <= j;
         if (stays) continue;
         t->lead_hash[hole] = t->lead_hash[j];
@@ -778,7 +794,10 @@ static void index_remove(biterms *t, int i)
     int last = (int)t->gens.size() - 1;
     if (!t->lead_hash.empty()) {
         hash_erase(t, i);
-        if (i != last) t->lead_hash[hash_cell(t, last)] = i + 1;
+        if (i != last) {
+            unsigned long long &cell = t->lead_hash[hash_cell(t, last)];
+            cell = (cell & ~0xffffffffull) | (unsigned)(i + 1);
+        }
     }
     if (t->tree.empty()) return;
     leaf_erase(t, i);

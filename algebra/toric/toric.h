@@ -64,9 +64,10 @@ struct biterms {
     /* Every lead of the table is the only lead that divides it: the table grew by reduced
      * elements only and dropped the multiples of each, so a lead equal to a monomial is
      * its reducer. Then lead_hash finds it (open addressing on the exponents; a cell holds
-     * slot + 1, 0 when empty). */
+     * slot + 1 in its low half and the low half of the lead's hash above, so a probe passes
+     * other leads without reading them; 0 when empty). */
     bool antichain = false;
-    std::vector<int> lead_hash;
+    std::vector<unsigned long long> lead_hash;
     /* Once the table is long (and its rows in step): its leads split by exponent
      * thresholds into leaves of about 64, so the reducer and partner searches visit only
      * the nodes whose least exponents and support bits can hold an answer. A removal

@@ -620,11 +620,13 @@ template <class Enter, class Sides>
 static const std::vector<int> &index_leaves(const biterms *t, Enter enter, Sides sides)
 {
     static std::vector<int> queue, leaves;
-    size_t bytes = rec_lines(t) * 64;
-    queue.assign(1, 0);
+    if (queue.size() < t->tree.size()) queue.resize(t->tree.size());
+    size_t lines = rec_lines(t), head = 0, tail = 0;
+    int *q = queue.data();
+    q[tail++] = 0;
     leaves.clear();
-    for (size_t h = 0; h < queue.size(); ++h) {
-        int at = queue[h];
+    while (head < tail) {
+        int at = q[head++];
         const unsigned char *rec = node_rec(t, at);
         node_head hd = rec_head(rec);
         if (!enter(rec + HEAD_BYTES, hd.bits)) continue;
@@ -636,8 +638,10 @@ static const std::vector<int> &index_leaves(const biterms *t, Enter enter, Sides
         int which = sides(hd.var, hd.cut);
         for (int c = 0; c < 2; ++c)
             if (which >> c & 1) {
-                queue.push_back(hd.child + c);
-                prefetch_bytes(node_rec(t, hd.child + c), bytes);
+                const char *next = (const char *)node_rec(t, hd.child + c);
+                q[tail++] = hd.child + c;
+                __builtin_prefetch(next);
+                if (lines > 1) __builtin_prefetch(next + 64);
             }
     }
     return leaves;
@@ -1280,7 +1284,7 @@ struct partner_search {
     bool dominated(size_t i, const unsigned char *row) const
     {
         if (dominant) return true;
-        bool wide = t->wide[i];
+        bool wide = row_wide(row, t->stride);
         if (!wide) {
 #if defined(__SSE2__)
             for (int k = 0; k < t->stride; k += 16) {
@@ -1309,15 +1313,31 @@ struct partner_search {
 
     bool dominated(size_t i) const { return dominated(i, &t->rows[i * t->stride]); }
 
-    void keep(size_t i, int degree, std::vector<partner> *out)
+    /* row: slot i's exponent row (a copy will do); the lead itself is read only when the row
+     * does not hold its exponents. */
+    void keep(size_t i, const unsigned char *row, int degree, std::vector<partner> *out)
     {
         out->push_back({t->gens[i], degree});
-        const int *l = t->gens[i]->lead;
-        const int *sup = mterm_support(l);
         if (degree == 0) {
             dominant = true;
             return;
         }
+        if (!row_wide(row, t->stride)) {
+            int start = (int)bounds.size();
+            for (int j = 0; j < t->n; ++j) {
+                if (row[j] <= erow[j]) continue;
+                if (degree == 1) {
+                    ones.push_back({j + 1, row[j]});
+                    one_bound[j] = row[j];
+                } else {
+                    bounds.push_back({j + 1, row[j]});
+                }
+            }
+            if (degree > 1) spans.push_back({start, (int)bounds.size() - start});
+            return;
+        }
+        const int *l = t->gens[i]->lead;
+        const int *sup = mterm_support(l);
         if (degree == 1) {
             for (int k = 0; k < mterm_support_len(l); ++k)
                 if (l[sup[k]] > e->lead[sup[k]]) {
@@ -1334,12 +1354,12 @@ struct partner_search {
 
     void consider(size_t i, int degree, std::vector<partner> *out)
     {
-        if (!dominated(i)) keep(i, degree, out);
+        consider(i, &t->rows[i * t->stride], degree, out);
     }
 
     void consider(size_t i, const unsigned char *row, int degree, std::vector<partner> *out)
     {
-        if (!dominated(i, row)) keep(i, degree, out);
+        if (!dominated(i, row)) keep(i, row, degree, out);
     }
 };
 }
@@ -1587,6 +1607,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     }
     static std::vector<bpair> fresh;   /* kept between calls: no allocation per element */
     fresh.clear();
+    for (auto &c : kept) __builtin_prefetch(c.o);   /* their signs, read next, all on the way */
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)

@@ -749,6 +749,7 @@ static biterm *hash_find(const biterms *t, const int *m)
         unsigned long long cell = t->lead_hash[at];
         if ((cell & ~0xffffffffull) != tag) continue;
         biterm *o = t->gens[entry_slot(cell)];
+        prefetch_bytes(o->v, (size_t)(t->n + 1) * sizeof(int));   /* the reduction reads it next */
         if (mterm_equal(o->lead, m)) return o;
     }
     return nullptr;
@@ -932,8 +933,10 @@ static biterm *table_reducer(const biterms *t, const int *m)
              leaves_scan(t, leaves, [outside](unsigned long long bits) { return !(bits & outside); })) {
             if (!bytes_below(h.row, q, stride)) continue;
             const biterm *o = t->gens[*h.slot];
-            if (o->pos > best && o->pos < limit && (!row_wide(h.row, stride) || mterm_divides(m, o->lead)))
+            if (o->pos > best && o->pos < limit && (!row_wide(h.row, stride) || mterm_divides(m, o->lead))) {
                 best = o->pos;
+                prefetch_bytes(o->v, (size_t)(t->n + 1) * sizeof(int));   /* the reduction reads it next */
+            }
         }
         return best < 0 ? nullptr : B[best];
     }

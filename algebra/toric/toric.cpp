@@ -2030,11 +2030,23 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
-static void computation_begin(void)
+/* The pool class of the computation's biterm blocks when it configured one (0: none). */
+static size_t g_block_class = 0;
+
+/* n: the vector length of every biterm of the computation. Its blocks come from a pool
+ * class of their size, refilled a thousand at a time: one heap request each, amid the
+ * tables' growing arrays, cost more than the rest of building an element. */
+static void computation_begin(int n)
 {
     g_failed = false;
     g_sat.clear();
     g_scratch = biterms_new(0);
+    size_t bytes = biterm_bytes(n);
+    g_block_class = 0;
+    if (rum_class_capacity(bytes) == 0 && bytes <= RUM_MAX_CLASS) {
+        rum_prealloc(bytes, RUM_MAX_CAPACITY);
+        g_block_class = bytes;
+    }
 }
 
 static void computation_end(void)
@@ -2045,6 +2057,8 @@ static void computation_end(void)
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
     work_blocks_free();
+    if (g_block_class) rum_free_class(g_block_class);
+    g_block_class = 0;
 }
 
 static int *vector_of(const std::vector<int> &x, int np)
@@ -2060,8 +2074,8 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 {
     out->clear();
     g_cmp = CMP_ELIM;
-    computation_begin();
     int np = toric_mode == 0 ? n + 1 : n;
+    computation_begin(np);
     biterms *in = biterms_new(np);
     int idx = toric_mode == 0 && !matrix_input ? np : 1;
     for (const auto &x : gens)
@@ -2118,7 +2132,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     g_cmp = kind == TESTSET_WEIGHTED ? CMP_WEIGHTED : kind == TESTSET_LEX ? CMP_LEX : CMP_XEL;
     g_weights.assign(n + 1, 0);
     for (int i = 1; i <= n && i <= (int)weights.size(); ++i) g_weights[i] = weights[i - 1];
-    computation_begin();
+    computation_begin(n);
     biterms *in = biterms_new(n);
     for (const auto &x : gens)
         if (biterm *b = biterm_normalize(vector_of(x, n), 1)) table_add(in, b);

@@ -470,13 +470,23 @@ static int tree_node(biterms *t)
     return at;
 }
 
+/* Lines a row of a leaf takes: each starts a line, so reading one costs one miss, not two. */
+static size_t leaf_row_lines(const biterms *t) { return ((size_t)t->stride + 63) / 64; }
+
+static const unsigned char *leaf_row(const biterms *t, const lead_node &leaf, size_t k)
+{
+    return leaf.rows[k * leaf_row_lines(t)].bytes;
+}
+
 /* Slot s joins leaf c (below the node bounds already), with its support bits and row. */
 static void leaf_push_entry(biterms *t, int c, int s, unsigned long long bits, const unsigned char *row)
 {
     lead_node &leaf = t->tree[c];
     leaf.slots.push_back(s);
     leaf.bits.push_back(bits);
-    leaf.rows.insert(leaf.rows.end(), row, row + t->stride);
+    size_t at = leaf.rows.size();
+    leaf.rows.resize(at + leaf_row_lines(t));
+    std::copy_n(row, t->stride, leaf.rows[at].bytes);
     if ((size_t)s >= t->leaf_of.size()) t->leaf_of.resize(s + 1, -1);
     t->leaf_of[s] = c;
 }
@@ -498,12 +508,12 @@ static void node_merge(biterms *t, int at, int s)
  * agree). */
 static void tree_split(biterms *t, int at)
 {
-    const std::vector<unsigned char> &rows = t->tree[at].rows;
+    const lead_node &leaf = t->tree[at];
     int size = (int)t->tree[at].slots.size(), best_var = -1, best_cut = 0, best_gap = size;
     int hist[256];
     for (int var = 0; var < t->n; ++var) {
         std::fill(hist, hist + 256, 0);
-        for (int k = 0; k < size; ++k) hist[rows[(size_t)k * t->stride + var]]++;
+        for (int k = 0; k < size; ++k) hist[leaf_row(t, leaf, k)[var]]++;
         int above = size;   /* rows with exponent >= cut */
         for (int cut = 1; cut < 256 && above > 0; ++cut) {
             above -= hist[cut - 1];
@@ -524,7 +534,7 @@ static void tree_split(biterms *t, int at)
     tree_node(t);
     lead_node &node = t->tree[at];
     for (int k = 0; k < size; ++k) {
-        const unsigned char *row = &node.rows[(size_t)k * t->stride];
+        const unsigned char *row = leaf_row(t, node, k);
         int c = child + (row[best_var] >= best_cut);
         leaf_push_entry(t, c, node.slots[k], node.bits[k], row);
         node_merge(t, c, node.slots[k]);
@@ -672,7 +682,7 @@ static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::ve
         const unsigned long long *bits = leaf.bits.data();
         for (size_t j = 0; j < leaf.bits.size(); ++j) {
             if (!keep(bits[j])) continue;
-            const unsigned char *row = &leaf.rows[j * stride];
+            const unsigned char *row = leaf_row(t, leaf, j);
             prefetch_bytes(row, stride);
             __builtin_prefetch(&leaf.slots[j]);
             hits.push_back({row, &leaf.slots[j]});
@@ -783,13 +793,14 @@ static void leaf_erase(biterms *t, int slot)
 {
     lead_node &leaf = t->tree[t->leaf_of[slot]];
     size_t k = std::find(leaf.slots.begin(), leaf.slots.end(), slot) - leaf.slots.begin();
-    size_t last = leaf.slots.size() - 1, stride = t->stride;
+    size_t last = leaf.slots.size() - 1;
     leaf.slots[k] = leaf.slots[last];
     leaf.bits[k] = leaf.bits[last];
-    std::copy_n(&leaf.rows[last * stride], stride, &leaf.rows[k * stride]);
+    size_t lines = leaf_row_lines(t);
+    std::copy_n(&leaf.rows[last * lines], lines, &leaf.rows[k * lines]);
     leaf.slots.pop_back();
     leaf.bits.pop_back();
-    leaf.rows.resize(last * stride);
+    leaf.rows.resize(last * lines);
 }
 
 /* Slot i is about to leave the table, the last generator to fill its hole (the generators

@@ -23,6 +23,11 @@ struct biterm {
     int pos;                   /* its place in the bucket array of its table */
 };
 
+/* A piece of the lead index's node records, aligned on a cache line. */
+struct alignas(64) index_line {
+    unsigned char bytes[64];
+};
+
 /* A node of a table's lead index: an inner node sends a lead with exponent below cut at
  * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator
  * slots with copies of their support bits and exponent rows, so a search reads a leaf as
@@ -32,12 +37,7 @@ struct lead_node {
     int tried;                 /* leaf size at which no exponent split the leaf */
     std::vector<int> slots;
     std::vector<unsigned long long> bits;   /* bits[k]: support bits of slot slots[k] */
-    std::vector<unsigned char> rows;        /* row k: its exponents, the table's stride */
-};
-
-/* A piece of the lead index's node records, aligned on a cache line. */
-struct alignas(64) index_line {
-    unsigned char bytes[64];
+    std::vector<index_line> rows;           /* row k: its exponents, from a line of its own */
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the

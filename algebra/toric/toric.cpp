@@ -95,6 +95,73 @@ int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
  * that a reducer found by its record brings its vector along. */
 static size_t biterm_bytes(int n) { return sizeof(biterm) + (size_t)(n + 1) * sizeof(int) + mterm_bytes(n); }
 
+/* The biterm blocks of a computation, all of one size: carved in turn from large chunks and
+ * recycled through a list of released ones; the chunks go back to the heap when the
+ * computation ends with every block released. One heap request a block, amid the tables'
+ * growing arrays, cost more than the rest of making an element. Blocks of another size
+ * come from the pool. */
+namespace {
+struct block_arena {
+    size_t bytes = 0, stride = 0;   /* the size served (0: none) and its place in a chunk */
+    std::vector<char *> chunks;
+    char *next = nullptr, *end = nullptr;
+    void *spare = nullptr;          /* released blocks, linked through their first word */
+    long live = 0;
+};
+}
+static block_arena g_arena;
+enum { ARENA_CHUNK = 1 << 20 };
+
+static void *block_take(size_t bytes)
+{
+    block_arena &a = g_arena;
+    if (bytes != a.bytes) return rum_malloc(bytes);
+    a.live++;
+    if (void *b = a.spare) {
+        std::memcpy(&a.spare, b, sizeof(void *));
+        return b;
+    }
+    if ((size_t)(a.end - a.next) < a.stride) {
+        char *c = (char *)mem_malloc(ARENA_CHUNK);
+        a.chunks.push_back(c);
+        a.next = c;
+        a.end = c + ARENA_CHUNK / a.stride * a.stride;
+    }
+    void *b = a.next;
+    a.next += a.stride;
+    return b;
+}
+
+static void block_release(size_t bytes, void *b)
+{
+    block_arena &a = g_arena;
+    if (bytes != a.bytes) {
+        rum_free(bytes, b);
+        return;
+    }
+    std::memcpy(b, &a.spare, sizeof(void *));
+    a.spare = b;
+    a.live--;
+}
+
+/* The chunks back to the heap once no block is in use; with blocks left (they outlived
+ * their computation) the arena goes on serving their size. */
+static void arena_end(void)
+{
+    block_arena &a = g_arena;
+    if (a.live != 0) return;
+    for (char *c : a.chunks) mem_free(c);
+    a = block_arena{};
+}
+
+static void arena_begin(size_t bytes)
+{
+    arena_end();
+    if (g_arena.bytes || g_arena.live) return;
+    g_arena.bytes = bytes;
+    g_arena.stride = (bytes + 15) & ~(size_t)15;
+}
+
 /* The record of a block for vectors of n entries, its pointers aimed into the block. */
 static biterm *biterm_place(void *block, int n)
 {
@@ -107,7 +174,7 @@ static biterm *biterm_place(void *block, int n)
 /* A block for vectors of n entries: v[0] = n and the lead's n set, the rest to be filled. */
 static biterm *biterm_block(int n)
 {
-    biterm *b = biterm_place(rum_malloc(biterm_bytes(n)), n);
+    biterm *b = biterm_place(block_take(biterm_bytes(n)), n);
     b->v[0] = n;
     b->lead[-2] = n;
     return b;
@@ -115,7 +182,7 @@ static biterm *biterm_block(int n)
 
 static void biterm_free(biterm *b)
 {
-    if (b) rum_free(biterm_bytes(b->v[0]), b);
+    if (b) block_release(biterm_bytes(b->v[0]), b);
 }
 
 static unsigned long long support_bits(const int *m)
@@ -261,7 +328,7 @@ static biterm *biterm_copy(const biterm *b, int idx)
 static biterm *biterm_clone(const biterm *b)
 {
     int n = b->v[0];
-    void *c = rum_malloc(biterm_bytes(n));
+    void *c = block_take(biterm_bytes(n));
     std::memcpy(c, b, biterm_bytes(n));
     return biterm_place(c, n);
 }
@@ -2041,23 +2108,13 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
-/* The pool class of the computation's biterm blocks when it configured one (0: none). */
-static size_t g_block_class = 0;
-
-/* n: the vector length of every biterm of the computation. Its blocks come from a pool
- * class of their size, refilled a thousand at a time: one heap request each, amid the
- * tables' growing arrays, cost more than the rest of building an element. */
+/* n: the vector length of every biterm of the computation (their blocks' size). */
 static void computation_begin(int n)
 {
     g_failed = false;
     g_sat.clear();
     g_scratch = biterms_new(0);
-    size_t bytes = biterm_bytes(n);
-    g_block_class = 0;
-    if (rum_class_capacity(bytes) == 0 && bytes <= RUM_MAX_CLASS) {
-        rum_prealloc(bytes, RUM_MAX_CAPACITY);
-        g_block_class = bytes;
-    }
+    arena_begin(biterm_bytes(n));
 }
 
 static void computation_end(void)
@@ -2068,8 +2125,7 @@ static void computation_end(void)
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
     work_blocks_free();
-    if (g_block_class) rum_free_class(g_block_class);
-    g_block_class = 0;
+    arena_end();
 }
 
 static int *vector_of(const std::vector<int> &x, int np)

@@ -549,6 +549,11 @@ static const unsigned char *leaf_row(const biterms *t, const lead_node &leaf, si
 static void leaf_push_entry(biterms *t, int c, int s, unsigned long long bits, const unsigned char *row)
 {
     lead_node &leaf = t->tree[c];
+    if (leaf.slots.capacity() == 0) {   /* room up to its split at once, not by doublings */
+        leaf.slots.reserve(LEAF_SIZE + 1);
+        leaf.bits.reserve(LEAF_SIZE + 1);
+        leaf.rows.reserve((LEAF_SIZE + 1) * leaf_row_lines(t));
+    }
     leaf.slots.push_back(s);
     leaf.bits.push_back(bits);
     size_t at = leaf.rows.size();

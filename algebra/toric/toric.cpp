@@ -95,6 +95,73 @@ int biterm_degree(const biterm *b) { return mterm_degree(b->lead); }
  * that a reducer found by its record brings its vector along. */
 static size_t biterm_bytes(int n) { return sizeof(biterm) + (size_t)(n + 1) * sizeof(int) + mterm_bytes(n); }
 
+/* The biterm blocks of a computation, all of one size: carved in turn from large chunks and
+ * recycled through a list of released ones; the chunks go back to the heap when the
+ * computation ends with every block released. One heap request a block, amid the tables'
+ * growing arrays, cost more than the rest of making an element. Blocks of another size
+ * come from the pool. */
+namespace {
+struct block_arena {
+    size_t bytes = 0, stride = 0;   /* the size served (0: none) and its place in a chunk */
+    std::vector<char *> chunks;
+    char *next = nullptr, *end = nullptr;
+    void *spare = nullptr;          /* released blocks, linked through their first word */
+    long live = 0;
+};
+}
+static block_arena g_arena;
+enum { ARENA_CHUNK = 1 << 20 };
+
+static void *block_take(size_t bytes)
+{
+    block_arena &a = g_arena;
+    if (bytes != a.bytes) return rum_malloc(bytes);
+    a.live++;
+    if (void *b = a.spare) {
+        std::memcpy(&a.spare, b, sizeof(void *));
+        return b;
+    }
+    if ((size_t)(a.end - a.next) < a.stride) {
+        char *c = (char *)mem_malloc(ARENA_CHUNK);
+        a.chunks.push_back(c);
+        a.next = c;
+        a.end = c + ARENA_CHUNK / a.stride * a.stride;
+    }
+    void *b = a.next;
+    a.next += a.stride;
+    return b;
+}
+
+static void block_release(size_t bytes, void *b)
+{
+    block_arena &a = g_arena;
+    if (bytes != a.bytes) {
+        rum_free(bytes, b);
+        return;
+    }
+    std::memcpy(b, &a.spare, sizeof(void *));
+    a.spare = b;
+    a.live--;
+}
+
+/* The chunks back to the heap once no block is in use; with blocks left (they outlived
+ * their computation) the arena goes on serving their size. */
+static void arena_end(void)
+{
+    block_arena &a = g_arena;
+    if (a.live != 0) return;
+    for (char *c : a.chunks) mem_free(c);
+    a = block_arena{};
+}
+
+static void arena_begin(size_t bytes)
+{
+    arena_end();
+    if (g_arena.bytes || g_arena.live) return;
+    g_arena.bytes = bytes;
+    g_arena.stride = (bytes + 15) & ~(size_t)15;
+}
+
 /* The record of a block for vectors of n entries, its pointers aimed into the block. */
 static biterm *biterm_place(void *block, int n)
 {
@@ -107,7 +174,7 @@ static biterm *biterm_place(void *block, int n)
 /* A block for vectors of n entries: v[0] = n and the lead's n set, the rest to be filled. */
 static biterm *biterm_block(int n)
 {
-    biterm *b = biterm_place(rum_malloc(biterm_bytes(n)), n);
+    biterm *b = biterm_place(block_take(biterm_bytes(n)), n);
     b->v[0] = n;
     b->lead[-2] = n;
     return b;
@@ -115,7 +182,7 @@ static biterm *biterm_block(int n)
 
 static void biterm_free(biterm *b)
 {
-    if (b) rum_free(biterm_bytes(b->v[0]), b);
+    if (b) block_release(biterm_bytes(b->v[0]), b);
 }
 
 static unsigned long long support_bits(const int *m)
@@ -261,7 +328,7 @@ static biterm *biterm_copy(const biterm *b, int idx)
 static biterm *biterm_clone(const biterm *b)
 {
     int n = b->v[0];
-    void *c = rum_malloc(biterm_bytes(n));
+    void *c = block_take(biterm_bytes(n));
     std::memcpy(c, b, biterm_bytes(n));
     return biterm_place(c, n);
 }
@@ -388,8 +455,7 @@ static void rows_fill_hole(biterms *t, size_t i)
 static void index_clear(biterms *t)
 {
     t->tree.clear();
-    t->tree_low.clear();
-    t->tree_bits.clear();
+    t->tree_recs.clear();
     t->leaf_of.clear();
     t->lead_hash.clear();
 }
@@ -417,7 +483,43 @@ enum { LEAF_SIZE = 64 };
 
 static int row_at(const biterms *t, int slot, int var) { return t->rows[(size_t)slot * t->stride + var]; }
 
-static unsigned char *node_low(biterms *t, int at) { return &t->tree_low[(size_t)at * t->stride]; }
+/* The head of a node's record; its least exponents follow it. */
+struct node_head {
+    unsigned long long bits;   /* the union of its leads' support bits */
+    int child;                 /* the lower child, -1 for a leaf */
+    unsigned char var, cut;    /* the split: exponent of x_(var+1) below cut goes to child */
+};
+enum { HEAD_BYTES = 16 };
+static_assert(sizeof(node_head) <= HEAD_BYTES, "a node head fits its place");
+
+static size_t rec_lines(const biterms *t) { return ((size_t)t->stride + HEAD_BYTES + 63) / 64; }
+
+static unsigned char *node_rec(biterms *t, int at) { return t->tree_recs[(size_t)at * rec_lines(t)].bytes; }
+
+static const unsigned char *node_rec(const biterms *t, int at)
+{
+    return t->tree_recs[(size_t)at * rec_lines(t)].bytes;
+}
+
+static node_head rec_head(const unsigned char *rec)
+{
+    node_head h;
+    std::memcpy(&h, rec, sizeof h);
+    return h;
+}
+
+static void rec_set_head(unsigned char *rec, const node_head &h) { std::memcpy(rec, &h, sizeof h); }
+
+static unsigned char *node_low(biterms *t, int at) { return node_rec(t, at) + HEAD_BYTES; }
+
+/* Always inlined: a function that only prefetches counts as pure to the compiler, and its
+ * calls would be dropped. */
+__attribute__((always_inline)) static inline void prefetch_bytes(const void *p, size_t bytes)
+{
+    const char *c = (const char *)p;
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+    if (bytes) __builtin_prefetch(c + bytes - 1);
+}
 
 static void low_merge(const biterms *t, unsigned char *low, int slot)
 {
@@ -428,18 +530,35 @@ static void low_merge(const biterms *t, unsigned char *low, int slot)
 static int tree_node(biterms *t)
 {
     t->tree.push_back({0, 0, -1, 0, {}, {}, {}});
-    t->tree_low.resize(t->tree.size() * t->stride, 255);
-    t->tree_bits.push_back(0);
-    return (int)t->tree.size() - 1;
+    int at = (int)t->tree.size() - 1;
+    t->tree_recs.resize(t->tree.size() * rec_lines(t));
+    rec_set_head(node_rec(t, at), {0, -1, 0, 0});
+    std::fill(node_low(t, at), node_low(t, at) + t->stride, 255);
+    return at;
+}
+
+/* Lines a row of a leaf takes: each starts a line, so reading one costs one miss, not two. */
+static size_t leaf_row_lines(const biterms *t) { return ((size_t)t->stride + 63) / 64; }
+
+static const unsigned char *leaf_row(const biterms *t, const lead_node &leaf, size_t k)
+{
+    return leaf.rows[k * leaf_row_lines(t)].bytes;
 }
 
 /* Slot s joins leaf c (below the node bounds already), with its support bits and row. */
 static void leaf_push_entry(biterms *t, int c, int s, unsigned long long bits, const unsigned char *row)
 {
     lead_node &leaf = t->tree[c];
+    if (leaf.slots.capacity() == 0) {   /* room up to its split at once, not by doublings */
+        leaf.slots.reserve(LEAF_SIZE + 1);
+        leaf.bits.reserve(LEAF_SIZE + 1);
+        leaf.rows.reserve((LEAF_SIZE + 1) * leaf_row_lines(t));
+    }
     leaf.slots.push_back(s);
     leaf.bits.push_back(bits);
-    leaf.rows.insert(leaf.rows.end(), row, row + t->stride);
+    size_t at = leaf.rows.size();
+    leaf.rows.resize(at + leaf_row_lines(t));
+    std::copy_n(row, t->stride, leaf.rows[at].bytes);
     if ((size_t)s >= t->leaf_of.size()) t->leaf_of.resize(s + 1, -1);
     t->leaf_of[s] = c;
 }
@@ -452,19 +571,21 @@ static void leaf_push(biterms *t, int c, int s)
 static void node_merge(biterms *t, int at, int s)
 {
     low_merge(t, node_low(t, at), s);
-    t->tree_bits[at] |= t->gen_bits[s];
+    node_head h = rec_head(node_rec(t, at));
+    h.bits |= t->gen_bits[s];
+    rec_set_head(node_rec(t, at), h);
 }
 
 /* Splits leaf at by the exponent threshold that halves it best (none when all its rows
  * agree). */
 static void tree_split(biterms *t, int at)
 {
-    const std::vector<unsigned char> &rows = t->tree[at].rows;
+    const lead_node &leaf = t->tree[at];
     int size = (int)t->tree[at].slots.size(), best_var = -1, best_cut = 0, best_gap = size;
     int hist[256];
     for (int var = 0; var < t->n; ++var) {
         std::fill(hist, hist + 256, 0);
-        for (int k = 0; k < size; ++k) hist[rows[(size_t)k * t->stride + var]]++;
+        for (int k = 0; k < size; ++k) hist[leaf_row(t, leaf, k)[var]]++;
         int above = size;   /* rows with exponent >= cut */
         for (int cut = 1; cut < 256 && above > 0; ++cut) {
             above -= hist[cut - 1];
@@ -485,7 +606,7 @@ static void tree_split(biterms *t, int at)
     tree_node(t);
     lead_node &node = t->tree[at];
     for (int k = 0; k < size; ++k) {
-        const unsigned char *row = &node.rows[(size_t)k * t->stride];
+        const unsigned char *row = leaf_row(t, node, k);
         int c = child + (row[best_var] >= best_cut);
         leaf_push_entry(t, c, node.slots[k], node.bits[k], row);
         node_merge(t, c, node.slots[k]);
@@ -496,6 +617,11 @@ static void tree_split(biterms *t, int at)
     node.var = best_var;
     node.cut = best_cut;
     node.child = child;
+    node_head h = rec_head(node_rec(t, at));
+    h.child = child;
+    h.var = (unsigned char)best_var;
+    h.cut = (unsigned char)best_cut;
+    rec_set_head(node_rec(t, at), h);
     for (int c = child; c < child + 2; ++c)
         if ((int)t->tree[c].slots.size() > LEAF_SIZE) tree_split(t, c);
 }
@@ -547,6 +673,96 @@ static bool bytes_below(const unsigned char *row, const unsigned char *q, int st
 #endif
 }
 
+/* A row holds an exponent above 254 (stored as 255): the lead's mterm decides then. */
+static bool row_wide(const unsigned char *row, int stride)
+{
+#if defined(__SSE2__)
+    const __m128i all = _mm_set1_epi8((char)-1);
+    for (int k = 0; k < stride; k += 16)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(row + k)), all))) return true;
+    return false;
+#else
+    for (int k = 0; k < stride; ++k)
+        if (row[k] == 255) return true;
+    return false;
+#endif
+}
+
+/*
+ * The walks read the index in stages so that its memory is fetched ahead rather than met
+ * one miss after another: the nodes breadth first, each record fetched when its parent is
+ * read; then the support bits of the leaves reached, a few leaves ahead; then the rows and
+ * slots of the leads whose bits pass. Every search keeps the best answer or sorts what it
+ * found, so the order of the visit is no matter.
+ */
+
+/* The leaves below the nodes that enter(least exponents, support bits) accepts; sides(var,
+ * cut) names the children of an accepted inner node to visit (1 the lower, 2 the upper). */
+template <class Enter, class Sides>
+static const std::vector<int> &index_leaves(const biterms *t, Enter enter, Sides sides)
+{
+    static std::vector<int> queue, leaves;
+    if (queue.size() < t->tree.size()) queue.resize(t->tree.size());
+    size_t lines = rec_lines(t), head = 0, tail = 0;
+    int *q = queue.data();
+    q[tail++] = 0;
+    leaves.clear();
+    while (head < tail) {
+        int at = q[head++];
+        const unsigned char *rec = node_rec(t, at);
+        node_head hd = rec_head(rec);
+        if (!enter(rec + HEAD_BYTES, hd.bits)) continue;
+        if (hd.child < 0) {
+            leaves.push_back(at);
+            prefetch_bytes(&t->tree[at], sizeof(lead_node));
+            continue;
+        }
+        int which = sides(hd.var, hd.cut);
+        for (int c = 0; c < 2; ++c)
+            if (which >> c & 1) {
+                const char *next = (const char *)node_rec(t, hd.child + c);
+                q[tail++] = hd.child + c;
+                __builtin_prefetch(next);
+                if (lines > 1) __builtin_prefetch(next + 64);
+            }
+    }
+    return leaves;
+}
+
+/* A lead of a leaf whose support bits passed: its row (the copy in the leaf) and slot. */
+struct index_hit {
+    const unsigned char *row;
+    const int *slot;
+};
+
+/* The leads of the leaves whose support bits keep(bits) accepts, their rows and slots
+ * fetched for the caller. */
+template <class Keep>
+static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::vector<int> &leaves, Keep keep)
+{
+    enum { AHEAD = 4 };   /* leaves whose bits are on their way */
+    static std::vector<index_hit> hits;
+    hits.clear();
+    size_t stride = t->stride;
+    for (size_t k = 0; k < leaves.size() + AHEAD; ++k) {
+        if (k < leaves.size()) {
+            const lead_node &ahead = t->tree[leaves[k]];
+            prefetch_bytes(ahead.bits.data(), ahead.bits.size() * sizeof(unsigned long long));
+        }
+        if (k < AHEAD) continue;
+        const lead_node &leaf = t->tree[leaves[k - AHEAD]];
+        const unsigned long long *bits = leaf.bits.data();
+        for (size_t j = 0; j < leaf.bits.size(); ++j) {
+            if (!keep(bits[j])) continue;
+            const unsigned char *row = leaf_row(t, leaf, j);
+            prefetch_bytes(row, stride);
+            __builtin_prefetch(&leaf.slots[j]);
+            hits.push_back({row, &leaf.slots[j]});
+        }
+    }
+    return hits;
+}
+
 /* The exponents of m as a capped row. */
 static void monomial_row(const biterms *t, const int *m, unsigned char *q)
 {
@@ -572,12 +788,25 @@ static unsigned long long monomial_hash(const int *m)
     return h;
 }
 
+/* The cell of slot, whose lead has hash h. */
+static unsigned long long hash_entry(unsigned long long h, int slot)
+{
+    return (h & 0xffffffffull) << 32 | (unsigned)(slot + 1);
+}
+
+static int entry_slot(unsigned long long cell) { return (int)(unsigned)cell - 1; }
+
+/* The home cell of an entry: the table has fewer than 2^32 cells, so the low half of the
+ * hash it keeps gives it. */
+static size_t entry_home(unsigned long long cell, size_t mask) { return (size_t)(cell >> 32) & mask; }
+
 static void hash_insert(biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1;
-    for (size_t at = monomial_hash(t->gens[slot]->lead) & mask;; at = (at + 1) & mask)
+    unsigned long long h = monomial_hash(t->gens[slot]->lead);
+    for (size_t at = h & mask;; at = (at + 1) & mask)
         if (!t->lead_hash[at]) {
-            t->lead_hash[at] = slot + 1;
+            t->lead_hash[at] = hash_entry(h, slot);
             return;
         }
 }
@@ -597,8 +826,12 @@ static void hash_build(biterms *t)
 static biterm *hash_find(const biterms *t, const int *m)
 {
     size_t mask = t->lead_hash.size() - 1;
-    for (size_t at = monomial_hash(m) & mask; t->lead_hash[at]; at = (at + 1) & mask) {
-        biterm *o = t->gens[t->lead_hash[at] - 1];
+    unsigned long long h = monomial_hash(m), tag = (h & 0xffffffffull) << 32;
+    for (size_t at = h & mask; t->lead_hash[at]; at = (at + 1) & mask) {
+        unsigned long long cell = t->lead_hash[at];
+        if ((cell & ~0xffffffffull) != tag) continue;
+        biterm *o = t->gens[entry_slot(cell)];
+        prefetch_bytes(o->v, (size_t)(t->n + 1) * sizeof(int));   /* the reduction reads it next */
         if (mterm_equal(o->lead, m)) return o;
     }
     return nullptr;
@@ -608,7 +841,7 @@ static biterm *hash_find(const biterms *t, const int *m)
 static size_t hash_cell(const biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1, at = monomial_hash(t->gens[slot]->lead) & mask;
-    while (t->lead_hash[at] != slot + 1) at = (at + 1) & mask;
+    while (entry_slot(t->lead_hash[at]) != slot) at = (at + 1) & mask;
     return at;
 }
 
@@ -618,7 +851,7 @@ static void hash_erase(biterms *t, int slot)
 {
     size_t mask = t->lead_hash.size() - 1, hole = hash_cell(t, slot);
     for (size_t j = (hole + 1) & mask; t->lead_hash[j]; j = (j + 1) & mask) {
-        size_t home = monomial_hash(t->gens[t->lead_hash[j] - 1]->lead) & mask;
+        size_t home = entry_home(t->lead_hash[j], mask);
         bool stays = hole < j ? home > hole && home <= j : home > hole || home <= j;
         if (stays) continue;
         t->lead_hash[hole] = t->lead_hash[j];
@@ -632,13 +865,14 @@ static void leaf_erase(biterms *t, int slot)
 {
     lead_node &leaf = t->tree[t->leaf_of[slot]];
     size_t k = std::find(leaf.slots.begin(), leaf.slots.end(), slot) - leaf.slots.begin();
-    size_t last = leaf.slots.size() - 1, stride = t->stride;
+    size_t last = leaf.slots.size() - 1;
     leaf.slots[k] = leaf.slots[last];
     leaf.bits[k] = leaf.bits[last];
-    std::copy_n(&leaf.rows[last * stride], stride, &leaf.rows[k * stride]);
+    size_t lines = leaf_row_lines(t);
+    std::copy_n(&leaf.rows[last * lines], lines, &leaf.rows[k * lines]);
     leaf.slots.pop_back();
     leaf.bits.pop_back();
-    leaf.rows.resize(last * stride);
+    leaf.rows.resize(last * lines);
 }
 
 /* Slot i is about to leave the table, the last generator to fill its hole (the generators
@@ -648,7 +882,10 @@ static void index_remove(biterms *t, int i)
     int last = (int)t->gens.size() - 1;
     if (!t->lead_hash.empty()) {
         hash_erase(t, i);
-        if (i != last) t->lead_hash[hash_cell(t, last)] = i + 1;
+        if (i != last) {
+            unsigned long long &cell = t->lead_hash[hash_cell(t, last)];
+            cell = (cell & ~0xffffffffull) | (unsigned)(i + 1);
+        }
     }
     if (t->tree.empty()) return;
     leaf_erase(t, i);
@@ -771,24 +1008,17 @@ static biterm *table_reducer(const biterms *t, const int *m)
         /* every divisor lies below the end of m's bucket: the highest one is the answer */
         alignas(16) unsigned char q[256];
         monomial_row(t, m, q);
-        int best = -1, limit = t->ends[k];
-        static std::vector<int> stack;
-        stack.assign(1, 0);
-        while (!stack.empty()) {
-            int at = stack.back();
-            stack.pop_back();
-            if (!bytes_below(&t->tree_low[(size_t)at * t->stride], q, t->stride)) continue;
-            const lead_node &node = t->tree[at];
-            if (node.child >= 0) {
-                stack.push_back(node.child);
-                if (q[node.var] >= node.cut) stack.push_back(node.child + 1);
-                continue;
-            }
-            for (size_t j = 0; j < node.slots.size(); ++j) {
-                if ((node.bits[j] & outside) || !bytes_below(&node.rows[j * t->stride], q, t->stride)) continue;
-                int s = node.slots[j];
-                const biterm *o = t->gens[s];
-                if (o->pos > best && o->pos < limit && (!t->wide[s] || mterm_divides(m, o->lead))) best = o->pos;
+        int best = -1, limit = t->ends[k], stride = t->stride;
+        const std::vector<int> &leaves = index_leaves(
+            t, [&](const unsigned char *low, unsigned long long) { return bytes_below(low, q, stride); },
+            [&](int var, int cut) { return q[var] >= cut ? 3 : 1; });
+        for (const index_hit &h :
+             leaves_scan(t, leaves, [outside](unsigned long long bits) { return !(bits & outside); })) {
+            if (!bytes_below(h.row, q, stride)) continue;
+            const biterm *o = t->gens[*h.slot];
+            if (o->pos > best && o->pos < limit && (!row_wide(h.row, stride) || mterm_divides(m, o->lead))) {
+                best = o->pos;
+                prefetch_bytes(o->v, (size_t)(t->n + 1) * sizeof(int));   /* the reduction reads it next */
             }
         }
         return best < 0 ? nullptr : B[best];
@@ -1140,7 +1370,7 @@ struct partner_search {
     bool dominated(size_t i, const unsigned char *row) const
     {
         if (dominant) return true;
-        bool wide = t->wide[i];
+        bool wide = row_wide(row, t->stride);
         if (!wide) {
 #if defined(__SSE2__)
             for (int k = 0; k < t->stride; k += 16) {
@@ -1169,15 +1399,31 @@ struct partner_search {
 
     bool dominated(size_t i) const { return dominated(i, &t->rows[i * t->stride]); }
 
-    void keep(size_t i, int degree, std::vector<partner> *out)
+    /* row: slot i's exponent row (a copy will do); the lead itself is read only when the row
+     * does not hold its exponents. */
+    void keep(size_t i, const unsigned char *row, int degree, std::vector<partner> *out)
     {
         out->push_back({t->gens[i], degree});
-        const int *l = t->gens[i]->lead;
-        const int *sup = mterm_support(l);
         if (degree == 0) {
             dominant = true;
             return;
         }
+        if (!row_wide(row, t->stride)) {
+            int start = (int)bounds.size();
+            for (int j = 0; j < t->n; ++j) {
+                if (row[j] <= erow[j]) continue;
+                if (degree == 1) {
+                    ones.push_back({j + 1, row[j]});
+                    one_bound[j] = row[j];
+                } else {
+                    bounds.push_back({j + 1, row[j]});
+                }
+            }
+            if (degree > 1) spans.push_back({start, (int)bounds.size() - start});
+            return;
+        }
+        const int *l = t->gens[i]->lead;
+        const int *sup = mterm_support(l);
         if (degree == 1) {
             for (int k = 0; k < mterm_support_len(l); ++k)
                 if (l[sup[k]] > e->lead[sup[k]]) {
@@ -1194,12 +1440,12 @@ struct partner_search {
 
     void consider(size_t i, int degree, std::vector<partner> *out)
     {
-        if (!dominated(i)) keep(i, degree, out);
+        consider(i, &t->rows[i * t->stride], degree, out);
     }
 
     void consider(size_t i, const unsigned char *row, int degree, std::vector<partner> *out)
     {
-        if (!dominated(i, row)) keep(i, degree, out);
+        if (!dominated(i, row)) keep(i, row, degree, out);
     }
 };
 }
@@ -1365,27 +1611,18 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
     if (t->tree.empty() || !partner_search_begin(t, e)) return false;
     out->clear();
     const unsigned long long ebits = e->bits;
-    static std::vector<int> stack;
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-        int at = stack.back();
-        stack.pop_back();
-        if (!(t->tree_bits[at] & ebits) || ps.excess(&t->tree_low[(size_t)at * t->stride]) > 1) continue;
-        const lead_node &node = t->tree[at];
-        if (node.child >= 0) {
-            stack.push_back(node.child);
-            if (node.cut <= ps.erow[node.var] + 1) stack.push_back(node.child + 1);
-            continue;
-        }
-        for (size_t j = 0; j < node.slots.size(); ++j) {
-            /* at most one indeterminate outside E's support, one in it */
-            unsigned long long b = node.bits[j], outside = b & ~ebits;
-            if (!(b & ebits) || (outside & (outside - 1))) continue;
-            const unsigned char *row = &node.rows[j * t->stride];
-            int s = node.slots[j], degree = ps.excess(row);
-            if (degree <= 1 && t->wide[s]) degree = ps.quotient_degree(s);
-            if (degree <= 1) ps.found_in_tree.emplace_back(degree, s, row);
-        }
+    int stride = t->stride;
+    const std::vector<int> &near = index_leaves(
+        t, [&](const unsigned char *low, unsigned long long bits) { return (bits & ebits) && ps.excess(low) <= 1; },
+        [&](int var, int cut) { return cut <= ps.erow[var] + 1 ? 3 : 1; });
+    /* at most one indeterminate outside E's support, one in it */
+    for (const index_hit &h : leaves_scan(t, near, [ebits](unsigned long long b) {
+             unsigned long long outside = b & ~ebits;
+             return (b & ebits) && !(outside & (outside - 1));
+         })) {
+        int degree = ps.excess(h.row);
+        if (degree <= 1 && row_wide(h.row, stride)) degree = ps.quotient_degree(*h.slot);
+        if (degree <= 1) ps.found_in_tree.emplace_back(degree, *h.slot, h.row);
     }
     partner_search_select(out);
     if (ps.dominant) return true;
@@ -1395,26 +1632,18 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
         below[k] = ps.one_bound[k] == 255 ? 255 : ps.one_bound[k] - 1;
         if (k < t->n && below[k] == 0) banned |= 1ull << k;
     }
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-        int at = stack.back();
-        stack.pop_back();
-        if (!(t->tree_bits[at] & ebits) || !bytes_below(&t->tree_low[(size_t)at * t->stride], below, t->stride))
-            continue;
-        const lead_node &node = t->tree[at];
-        if (node.child >= 0) {
-            stack.push_back(node.child);
-            if (node.cut <= below[node.var]) stack.push_back(node.child + 1);
-            continue;
-        }
-        for (size_t j = 0; j < node.slots.size(); ++j) {
-            unsigned long long b = node.bits[j];
-            if (!(b & ebits) || (b & banned)) continue;
-            const unsigned char *row = &node.rows[j * t->stride];
-            if (!bytes_below(row, below, t->stride)) continue;
-            int s = node.slots[j], degree = t->wide[s] ? ps.quotient_degree(s) : ps.excess(row);
-            if (degree > 1) ps.found_in_tree.emplace_back(degree, s, row);
-        }
+    const std::vector<int> &far = index_leaves(
+        t,
+        [&](const unsigned char *low, unsigned long long bits) {
+            return (bits & ebits) && bytes_below(low, below, stride);
+        },
+        [&](int var, int cut) { return cut <= below[var] ? 3 : 1; });
+    for (const index_hit &h : leaves_scan(t, far, [ebits, banned](unsigned long long b) {
+             return (b & ebits) && !(b & banned);
+         })) {
+        if (!bytes_below(h.row, below, stride)) continue;
+        int s = *h.slot, degree = row_wide(h.row, stride) ? ps.quotient_degree(s) : ps.excess(h.row);
+        if (degree > 1) ps.found_in_tree.emplace_back(degree, s, h.row);
     }
     partner_search_select(out);
     return true;
@@ -1464,6 +1693,7 @@ static void toric_add(biterms *t, BPL *L, biterm *e, int value, int pos)
     }
     static std::vector<bpair> fresh;   /* kept between calls: no allocation per element */
     fresh.clear();
+    for (auto &c : kept) __builtin_prefetch(c.o);   /* their signs, read next, all on the way */
     for (auto &c : kept) {
         bool drop = false;
         if (pos >= 0 && toric_mode == 1)
@@ -1883,11 +2113,13 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
-static void computation_begin(void)
+/* n: the vector length of every biterm of the computation (their blocks' size). */
+static void computation_begin(int n)
 {
     g_failed = false;
     g_sat.clear();
     g_scratch = biterms_new(0);
+    arena_begin(biterm_bytes(n));
 }
 
 static void computation_end(void)
@@ -1898,6 +2130,7 @@ static void computation_end(void)
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
     work_blocks_free();
+    arena_end();
 }
 
 static int *vector_of(const std::vector<int> &x, int np)
@@ -1913,8 +2146,8 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
 {
     out->clear();
     g_cmp = CMP_ELIM;
-    computation_begin();
     int np = toric_mode == 0 ? n + 1 : n;
+    computation_begin(np);
     biterms *in = biterms_new(np);
     int idx = toric_mode == 0 && !matrix_input ? np : 1;
     for (const auto &x : gens)
@@ -1971,7 +2204,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     g_cmp = kind == TESTSET_WEIGHTED ? CMP_WEIGHTED : kind == TESTSET_LEX ? CMP_LEX : CMP_XEL;
     g_weights.assign(n + 1, 0);
     for (int i = 1; i <= n && i <= (int)weights.size(); ++i) g_weights[i] = weights[i - 1];
-    computation_begin();
+    computation_begin(n);
     biterms *in = biterms_new(n);
     for (const auto &x : gens)
         if (biterm *b = biterm_normalize(vector_of(x, n), 1)) table_add(in, b);

@@ -23,6 +23,11 @@ struct biterm {
     int pos;                   /* its place in the bucket array of its table */
 };
 
+/* A piece of the lead index's node records, aligned on a cache line. */
+struct alignas(64) index_line {
+    unsigned char bytes[64];
+};
+
 /* A node of a table's lead index: an inner node sends a lead with exponent below cut at
  * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator
  * slots with copies of their support bits and exponent rows, so a search reads a leaf as
@@ -32,7 +37,7 @@ struct lead_node {
     int tried;                 /* leaf size at which no exponent split the leaf */
     std::vector<int> slots;
     std::vector<unsigned long long> bits;   /* bits[k]: support bits of slot slots[k] */
-    std::vector<unsigned char> rows;        /* row k: its exponents, the table's stride */
+    std::vector<index_line> rows;           /* row k: its exponents, from a line of its own */
 };
 
 /* A basis under construction: the generators in insertion order (holes filled by the
@@ -59,9 +64,10 @@ struct biterms {
     /* Every lead of the table is the only lead that divides it: the table grew by reduced
      * elements only and dropped the multiples of each, so a lead equal to a monomial is
      * its reducer. Then lead_hash finds it (open addressing on the exponents; a cell holds
-     * slot + 1, 0 when empty). */
+     * slot + 1 in its low half and the low half of the lead's hash above, so a probe passes
+     * other leads without reading them; 0 when empty). */
     bool antichain = false;
-    std::vector<int> lead_hash;
+    std::vector<unsigned long long> lead_hash;
     /* Once the table is long (and its rows in step): its leads split by exponent
      * thresholds into leaves of about 64, so the reducer and partner searches visit only
      * the nodes whose least exponents and support bits can hold an answer. A removal
@@ -69,8 +75,10 @@ struct biterms {
      * index lives as long as the table; the bounds of a node are not tightened then
      * (lower least exponents and more support bits than its leads have only prune less). */
     std::vector<lead_node> tree;
-    std::vector<unsigned char> tree_low;          /* per node: the least exponents of its leads */
-    std::vector<unsigned long long> tree_bits;    /* per node: the union of their support bits */
+    /* Per node, in whole cache lines so that a walk reads a node in one piece: the union of
+     * its leads' support bits, its child and split (as in tree), then the least exponents of
+     * its leads. */
+    std::vector<index_line> tree_recs;
     std::vector<int> leaf_of;                     /* per slot: the leaf that holds it */
 };
 

@@ -14,6 +14,7 @@
 #include "exact/primes.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/object.h"
 #include "interp/olist.h"
 #include "interp/ops_internal.h"
@@ -161,7 +162,9 @@ static object *factor_modp(const poly *f, ring *r)
             if (P == nullptr) mpz_set_ui(R->content, 0);
             else mpz_set(R->content, P->coeff);
         } else R = mvpoly_factor_FF(P, (uint32_t)p);
-        result = R != nullptr ? factors_to_list(R, r, one) : error_by_name("TOO_BIG");
+        /* the factoriser gives up when Ctrl-C stops it, or when it runs out of room */
+        if (R != nullptr) result = factors_to_list(R, r, one);
+        else result = error_by_name(interrupt_pending() ? "INTERRUPTED" : "TOO_BIG");
         mvfactors_free(R);
         mpz_clear(one);
     }

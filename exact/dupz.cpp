@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 /* ---------------------------------------------------------------------------------- */
 /* Records                                                                              */
@@ -452,7 +453,9 @@ DUPZ DUPZderiv(DUPZ f)
 
 void DUPZtaylor_shift(DUPZ f, const mpz_t a)
 {
-    for (int i = f->deg - 1; i >= 0; i--)
+    /* quadratic in the degree: a stop leaves f half shifted, which the caller's own
+       check of the poll discards */
+    for (int i = f->deg - 1; i >= 0 && !ExactPoll(); i--)
         for (int k = i; k < f->deg; k++) mpz_addmul(f->coeffs[k], a, f->coeffs[k + 1]);
 }
 

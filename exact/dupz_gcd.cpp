@@ -447,6 +447,8 @@ static void append_part(DUPZlist *list, DUPZ part, int mult)
 static int sqfr_parts(DUPZ w, DUPZ c, DUPZlist *list)
 {
     for (int i = 1; w->deg > 0; i++) {
+        /* a round per multiplicity: y^65536 took 65536 gcds without a look at the poll */
+        if (ExactPoll()) return 0;
         DUPZ y = DUPZgcd(w, c);
         if (y == nullptr) return 0;
         if (y->deg != w->deg) append_part(list, DUPZdiv(w, y), i);

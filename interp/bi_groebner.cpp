@@ -192,9 +192,20 @@ static object *bi_nr(node *call, ring *r)
     module_rec *M = nullptr;
     if (was_poly) {
         vlist *list = object_take_as_vlist(g, fr);
+        /* A polynomial reduced by vectors of several components would be read as the
+         * first component of a vector: x reduced by (x, y) gave 0, and so IsIn said x
+         * lies in every module with such a generator. */
+        if (!math_error && vlist_max_component(list) > 1) {
+            vlist_free(&list, fr);
+            math_error_set(error_with_detail("BAD_PARAMS", "(a polynomial reduced by vectors)"));
+        }
         if (!math_error) M = module_from_gens(list, 1, fr);
     } else {
         M = object_take_as_module(g, fr);
+        /* A shorter vector is the vector of the module's rank with zeros after its
+         * components, as in Module(): reduced as it stood, the steps cut it back to its
+         * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */
+        if (!math_error && v->ncomps < M->rank) mvec_grow(v, M->rank, nullptr);
     }
     object *result = nullptr;
     if (!math_error) {

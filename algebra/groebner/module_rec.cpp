@@ -215,8 +215,16 @@ static module_rec *with_shifts(module_rec *M, shift_list *shifts)
     return M;
 }
 
+static long long gens_max_degree(const module_rec *M, ring *r);
+
 module_rec *module_mul_poly_raw(const module_rec *M, const poly *f, ring *r)
 {
+    /* a product whose degree would leave the int range overflowed inside the product
+       table: refused at once, as for a product of two polynomials */
+    if (f && (long long)poly_deg(f) + gens_max_degree(M, r) > INT_MAX) {
+        math_error_set(error_by_name("TOO_BIG"));
+        return nullptr;
+    }
     vlist *gens = M->gens ? vlist_copy_mul_poly(M->gens, f, r) : vlist_new();
     return with_shifts(module_from_gens(gens, M->rank, r), M->shifts);
 }

@@ -2,6 +2,7 @@
 // library's answers turned back into values.
 #include "exact/glue/factor_glue.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "algebra/bignum.h"
@@ -13,8 +14,10 @@
 #include "exact/primes.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/object.h"
 #include "interp/olist.h"
+#include "interp/ops_internal.h"
 
 /* --- conversions ------------------------------------------------------------------------- */
 
@@ -159,7 +162,9 @@ static object *factor_modp(const poly *f, ring *r)
             if (P == nullptr) mpz_set_ui(R->content, 0);
             else mpz_set(R->content, P->coeff);
         } else R = mvpoly_factor_FF(P, (uint32_t)p);
-        result = R != nullptr ? factors_to_list(R, r, one) : error_by_name("TOO_BIG");
+        /* the factoriser gives up when Ctrl-C stops it, or when it runs out of room */
+        if (R != nullptr) result = factors_to_list(R, r, one);
+        else result = error_by_name(interrupt_pending() ? "INTERRUPTED" : "TOO_BIG");
         mvfactors_free(R);
         mpz_clear(one);
     }
@@ -239,6 +244,22 @@ static object *zmod_value(mpq_srcptr value, int p)
     return result;
 }
 
+/* 1 when the value of F at pt could need more bits than a number may have: the powers
+ * of the coordinates are computed in full (and 2^(2^31 - 1) takes minutes and gigabytes
+ * without a chance to be interrupted), so a value too big is refused before the work. */
+static int value_too_big(mvpoly F, mpq_t *pt, int n)
+{
+    std::vector<int> top(n > 0 ? n : 1, 0);
+    mvpoly_max_exps(top.data(), F);
+    double bits = 0;
+    for (int i = 0; i < n; i++) {
+        if (mpz_cmpabs_ui(mpq_numref(pt[i]), 1) <= 0 && mpz_cmp_ui(mpq_denref(pt[i]), 1) == 0) continue;
+        size_t b = std::max(mpz_sizeinbase(mpq_numref(pt[i]), 2), mpz_sizeinbase(mpq_denref(pt[i]), 2));
+        bits += (double)b * (double)top[i];
+    }
+    return bits > (double)OPS_MAX_RESULT_BITS;
+}
+
 object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
 {
     if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
@@ -255,14 +276,17 @@ object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
         mpz_init(d);
         poly_common_denominator(d, f, r);
         mvpoly F = poly_to_mvpoly_scaled(f, r, d);
-        mpq_ptr value = bigrat_new();
-        mvpoly_eval_QQ(value, F, pt.data());
-        mpz_mul(mpq_denref(value), mpq_denref(value), d);
-        mpq_canonicalize(value);
-        if (r->char_code >= 2) {
-            result = zmod_value(value, r->char_code);
-            bigrat_free(value);
-        } else result = object_new_rat(value);
+        if (value_too_big(F, pt.data(), n)) result = error_by_name("TOO_BIG");
+        else {
+            mpq_ptr value = bigrat_new();
+            mvpoly_eval_QQ(value, F, pt.data());
+            mpz_mul(mpq_denref(value), mpq_denref(value), d);
+            mpq_canonicalize(value);
+            if (r->char_code >= 2) {
+                result = zmod_value(value, r->char_code);
+                bigrat_free(value);
+            } else result = object_new_rat(value);
+        }
         mvpoly_free(F);
         mpz_clear(d);
     }

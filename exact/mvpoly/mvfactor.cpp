@@ -119,7 +119,8 @@ mvfactorlist mvpoly_squarefree(mvpoly P, int k)
     mvfactorlist parts = nullptr;
     mvpoly D = mvpoly_deriv(P, k);
     mvpoly G = mvpoly_gcd(P, D);
-    mvpoly W = mvpoly_divexact(P, G);
+    /* a gcd that failed (interrupted, or refused as too big) is no divisor */
+    mvpoly W = mv_stop() ? nullptr : mvpoly_divexact(P, G);
     mvpoly_free(D);
     for (int i = 1; mvpoly_deg_in(W, k) >= 1 && !mv_stop(); i++) {
         mvpoly Y = mvpoly_gcd(G, W);

@@ -115,7 +115,9 @@ static void taylor_shift_array(std::vector<DUPZ> &T, const mpz_t a)
 {
     if (mpz_sgn(a) == 0) return;
     int n = (int)T.size() - 1;
-    for (int i = n - 1; i >= 0; i--)
+    /* quadratic in the degree: the poll stops it, and the caller's failure check drops
+       the half-shifted array */
+    for (int i = n - 1; i >= 0 && !mv_stop(); i--)
         for (int m = i; m < n; m++) add_scaled(&T[m], T[m + 1], a);
 }
 

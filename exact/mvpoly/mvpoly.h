@@ -108,6 +108,9 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt);
  * MV_DENSE_DEGREE_MAX in x_k, or without memory, the failure ERR_NO_MEMORY is kept and the
  * constant 1 is returned. */
 enum { MV_DENSE_DEGREE_MAX = 1 << 26 };   /* a gigabyte of coefficient records */
+/* The largest power of a coordinate that the evaluations make; a bigger one is refused
+ * with ERR_NO_MEMORY and stands as 0 (the failure discards the result). */
+enum { MV_VALUE_BITS_MAX = 1 << 28 };
 DUPZ mvpoly_to_DUPZ(mvpoly P, int k);
 mvpoly DUPZ_to_mvpoly(DUPZ f, int k);
 /* The image in x_k with every other variable i at pt[i] >= 0. */

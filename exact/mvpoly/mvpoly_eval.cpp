@@ -1,5 +1,7 @@
 // Term lists over Z at points: values, partial substitution, and the conversions to and
 // from dense univariate polynomials.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +15,22 @@ static void dupz_strip(DUPZ f)
 
 /* --- values ----------------------------------------------------------------------------- */
 
+/* Bits of |a| beyond the first: 0 for 0, 1 and -1, whose powers stay small. */
+static size_t coordinate_bits(int a)
+{
+    return a == 0 || a == 1 || a == -1 ? 0 : (size_t)(32 - __builtin_clz((unsigned)(a < 0 ? -a : a)));
+}
+
+/* 1, with ERR_NO_MEMORY kept, when a^e would have more than MV_VALUE_BITS_MAX bits: a
+ * degree near 2^31 gave powers of gigabytes that GNU MP computed for minutes, out of
+ * reach of the poll, or failed to allocate. */
+static int power_refused(int a, long e)
+{
+    if ((double)coordinate_bits(a) * (double)e <= (double)MV_VALUE_BITS_MAX) return 0;
+    mv_fail(ERR_NO_MEMORY);
+    return 1;
+}
+
 void mvpoly_pp_value(mpz_t out, const int32_t *e, const int *pt)
 {
     mpz_t power;
@@ -20,6 +38,7 @@ void mvpoly_pp_value(mpz_t out, const int32_t *e, const int *pt)
     mpz_set_ui(out, 1);
     for (int i = 0; i < mv_nvars; i++) {
         if (e[i] <= 0) continue;
+        if (power_refused(pt[i], e[i])) { mpz_set_ui(out, 0); break; }
         mpz_set_si(power, pt[i]);
         mpz_pow_ui(power, power, (unsigned long)e[i]);
         mpz_mul(out, out, power);
@@ -52,6 +71,7 @@ void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask)
     mpz_set(out, t->coeff);
     for (int i = 0; i < mv_nvars && mpz_sgn(out) != 0; i++) {
         if (mask[i] == 0 || t->exps[i] <= 0) continue;
+        if (power_refused(pt[i], t->exps[i])) { mpz_set_ui(out, 0); break; }
         mpz_set_si(power, pt[i]);
         mpz_pow_ui(power, power, (unsigned long)t->exps[i]);
         mpz_mul(out, out, power);
@@ -60,33 +80,81 @@ void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask)
 }
 
 /* --- many terms at one point ------------------------------------------------------------
- * The powers of the masked coordinates up to the exponents P reaches, made once: every
- * term's value is then its coefficient times a product of table entries. */
+ * The powers of the masked coordinates at the exponents P reaches, made once: every
+ * term's value is then its coefficient times a product of table entries.  A variable
+ * whose exponents are few beside its degree keeps only those powers (x*y^100000 + y needs
+ * two, not a hundred thousand growing numbers: the full table took gigabytes); a table
+ * of more than MV_TABLE_BITS_MAX bits is refused with ERR_NO_MEMORY, and then every value
+ * is 0, which the caller's failure check discards. */
+enum { MV_TABLE_BITS_MAX = 1 << 30 };   /* 128 megabytes of powers, each at most MV_VALUE_BITS_MAX */
+
 namespace {
 struct power_table {
     std::vector<int> vars;              /* masked variables P involves */
-    std::vector<size_t> start;          /* pt[vars[v]]^e is pow[start[v] + e] */
+    std::vector<size_t> start;          /* where the powers of vars[v] begin in pow */
+    std::vector<std::vector<int>> exps; /* vars[v]'s exponents in increasing order, or
+                                           empty when every exponent 0..top has a power */
     std::vector<__mpz_struct> pow;
     std::vector<int> top;               /* P's largest exponents */
+    bool refused = false;
 
     power_table(mvpoly P, const int *pt, const int *mask) : top(mv_nvars)
     {
         mvpoly_max_exps(top.data(), P);
         size_t total = 0;
+        double bits = 0;
         for (int i = 0; i < mv_nvars; i++) {
             if (mask[i] == 0 || top[i] == 0) continue;
+            std::vector<int> seen;
+            for (mvterm *t = P; t != nullptr; t = t->next)
+                if (t->exps[i] > 0) seen.push_back(t->exps[i]);
+            std::sort(seen.begin(), seen.end());
+            seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+            const double size = (double)coordinate_bits(pt[i]);
+            if (size * (double)top[i] > (double)MV_VALUE_BITS_MAX) bits = HUGE_VAL;
+            if ((size_t)seen.size() * 4 > (size_t)top[i]) {
+                seen.clear();                            /* dense: index by the exponent */
+                bits += size * (double)top[i] * ((double)top[i] + 1) / 2;
+                total += (size_t)top[i] + 1;
+            } else {
+                for (int e : seen) bits += size * (double)e;
+                total += seen.size() + 1;
+            }
             vars.push_back(i);
-            start.push_back(total);
-            total += (size_t)top[i] + 1;
+            start.push_back(0);      /* set when the powers are made */
+            exps.push_back(std::move(seen));
+        }
+        if (bits > (double)MV_TABLE_BITS_MAX) {
+            mv_fail(ERR_NO_MEMORY);
+            refused = true;
+            vars.clear();
+            return;
         }
         pow.resize(total);
-        for (size_t v = 0; v < vars.size(); v++) {
-            int i = vars[v];
-            mpz_ptr row = &pow[start[v]];
+        for (size_t v = 0, at = 0; v < vars.size(); v++) {
+            const int i = vars[v];
+            start[v] = at;
+            mpz_ptr row = &pow[at];
             mpz_init_set_ui(row, 1);
-            for (int e = 1; e <= top[i]; e++) {
-                mpz_init(row + e);
-                mpz_mul_si(row + e, row + e - 1, pt[i]);
+            if (exps[v].empty()) {
+                for (int e = 1; e <= top[i]; e++) {
+                    mpz_init(row + e);
+                    mpz_mul_si(row + e, row + e - 1, pt[i]);
+                }
+                at += (size_t)top[i] + 1;
+            } else {
+                mpz_t step;
+                mpz_init(step);
+                int last = 0;
+                for (size_t n = 0; n < exps[v].size(); n++) {
+                    mpz_set_si(step, pt[i]);
+                    mpz_pow_ui(step, step, (unsigned long)(exps[v][n] - last));
+                    mpz_init(row + n + 1);
+                    mpz_mul(row + n + 1, row + n, step);
+                    last = exps[v][n];
+                }
+                mpz_clear(step);
+                at += exps[v].size() + 1;
             }
         }
     }
@@ -97,13 +165,21 @@ struct power_table {
     power_table(const power_table &) = delete;
     power_table &operator=(const power_table &) = delete;
 
-    /* out := t's coefficient times its masked coordinates' powers */
+    /* out := t's coefficient times its masked coordinates' powers; 0 for a refused table */
     void value(mpz_t out, mvterm *t)
     {
+        if (refused) {
+            mpz_set_ui(out, 0);
+            return;
+        }
         mpz_set(out, t->coeff);
         for (size_t v = 0; v < vars.size(); v++) {
             int e = t->exps[vars[v]];
-            if (e > 0) mpz_mul(out, out, &pow[start[v] + (size_t)e]);
+            if (e <= 0) continue;
+            size_t at = (size_t)e;
+            if (!exps[v].empty())
+                at = (size_t)(std::lower_bound(exps[v].begin(), exps[v].end(), e) - exps[v].begin()) + 1;
+            mpz_mul(out, out, &pow[start[v] + at]);
         }
     }
 };
@@ -135,6 +211,10 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
     for (int i = 0; i < mv_nvars; i++) mask[i] = i != k && i != j;
     power_table W(P, pt, mask.data());
     const int dk = W.top[k], dj = W.top[j];
+    if (((double)dk + 1) * ((double)dj + 1) > (double)MV_DENSE_DEGREE_MAX) {
+        mv_fail(ERR_NO_MEMORY);   /* as a dense record of a huge degree */
+        return {DUPZnew_const(1)};
+    }
     std::vector<DUPZ> T((size_t)dj + 1);
     for (DUPZ &f : T) {
         f = DUPZnew(dk);
@@ -228,6 +308,10 @@ mvpoly DUPZ_to_mvpoly(DUPZ f, int k)
 DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
 {
     int d = mvpoly_deg_in(P, k);
+    if (d > MV_DENSE_DEGREE_MAX) {
+        mv_fail(ERR_NO_MEMORY);   /* as in mvpoly_to_DUPZ */
+        return DUPZnew_const(1);
+    }
     DUPZ f = DUPZnew(d);
     for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
     f->deg = d;

@@ -25,6 +25,12 @@ CASES = [
      "V := [I^2 | I In L];", 1.0),
     ("printing Fact(10^7)",  "F := Fact(10^7);",
      "F;", 2.0),
+    # the factoriser over Z/(p) gives up on the interruption: it said "Too big"
+    ("factor over Z/(p)",    "Use R ::= Z/(32749)[x];",
+     "V := Factor(x^32749 - x);", 1.0),
+    # one gcd per multiplicity in the square-free split, without a look at the poll
+    ("factor of a high power", "Use R ::= Q[x];",
+     "V := Factor(-x^65536);", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

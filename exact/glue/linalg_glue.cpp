@@ -213,26 +213,9 @@ static int right_hand_sides(QQmat *B, olist *L)
     return 1;
 }
 
-/* 1 when a row of the matrix (or a right-hand side) holds a residue. */
-static int holds_residue(olist *rows)
-{
-    for (int i = 1; i <= rows->count; i++) {
-        olist *row = row_entries(rows, i);
-        for (int j = 1; row != nullptr && j <= row->count; j++)
-            if (olist_get(row, j)->type == OBJ_ZMOD) return 1;
-    }
-    return 0;
-}
-
 olist *matrix_lin_sol(olist *M, olist *L)
 {
     if (L->count == 0) return olist_new(0);
-    /* A residue is no rational number: taken by its symmetric value, a system modulo 7
-       was solved over Q, and the answer (5/9, 2/9, or a denominator 7) meant nothing. */
-    if (holds_residue(M) || holds_residue(L)) {
-        raise("BAD_ARGS", nullptr);
-        return olist_new(0);
-    }
     QQmat *A = nullptr, *B = QQmat_new(M->count, L->count), *X = nullptr;
     olist *result = nullptr;
     if (!right_hand_sides(B, L)) goto done;

@@ -116,6 +116,17 @@ mvfactors mvpoly_factor_univariate(mvpoly P)
 
 mvfactorlist mvpoly_squarefree(mvpoly P, int k)
 {
+    /* a power of x_k alone is one part, found without a gcd per multiplicity (the loop
+       below took 2^31 rounds for x^2147483646) */
+    if (P != nullptr && P->next == nullptr && mvpoly_nvars_used(P) == 1 && P->exps[k] > 0) {
+        int32_t *e = mv_exps_new();
+        e[k] = 1;
+        mpz_t one;
+        mpz_init_set_ui(one, 1);
+        mvfactorlist part = mvfactorlist_new(mvterm_new(one, e, nullptr), P->exps[k]);
+        mpz_clear(one);
+        return part;
+    }
     mvfactorlist parts = nullptr;
     mvpoly D = mvpoly_deriv(P, k);
     mvpoly G = mvpoly_gcd(P, D);

@@ -197,7 +197,8 @@ static object *binary_nested(ops_binary op, object *a, object *b)
         if (same) return same;
     }
     if (a->type == b->type) {
-        if (op == OPS_DIVIDE && ops_type(a->type) && ops_type(a->type)->is_zero) {
+        /* A free module over its zero submodule is a quotient like any other (R^2/0 is R^2). */
+        if (op == OPS_DIVIDE && ops_type(a->type) && ops_type(a->type)->is_zero && a->type != OBJ_MODULE) {
             int zero = object_is_zero(b);
             if (math_error) return math_error_take();
             if (zero) return ops_fail("DIV_BY_ZERO");

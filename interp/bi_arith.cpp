@@ -11,6 +11,7 @@
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
+#include "interp/ops_internal.h"
 
 /* --- arguments ------------------------------------------------------------------------- */
 
@@ -377,10 +378,6 @@ static object *bi_mat(node *call, ring *r)
     return object_cast(value, OBJ_MAT, r);
 }
 
-/* More entries than this are refused (TOO_BIG) rather than allocated: 2^26 references
- * already take half a gigabyte. */
-static const long NEW_MAT_MAX_ENTRIES = 1L << 26;
-
 static object *bi_new_mat(node *call, ring *r)
 {
     if (call->count != 2 && call->count != 3)
@@ -390,7 +387,7 @@ static object *bi_new_mat(node *call, ring *r)
     int cols = eval_int(call->children[1], r);
     if (math_error) return math_error_take();
     if (rows < 1 || cols < 1) return error_with_detail("BAD_PARAMS", "expected positive integer");
-    if ((long)rows * cols > NEW_MAT_MAX_ENTRIES) return error_by_name("TOO_BIG");
+    if ((long)rows * cols > OPS_MAX_TABLE_ENTRIES) return error_by_name("TOO_BIG");
     object *fill = call->count == 3 ? eval_expr(call->children[2], r)
                                     : object_new(OBJ_NULL, nullptr, nullptr);
     if (fill->type == OBJ_ERROR) return fill;

@@ -101,13 +101,11 @@ static const ops_type_hooks module_hooks_of_values = {
 
 static ring *R_of(const object *obj) { return (ring *)obj->value; }
 
-/* R^n holds n unit vectors of n components each: past NewMat's limit of entries it is
- * refused rather than built (R^100000 asked for 80 GB and could not be interrupted). */
-static const long FREE_MODULE_MAX_ENTRIES = 1L << 26;
-
+/* R^n holds n unit vectors of n components each: past the limit of a table's entries it
+ * is refused rather than built (R^100000 asked for 80 GB and could not be interrupted). */
 static object *ring_power(object *a, int n)
 {
-    if ((long)n * n > FREE_MODULE_MAX_ENTRIES) return error_with_detail("TOO_BIG", "(rank of a free module)");
+    if ((long)n * n > OPS_MAX_TABLE_ENTRIES) return error_with_detail("TOO_BIG", "(rank of a free module)");
     return object_new_module(module_free_of_rank(n, R_of(a)), R_of(a));
 }
 

@@ -41,6 +41,10 @@ object *ops_unavailable(const char *operation, int type);
 /* Results this large or larger are refused with TOO_BIG rather than attempted: the
  * allocation would fail or take the machine's memory (2^2147483647). */
 enum { OPS_MAX_RESULT_BITS = 1 << 28 };
+/* Tables of values (a matrix of NewMat, the unit vectors of R^n) with more entries than
+ * this are refused with TOO_BIG rather than allocated: 2^26 references already take half
+ * a gigabyte. */
+enum { OPS_MAX_TABLE_ENTRIES = 1 << 26 };
 /* 1 when |base|^n would need more than OPS_MAX_RESULT_BITS bits. */
 int ops_power_too_big(mpz_srcptr base, unsigned long n);
 

@@ -1,8 +1,6 @@
 // Greatest common divisors of term lists over Z: contents split off, then univariate gcds
 // at random points lifted back by the two-factor lifting and accepted when they divide.
-#include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "exact/mvpoly/mvpoly.h"
@@ -27,15 +25,11 @@ static int is_constant_si(mvpoly P, long c)
 
 mvpoly mvpoly_content_in(mvpoly P, int k)
 {
-    /* the exponents P has in x_k, from the highest: counting down from the degree took
-       minutes for x*y^2147483646 + x */
-    std::vector<int> degrees;
-    for (mvterm *t = P; t != nullptr; t = t->next) degrees.push_back(t->exps[k]);
-    std::sort(degrees.begin(), degrees.end(), std::greater<int>());
-    degrees.erase(std::unique(degrees.begin(), degrees.end()), degrees.end());
+    /* the exponents P has in x_k, from the highest */
+    const std::vector<int> degrees = mvpoly_exps_in(P, k);
     mvpoly G = nullptr;
-    for (size_t n = 0; n < degrees.size() && !mv_stop(); n++) {
-        mvpoly C = mvpoly_coeff_in(P, k, degrees[n]);
+    for (auto d = degrees.rbegin(); d != degrees.rend() && !mv_stop(); ++d) {
+        mvpoly C = mvpoly_coeff_in(P, k, *d);
         if (C == nullptr) continue;
         /* gcd(1, C) and gcd(-1, C) are 1 for a non-zero C: nothing below can change it */
         if (is_constant_si(G, 1) || is_constant_si(G, -1)) {

@@ -124,6 +124,15 @@ int mvpoly_deg_in(mvpoly P, int k)
     return d;
 }
 
+std::vector<int> mvpoly_exps_in(mvpoly P, int k)
+{
+    std::vector<int> exps;
+    for (; P != nullptr; P = P->next) exps.push_back(P->exps[k]);
+    std::sort(exps.begin(), exps.end());
+    exps.erase(std::unique(exps.begin(), exps.end()), exps.end());
+    return exps;
+}
+
 static long exps_sum(const int32_t *e)
 {
     long s = 0;

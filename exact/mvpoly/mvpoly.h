@@ -55,6 +55,9 @@ mvpoly mvpoly_const(const mpz_t c);  /* zero for c = 0 */
 /* --- queries (any order) ------------------------------------------------------------------ */
 int mvpoly_nterms(mvpoly P);
 int mvpoly_deg_in(mvpoly P, int k);
+/* The distinct exponents of x_k in P, increasing (0 included when a term lacks x_k):
+ * a loop over them, rather than over 0..deg, stays short for x*y^2147483646 + x. */
+std::vector<int> mvpoly_exps_in(mvpoly P, int k);
 int mvpoly_total_degree(mvpoly P);            /* -1 for zero */
 void mvpoly_max_exps(int *out, mvpoly P);
 void mvpoly_min_exps(int *out, mvpoly P);

@@ -105,11 +105,8 @@ struct power_table {
         double bits = 0;
         for (int i = 0; i < mv_nvars; i++) {
             if (mask[i] == 0 || top[i] == 0) continue;
-            std::vector<int> seen;
-            for (mvterm *t = P; t != nullptr; t = t->next)
-                if (t->exps[i] > 0) seen.push_back(t->exps[i]);
-            std::sort(seen.begin(), seen.end());
-            seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+            std::vector<int> seen = mvpoly_exps_in(P, i);
+            if (seen.front() == 0) seen.erase(seen.begin());
             const double size = (double)coordinate_bits(pt[i]);
             if (size * (double)top[i] > (double)MV_VALUE_BITS_MAX) bits = HUGE_VAL;
             if ((size_t)seen.size() * 4 > (size_t)top[i]) {

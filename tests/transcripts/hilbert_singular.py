@@ -19,7 +19,7 @@ import sys
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from library_singular import PROGRAM_HEAD, Reader, run_vemra  # noqa: E402
+from library_singular import PROGRAM_HEAD, Reader, run_checks  # noqa: E402
 
 HEAD = PROGRAM_HEAD + """
 Define DumpHilbert(M, N)
@@ -44,13 +44,7 @@ ORDERS = {"lex": "Lex", "deglex": "DegLex", "degrevlex": "DegRevLex", "elim": "E
 
 
 def read_poly(r):
-    words = r.next().split()
-    assert words[0] == "poly", words
-    terms = []
-    for _ in range(int(words[1])):
-        w = r.next().split()
-        terms.append((tuple(int(e) for e in w[1:]), int(w[0])))
-    return terms
+    return [(e, int(c)) for e, c in r.poly(0)]
 
 
 def read_cases(path):
@@ -248,25 +242,10 @@ def parse(output):
 
 
 def main():
-    vemra, data = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = read_cases(data)
-    if not cases:
-        print("no cases in %s" % data)
-        return 1
-    results = parse(run_vemra(vemra, program(cases)))
-    faults, failed = [], 0
-    for case in cases:
-        got = results.get(case["name"])
-        found = ["no answer"] if got is None else check_case(case, got) + got.get("errors", [])
-        if found:
-            failed += 1
-        faults += ["%s (%s rank %d, weights %s, %s %s): %s"
-                   % (case["name"], case["char"], case["rank"], case["weights"], case["order"],
-                      case["modorder"], f) for f in found]
-    for f in faults:
-        print(f)
-    print("%d passed, %d failed" % (len(cases) - failed, failed))
-    return 1 if faults else 0
+    return run_checks(sys.argv, read_cases, program, lambda output, cases: parse(output),
+                      lambda case, got: check_case(case, got) + got.get("errors", []),
+                      lambda c: "%s rank %d, weights %s, %s %s"
+                      % (c["char"], c["rank"], c["weights"], c["order"], c["modorder"]))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from library_singular import Reader, run_vemra  # noqa: E402
+from library_singular import Reader, run_checks  # noqa: E402
 from module_gb_singular import HEAD, NAMED, normalized, read_element, vemra_element  # noqa: E402
 
 IDEAL_KINDS = {"intersection": "Intersection(I, J)", "colon": "I : J",
@@ -85,31 +85,20 @@ def parse(output, cases):
     return results
 
 
+def check_case(case, got):
+    faults = list(got["errors"])
+    for kind, theirs in case["results"].items():
+        ours = got.get(kind)
+        if ours is None:
+            faults.append("no %s" % kind)
+        elif sorted(normalized(x, case) for x in ours) != sorted(normalized(x, case) for x in theirs):
+            faults.append("%s %s, Singular %s" % (kind, ours, theirs))
+    return faults
+
+
 def main():
-    vemra, data = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = read_cases(data)
-    if not cases:
-        print("no cases in %s" % data)
-        return 1
-    results = parse(run_vemra(vemra, program(cases)), cases)
-    faults, failed = [], 0
-    for case in cases:
-        got = results.get(case["name"])
-        found = ["no answer"] if got is None else list(got["errors"])
-        for kind, theirs in case["results"].items():
-            ours = None if got is None else got.get(kind)
-            if ours is None:
-                found.append("no %s" % kind)
-            elif sorted(normalized(x, case) for x in ours) != sorted(normalized(x, case) for x in theirs):
-                found.append("%s %s, Singular %s" % (kind, ours, theirs))
-        if found:
-            failed += 1
-        faults += ["%s (%d, rank %d, %s %s): %s" % (case["name"], case["char"], case["rank"],
-                                                     case["order"], case["modorder"], f) for f in found]
-    for f in faults:
-        print(f)
-    print("%d passed, %d failed" % (len(cases) - failed, failed))
-    return 1 if faults else 0
+    return run_checks(sys.argv, read_cases, program, parse, check_case,
+                      lambda c: "%d, rank %d, %s %s" % (c["char"], c["rank"], c["order"], c["modorder"]))
 
 
 if __name__ == "__main__":

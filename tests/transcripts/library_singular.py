@@ -19,7 +19,8 @@ from fractions import Fraction
 NAMES = "abcd"
 KINDS = ["gb", "intersection", "colon", "saturation", "elim"]
 
-PROGRAM_HEAD = """
+# Prints a polynomial as "poly K" and K lines "COEFF E1 ... En" (residues as integers).
+DUMP_POLY = """
 Define DumpPoly(P)
   Ms := Monomials(P);
   PrintLn "poly ", Len(Ms);
@@ -31,7 +32,9 @@ Define DumpPoly(P)
     PrintLn "";
   EndForeach;
 EndDefine;
+"""
 
+PROGRAM_HEAD = DUMP_POLY + """
 Define DumpBasis(Kind, G)
   If Type(G) <> LIST Then PrintLn "failed ", Kind, " ", G; Return; EndIf;
   PrintLn "basis ", Kind, " ", Len(G);
@@ -150,6 +153,30 @@ def run_vemra(vemra, text):
         done = subprocess.run([vemra], input=text, text=True, capture_output=True, cwd=scratch,
                               env=env, timeout=1200)
     return done.stdout
+
+
+def run_checks(argv, read_cases, program, parse, faults_of, describe):
+    """The common driver: reads the cases of DATA, runs VEMRA on their program, parses its
+    output (parse(output, cases) gives a dictionary from case name to what was read) and
+    lists every fault, faults_of(case, got) for an answered case, after the case's name and
+    describe(case). Prints the count of passed and failed cases; returns 1 when one failed."""
+    vemra, data = os.path.abspath(argv[1]), argv[2]
+    cases = read_cases(data)
+    if not cases:
+        print("no cases in %s" % data)
+        return 1
+    results = parse(run_vemra(vemra, program(cases)), cases)
+    faults, failed = [], 0
+    for case in cases:
+        got = results.get(case["name"])
+        found = ["no answer"] if got is None else faults_of(case, got)
+        if found:
+            failed += 1
+        faults += ["%s (%s): %s" % (case["name"], describe(case), f) for f in found]
+    for f in faults:
+        print(f)
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    return 1 if faults else 0
 
 
 def series_equal(ours, hilb, nvars):

@@ -17,7 +17,7 @@ import sys
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from library_singular import Reader, run_vemra  # noqa: E402
+from library_singular import Reader, run_checks  # noqa: E402
 
 PROGRAM_HEAD = """
 Define Entry(C)
@@ -235,27 +235,10 @@ def parse(output, char_of):
 
 
 def main():
-    vemra, data = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = read_cases(data)
-    if not cases:
-        print("no cases in %s" % data)
-        return 1
-    results = parse(run_vemra(vemra, program(cases)), {c["name"]: c["char"] for c in cases})
-    faults, checks = [], 0
-    for case in cases:
-        got = results.get(case["name"])
-        checks += 1
-        if got is None:
-            faults.append("%s: no answer" % case["name"])
-            continue
-        found = check_case(case, got) + got.get("errors", [])
-        faults += ["%s (%s %dx%d): %s" % (case["name"], case["ring"], case["rows"], case["cols"], f)
-                   for f in found]
-    for f in faults:
-        print(f)
-    failed = len({f.split(" ")[0] for f in faults})
-    print("%d passed, %d failed" % (checks - failed, failed))
-    return 1 if faults else 0
+    return run_checks(sys.argv, read_cases, program,
+                      lambda output, cases: parse(output, {c["name"]: c["char"] for c in cases}),
+                      lambda case, got: check_case(case, got) + got.get("errors", []),
+                      lambda c: "%s %dx%d" % (c["ring"], c["rows"], c["cols"]))
 
 
 if __name__ == "__main__":

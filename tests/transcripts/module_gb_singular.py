@@ -15,23 +15,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from library_singular import Reader, coeff, run_vemra  # noqa: E402
+from library_singular import DUMP_POLY, Reader, run_checks  # noqa: E402
 
 NAMED = {"lex": "Lex", "deglex": "DegLex", "degrevlex": "DegRevLex", "elim": "Elim(x[1])"}
 
-HEAD = """
-Define DumpPoly(P)
-  Ms := Monomials(P);
-  PrintLn "poly ", Len(Ms);
-  Foreach M In Ms Do
-    C := LC(M);
-    If Type(C) = ZMOD Then C := Cast(C, INT); EndIf;
-    Print C;
-    Foreach E In Log(M) Do Print " ", E; EndForeach;
-    PrintLn "";
-  EndForeach;
-EndDefine;
-
+HEAD = DUMP_POLY + """
 Define DumpElement(X)
   If Type(X) = ERROR Then PrintLn "failed ", X; Return; EndIf;
   If Type(X) <> VECTOR Then DumpPoly(X); Return; EndIf;
@@ -49,15 +37,8 @@ EndDefine;
 
 
 def read_poly(r, char):
-    words = r.next().split()
-    assert words[0] == "poly", words
-    terms = {}
-    for _ in range(int(words[1])):
-        w = r.next().split()
-        c = coeff(w[0], char)
-        if c:
-            terms[tuple(int(e) for e in w[1:])] = c
-    return terms
+    """A polynomial of the dump as a dictionary of its non-zero terms."""
+    return {e: c for e, c in r.poly(char) if c}
 
 
 def read_element(r, char, rank):
@@ -184,24 +165,8 @@ def check_case(case, got):
 
 
 def main():
-    vemra, data = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = read_cases(data)
-    if not cases:
-        print("no cases in %s" % data)
-        return 1
-    results = parse(run_vemra(vemra, program(cases)), cases)
-    faults, failed = [], 0
-    for case in cases:
-        got = results.get(case["name"])
-        found = ["no answer"] if got is None else check_case(case, got)
-        if found:
-            failed += 1
-        faults += ["%s (%d, rank %d, %s %s): %s" % (case["name"], case["char"], case["rank"],
-                                                     case["order"], case["modorder"], f) for f in found]
-    for f in faults:
-        print(f)
-    print("%d passed, %d failed" % (len(cases) - failed, failed))
-    return 1 if faults else 0
+    return run_checks(sys.argv, read_cases, program, parse, check_case,
+                      lambda c: "%d, rank %d, %s %s" % (c["char"], c["rank"], c["order"], c["modorder"]))
 
 
 if __name__ == "__main__":

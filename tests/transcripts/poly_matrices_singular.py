@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from library_singular import Reader, run_vemra  # noqa: E402
+from library_singular import Reader, run_checks  # noqa: E402
 from module_gb_singular import HEAD, read_poly  # noqa: E402
 
 
@@ -99,28 +99,17 @@ def parse(output, cases):
     return results
 
 
+def check_case(case, got):
+    faults = list(got["errors"])
+    for kind in ("det", "adjoint", "minors"):
+        if got.get(kind) != case[kind]:
+            faults.append("%s %s, Singular %s" % (kind, got.get(kind), case[kind]))
+    return faults
+
+
 def main():
-    vemra, data = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = read_cases(data)
-    if not cases:
-        print("no cases in %s" % data)
-        return 1
-    results = parse(run_vemra(vemra, program(cases)), cases)
-    faults, failed = [], 0
-    for case in cases:
-        got = results.get(case["name"])
-        found = ["no answer"] if got is None else list(got["errors"])
-        for kind in ("det", "adjoint", "minors"):
-            if got is not None and got.get(kind) != case[kind]:
-                found.append("%s %s, Singular %s" % (kind, got.get(kind), case[kind]))
-        if found:
-            failed += 1
-        faults += ["%s (%d, %dx%d): %s" % (case["name"], case["char"], case["size"], case["size"], f)
-                   for f in found]
-    for f in faults:
-        print(f)
-    print("%d passed, %d failed" % (len(cases) - failed, failed))
-    return 1 if faults else 0
+    return run_checks(sys.argv, read_cases, program, parse, check_case,
+                      lambda c: "%d, %dx%d" % (c["char"], c["size"], c["size"]))
 
 
 if __name__ == "__main__":

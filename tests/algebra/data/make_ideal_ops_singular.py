@@ -16,9 +16,9 @@ Elements are written as in module_gb_singular.txt.
 Run with Singular installed:  python3 make_ideal_ops_singular.py > ideal_ops_singular.txt
 """
 import random
-import subprocess
 
-from make_module_gb_singular import DUMP, P, dump_element, matrix_of, random_element, singular_element
+from make_module_gb_singular import (DUMP, P, dump_element, matrix_of, random_element, run_singular,
+                                    singular_element)
 
 random.seed(20261218)
 ORDERS = ["lex", "deglex", "elim", "mat", "degrevlex"]
@@ -74,22 +74,16 @@ def main():
         script.append('print("case %s");' % c["name"])
         script.append(singular_script(c))
     script.append("quit;")
-    done = subprocess.run(["Singular", "-q"], input="\n".join(script), text=True,
-                          capture_output=True, check=True)
-    errors = [l for l in done.stdout.splitlines() if l.lstrip().startswith("?")]
-    if done.stderr or errors:
-        raise SystemExit("Singular: " + done.stderr[:2000] + "\n".join(errors[:20]))
-    results, current = {}, None
-    for line in done.stdout.splitlines():
-        if line.startswith("case "):
-            current = line.split()[1]
-            results[current] = []
-        elif line.startswith("kind "):
-            kind = line.split()[1]
-        elif line.startswith("basis "):
-            results[current].append("basis %s %s" % (kind, line.split()[1]))
-        elif current:
-            results[current].append(line)
+    results = {}
+    for name, lines in run_singular(script).items():
+        results[name] = []
+        for line in lines:
+            if line.startswith("kind "):
+                kind = line.split()[1]
+            elif line.startswith("basis "):
+                results[name].append("basis %s %s" % (kind, line.split()[1]))
+            else:
+                results[name].append(line)
     print("# Ideal operations and module intersections by Singular under orderings other than")
     print("# DegRevLex; written by make_ideal_ops_singular.py, which says the format.")
     for c in cases:

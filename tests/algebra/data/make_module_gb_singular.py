@@ -94,7 +94,7 @@ def singular_poly(poly):
     parts = []
     for e, c in poly.items():
         mono = "*".join("x(%d)^%d" % (i + 1, a) for i, a in enumerate(e) if a)
-        parts.append("(%d)%s" % (c, ("*" + mono) if mono else ""))
+        parts.append("(%s)%s" % (c, ("*" + mono) if mono else ""))
     return "+".join(parts) if parts else "0"
 
 
@@ -107,7 +107,7 @@ def singular_element(x, rank):
 def dump_poly(poly):
     lines = ["poly %d" % len(poly)]
     for e, c in sorted(poly.items()):
-        lines.append("%d %s" % (c, " ".join(map(str, e))))
+        lines.append("%s %s" % (c, " ".join(map(str, e))))
     return lines
 
 
@@ -182,13 +182,9 @@ def singular_script(case):
     return "\n".join(s)
 
 
-def main():
-    cases = [random_case(i) for i in range(1, 181)]
-    script = [DUMP]
-    for c in cases:
-        script.append('print("case %s");' % c["name"])
-        script.append(singular_script(c))
-    script.append("quit;")
+def run_singular(script):
+    """Singular's output for the script, as a dictionary from each case name to the lines
+    printed after its "case NAME" line. Any error of Singular's stops the run."""
     done = subprocess.run(["Singular", "-q"], input="\n".join(script), text=True,
                           capture_output=True, check=True)
     errors = [l for l in done.stdout.splitlines() if l.lstrip().startswith("?")]
@@ -201,6 +197,17 @@ def main():
             results[current] = []
         elif current:
             results[current].append(line)
+    return results
+
+
+def main():
+    cases = [random_case(i) for i in range(1, 181)]
+    script = [DUMP]
+    for c in cases:
+        script.append('print("case %s");' % c["name"])
+        script.append(singular_script(c))
+    script.append("quit;")
+    results = run_singular(script)
     print("# Reduced Groebner bases and normal forms by Singular of random ideals and modules")
     print("# under elimination, matrix and module orderings; written by make_module_gb_singular.py,")
     print("# which says the format.")

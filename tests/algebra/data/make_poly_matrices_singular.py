@@ -14,8 +14,9 @@ A polynomial is a line 'poly K' followed by K lines 'COEFF E1 ... En'.
 Run with Singular installed:  python3 make_poly_matrices_singular.py > poly_matrices_singular.txt
 """
 import random
-import subprocess
 from itertools import combinations
+
+from make_module_gb_singular import dump_poly, run_singular, singular_poly
 
 random.seed(20261217)
 P = 32003
@@ -49,20 +50,6 @@ def random_poly(n, char):
             terms[e] = c
     return terms
 
-
-def singular_poly(poly):
-    parts = []
-    for e, c in poly.items():
-        mono = "*".join("x(%d)^%d" % (i + 1, a) for i, a in enumerate(e) if a)
-        parts.append("(%s)%s" % (c, ("*" + mono) if mono else ""))
-    return "+".join(parts) if parts else "0"
-
-
-def dump_poly(poly):
-    lines = ["poly %d" % len(poly)]
-    for e, c in sorted(poly.items()):
-        lines.append("%s %s" % (c, " ".join(map(str, e))))
-    return lines
 
 
 def main():
@@ -101,18 +88,7 @@ def main():
                               % (",".join(map(str, rows)), ",".join(map(str, cols))))
         script.append("kill r;")
     script.append("quit;")
-    done = subprocess.run(["Singular", "-q"], input="\n".join(script), text=True,
-                          capture_output=True, check=True)
-    errors = [l for l in done.stdout.splitlines() if l.lstrip().startswith("?")]
-    if done.stderr or errors:
-        raise SystemExit("Singular: " + done.stderr[:2000] + "\n".join(errors[:20]))
-    results, current = {}, None
-    for line in done.stdout.splitlines():
-        if line.startswith("case "):
-            current = line.split()[1]
-            results[current] = []
-        elif current:
-            results[current].append(line)
+    results = run_singular(script)
     print("# Determinants, adjoints and minors by Singular of random matrices of polynomials;")
     print("# written by make_poly_matrices_singular.py, which says the format.")
     for name, char, n, size, k, m in cases:

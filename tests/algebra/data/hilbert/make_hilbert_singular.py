@@ -23,8 +23,12 @@ A polynomial is a line 'poly K' followed by K lines 'COEFF E1 ... En'.
 Run with Singular installed:  python3 make_hilbert_singular.py > hilbert_singular.txt
 """
 import itertools
+import os
 import random
-import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from make_module_gb_singular import dump_poly, run_singular, singular_poly  # noqa: E402
 
 random.seed(20261215)
 P = 32003
@@ -70,20 +74,6 @@ def random_poly(weights, degree, char, nterms):
             terms[e] = c
     return terms
 
-
-def singular_text(poly):
-    parts = []
-    for e, c in poly.items():
-        mono = "*".join("x(%d)^%d" % (i + 1, a) for i, a in enumerate(e) if a)
-        parts.append("(%d)%s" % (c, ("*" + mono) if mono else ""))
-    return "+".join(parts) if parts else "0"
-
-
-def dump_poly(poly):
-    lines = ["poly %d" % len(poly)]
-    for e, c in sorted(poly.items()):
-        lines.append("%d %s" % (c, " ".join(map(str, e))))
-    return lines
 
 
 def possible_degrees(weights):
@@ -133,11 +123,11 @@ def singular_script(case):
     s = ["ring r=%d,(x(1..%d)),(dp,c);" % (case["char"], n),
          "intvec w = %s;" % ",".join(map(str, w))]
     if case["rank"] == 0:
-        s.append("module M = %s;" % ",".join("[%s]" % singular_text(g) for g in case["gens"]))
+        s.append("module M = %s;" % ",".join("[%s]" % singular_poly(g) for g in case["gens"]))
         # an ideal as a submodule of R: the same series, dimension and multiplicity
     else:
         s.append("module M = %s;" % ",".join(
-            "[%s]" % ",".join(singular_text(p) for p in v) for v in case["gens"]))
+            "[%s]" % ",".join(singular_poly(p) for p in v) for v in case["gens"]))
     standard = int(all(x == 1 for x in w))
     s.append("dumpcase(std(M), w, %d);" % standard)
     s.append("kill r; kill w;")
@@ -148,19 +138,7 @@ def main():
     cases = [random_case(i) for i in range(1, 241)]
     script = [DUMP] + ['print("case %s");' % c["name"] + "\n" + singular_script(c) for c in cases]
     script.append("quit;")
-    done = subprocess.run(["Singular", "-q"], input="\n".join(script), text=True,
-                          capture_output=True, check=True)
-    if done.stderr:
-        raise SystemExit("Singular: " + done.stderr[:2000])
-    out = done.stdout
-    results = {}
-    current = None
-    for line in out.splitlines():
-        if line.startswith("case "):
-            current = line.split()[1]
-            results[current] = []
-        elif current:
-            results[current].append(line)
+    results = run_singular(script)
     print("# Hilbert series numerators, dimensions and multiplicities by Singular of random")
     print("# homogeneous ideals and modules; written by make_hilbert_singular.py, which says the format.")
     for c in cases:

@@ -26,8 +26,8 @@ random.seed(20261216)
 P = 32003
 ORDERS = ["elim", "mat", "lex", "deglex", "degrevlex"]
 
-DUMP = r'''
-option(redSB); option(redTail);
+# Singular prints a polynomial as "poly K" and K lines "COEFF E1 ... En".
+DUMP_POLY = r'''
 proc dumppoly(poly f) {
   int k; intvec v; int n = nvars(basering);
   print("poly " + string(size(f)));
@@ -39,7 +39,11 @@ proc dumppoly(poly f) {
     kill i; kill s;
   }
 }
-proc dumpvec(vector v, int rk) {
+'''
+
+DUMP = r'''
+option(redSB); option(redTail);
+''' + DUMP_POLY + r'''proc dumpvec(vector v, int rk) {
   if (rk == 0) { dumppoly(v[1]); return(); }
   print("vec " + string(rk));
   for (int j = 1; j <= rk; j++) { dumppoly(v[j]); }

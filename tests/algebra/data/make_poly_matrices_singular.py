@@ -16,25 +16,12 @@ Run with Singular installed:  python3 make_poly_matrices_singular.py > poly_matr
 import random
 from itertools import combinations
 
-from make_module_gb_singular import dump_poly, run_singular, singular_poly
+from make_module_gb_singular import DUMP_POLY, dump_poly, run_singular, singular_poly
 
 random.seed(20261217)
 P = 32003
 
-DUMP = r'''
-LIB "matrix.lib";
-proc dumppoly(poly f) {
-  int k; intvec v; int n = nvars(basering);
-  print("poly " + string(size(f)));
-  for (k = 1; k <= size(f); k++) {
-    v = leadexp(f[k]);
-    string s = string(leadcoef(f[k]));
-    for (int i = 1; i <= n; i++) { s = s + " " + string(v[i]); }
-    print(s);
-    kill i; kill s;
-  }
-}
-'''
+DUMP = 'LIB "matrix.lib";\n' + DUMP_POLY
 
 
 def random_poly(n, char):

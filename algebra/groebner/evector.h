@@ -38,8 +38,8 @@ struct evector {
     int      number;        /* -1 until the engine numbers it on entering a basis */
     int      flag;          /* 1: made from a critical pair, or syz must follow it */
     mvec    *syz;           /* owned expression in the generators, or null */
-    struct ev_flat *flat;   /* owned packed copy of tail's component 0 for the reduction, made
-                               on demand and dropped whenever tail changes; or null */
+    struct ev_flat *flat;   /* owned packed copy of tail for the reduction, made on demand and
+                               dropped whenever tail changes; or null */
 };
 
 /* --- growable term lists ------------------------------------------------------------------ */

@@ -1,4 +1,4 @@
-// The reduction accumulator and the full reduction of one-component elements that uses it.
+// The reduction accumulator and the full reduction of engine vectors that uses it.
 #include "algebra/groebner/gb_accum.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@
 
 /* --- kernels ---------------------------------------------------------------------------------
  * The merge and the product by a term of the accumulator, specialised twice: the term
- * comparison inlined for DegRevLex (the common ordering; any other goes through the
+ * comparison inlined for DegRevLex, Lex and DegLex (any other ordering goes through the
  * ring's comparison), and the coefficient arithmetic inlined for Z/(p), whose words are
  * the residues 0..p-1. They compute exactly what poly_add_inplace and poly_mul_term do. */
 
@@ -37,6 +37,23 @@ struct cmp_degrevlex {
         if (a[0] != b[0]) return a[0] > b[0] ? 1 : 2;
         for (int i = a[-1]; i >= 2; i--)
             if (a[i] != b[i]) return a[i] < b[i] ? 1 : 2;
+        return 0;
+    }
+};
+struct cmp_lex {
+    static int cmp(const int *a, const int *b, ring *)
+    {
+        for (int i = 1, n = a[-1]; i <= n; i++)
+            if (a[i] != b[i]) return a[i] > b[i] ? 1 : 2;
+        return 0;
+    }
+};
+struct cmp_deglex {
+    static int cmp(const int *a, const int *b, ring *)
+    {
+        if (a[0] != b[0]) return a[0] > b[0] ? 1 : 2;
+        for (int i = 1, n = a[-1]; i < n; i++)
+            if (a[i] != b[i]) return a[i] > b[i] ? 1 : 2;
         return 0;
     }
 };
@@ -104,15 +121,19 @@ static poly *gb_merge(poly *p, poly *q, ring *r)
     return head.next;
 }
 
-/* A rule's tail (component 0) packed for the products of the reduction: the power
- * products one after another (width = n + 1 words each, degree word first) and the
- * coefficients beside them.  Reading it is a linear scan instead of a walk over scattered
- * terms; it lives as long as the tail is unchanged.  Over Q the packed rule is an integer
+/* A rule's tail packed for the products of the reduction: the power products one after
+ * another (width = n + 1 words each, degree word first) and the coefficients beside them,
+ * component after component (component c holds the entries bounds[c] to bounds[c + 1]).
+ * Reading it is a linear scan instead of a walk over scattered terms; it lives as long as
+ * the tail is unchanged.  Over Q the packed rule is an integer
  * multiple of the rule instead (see gb_flat_make_q): lead is then its leading coefficient
  * and the coefficients are owned integers; otherwise lead is null and the coefficients are
  * borrowed from the tail's terms. */
 struct ev_flat {
-    const poly *source;   /* the chain it was made from */
+    const mvec *source;   /* the tail it was made from */
+    const poly *first;    /* and that tail's component 0 then */
+    int         ncomps;
+    long       *bounds;   /* ncomps + 1 entries */
     long        count;
     int         width;
     mpz_ptr     lead;     /* owned, or null */
@@ -125,25 +146,40 @@ struct ev_flat {
                              the tail of the rule made monic, made for its first S-vector */
 };
 
-static ev_flat *gb_flat_make(const poly *p)
+static ev_flat *gb_flat_make(const mvec *tail)
 {
-    long count = poly_len(p);
-    int width = p ? p->pp[-1] + 1 : 1;
-    size_t bytes = sizeof(ev_flat) + (size_t)count * sizeof(coeff) + (size_t)count * width * sizeof(int);
+    int ncomps = tail ? tail->ncomps : 0;
+    long count = 0;
+    int width = 1;
+    for (int c = 0; c < ncomps; c++) {
+        const poly *p = tail->comps[c];
+        count += poly_len(p);
+        if (p) width = p->pp[-1] + 1;
+    }
+    size_t bytes = sizeof(ev_flat) + (size_t)(ncomps + 1) * sizeof(long) + (size_t)count * sizeof(coeff) +
+                   (size_t)count * width * sizeof(int);
     ev_flat *f = (ev_flat *)mem_malloc(bytes);
-    f->source = p;
+    f->source = tail;
+    f->first = ncomps ? tail->comps[0] : nullptr;
+    f->ncomps = ncomps;
+    f->bounds = (long *)(f + 1);
     f->count = count;
     f->width = width;
     f->lead = nullptr;
     f->packed = nullptr;
     f->lead_inverse = 0;
     f->monic = nullptr;
-    f->coeffs = (coeff *)(f + 1);
+    f->coeffs = (coeff *)(f->bounds + ncomps + 1);
     f->exps = (int *)(f->coeffs + count);
     int *out = f->exps;
-    for (long k = 0; p; p = p->next, k++, out += width) {
-        f->coeffs[k] = p->c;
-        for (int i = 0; i < width; i++) out[i] = p->pp[i];
+    long k = 0;
+    f->bounds[0] = 0;
+    for (int c = 0; c < ncomps; c++) {
+        for (const poly *p = tail->comps[c]; p; p = p->next, k++, out += width) {
+            f->coeffs[k] = p->c;
+            for (int i = 0; i < width; i++) out[i] = p->pp[i];
+        }
+        f->bounds[c + 1] = k;
     }
     return f;
 }
@@ -163,15 +199,16 @@ void gb_flat_free(ev_flat *f)
     mem_free(f);
 }
 
-/* m * (the packed tail), each coefficient c becoming times(c), with its length; null and
- * TOO_BIG when an exponent would leave the int range. */
+/* m * (component c of the packed tail), each coefficient x becoming times(x), with its
+ * length; null and TOO_BIG when an exponent would leave the int range. */
 template <class Times>
-static poly *gb_mul_flat(const ev_flat *f, const int *m, Times times, ring *r, long *length)
+static poly *gb_mul_flat(const ev_flat *f, int c, const int *m, Times times, ring *r, long *length)
 {
     term head, *tail = &head;
     int n = m[-1];
-    const int *src = f->exps;
-    for (long k = 0; k < f->count; k++, src += f->width) {
+    long from = f->bounds[c], to = f->bounds[c + 1];
+    const int *src = f->exps + from * f->width;
+    for (long k = from; k < to; k++, src += f->width) {
         int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
         block[0] = n;
         int *pp = block + 1;
@@ -186,36 +223,42 @@ static poly *gb_mul_flat(const ev_flat *f, const int *m, Times times, ring *r, l
         }
     }
     tail->next = nullptr;
-    *length = f->count;
+    *length = to - from;
     return head.next;
 }
 
-/* t * (the packed tail). */
+/* t * (component c of the packed tail). */
 template <class Coeffs>
-static poly *gb_mul_term(const ev_flat *f, const term *t, ring *r, long *length)
+static poly *gb_mul_term(const ev_flat *f, int c, const term *t, ring *r, long *length)
 {
     if constexpr (std::is_same_v<Coeffs, coeffs_zp>) {
         zp_fixed_factor factor(t->c, r);
-        return gb_mul_flat(f, t->pp, [&](coeff c) { return factor.times(c); }, r, length);
+        return gb_mul_flat(f, c, t->pp, [&](coeff x) { return factor.times(x); }, r, length);
     } else {
-        return gb_mul_flat(f, t->pp, [&](coeff c) { return Coeffs::mul(c, t->c, r); }, r, length);
+        return gb_mul_flat(f, c, t->pp, [&](coeff x) { return Coeffs::mul(x, t->c, r); }, r, length);
     }
 }
 
 /* The kernels a ring uses, chosen once per reduction. */
 struct gb_kernels {
     poly *(*merge)(poly *p, poly *q, ring *r);
-    poly *(*mul_term)(const ev_flat *f, const term *t, ring *r, long *length);
+    poly *(*mul_term)(const ev_flat *f, int c, const term *t, ring *r, long *length);
 };
+
+/* The merge of a ring's terms with the comparison of its ordering inlined. */
+template <class Coeffs>
+static poly *(*gb_merge_for(const ring *r))(poly *, poly *, ring *)
+{
+    if (r->term_cmp == term_cmp_degrevlex) return gb_merge<cmp_degrevlex, Coeffs>;
+    if (r->term_cmp == term_cmp_lex) return gb_merge<cmp_lex, Coeffs>;
+    if (r->term_cmp == term_cmp_deglex) return gb_merge<cmp_deglex, Coeffs>;
+    return gb_merge<cmp_ring, Coeffs>;
+}
 
 static gb_kernels gb_kernels_for(const ring *r)
 {
-    bool drl = r->term_cmp == term_cmp_degrevlex;
-    bool zp = r->char_code >= 2;
-    if (drl && zp) return {gb_merge<cmp_degrevlex, coeffs_zp>, gb_mul_term<coeffs_zp>};
-    if (drl) return {gb_merge<cmp_degrevlex, coeffs_ring>, gb_mul_term<coeffs_ring>};
-    if (zp) return {gb_merge<cmp_ring, coeffs_zp>, gb_mul_term<coeffs_zp>};
-    return {gb_merge<cmp_ring, coeffs_ring>, gb_mul_term<coeffs_ring>};
+    if (r->char_code >= 2) return {gb_merge_for<coeffs_zp>(r), gb_mul_term<coeffs_zp>};
+    return {gb_merge_for<coeffs_ring>(r), gb_mul_term<coeffs_ring>};
 }
 
 /* --- the accumulator ------------------------------------------------------------------------ */
@@ -286,7 +329,7 @@ poly *gb_accum_take(gb_accum *a, ring *r)
     return sum;
 }
 
-/* --- the reducers of position 0 ---------------------------------------------------------------- */
+/* --- the reducers ------------------------------------------------------------------------------ */
 
 /* A rule as the reduction reads it: the mask of its leading power product, the power
  * product, and the rule.  Kept in entry order, so the first hit is the rule slot 9 would
@@ -313,17 +356,20 @@ static uint32_t gb_pp_mask(const int *pp)
     return (uint32_t)mask;
 }
 
-/* The reducers of the rules list last collected: collecting them for every reduction
- * would walk the scattered atoms of the whole list each time.  Valid while the list keeps
- * its stamp (it has only grown at the end: the new atoms follow last) and no leading term
- * of a vector a list may hold has changed (ev_lt_stamp). */
+/* The reducers of the rules list last collected, one list per position of the leading
+ * term: collecting them for every reduction would walk the scattered atoms of the whole
+ * list each time.  Valid while the list keeps its stamp (it has only grown at the end:
+ * the new atoms follow last) and no leading term of a vector a list may hold has changed
+ * (ev_lt_stamp). */
+typedef std::vector<std::vector<gb_reducer>> gb_reducer_lists;
 struct gb_reducer_cache {
     const vlist   *rules = nullptr;   /* borrowed; compared, never read unless valid */
     unsigned long  stamp = 0;
     unsigned long  lt_stamp = 0;
     int            count = 0;
+    int            widest = 0;        /* the most components of a rule collected */
     vlist_atom    *last = nullptr;    /* the last atom collected */
-    std::vector<gb_reducer> items;
+    gb_reducer_lists items;
 };
 static gb_reducer_cache gb_reducers;
 
@@ -333,12 +379,14 @@ static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
         evector *r = a->value;
         cache.last = a;
         cache.count++;
-        if (r->lt_pos != 0 || !r->lt) continue;
-        cache.items.push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+        if (!r->lt || r->lt_pos < 0) continue;
+        if ((size_t)r->lt_pos >= cache.items.size()) cache.items.resize(r->lt_pos + 1);
+        cache.items[r->lt_pos].push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+        cache.widest = std::max(cache.widest, ev_ncomps(r));
     }
 }
 
-static std::vector<gb_reducer> &gb_reducers_collect(const module_rec *M)
+static gb_reducer_cache &gb_reducers_collect(const module_rec *M)
 {
     gb_reducer_cache &cache = gb_reducers;
     const vlist *rules = M->rules;
@@ -349,13 +397,15 @@ static std::vector<gb_reducer> &gb_reducers_collect(const module_rec *M)
         cache.stamp = rules ? rules->stamp : 0;
         cache.lt_stamp = ev_lt_stamp;
         cache.count = 0;
+        cache.widest = 0;
         cache.last = nullptr;
-        cache.items.clear();
+        for (std::vector<gb_reducer> &list : cache.items) list.clear();
         if (rules && rules->count) gb_reducers_append(cache, rules->first);
     } else if (cache.count < rules->count) {
         gb_reducers_append(cache, cache.count ? cache.last->next : rules->first);
     }
-    return cache.items;
+    if (cache.items.empty()) cache.items.resize(1);
+    return cache;
 }
 
 static gb_reducer *gb_reducers_find(std::vector<gb_reducer> &rules, const int *pp)
@@ -364,6 +414,12 @@ static gb_reducer *gb_reducers_find(std::vector<gb_reducer> &rules, const int *p
     for (gb_reducer &r : rules)
         if ((r.mask & ~mask) == 0 && pp_divides(r.pp, pp)) return &r;
     return nullptr;
+}
+
+/* The first rule in entry order at position pos whose leading power product divides pp. */
+static gb_reducer *gb_reducers_find(gb_reducer_lists &lists, const int *pp, int pos)
+{
+    return (size_t)pos < lists.size() ? gb_reducers_find(lists[pos], pp) : nullptr;
 }
 
 /* --- the reduction ------------------------------------------------------------------------------ */
@@ -426,7 +482,7 @@ static ring gb_integer_view(const ring *R)
 /* l := the lcm of the denominators, g := the gcd of the numerators of the rational
  * coefficients of t (may be null) and p: their vector is g / l times an integer vector
  * without content. */
-static void gb_q_content(const term *t, const poly *p, mpz_ptr l, mpz_ptr g)
+static void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 {
     mpz_set_ui(l, 1);
     mpz_set_ui(g, 0);
@@ -436,7 +492,8 @@ static void gb_q_content(const term *t, const poly *p, mpz_ptr l, mpz_ptr g)
         if (mpz_cmp_ui(g, 1) != 0) mpz_gcd(g, g, mpq_numref(q));
     };
     if (t) take(t->c);
-    for (; p; p = p->next) take(p->c);
+    for (int c = 0; v && c < v->ncomps; c++)
+        for (const poly *p = v->comps[c]; p; p = p->next) take(p->c);
     if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
 }
 
@@ -490,7 +547,7 @@ static void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
 
 /* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
  * the packed coefficients the tail's. */
-static ev_flat *gb_flat_make_q(const term *lt, const poly *tail)
+static ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
 {
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
@@ -518,7 +575,7 @@ struct gb_q_accum {
 static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
 {
     gb_accum_init(&a->sum, Z);
-    a->sum.merge = R->term_cmp == term_cmp_degrevlex ? gb_merge<cmp_degrevlex, coeffs_zint> : gb_merge<cmp_ring, coeffs_zint>;
+    a->sum.merge = gb_merge_for<coeffs_zint>(R);
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
         mpz_init(a->factor[i]);
         a->pending[i] = false;
@@ -633,53 +690,63 @@ static poly *gb_q_accum_take(gb_q_accum *a)
  * multiple of d exactly when r divides c, so a first pass shrinks the candidate by the
  * remainders of the stored terms, and a second divides the factor by g and the terms by r,
  * exactly. */
-static void gb_q_accum_take_content(gb_q_accum *q, mpq_ptr scale, mpz_ptr d)
+static void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr scale, mpz_ptr d)
 {
-    gb_accum &sum = q->sum;
     /* The candidate: den's gcd with the true coefficient of the smallest term. */
     term *smallest = nullptr;
+    const gb_q_accum *in = nullptr;
     int at = -1;
     size_t least = 0;
-    for (int i = 0; i < GB_ACCUM_LEVELS; i++)
-        for (term *t = sum.bucket[i]; t; t = t->next) {
-            size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
-            if (!smallest || size < least) {
-                smallest = t;
-                at = i;
-                least = size;
+    for (size_t s = 0; s < count; s++) {
+        const gb_q_accum *q = sums[s];
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            for (term *t = q->sum.bucket[i]; t; t = t->next) {
+                size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
+                if (!smallest || size < least) {
+                    smallest = t;
+                    in = q;
+                    at = i;
+                    least = size;
+                }
             }
-        }
+    }
     if (!smallest) return;
     mpz_t g, r, rem;
     mpz_inits(g, r, rem, nullptr);
-    if (q->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, q->factor[at]);
+    if (in->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, in->factor[at]);
     else mpz_set(g, (mpz_srcptr)smallest->c);
     mpz_gcd(d, mpq_denref(scale), g);
-    auto split = [&](int i) {   /* g := gcd(d, factor), r := d / g */
+    auto split = [&](const gb_q_accum *q, int i) {   /* g := gcd(d, factor), r := d / g */
         if (q->pending[i]) mpz_gcd(g, d, q->factor[i]);
         else mpz_set_ui(g, 1);
         mpz_divexact(r, d, g);
     };
-    for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(d, 1) != 0; i++) {
-        if (!sum.bucket[i]) continue;
-        split(i);
-        for (term *t = sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
-            if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
-            mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
-            mpz_gcd(r, r, rem);
-            mpz_mul(d, g, r);
+    for (size_t s = 0; s < count; s++) {
+        const gb_q_accum *q = sums[s];
+        for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(d, 1) != 0; i++) {
+            if (!q->sum.bucket[i]) continue;
+            split(q, i);
+            for (term *t = q->sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+                if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
+                mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
+                mpz_gcd(r, r, rem);
+                mpz_mul(d, g, r);
+            }
         }
     }
     if (mpz_cmp_ui(d, 1) != 0) {
-        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
-            if (!sum.bucket[i]) continue;
-            split(i);
-            if (q->pending[i]) {
-                mpz_divexact(q->factor[i], q->factor[i], g);
-                if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
+        for (size_t s = 0; s < count; s++) {
+            gb_q_accum *q = sums[s];
+            for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+                if (!q->sum.bucket[i]) continue;
+                split(q, i);
+                if (q->pending[i]) {
+                    mpz_divexact(q->factor[i], q->factor[i], g);
+                    if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
+                }
+                if (mpz_cmp_ui(r, 1) != 0)
+                    for (term *t = q->sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
             }
-            if (mpz_cmp_ui(r, 1) != 0)
-                for (term *t = sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
         }
         mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
     }
@@ -699,8 +766,9 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
 static const ev_flat *gb_ev_flat(evector *rule, ring *R)
 {
     if (!rule->tail) ev_split(rule, R);
-    const poly *tail = rule->tail && rule->tail->ncomps > 0 ? rule->tail->comps[0] : nullptr;
-    if (rule->flat && rule->flat->source != tail) ev_drop_flat(rule);
+    const mvec *tail = rule->tail;
+    const poly *first = tail && tail->ncomps > 0 ? tail->comps[0] : nullptr;
+    if (rule->flat && (rule->flat->source != tail || rule->flat->first != first)) ev_drop_flat(rule);
     if (!rule->flat) rule->flat = R->char_code == CHAR_Q ? gb_flat_make_q(rule->lt, tail) : gb_flat_make(tail);
     return rule->flat;
 }
@@ -727,29 +795,39 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
 {
     evector *a = p->a, *b = p->b;
     auto fits = [R](evector *e) {
-        if (e->pending || !e->lt || e->lt_pos != 0) return false;
+        if (e->pending || !e->lt) return false;
         if (!e->tail) ev_split(e, R);
-        return e->tail && !e->pending && e->tail->ncomps == 1;
+        return e->tail && !e->pending;
     };
     if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
     *out = nullptr;
     ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
     mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
-    long k = 0, length;
-    poly *A = gb_mul_flat(fa, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
-    if (!A && fa->count > 0) return 1;   /* TOO_BIG pending */
-    k = 0;
-    poly *B = gb_mul_flat(fb, p->cof_b, [&](coeff) {
-        mpq_ptr q = bigrat_copy(mb[k++]);
-        mpq_neg(q, q);
-        return (coeff)q;
-    }, R, &length);
-    if (!B && fb->count > 0) {
-        poly_free(A, R);
-        return 1;
-    }
-    mvec *v = mvec_from_poly_at(gb_merge<cmp_ring, coeffs_ring>(A, B, R), 0, 1);
+    mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
     v->shifts = shift_list_ref(a->tail->shifts);
+    for (int c = 0; c < v->ncomps; c++) {
+        long length;
+        poly *A = nullptr, *B = nullptr;
+        if (c < fa->ncomps) {
+            long k = fa->bounds[c];
+            A = gb_mul_flat(fa, c, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
+        }
+        if (!gb_failed() && c < fb->ncomps) {
+            long k = fb->bounds[c];
+            B = gb_mul_flat(fb, c, p->cof_b, [&](coeff) {
+                mpq_ptr q = bigrat_copy(mb[k++]);
+                mpq_neg(q, q);
+                return (coeff)q;
+            }, R, &length);
+        }
+        if (gb_failed()) {   /* TOO_BIG */
+            poly_free(A, R);
+            poly_free(B, R);
+            mvec_free(v, R);
+            return 1;
+        }
+        v->comps[c] = gb_merge<cmp_ring, coeffs_ring>(A, B, R);
+    }
     *out = v;
     return 1;
 }
@@ -764,47 +842,260 @@ static bool gb_reduce_pauses(const evector *e, long steps)
     return steps % GB_POLL_STEPS == 0 && gb_poll_interrupt();
 }
 
-/* The reduction loop over Z/(p), Z and the machine families: t is the head taken out of e,
- * whose value holds the rest. */
-static int gb_reduce_terms(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+/* --- the rest of a vector under reduction -----------------------------------------------------
+ * One sum per component, and each component's leading term held apart (detached, equal
+ * terms combined, non-zero), so that the vector's leading term under the module order is
+ * found by comparing one term per component.  A product added to a component whose held
+ * term it reaches (its head is not smaller) takes that term back first.  With one
+ * component this is the sum itself: the held term is the one just popped. */
+
+struct gb_plain_sum {   /* Z/(p), Z and the machine families */
+    gb_accum a;
+    ring    *r;
+    void  init(ring *R, ring *) { r = R, gb_accum_init(&a, R); }
+    void  add(poly *p, long length) { gb_accum_add(&a, p, length, r); }
+    term *pop() { return gb_accum_pop_lead(&a, r); }
+    poly *take() { return gb_accum_take(&a, r); }
+    void  clear() {}
+};
+struct gb_int_sum {     /* the integer sum of a reduction over Q */
+    gb_q_accum a;
+    void  init(ring *R, ring *Z) { gb_q_accum_init(&a, Z, R); }
+    void  add(poly *p, long length) { gb_q_accum_add(&a, p, length); }
+    term *pop() { return gb_q_accum_pop_lead(&a); }
+    poly *take() { return gb_q_accum_take(&a); }
+    void  clear() { gb_q_accum_clear(&a); }
+};
+
+template <class Sum>
+struct gb_rest {
+    ring *R, *Z;                  /* the ring of the order, and of the sums' terms */
+    std::vector<Sum>    sums;
+    std::vector<term *> held;     /* owned, or null */
+    std::vector<char>   stale;    /* held is null and the sum may not be zero */
+    shift_list         *shifts = nullptr;   /* borrowed: of the widest rule used, when wider */
+};
+
+template <class Sum>
+static void gb_rest_grow(gb_rest<Sum> &rest, int n)
+{
+    int had = (int)rest.sums.size();
+    if (n <= had) return;
+    rest.sums.resize(n);
+    rest.held.resize(n, nullptr);
+    rest.stale.resize(n, 0);
+    for (int c = had; c < n; c++) rest.sums[c].init(rest.R, rest.Z);
+}
+
+/* Takes the components of v into the sums. */
+template <class Sum>
+static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
+{
+    rest.R = R;
+    rest.Z = Z;
+    gb_rest_grow(rest, v->ncomps);
+    for (int c = 0; c < v->ncomps; c++) {
+        poly *p = v->comps[c];
+        v->comps[c] = nullptr;
+        rest.sums[c].add(p, poly_len(p));
+        rest.stale[c] = p != nullptr;
+    }
+}
+
+/* Room for the products of a rule: a tail with more components than the vector widens it,
+ * as the sum of the two vectors would. */
+template <class Sum>
+static void gb_rest_fit(gb_rest<Sum> &rest, const ev_flat *f, const evector *rule)
+{
+    if (f->ncomps <= (int)rest.sums.size()) return;
+    gb_rest_grow(rest, f->ncomps);
+    rest.shifts = rule->tail->shifts;
+}
+
+/* Adds p (taken, sorted, of the sums' ring) to component c. */
+template <class Sum>
+static void gb_rest_add(gb_rest<Sum> &rest, int c, poly *p, long length)
+{
+    if (!p) return;
+    term *&held = rest.held[c];
+    if (held && rest.R->term_cmp(p->pp, held->pp, rest.R) != 2) {
+        rest.sums[c].add(held, 1);
+        held = nullptr;
+    }
+    rest.sums[c].add(p, length);
+    if (!held) rest.stale[c] = 1;
+}
+
+/* Puts the held terms back into their sums. */
+template <class Sum>
+static void gb_rest_flush(gb_rest<Sum> &rest)
+{
+    for (size_t c = 0; c < rest.sums.size(); c++)
+        if (rest.held[c]) {
+            rest.sums[c].add(rest.held[c], 1);
+            rest.held[c] = nullptr;
+            rest.stale[c] = 1;
+        }
+}
+
+/* Detaches the leading term under the module order (ToPos: the largest term, the lowest
+ * position on ties; PosTo: the first term of the first non-zero component); null when the
+ * rest is zero. */
+template <class Sum>
+static term *gb_rest_pop(gb_rest<Sum> &rest, int *pos)
+{
+    ring *R = rest.R;
+    int best = -1;
+    for (size_t c = 0; c < rest.sums.size(); c++) {
+        if (rest.stale[c]) {
+            rest.held[c] = rest.sums[c].pop();
+            rest.stale[c] = 0;
+        }
+        if (!rest.held[c]) continue;
+        if (best < 0) {
+            best = (int)c;
+            if (R->module_order != 1) break;
+        } else if (R->term_cmp(rest.held[best]->pp, rest.held[c]->pp, R) == 2) {
+            best = (int)c;
+        }
+    }
+    if (best < 0) return nullptr;
+    term *t = rest.held[best];
+    rest.held[best] = nullptr;
+    rest.stale[best] = 1;
+    *pos = best;
+    return t;
+}
+
+/* The rest back into v's components (v widened when a wider rule was used); the sums are
+ * released. */
+template <class Sum>
+static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
+{
+    int n = (int)rest.sums.size();
+    if (n > v->ncomps) mvec_grow(v, n, rest.shifts);
+    for (int c = 0; c < n; c++) {
+        poly *p = rest.sums[c].take();
+        if (term *h = rest.held[c]) {
+            h->next = p;
+            p = h;
+        }
+        v->comps[c] = p;
+        rest.sums[c].clear();
+    }
+}
+
+/* The syzygy vector of an element reduced by slot 11 (made from a pair): every step by a
+ * rule carrying a syzygy vector adds the step's multiplier times that vector.  The
+ * products are summed per component and added to the element's vector at the end, which
+ * gives the same sum; the vector that results has the components and the shift list the
+ * additions one by one would give it (the first of the widest vectors). */
+struct gb_syz_follow {
+    bool                  on = false;
+    bool                  used = false;
+    int                   width = 0;
+    shift_list           *shifts = nullptr;   /* borrowed */
+    gb_rest<gb_plain_sum> rest;
+};
+
+static void gb_syz_follow_init(gb_syz_follow &z, const module_rec *M, const evector *e)
+{
+    z.on = M->strategy[GB_ROLE_REDUCE_STEP] == 11 && e->flag == 1;
+    if (!z.on) return;
+    z.rest.R = z.rest.Z = M->ring;
+    if (e->syz) {
+        z.used = true;
+        z.width = e->syz->ncomps;
+        z.shifts = e->syz->shifts;
+    }
+}
+
+/* + t * (the rule's syzygy vector), t the step's multiplier in the ring's coefficients. */
+static void gb_syz_follow_add(gb_syz_follow &z, const evector *rule, const term *t)
+{
+    const mvec *v = rule->syz;
+    if (!z.on || !v) return;
+    if (!z.used || v->ncomps > z.width) {
+        z.width = v->ncomps;
+        z.shifts = v->shifts;
+    }
+    z.used = true;
+    gb_rest_grow(z.rest, v->ncomps);
+    for (int c = 0; c < v->ncomps; c++) {
+        if (!v->comps[c]) continue;
+        /* counted on the product, just made and so mostly in cache, not on the rule's vector */
+        poly *product = poly_mul_term(v->comps[c], t, z.rest.R);
+        z.rest.sums[c].add(product, poly_len(product));
+    }
+}
+
+static void gb_syz_follow_take(gb_syz_follow &z, evector *e)
+{
+    if (!z.used) return;
+    ring *R = z.rest.R;
+    if (!e->syz) {
+        e->syz = mvec_zero(z.width);
+        e->syz->shifts = shift_list_ref(z.shifts);
+    }
+    mvec *v = e->syz;
+    if (v->ncomps < z.width) {   /* a wider vector was added: the sum is that vector */
+        mvec_grow(v, z.width, nullptr);
+        shift_list_release(v->shifts);
+        v->shifts = shift_list_ref(z.shifts);
+    }
+    for (size_t c = 0; c < z.rest.sums.size(); c++) {
+        v->comps[c] = poly_add_inplace(v->comps[c], z.rest.sums[c].take(), R);
+        z.rest.sums[c].clear();
+    }
+}
+
+/* The reduction loop over Z/(p), Z and the machine families: t is the head taken out of e
+ * at position pos, e's value holds the rest. */
+static int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules)
 {
     ring *R = M->ring;
     gb_kernels kernels = gb_kernels_for(R);
     int field = ring_coeffs_are_field(R);
-    gb_accum acc;
-    gb_accum_init(&acc, R);
-    poly *rest = e->value->comps[0];
-    e->value->comps[0] = nullptr;
-    gb_accum_add(&acc, rest, poly_len(rest), R);
+    gb_rest<gb_plain_sum> rest;
+    gb_rest_init(rest, e->value, R, R);
+    gb_syz_follow syz;
+    gb_syz_follow_init(syz, M, e);
     int reduced = 0;
     for (long steps = 1; t; steps++) {
-        gb_reducer *r = gb_reducers_find(rules, t->pp);
+        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
         if (r) {
             if (!gb_step_multiplier(t, r->rule, R, field)) {
                 term_free(t, R);
                 break;
             }
-            long length = 0;
-            poly *product = kernels.mul_term(gb_rule_tail(r, R), t, R, &length);
+            const ev_flat *f = gb_rule_tail(r, R);
+            gb_rest_fit(rest, f, r->rule);
+            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
+                if (f->bounds[c] == f->bounds[c + 1]) continue;
+                long length = 0;
+                poly *product = kernels.mul_term(f, c, t, R, &length);
+                gb_rest_add(rest, c, product, length);
+            }
+            if (!gb_failed()) gb_syz_follow_add(syz, r->rule, t);
             term_free(t, R);
             if (gb_failed()) break;
-            gb_accum_add(&acc, product, length, R);
             reduced = 1;
         } else {
-            ev_set_aside(e, t, 0, R);
+            ev_set_aside(e, t, pos, R);
         }
         t = nullptr;
         if (gb_reduce_pauses(e, steps)) break;
-        t = gb_accum_pop_lead(&acc, R);
+        t = gb_rest_pop(rest, &pos);
     }
-    e->value->comps[0] = gb_accum_take(&acc, R);
+    gb_rest_take(rest, e->value);
+    gb_syz_follow_take(syz, e);
     return reduced;
 }
 
 /* The same over Q, fraction-free.  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
-static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules)
+static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules)
 {
     ring *R = M->ring;
     ring Z = gb_integer_view(R);
@@ -812,24 +1103,31 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
     mpz_t l, g, b;
     mpq_init(scale);
     mpz_inits(l, g, b, nullptr);
-    poly *rest = e->value->comps[0];
-    e->value->comps[0] = nullptr;
-    gb_q_content(t, rest, l, g);
+    gb_q_content(t, e->value, l, g);
     mpz_set(mpq_numref(scale), g);
     mpz_set(mpq_denref(scale), l);
     mpq_canonicalize(scale);
     gb_q_poly_to_integers(t, l, g);
-    gb_q_poly_to_integers(rest, l, g);
-    gb_q_accum acc;
-    gb_q_accum_init(&acc, &Z, R);
-    gb_q_accum_add(&acc, rest, poly_len(rest));
+    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
+    gb_rest<gb_int_sum> rest;
+    gb_rest_init(rest, e->value, R, &Z);
+    gb_syz_follow syz;
+    gb_syz_follow_init(syz, M, e);
+    mpq_ptr multiplier = syz.on ? bigrat_new() : nullptr;
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
-        gb_reducer *r = gb_reducers_find(rules, t->pp);
+        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
         if (r) {
             const ev_flat *f = gb_rule_tail(r, R);
+            gb_rest_fit(rest, f, r->rule);
             mpz_ptr a = (mpz_ptr)t->c;
+            if (multiplier) {   /* the rational step's multiplier -(scale * a) / (rule's lc) */
+                mpq_set_z(multiplier, a);
+                mpq_mul(multiplier, multiplier, scale);
+                mpq_div(multiplier, multiplier, (mpq_srcptr)r->rule->lt->c);
+                mpq_neg(multiplier, multiplier);
+            }
             mpz_gcd(g, a, f->lead);
             mpz_divexact(a, a, g);
             mpz_divexact(b, f->lead, g);
@@ -837,7 +1135,10 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
             else mpz_neg(a, a);
             pp_div_to(t->pp, t->pp, r->rule->lt->pp);
             if (mpz_cmp_ui(b, 1) != 0) {
-                gb_q_accum_scale(&acc, b);
+                for (size_t c = 0; c < rest.sums.size(); c++) {
+                    gb_q_accum_scale(&rest.sums[c].a, b);
+                    if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
+                }
                 gb_q_divide_scale(scale, b, l);
             }
             auto times_a = [a](coeff c) {
@@ -845,28 +1146,38 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, std::vector<gb_
                 mpz_mul(z, (mpz_srcptr)c, a);
                 return (coeff)z;
             };
-            long length = 0;
-            poly *product = gb_mul_flat(f, t->pp, times_a, &Z, &length);
+            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
+                if (f->bounds[c] == f->bounds[c + 1]) continue;
+                long length = 0;
+                poly *product = gb_mul_flat(f, c, t->pp, times_a, &Z, &length);
+                gb_rest_add(rest, c, product, length);
+            }
+            if (multiplier && !gb_failed()) {
+                term step = {(coeff)multiplier, t->pp, nullptr};
+                gb_syz_follow_add(syz, r->rule, &step);
+            }
             term_free(t, &Z);
             if (gb_failed()) break;
-            gb_q_accum_add(&acc, product, length);
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                gb_q_accum_take_content(&acc, scale, l);
+                gb_rest_flush(rest);
+                std::vector<gb_q_accum *> sums;
+                for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
+                gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
         } else {
             gb_q_poly_to_rationals(t, scale);
-            ev_set_aside(e, t, 0, R);
+            ev_set_aside(e, t, pos, R);
         }
         t = nullptr;
         if (gb_reduce_pauses(e, steps)) break;
-        t = gb_q_accum_pop_lead(&acc);
+        t = gb_rest_pop(rest, &pos);
     }
-    rest = gb_q_accum_take(&acc);
-    gb_q_accum_clear(&acc);
-    gb_q_poly_to_rationals(rest, scale);
-    e->value->comps[0] = rest;
+    gb_rest_take(rest, e->value);
+    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
+    gb_syz_follow_take(syz, e);
+    bigrat_free(multiplier);
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
     return reduced;
@@ -1243,19 +1554,21 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     evector *e = *ref;
     ring *R = M->ring;
     const mvec *v = e->value ? e->value : e->tail;
-    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || M->strategy[GB_ROLE_REDUCE_STEP] != 10 ||
-        !v || v->ncomps != 1 || (e->pending && e->pending->count > 1))
-        return -1;
+    int step = M->strategy[GB_ROLE_REDUCE_STEP];
+    if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || (step != 10 && step != 11) || !v) return -1;
     if (gb_single_step && e->pending) return 0;
     int pos = 0;
     term *t = ev_pop_lt(e, &pos, R);
     if (!t) return 0;
-    std::vector<gb_reducer> &rules = gb_reducers_collect(M);
-    if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, rules);
+    gb_reducer_cache &rules = gb_reducers_collect(M);
+    if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, pos, rules.items);
+    /* The packed loop keeps one component, and the rules' tails of one component. */
     pp_packing layout;
-    if (R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) &&
-        gb_packed_fits(t, e->value->comps[0], R))
-        return zp_lazy::fits(R->char_code) ? gb_reduce_terms_packed<zp_lazy>(M, e, t, rules, &layout)
-                                           : gb_reduce_terms_packed<zp_reduced>(M, e, t, rules, &layout);
-    return gb_reduce_terms(M, e, t, rules);
+    if (step == 10 && e->value->ncomps == 1 && pos == 0 && rules.widest <= 1 && R->char_code >= 2 && R->char_code < (1 << 30) &&
+        ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) && gb_packed_fits(t, e->value->comps[0], R)) {
+        std::vector<gb_reducer> &first = rules.items[0];
+        return zp_lazy::fits(R->char_code) ? gb_reduce_terms_packed<zp_lazy>(M, e, t, first, &layout)
+                                           : gb_reduce_terms_packed<zp_reduced>(M, e, t, first, &layout);
+    }
+    return gb_reduce_terms(M, e, t, pos, rules.items);
 }

@@ -29,12 +29,11 @@ term *gb_accum_pop_lead(gb_accum *a, ring *r);
 poly *gb_accum_take(gb_accum *a, ring *r);
 
 /*
- * The full reduction of slot 15 for a one-component element under the standard reducer
- * search and reduction step (slots 9 and 10), with the same results: the same terms are
- * reduced by the same rules in the same order, only the unexamined rest is held in an
- * accumulator instead of being merged after each step.  Returns -1 when the element or
- * the record's slots do not fit (the caller takes the general route), else the answer of
- * slot 15.
+ * The full reduction of slot 15 under the standard reducer search and reduction step
+ * (slots 9 and 10), with the same results: the same terms are reduced by the same rules
+ * in the same order, only the unexamined rest is held in accumulators (one per component)
+ * instead of being merged after each step.  Returns -1 when the record's slots do not fit
+ * (the caller takes the general route), else the answer of slot 15.
  */
 int gb_reduce_loop_fast(module_rec *M, evector **ref);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct ev_flat {
     uint64_t   *packed;   /* owned, or null: over Z/(p) the leading power product, then the
                              tail's, in the packing of gb_packed_layout */
     coeff       lead_inverse;   /* with packed: the inverse of the leading coefficient */
+    bool        unpackable;     /* a power product of the rule does not fit the packing */
     mpq_ptr    *monic;    /* owned, or null: over Q the canonical rationals coeffs[k] / lead,
                              the tail of the rule made monic, made for its first S-vector */
 };
@@ -167,6 +169,7 @@ static ev_flat *gb_flat_make(const mvec *tail)
     f->width = width;
     f->lead = nullptr;
     f->packed = nullptr;
+    f->unpackable = false;
     f->lead_inverse = 0;
     f->monic = nullptr;
     f->coeffs = (coeff *)(f->bounds + ncomps + 1);
@@ -367,7 +370,6 @@ struct gb_reducer_cache {
     unsigned long  stamp = 0;
     unsigned long  lt_stamp = 0;
     int            count = 0;
-    int            widest = 0;        /* the most components of a rule collected */
     vlist_atom    *last = nullptr;    /* the last atom collected */
     gb_reducer_lists items;
 };
@@ -382,7 +384,6 @@ static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
         if (!r->lt || r->lt_pos < 0) continue;
         if ((size_t)r->lt_pos >= cache.items.size()) cache.items.resize(r->lt_pos + 1);
         cache.items[r->lt_pos].push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
-        cache.widest = std::max(cache.widest, ev_ncomps(r));
     }
 }
 
@@ -397,7 +398,6 @@ static gb_reducer_cache &gb_reducers_collect(const module_rec *M)
         cache.stamp = rules ? rules->stamp : 0;
         cache.lt_stamp = ev_lt_stamp;
         cache.count = 0;
-        cache.widest = 0;
         cache.last = nullptr;
         for (std::vector<gb_reducer> &list : cache.items) list.clear();
         if (rules && rules->count) gb_reducers_append(cache, rules->first);
@@ -1298,18 +1298,22 @@ struct gb_packed_accum {
     poly_t bucket[GB_ACCUM_LEVELS];
     poly_t scratch;
     poly_t step;   /* the product of a step, or the rest of the element at the start */
+    poly_t one;    /* a single term going back */
     gb_packed_accum(const pp_packing *L, uint32_t p) : layout(L), arith(p) {}
-    /* An empty accumulator whose arrays keep their room from one reduction to the next:
-     * arrays made and given back for every reduction cost more than the work of a short
-     * one (one engine thread: one accumulator of each kind). */
-    static gb_packed_accum &reused(const pp_packing *L, uint32_t p)
+    /* The k-th empty accumulator, whose arrays keep their room from one reduction to the
+     * next: arrays made and given back for every reduction cost more than the work of a
+     * short one (one engine thread: one accumulator of each kind per component). */
+    static gb_packed_accum &reused(const pp_packing *L, uint32_t p, size_t k)
     {
-        static gb_packed_accum A(L, p);
+        static std::vector<std::unique_ptr<gb_packed_accum>> pool;
+        while (pool.size() <= k) pool.push_back(std::make_unique<gb_packed_accum>(L, p));
+        gb_packed_accum &A = *pool[k];
         A.layout = L;
         A.arith = C(p);
         for (poly_t &b : A.bucket) b.clear();
         A.scratch.clear();
         A.step.clear();
+        A.one.clear();
         return A;
     }
 };
@@ -1457,15 +1461,34 @@ static poly *gb_packed_take(gb_packed_accum<C> &A)
     return head.next;
 }
 
-/* The rule's packed leading power product and tail, made on first use. */
+static bool gb_packed_pp_fits(const int *pp, const ring *R)
+{
+    long long largest = pp_packed_field_max(pp, R);
+    return largest >= 0 && largest <= GB_PACKED_BOUND;
+}
+
+/* The rule's packed leading power product and tail (every component, in the order of the
+ * flat copy), made on first use; null when a power product of the rule does not fit the
+ * packing (a component after the leading one under PosTo may have any degree). */
 static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R)
 {
     ev_flat *f = (ev_flat *)gb_rule_tail(r, R);
     if (f->packed) return f;
+    if (f->unpackable) return nullptr;
     int w = L->words;
+    int *pp = pp_new(L->n);
+    bool fits = gb_packed_pp_fits(r->rule->lt->pp, R);
+    for (long k = 0; k < f->count && fits; k++) {
+        for (int i = 0; i <= L->n; i++) pp[i] = f->exps[k * f->width + i];
+        fits = gb_packed_pp_fits(pp, R);
+    }
+    if (!fits) {
+        pp_free(pp);
+        f->unpackable = true;
+        return nullptr;
+    }
     f->packed = (uint64_t *)mem_malloc((size_t)(f->count + 1) * w * sizeof(uint64_t));
     pp_pack(f->packed, r->rule->lt->pp, L);
-    int *pp = pp_new(L->n);
     for (long k = 0; k < f->count; k++) {
         for (int i = 0; i <= L->n; i++) pp[i] = f->exps[k * f->width + i];
         pp_pack(f->packed + (k + 1) * w, pp, L);
@@ -1477,40 +1500,139 @@ static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R
     return f;
 }
 
-/* 1 when every term of t and p fits the packing (no entry negative, the degree within the
- * bound); the rules that reduce them then fit too. */
-static bool gb_packed_fits(const term *t, const poly *p, const ring *R)
+/* 1 when every term of t and v fits the packing (no entry negative, the degree within the
+ * bound). */
+static bool gb_packed_fits(const term *t, const mvec *v, const ring *R)
 {
-    auto fits = [R](const int *pp) {
-        long long largest = pp_packed_field_max(pp, R);
-        return largest >= 0 && largest <= GB_PACKED_BOUND;
-    };
-    if (!fits(t->pp)) return false;
-    for (; p; p = p->next)
-        if (!fits(p->pp)) return false;
+    if (!gb_packed_pp_fits(t->pp, R)) return false;
+    for (int c = 0; c < v->ncomps; c++)
+        for (const poly *p = v->comps[c]; p; p = p->next)
+            if (!gb_packed_pp_fits(p->pp, R)) return false;
     return true;
 }
 
-/* The loop of gb_reduce_terms over Z/(p) on packed terms: the same steps, set-asides and
- * stops. */
+/* The rest of a vector under packed reduction, as gb_rest: a packed sum per component and
+ * its leading term held apart (a zero coefficient: none). */
 template <class C>
-static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vector<gb_reducer> &rules,
+struct gb_packed_rest {
+    const pp_packing *L;
+    uint32_t p;
+    std::vector<gb_packed_accum<C> *> sums;   /* borrowed from the reused ones */
+    std::vector<uint64_t> held;                /* words per component */
+    std::vector<uint32_t> held_c;
+    std::vector<char>     stale;
+    shift_list           *shifts = nullptr;    /* as in gb_rest */
+};
+
+template <class C>
+static void gb_packed_rest_grow(gb_packed_rest<C> &rest, int n)
+{
+    for (size_t k = rest.sums.size(); k < (size_t)n; k++)
+        rest.sums.push_back(&gb_packed_accum<C>::reused(rest.L, rest.p, k));
+    if ((size_t)n > rest.held_c.size()) {
+        rest.held.resize((size_t)n * rest.L->words);
+        rest.held_c.resize(n, 0);
+        rest.stale.resize(n, 0);
+    }
+}
+
+/* Adds component c's step product (left empty). */
+template <class C>
+static void gb_packed_rest_add(gb_packed_rest<C> &rest, int c)
+{
+    gb_packed_accum<C> &A = *rest.sums[c];
+    auto &q = A.step;
+    if (q.size == q.first) return;
+    int w = rest.L->words;
+    uint64_t *held = rest.held.data() + (size_t)c * w;
+    if (rest.held_c[c] && !gb_packed_greater(held, q.exps + q.first * w, w, rest.L)) {
+        auto &one = A.one;
+        one.clear();
+        one.reserve(1, w);
+        for (int k = 0; k < w; k++) one.exps[k] = held[k];
+        one.coeffs[0] = (typename C::word)rest.held_c[c];
+        one.size = 1;
+        gb_packed_add(A, one);
+        rest.held_c[c] = 0;
+    }
+    gb_packed_add(A, q);
+    if (!rest.held_c[c]) rest.stale[c] = 1;
+}
+
+/* The leading term under the module order into lead, *c and *pos; false when the rest is
+ * zero. */
+template <class C>
+static bool gb_packed_rest_pop(gb_packed_rest<C> &rest, uint64_t *lead, uint32_t *c, int *pos, const ring *R)
+{
+    int w = rest.L->words, best = -1;
+    for (size_t k = 0; k < rest.sums.size(); k++) {
+        uint64_t *held = rest.held.data() + k * w;
+        if (rest.stale[k]) {
+            if (!gb_packed_pop_lead(*rest.sums[k], held, &rest.held_c[k])) rest.held_c[k] = 0;
+            rest.stale[k] = 0;
+        }
+        if (!rest.held_c[k]) continue;
+        if (best < 0) {
+            best = (int)k;
+            if (R->module_order != 1) break;
+        } else if (gb_packed_greater(held, rest.held.data() + (size_t)best * w, w, rest.L)) {
+            best = (int)k;
+        }
+    }
+    if (best < 0) return false;
+    for (int k = 0; k < w; k++) lead[k] = rest.held[(size_t)best * w + k];
+    *c = rest.held_c[best];
+    *pos = best;
+    rest.held_c[best] = 0;
+    rest.stale[best] = 1;
+    return true;
+}
+
+template <class C>
+static void gb_packed_rest_take(gb_packed_rest<C> &rest, mvec *v)
+{
+    int n = (int)rest.sums.size(), w = rest.L->words;
+    if (n > v->ncomps) mvec_grow(v, n, rest.shifts);
+    for (int c = 0; c < n; c++) {
+        poly *p = gb_packed_take(*rest.sums[c]);
+        if (rest.held_c[c]) {
+            term *h = gb_packed_term(rest.held.data() + (size_t)c * w, rest.held_c[c], rest.L);
+            h->next = p;
+            p = h;
+            rest.held_c[c] = 0;
+        }
+        v->comps[c] = p;
+    }
+}
+
+/* The loop of gb_reduce_terms over Z/(p) on packed terms: the same steps, set-asides and
+ * stops.  Under ToPos every term met has at most the degree of the head; under PosTo a
+ * later component may grow past the packing, and where a product or a rule would, the
+ * reduction goes on from that step by the unpacked loop. */
+template <class C>
+static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
                                   const pp_packing *L)
 {
     ring *R = M->ring;
     int w = L->words;
     uint32_t p = (uint32_t)R->char_code;
-    gb_packed_accum<C> &A = gb_packed_accum<C>::reused(L, p);
-    poly *rest = e->value->comps[0];
-    e->value->comps[0] = nullptr;
-    typename gb_packed_accum<C>::poly_t &q = A.step;
-    q.reserve(poly_len(rest), w);
-    for (poly *x = rest; x; x = x->next, q.size++) {
-        pp_pack(q.exps + q.size * w, x->pp, L);
-        q.coeffs[q.size] = (typename C::word)x->c;
+    gb_packed_rest<C> rest;
+    rest.L = L;
+    rest.p = p;
+    gb_packed_rest_grow(rest, e->value->ncomps);
+    for (int c = 0; c < e->value->ncomps; c++) {
+        poly *part = e->value->comps[c];
+        e->value->comps[c] = nullptr;
+        auto &q = rest.sums[c]->step;
+        q.reserve(poly_len(part), w);
+        for (poly *x = part; x; x = x->next, q.size++) {
+            pp_pack(q.exps + q.size * w, x->pp, L);
+            q.coeffs[q.size] = (typename C::word)x->c;
+        }
+        poly_free(part, R);
+        gb_packed_add(*rest.sums[c], q);
+        rest.stale[c] = 1;
     }
-    poly_free(rest, R);
-    gb_packed_add(A, q);
     std::vector<uint64_t> lead(w), m(w);
     std::vector<int> block(L->n + 2);
     block[0] = L->n;
@@ -1521,31 +1643,49 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, std::vecto
     int reduced = 0;
     for (long steps = 1;; steps++) {
         pp_unpack(pp, lead.data(), L);
-        gb_reducer *r = gb_reducers_find(rules, pp);
+        gb_reducer *r = gb_reducers_find(rules, pp, pos);
         if (r) {
             const ev_flat *f = gb_rule_packed(r, L, R);
-            for (int k = 0; k < w; k++) m[k] = lead[k] - f->packed[k];
-            uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % p);
-            multiplier = multiplier ? p - multiplier : 0;
-            auto times = A.arith.times(multiplier, R);
-            q.clear();
-            q.reserve(f->count, w);
-            q.size = f->count;
-            const uint64_t *src = f->packed + w;
-            for (long k = 0; k < f->count; k++, src += w) {
-                for (int i = 0; i < w; i++) q.exps[k * w + i] = src[i] + m[i];
-                q.coeffs[k] = times(f->coeffs[k]);
+            uint64_t over = f ? 0 : 1;
+            if (f) {
+                if (f->ncomps > (int)rest.sums.size()) {   /* widened as in gb_rest_fit */
+                    gb_packed_rest_grow(rest, f->ncomps);
+                    rest.shifts = r->rule->tail->shifts;
+                }
+                for (int k = 0; k < w; k++) m[k] = lead[k] - f->packed[k];
+                uint32_t multiplier = (uint32_t)(((uint64_t)c * (uint64_t)f->lead_inverse) % p);
+                multiplier = multiplier ? p - multiplier : 0;
+                auto times = rest.sums[0]->arith.times(multiplier, R);
+                for (int k = 0; k < f->ncomps; k++) {
+                    auto &q = rest.sums[k]->step;
+                    long from = f->bounds[k], count = f->bounds[k + 1] - from;
+                    q.clear();
+                    q.reserve(count, w);
+                    q.size = count;
+                    const uint64_t *src = f->packed + (from + 1) * w;
+                    for (long j = 0; j < count; j++, src += w) {
+                        for (int i = 0; i < w; i++) over |= (q.exps[j * w + i] = src[i] + m[i]) & L->guards;
+                        q.coeffs[j] = times(f->coeffs[from + j]);
+                    }
+                }
             }
-            gb_packed_add(A, q);
+            if (over) {   /* past the packing: this step and the rest unpacked */
+                for (gb_packed_accum<C> *A : rest.sums) A->step.clear();
+                term *head = gb_packed_term(lead.data(), c, L);
+                gb_packed_rest_take(rest, e->value);
+                return gb_reduce_terms(M, e, head, pos, rules) | reduced;
+            }
+            for (int k = 0; k < f->ncomps; k++) gb_packed_rest_add(rest, k);
             reduced = 1;
         } else {
-            ev_set_aside(e, gb_packed_term(lead.data(), c, L), 0, R);
+            ev_set_aside(e, gb_packed_term(lead.data(), c, L), pos, R);
         }
         if (gb_reduce_pauses(e, steps)) break;
-        if (C::reduce_every && steps % C::reduce_every == 0) gb_packed_reduce_words(A);
-        if (!gb_packed_pop_lead(A, lead.data(), &c)) break;
+        if (C::reduce_every && steps % C::reduce_every == 0)
+            for (gb_packed_accum<C> *A : rest.sums) gb_packed_reduce_words(*A);
+        if (!gb_packed_rest_pop(rest, lead.data(), &c, &pos, R)) break;
     }
-    e->value->comps[0] = gb_packed_take(A);
+    gb_packed_rest_take(rest, e->value);
     return reduced;
 }
 
@@ -1562,13 +1702,10 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     if (!t) return 0;
     gb_reducer_cache &rules = gb_reducers_collect(M);
     if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, pos, rules.items);
-    /* The packed loop keeps one component, and the rules' tails of one component. */
     pp_packing layout;
-    if (step == 10 && e->value->ncomps == 1 && pos == 0 && rules.widest <= 1 && R->char_code >= 2 && R->char_code < (1 << 30) &&
-        ring_coeffs_are_field(R) && gb_packed_layout(&layout, R) && gb_packed_fits(t, e->value->comps[0], R)) {
-        std::vector<gb_reducer> &first = rules.items[0];
-        return zp_lazy::fits(R->char_code) ? gb_reduce_terms_packed<zp_lazy>(M, e, t, first, &layout)
-                                           : gb_reduce_terms_packed<zp_reduced>(M, e, t, first, &layout);
-    }
+    if (step == 10 && R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) &&
+        gb_packed_layout(&layout, R) && gb_packed_fits(t, e->value, R))
+        return zp_lazy::fits(R->char_code) ? gb_reduce_terms_packed<zp_lazy>(M, e, t, pos, rules.items, &layout)
+                                           : gb_reduce_terms_packed<zp_reduced>(M, e, t, pos, rules.items, &layout);
     return gb_reduce_terms(M, e, t, pos, rules.items);
 }

@@ -185,3 +185,91 @@ BENCHMARK_CAPTURE(gb_standard, katsura8_zp, "gb_katsura8_zp")->UseManualTime()->
 BENCHMARK_CAPTURE(gb_standard, katsura9_zp, "gb_katsura9_zp")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(gb_standard, cyclic6_q, "gb_cyclic6_q")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(gb_standard, cyclic7_zp, "gb_cyclic7_zp")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+/*
+ * Modules: the standard recipe on vectors of three components over Z/(32003) in
+ * DegRevLex, with the position first (PosTo) and last (ToPos), against Singular's std
+ * with the orderings (c,dp) and (dp,c).  The reductions of such vectors run through one
+ * accumulator per component.  The input is a random one (in x1..x4) on which the
+ * recipe makes many more pairs under PosTo than Singular needs.
+ */
+static const std::vector<std::vector<std::string>> module_input = {
+    {"9-5*x3*x4^2", "-1+4*x1*x3", "-5*x2^2+4*x2*x4"},
+    {"2*x1*x2*x3-4*x4-2*x2*x3^2-5*x3", "-1", "6"},
+    {"2*x1*x2*x4", "-x2+5+2*x3^2*x4", "0"},
+    {"4+x1*x2*x3+5*x4", "-5", "4*x1"},
+};
+
+static double singular_module_seconds(bool pos_first, double *cpu)
+{
+    std::string script = "system(\"--ticks-per-sec\",1000);\nring r=32003,(x1,x2,x3,x4),";
+    script += pos_first ? "(c,dp)" : "(dp,c)";
+    script += ";\nmodule m=";
+    for (size_t k = 0; k < module_input.size(); k++) {
+        script += k ? ",[" : "[";
+        for (size_t c = 0; c < module_input[k].size(); c++) script += (c ? "," : "") + module_input[k][c];
+        script += "]";
+    }
+    script += ";\nint t=rtimer; int c=timer; module j=std(m); print(rtimer-t); print(timer-c);\nquit;\n";
+    char name[] = "/tmp/gb_bench_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return -1;
+    FILE *f = fdopen(fd, "w");
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+    std::string command = std::string("Singular -q ") + name + " 2>/dev/null";
+    FILE *out = popen(command.c_str(), "r");
+    double ms = -1, cpu_ms = -1;
+    if (out) {
+        if (std::fscanf(out, "%lf %lf", &ms, &cpu_ms) != 2) ms = cpu_ms = -1;
+        pclose(out);
+    }
+    std::remove(name);
+    *cpu = cpu_ms < 0 ? -1 : cpu_ms / 1000.0;
+    return ms < 0 ? -1 : ms / 1000.0;
+}
+
+static void gb_module(benchmark::State &state, bool pos_first, int expected)
+{
+    bench_values_setup();
+    poly_module_init();
+    gb_strategies_init();
+    const char *names[] = {"x1", "x2", "x3", "x4"};
+    ring *r = ring_new_poly(32003, nullptr, names, 4, ORD_DEGREVLEX);
+    r->module_order = pos_first ? 2 : 1;
+    int rank = (int)module_input[0].size(), size = 0;
+    double ours = 0, ours_cpu = 0;
+    for (auto _ : state) {
+        vlist *gens = vlist_new();
+        for (const std::vector<std::string> &vector : module_input) {
+            mvec *v = mvec_zero(rank);
+            for (int c = 0; c < rank; c++) v->comps[c] = parse_poly(vector[c], r);
+            evector *e = ev_new(v, r);
+            vlist_append(gens, vlist_atom_new(e));
+            ev_release(e, r);
+        }
+        module_rec *M = module_from_gens(gens, rank, r);
+        auto start = std::chrono::steady_clock::now();
+        std::clock_t cpu_start = std::clock();
+        module_gb(M);
+        ours_cpu = (double)(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ours);
+        size = M->gbasis ? M->gbasis->count : -1;
+        module_release(M, r);
+    }
+    ring_release(r);
+    state.counters["gb_size"] = size;
+    state.counters["expected"] = expected;
+    if (size != expected) state.SkipWithError("basis size differs from Singular's");
+    double peer_cpu = -1;
+    double peer = singular_module_seconds(pos_first, &peer_cpu);
+    state.counters["singular_s"] = peer;
+    state.counters["cpu_s"] = ours_cpu;
+    state.counters["singular_cpu_s"] = peer_cpu;
+    if (peer > 0) state.counters["ratio"] = ours / peer;
+    if (peer_cpu > 0) state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
+}
+
+BENCHMARK_CAPTURE(gb_module, rank3_zp_PosTo, true, 33)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(gb_module, rank3_zp_ToPos, false, 15)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -1354,6 +1354,7 @@ struct partner_search {
     struct found {
         unsigned long long order;   /* quotient degree, then the slot descending */
         const unsigned char *row;   /* the copy in its leaf */
+        found() = default;
         found(int degree, int slot, const unsigned char *r)
             : order((unsigned long long)degree << 32 | (0xffffffffu - (unsigned)slot)), row(r) {}
         int degree() const { return (int)(order >> 32); }
@@ -1465,13 +1466,13 @@ struct partner_search {
         for (size_t at = 0; at < bound_rows.size(); at += stride) {
             const unsigned char *b = &bound_rows[at];
 #if defined(__SSE2__)
-            int k = 0;
-            for (; k < stride; k += 16) {
+            int reaches = 0xffff;   /* the whole row at once: an early exit is mispredicted */
+            for (int k = 0; k < stride; k += 16) {
                 __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
                 __m128i x = _mm_loadu_si128((const __m128i *)(b + k));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, x), r)) != 0xffff) break;
+                reaches &= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, x), r));
             }
-            if (k >= stride) return true;
+            if (reaches == 0xffff) return true;
 #else
             int k = 0;
             while (k < stride && row[k] >= b[k]) ++k;
@@ -1596,7 +1597,7 @@ static void partner_search_select(std::vector<partner> *out)
     starts.assign(high - low + 2, 0);
     for (const found &c : all) starts[c.degree() - low + 1]++;
     for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-    by_degree.resize(all.size(), all[0]);
+    if (by_degree.size() < all.size()) by_degree.resize(all.size());
     for (const found &c : all) by_degree[starts[c.degree() - low]++] = c;
     size_t from = 0;
     for (int d = 0; d <= high - low; ++d) {   /* starts[d]: now the end of degree low + d */

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -110,7 +112,20 @@ struct block_arena {
 };
 }
 static block_arena g_arena;
-enum { ARENA_CHUNK = 1 << 20 };
+/* Chunks of one huge page, aligned to it and offered to the kernel as such: a run fills
+ * hundreds of megabytes of blocks, and a fault for each small page of them cost a tenth
+ * of the run. */
+enum { ARENA_CHUNK = 1 << 21 };
+
+static char *chunk_new(void)
+{
+    void *c = nullptr;
+    if (posix_memalign(&c, ARENA_CHUNK, ARENA_CHUNK) != 0) return (char *)mem_malloc(ARENA_CHUNK);
+#if defined(MADV_HUGEPAGE)
+    madvise(c, ARENA_CHUNK, MADV_HUGEPAGE);   /* a hint: small pages serve as well */
+#endif
+    return (char *)c;
+}
 
 static void *block_take(size_t bytes)
 {
@@ -122,7 +137,7 @@ static void *block_take(size_t bytes)
         return b;
     }
     if ((size_t)(a.end - a.next) < a.stride) {
-        char *c = (char *)mem_malloc(ARENA_CHUNK);
+        char *c = chunk_new();
         a.chunks.push_back(c);
         a.next = c;
         a.end = c + ARENA_CHUNK / a.stride * a.stride;
@@ -150,7 +165,7 @@ static void arena_end(void)
 {
     block_arena &a = g_arena;
     if (a.live != 0) return;
-    for (char *c : a.chunks) mem_free(c);
+    for (char *c : a.chunks) std::free(c);   /* chunk_new: the heap's, either way */
     a = block_arena{};
 }
 

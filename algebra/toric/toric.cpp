@@ -112,9 +112,9 @@ struct block_arena {
 };
 }
 static block_arena g_arena;
-/* Chunks of one huge page, aligned to it and offered to the kernel as such: a run fills
- * hundreds of megabytes of blocks, and a fault for each small page of them cost a tenth
- * of the run. */
+/* Chunks of one huge page, aligned to it and offered to the kernel as such: a long run
+ * fills a hundred megabytes and more with blocks, and the first touch of each small page
+ * of them is a fault (about a second of a 25-second run). */
 enum { ARENA_CHUNK = 1 << 21 };
 
 static char *chunk_new(void)
@@ -126,6 +126,31 @@ static char *chunk_new(void)
 #endif
     return (char *)c;
 }
+
+/* For the pair lists, which grow to hundreds of megabytes by doublings: a buffer of a
+ * huge page or more is made of whole huge pages, each filled with one fault. */
+template <class T> struct huge_allocator {
+    using value_type = T;
+    huge_allocator() = default;
+    template <class U> huge_allocator(const huge_allocator<U> &) {}
+
+    T *allocate(size_t count)
+    {
+        size_t bytes = count * sizeof(T);
+        if (bytes < ARENA_CHUNK) return static_cast<T *>(mem_malloc(bytes));
+        void *p = nullptr;
+        size_t whole = (bytes + ARENA_CHUNK - 1) / ARENA_CHUNK * ARENA_CHUNK;
+        if (posix_memalign(&p, ARENA_CHUNK, whole) != 0) return static_cast<T *>(mem_malloc(bytes));
+#if defined(MADV_HUGEPAGE)
+        madvise(p, whole, MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(p);
+    }
+
+    void deallocate(T *p, size_t) { mem_free(p); }
+};
+template <class T, class U> bool operator==(const huge_allocator<T> &, const huge_allocator<U> &) { return true; }
+template <class T, class U> bool operator!=(const huge_allocator<T> &, const huge_allocator<U> &) { return false; }
 
 static void *block_take(size_t bytes)
 {
@@ -565,7 +590,10 @@ static unsigned long long leaf_entry_bits(const biterms *t, const lead_node &lea
 {
     const unsigned long long *w = &leaf.words[k / 64 * t->n];
     unsigned long long bits = 0;
-    for (unsigned long long x = leaf.vars; x; x &= x - 1) bits |= (w[__builtin_ctzll(x)] >> (k % 64) & 1) << __builtin_ctzll(x);
+    for (unsigned long long x = leaf.vars; x; x &= x - 1) {
+        int j = __builtin_ctzll(x);
+        bits |= (w[j] >> (k % 64) & 1) << j;
+    }
     return bits;
 }
 
@@ -1144,8 +1172,10 @@ struct bpair {
     int flag;
 };
 
+using pair_list = std::vector<bpair, huge_allocator<bpair>>;
+
 struct BPL {
-    std::vector<bpair> M0, M1, P;
+    pair_list M0, M1, P;
     int mindeg = 0;   /* degree of the pairs in M0 and M1 (or of the last ones used) */
 };
 
@@ -1185,7 +1215,7 @@ static void bpl_insert(BPL *L, const bpair &p)
 
 static void bpl_refill(BPL *L)
 {
-    std::vector<bpair> &P = L->P;
+    pair_list &P = L->P;
     if (P.empty()) return;
     int d = L->mindeg;
     int best = INT_MAX;
@@ -1205,9 +1235,9 @@ static void bpl_refill(BPL *L)
     L->mindeg = best;
 }
 
-static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
+static pair_list *bpl_pop_from(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair> *first = prefer_flagged ? &L->M1 : &L->M0;
+    pair_list *first = prefer_flagged ? &L->M1 : &L->M0;
     return first->empty() ? (prefer_flagged ? &L->M0 : &L->M1) : first;
 }
 
@@ -1217,7 +1247,7 @@ static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
  * its calls are dropped.) */
 static bpair bpl_pop(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair> *from = bpl_pop_from(L, prefer_flagged);
+    pair_list *from = bpl_pop_from(L, prefer_flagged);
     bpair p = from->back();
     from->pop_back();
     from = bpl_pop_from(L, prefer_flagged);

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -110,7 +112,45 @@ struct block_arena {
 };
 }
 static block_arena g_arena;
-enum { ARENA_CHUNK = 1 << 20 };
+/* Chunks of one huge page, aligned to it and offered to the kernel as such: a long run
+ * fills a hundred megabytes and more with blocks, and the first touch of each small page
+ * of them is a fault (about a second of a 25-second run). */
+enum { ARENA_CHUNK = 1 << 21 };
+
+static char *chunk_new(void)
+{
+    void *c = nullptr;
+    if (posix_memalign(&c, ARENA_CHUNK, ARENA_CHUNK) != 0) return (char *)mem_malloc(ARENA_CHUNK);
+#if defined(MADV_HUGEPAGE)
+    madvise(c, ARENA_CHUNK, MADV_HUGEPAGE);   /* a hint: small pages serve as well */
+#endif
+    return (char *)c;
+}
+
+/* For the pair lists, which grow to hundreds of megabytes by doublings: a buffer of a
+ * huge page or more is made of whole huge pages, each filled with one fault. */
+template <class T> struct huge_allocator {
+    using value_type = T;
+    huge_allocator() = default;
+    template <class U> huge_allocator(const huge_allocator<U> &) {}
+
+    T *allocate(size_t count)
+    {
+        size_t bytes = count * sizeof(T);
+        if (bytes < ARENA_CHUNK) return static_cast<T *>(mem_malloc(bytes));
+        void *p = nullptr;
+        size_t whole = (bytes + ARENA_CHUNK - 1) / ARENA_CHUNK * ARENA_CHUNK;
+        if (posix_memalign(&p, ARENA_CHUNK, whole) != 0) return static_cast<T *>(mem_malloc(bytes));
+#if defined(MADV_HUGEPAGE)
+        madvise(p, whole, MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(p);
+    }
+
+    void deallocate(T *p, size_t) { mem_free(p); }
+};
+template <class T, class U> bool operator==(const huge_allocator<T> &, const huge_allocator<U> &) { return true; }
+template <class T, class U> bool operator!=(const huge_allocator<T> &, const huge_allocator<U> &) { return false; }
 
 static void *block_take(size_t bytes)
 {
@@ -122,7 +162,7 @@ static void *block_take(size_t bytes)
         return b;
     }
     if ((size_t)(a.end - a.next) < a.stride) {
-        char *c = (char *)mem_malloc(ARENA_CHUNK);
+        char *c = chunk_new();
         a.chunks.push_back(c);
         a.next = c;
         a.end = c + ARENA_CHUNK / a.stride * a.stride;
@@ -150,7 +190,7 @@ static void arena_end(void)
 {
     block_arena &a = g_arena;
     if (a.live != 0) return;
-    for (char *c : a.chunks) mem_free(c);
+    for (char *c : a.chunks) std::free(c);   /* chunk_new: the heap's, either way */
     a = block_arena{};
 }
 
@@ -529,7 +569,7 @@ static void low_merge(const biterms *t, unsigned char *low, int slot)
 
 static int tree_node(biterms *t)
 {
-    t->tree.push_back({0, 0, -1, 0, {}, {}, {}});
+    t->tree.push_back({0, 0, -1, 0, 0, {}, {}, {}});
     int at = (int)t->tree.size() - 1;
     t->tree_recs.resize(t->tree.size() * rec_lines(t));
     rec_set_head(node_rec(t, at), {0, -1, 0, 0});
@@ -545,17 +585,32 @@ static const unsigned char *leaf_row(const biterms *t, const lead_node &leaf, si
     return leaf.rows[k * leaf_row_lines(t)].bytes;
 }
 
+/* The support bits of entry k of a leaf. */
+static unsigned long long leaf_entry_bits(const biterms *t, const lead_node &leaf, size_t k)
+{
+    const unsigned long long *w = &leaf.words[k / 64 * t->n];
+    unsigned long long bits = 0;
+    for (unsigned long long x = leaf.vars; x; x &= x - 1) {
+        int j = __builtin_ctzll(x);
+        bits |= (w[j] >> (k % 64) & 1) << j;
+    }
+    return bits;
+}
+
 /* Slot s joins leaf c (below the node bounds already), with its support bits and row. */
 static void leaf_push_entry(biterms *t, int c, int s, unsigned long long bits, const unsigned char *row)
 {
     lead_node &leaf = t->tree[c];
     if (leaf.slots.capacity() == 0) {   /* room up to its split at once, not by doublings */
         leaf.slots.reserve(LEAF_SIZE + 1);
-        leaf.bits.reserve(LEAF_SIZE + 1);
         leaf.rows.reserve((LEAF_SIZE + 1) * leaf_row_lines(t));
     }
+    size_t k = leaf.slots.size();
     leaf.slots.push_back(s);
-    leaf.bits.push_back(bits);
+    leaf.vars |= bits;
+    if (k % 64 == 0) leaf.words.resize(leaf.words.size() + t->n, 0);
+    unsigned long long *w = &leaf.words[k / 64 * t->n];
+    for (unsigned long long x = bits; x; x &= x - 1) w[__builtin_ctzll(x)] |= 1ull << (k % 64);
     size_t at = leaf.rows.size();
     leaf.rows.resize(at + leaf_row_lines(t));
     std::copy_n(row, t->stride, leaf.rows[at].bytes);
@@ -608,11 +663,12 @@ static void tree_split(biterms *t, int at)
     for (int k = 0; k < size; ++k) {
         const unsigned char *row = leaf_row(t, node, k);
         int c = child + (row[best_var] >= best_cut);
-        leaf_push_entry(t, c, node.slots[k], node.bits[k], row);
+        leaf_push_entry(t, c, node.slots[k], leaf_entry_bits(t, node, k), row);
         node_merge(t, c, node.slots[k]);
     }
     node.slots = {};
-    node.bits = {};
+    node.words = {};
+    node.vars = 0;
     node.rows = {};
     node.var = best_var;
     node.cut = best_cut;
@@ -735,29 +791,49 @@ struct index_hit {
     const int *slot;
 };
 
-/* The leads of the leaves whose support bits keep(bits) accepts, their rows and slots
- * fetched for the caller. */
-template <class Keep>
-static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::vector<int> &leaves, Keep keep)
+/* What a search asks of a lead's support, by sets of indeterminates (bit j: x_(j+1)): to
+ * avoid `avoid` and to hold at most one of `once`. (Whether it meets a set is left to the
+ * rows of the few leads that pass: most leads do, and the words of that set are many.) */
+struct support_filter {
+    unsigned long long avoid, once;
+};
+
+/* The leads of the leaves whose supports pass the filter, their rows and slots fetched for
+ * the caller. */
+static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::vector<int> &leaves,
+                                                 const support_filter &f)
 {
-    enum { AHEAD = 4 };   /* leaves whose bits are on their way */
+    enum { AHEAD = 4 };   /* leaves whose words are on their way */
     static std::vector<index_hit> hits;
     hits.clear();
     size_t stride = t->stride;
     for (size_t k = 0; k < leaves.size() + AHEAD; ++k) {
         if (k < leaves.size()) {
             const lead_node &ahead = t->tree[leaves[k]];
-            prefetch_bytes(ahead.bits.data(), ahead.bits.size() * sizeof(unsigned long long));
+            const unsigned long long *w = ahead.words.data();
+            for (unsigned long long x = (f.avoid | f.once) & ahead.vars; x; x &= x - 1)
+                __builtin_prefetch(w + __builtin_ctzll(x));
         }
         if (k < AHEAD) continue;
         const lead_node &leaf = t->tree[leaves[k - AHEAD]];
-        const unsigned long long *bits = leaf.bits.data();
-        for (size_t j = 0; j < leaf.bits.size(); ++j) {
-            if (!keep(bits[j])) continue;
-            const unsigned char *row = leaf_row(t, leaf, j);
-            prefetch_bytes(row, stride);
-            __builtin_prefetch(&leaf.slots[j]);
-            hits.push_back({row, &leaf.slots[j]});
+        unsigned long long avoid = f.avoid & leaf.vars, once = f.once & leaf.vars;
+        for (size_t g = 0; g * 64 < leaf.slots.size(); ++g) {
+            const unsigned long long *w = &leaf.words[g * t->n];
+            unsigned long long bad = 0, some = 0, two = 0;
+            for (unsigned long long x = avoid; x; x &= x - 1) bad |= w[__builtin_ctzll(x)];
+            for (unsigned long long x = once; x; x &= x - 1) {
+                two |= some & w[__builtin_ctzll(x)];
+                some |= w[__builtin_ctzll(x)];
+            }
+            size_t size = std::min<size_t>(64, leaf.slots.size() - g * 64);
+            unsigned long long pass = size == 64 ? ~0ull : (1ull << size) - 1;
+            for (pass &= ~bad & ~two; pass; pass &= pass - 1) {
+                size_t j = g * 64 + __builtin_ctzll(pass);
+                const unsigned char *row = leaf_row(t, leaf, j);
+                prefetch_bytes(row, stride);
+                __builtin_prefetch(&leaf.slots[j]);
+                hits.push_back({row, &leaf.slots[j]});
+            }
         }
     }
     return hits;
@@ -867,11 +943,17 @@ static void leaf_erase(biterms *t, int slot)
     size_t k = std::find(leaf.slots.begin(), leaf.slots.end(), slot) - leaf.slots.begin();
     size_t last = leaf.slots.size() - 1;
     leaf.slots[k] = leaf.slots[last];
-    leaf.bits[k] = leaf.bits[last];
+    unsigned long long *to = &leaf.words[k / 64 * t->n], *from = &leaf.words[last / 64 * t->n];
+    for (unsigned long long x = leaf.vars; x; x &= x - 1) {
+        int j = __builtin_ctzll(x);
+        unsigned long long had = from[j] >> (last % 64) & 1;
+        from[j] &= ~(1ull << (last % 64));   /* a later entry there sets its own bits */
+        if (k != last) to[j] = (to[j] & ~(1ull << (k % 64))) | had << (k % 64);
+    }
+    if (last % 64 == 0) leaf.words.resize(last / 64 * t->n);
     size_t lines = leaf_row_lines(t);
     std::copy_n(&leaf.rows[last * lines], lines, &leaf.rows[k * lines]);
     leaf.slots.pop_back();
-    leaf.bits.pop_back();
     leaf.rows.resize(last * lines);
 }
 
@@ -1012,8 +1094,7 @@ static biterm *table_reducer(const biterms *t, const int *m)
         const std::vector<int> &leaves = index_leaves(
             t, [&](const unsigned char *low, unsigned long long) { return bytes_below(low, q, stride); },
             [&](int var, int cut) { return q[var] >= cut ? 3 : 1; });
-        for (const index_hit &h :
-             leaves_scan(t, leaves, [outside](unsigned long long bits) { return !(bits & outside); })) {
+        for (const index_hit &h : leaves_scan(t, leaves, {outside, 0})) {
             if (!bytes_below(h.row, q, stride)) continue;
             const biterm *o = t->gens[*h.slot];
             if (o->pos > best && o->pos < limit && (!row_wide(h.row, stride) || mterm_divides(m, o->lead))) {
@@ -1091,8 +1172,10 @@ struct bpair {
     int flag;
 };
 
+using pair_list = std::vector<bpair, huge_allocator<bpair>>;
+
 struct BPL {
-    std::vector<bpair> M0, M1, P;
+    pair_list M0, M1, P;
     int mindeg = 0;   /* degree of the pairs in M0 and M1 (or of the last ones used) */
 };
 
@@ -1132,7 +1215,7 @@ static void bpl_insert(BPL *L, const bpair &p)
 
 static void bpl_refill(BPL *L)
 {
-    std::vector<bpair> &P = L->P;
+    pair_list &P = L->P;
     if (P.empty()) return;
     int d = L->mindeg;
     int best = INT_MAX;
@@ -1152,9 +1235,9 @@ static void bpl_refill(BPL *L)
     L->mindeg = best;
 }
 
-static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
+static pair_list *bpl_pop_from(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair> *first = prefer_flagged ? &L->M1 : &L->M0;
+    pair_list *first = prefer_flagged ? &L->M1 : &L->M0;
     return first->empty() ? (prefer_flagged ? &L->M0 : &L->M1) : first;
 }
 
@@ -1164,7 +1247,7 @@ static std::vector<bpair> *bpl_pop_from(BPL *L, bool prefer_flagged)
  * its calls are dropped.) */
 static bpair bpl_pop(BPL *L, bool prefer_flagged)
 {
-    std::vector<bpair> *from = bpl_pop_from(L, prefer_flagged);
+    pair_list *from = bpl_pop_from(L, prefer_flagged);
     bpair p = from->back();
     from->pop_back();
     from = bpl_pop_from(L, prefer_flagged);
@@ -1316,6 +1399,7 @@ struct partner_search {
     struct found {
         unsigned long long order;   /* quotient degree, then the slot descending */
         const unsigned char *row;   /* the copy in its leaf */
+        found() = default;
         found(int degree, int slot, const unsigned char *r)
             : order((unsigned long long)degree << 32 | (0xffffffffu - (unsigned)slot)), row(r) {}
         int degree() const { return (int)(order >> 32); }
@@ -1324,6 +1408,10 @@ struct partner_search {
     std::vector<found> found_in_tree;
     std::vector<std::pair<int, int>> bounds;      /* (j, O_s,j) of the survivors of degree >= 2 */
     std::vector<std::pair<int, int>> spans;       /* their (start, length) in bounds */
+    /* The same survivors as rows (O_s,j where O_s,j > E_j, else 0), so that one row
+     * comparison settles a survivor; only while every one of them fits a byte. */
+    std::vector<unsigned char> bound_rows;
+    bool bounds_in_rows = true;
     std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
     bool dominant = false;                        /* a survivor of degree 0 divides all */
     alignas(16) unsigned char erow[256];
@@ -1345,6 +1433,23 @@ struct partner_search {
             return d;
         }
         return excess(&t->rows[i * t->stride]);
+    }
+
+    /* The lead of a row shares an indeterminate with E (the leads are coprime else). */
+    bool meets_e(const unsigned char *row) const
+    {
+#if defined(__SSE2__)
+        for (int k = 0; k < t->stride; k += 16) {
+            __m128i x = _mm_min_epu8(_mm_loadu_si128((const __m128i *)(row + k)),
+                                     _mm_load_si128((const __m128i *)(erow + k)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xffff) return true;
+        }
+        return false;
+#else
+        for (int k = 0; k < t->n; ++k)
+            if (row[k] && erow[k]) return true;
+        return false;
+#endif
     }
 
     /* The degree of (row - E)^+ on capped exponents: a lower bound for the quotient. */
@@ -1386,6 +1491,8 @@ struct partner_search {
             for (auto &b : ones)
                 if (exponent(i, b.first) >= b.second) return true;
         }
+        /* a capped byte 255 stands for an exponent above every byte bound */
+        if (bounds_in_rows) return row_reaches_some(row);
         for (auto &sp : spans) {
             bool divides = true;
             for (int k = sp.first; k < sp.first + sp.second && divides; ++k) {
@@ -1393,6 +1500,29 @@ struct partner_search {
                 divides = (wide ? t->gens[i]->lead[j] : row[j - 1]) >= bounds[k].second;
             }
             if (divides) return true;
+        }
+        return false;
+    }
+
+    /* Some row of bound_rows is at most row in every byte. */
+    bool row_reaches_some(const unsigned char *row) const
+    {
+        int stride = t->stride;
+        for (size_t at = 0; at < bound_rows.size(); at += stride) {
+            const unsigned char *b = &bound_rows[at];
+#if defined(__SSE2__)
+            int reaches = 0xffff;   /* the whole row at once: an early exit is mispredicted */
+            for (int k = 0; k < stride; k += 16) {
+                __m128i r = _mm_loadu_si128((const __m128i *)(row + k));
+                __m128i x = _mm_loadu_si128((const __m128i *)(b + k));
+                reaches &= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, x), r));
+            }
+            if (reaches == 0xffff) return true;
+#else
+            int k = 0;
+            while (k < stride && row[k] >= b[k]) ++k;
+            if (k == stride) return true;
+#endif
         }
         return false;
     }
@@ -1410,6 +1540,8 @@ struct partner_search {
         }
         if (!row_wide(row, t->stride)) {
             int start = (int)bounds.size();
+            size_t at = bound_rows.size();
+            if (degree > 1) bound_rows.resize(at + t->stride, 0);
             for (int j = 0; j < t->n; ++j) {
                 if (row[j] <= erow[j]) continue;
                 if (degree == 1) {
@@ -1417,11 +1549,13 @@ struct partner_search {
                     one_bound[j] = row[j];
                 } else {
                     bounds.push_back({j + 1, row[j]});
+                    bound_rows[at + j] = row[j];
                 }
             }
             if (degree > 1) spans.push_back({start, (int)bounds.size() - start});
             return;
         }
+        if (degree > 1) bounds_in_rows = false;
         const int *l = t->gens[i]->lead;
         const int *sup = mterm_support(l);
         if (degree == 1) {
@@ -1472,6 +1606,8 @@ static bool partner_search_begin(const biterms *t, const biterm *e)
     ps.rest.clear();
     ps.bounds.clear();
     ps.spans.clear();
+    ps.bound_rows.clear();
+    ps.bounds_in_rows = true;
     ps.ones.clear();
     ps.dominant = false;
     return true;
@@ -1482,15 +1618,42 @@ static bool candidate_before(const std::pair<int, int> &a, const std::pair<int, 
     return a.first != b.first ? a.first < b.first : a.second > b.second;
 }
 
-/* The candidates the tree walk found, in the order of the full sort, kept or dropped. */
+/* The candidates the tree walk found, in the order of the full sort, kept or dropped.
+ * Most are dropped, and a candidate can only be dropped by one of lower degree or by an
+ * equal quotient: so each degree is sifted against the survivors of the degrees below it
+ * first, and only what passes is sorted by slot (the order then matters among equals). */
 static void partner_search_select(std::vector<partner> *out)
 {
-    std::vector<partner_search::found> &found = g_search.found_in_tree;
-    std::sort(found.begin(), found.end(), [](const partner_search::found &a, const partner_search::found &b) {
-        return a.order < b.order;
-    });
-    for (auto &c : found) g_search.consider(c.slot(), c.row, c.degree(), out);
-    found.clear();
+    using found = partner_search::found;
+    std::vector<found> &all = g_search.found_in_tree;
+    static std::vector<found> by_degree, level;
+    static std::vector<int> starts;
+    int low = INT_MAX, high = 0;
+    for (const found &c : all) {
+        low = std::min(low, c.degree());
+        high = std::max(high, c.degree());
+    }
+    if (all.empty() || high - low > 255) {   /* degrees far apart: the plain sort */
+        std::sort(all.begin(), all.end(), [](const found &a, const found &b) { return a.order < b.order; });
+        for (const found &c : all) g_search.consider(c.slot(), c.row, c.degree(), out);
+        all.clear();
+        return;
+    }
+    starts.assign(high - low + 2, 0);
+    for (const found &c : all) starts[c.degree() - low + 1]++;
+    for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    if (by_degree.size() < all.size()) by_degree.resize(all.size());
+    for (const found &c : all) by_degree[starts[c.degree() - low]++] = c;
+    size_t from = 0;
+    for (int d = 0; d <= high - low; ++d) {   /* starts[d]: now the end of degree low + d */
+        level.clear();
+        for (size_t k = from; k < (size_t)starts[d]; ++k)
+            if (!g_search.dominated(by_degree[k].slot(), by_degree[k].row)) level.push_back(by_degree[k]);
+        from = starts[d];
+        std::sort(level.begin(), level.end(), [](const found &a, const found &b) { return a.order < b.order; });
+        for (const found &c : level) g_search.consider(c.slot(), c.row, c.degree(), out);
+    }
+    all.clear();
 }
 
 /* The partners of e in t in the order select_candidates gives, from the support words of
@@ -1616,10 +1779,8 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
         t, [&](const unsigned char *low, unsigned long long bits) { return (bits & ebits) && ps.excess(low) <= 1; },
         [&](int var, int cut) { return cut <= ps.erow[var] + 1 ? 3 : 1; });
     /* at most one indeterminate outside E's support, one in it */
-    for (const index_hit &h : leaves_scan(t, near, [ebits](unsigned long long b) {
-             unsigned long long outside = b & ~ebits;
-             return (b & ebits) && !(outside & (outside - 1));
-         })) {
+    for (const index_hit &h : leaves_scan(t, near, {0, ~ebits})) {
+        if (!ps.meets_e(h.row)) continue;
         int degree = ps.excess(h.row);
         if (degree <= 1 && row_wide(h.row, stride)) degree = ps.quotient_degree(*h.slot);
         if (degree <= 1) ps.found_in_tree.emplace_back(degree, *h.slot, h.row);
@@ -1638,10 +1799,8 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
             return (bits & ebits) && bytes_below(low, below, stride);
         },
         [&](int var, int cut) { return cut <= below[var] ? 3 : 1; });
-    for (const index_hit &h : leaves_scan(t, far, [ebits, banned](unsigned long long b) {
-             return (b & ebits) && !(b & banned);
-         })) {
-        if (!bytes_below(h.row, below, stride)) continue;
+    for (const index_hit &h : leaves_scan(t, far, {banned, 0})) {
+        if (!ps.meets_e(h.row) || !bytes_below(h.row, below, stride)) continue;
         int s = *h.slot, degree = row_wide(h.row, stride) ? ps.quotient_degree(s) : ps.excess(h.row);
         if (degree > 1) ps.found_in_tree.emplace_back(degree, s, h.row);
     }

@@ -30,13 +30,17 @@ struct alignas(64) index_line {
 
 /* A node of a table's lead index: an inner node sends a lead with exponent below cut at
  * x_(var+1) to node child, the others to child + 1; a leaf (child < 0) lists generator
- * slots with copies of their support bits and exponent rows, so a search reads a leaf as
- * one piece of memory. */
+ * slots with their supports and copies of their exponent rows, so a search reads a leaf as
+ * one piece of memory. The supports are held by indeterminate: for each x_(j+1) of the
+ * leaf's vars, in increasing j, a word whose bit k says whether entry k has it (one such
+ * word group per 64 entries); a search combines the few words of a leaf to settle all its
+ * entries at once instead of reading a word for each entry. */
 struct lead_node {
     int var, cut, child;
     int tried;                 /* leaf size at which no exponent split the leaf */
+    unsigned long long vars;   /* the indeterminates some entry of the leaf has had */
     std::vector<int> slots;
-    std::vector<unsigned long long> bits;   /* bits[k]: support bits of slot slots[k] */
+    std::vector<unsigned long long> words;  /* group g, var rank r: words[g * |vars| + r] */
     std::vector<index_line> rows;           /* row k: its exponents, from a line of its own */
 };
 

@@ -14,7 +14,7 @@ import random
 import sys
 from fractions import Fraction
 
-from probe_common import (run_peer, run_vemra, random_poly, vemra_poly, singular_poly,
+from probe_common import (run_peer, run_vemra, run_vemra_each, random_poly, vemra_poly, singular_poly,
                           names_of, singular_names)
 
 HEAD = """
@@ -83,7 +83,8 @@ def make_case(rng, index):
         return out
     return {"name": "o%d" % index, "n": n, "char": char, "order": order,
             "I": gens(rng.randint(0, 3)), "J": gens(rng.randint(0, 2)),
-            "elim": rng.randrange(n)}
+            "elim": sorted(rng.sample(range(n), rng.randint(1, n))),
+            "weights": [rng.randint(1, 3) for _ in range(n)] if rng.random() < 0.25 else None}
 
 
 def vemra_program(cases):
@@ -91,7 +92,8 @@ def vemra_program(cases):
     for c in cases:
         names = names_of(c["n"])
         ring = "Q" if c["char"] == 0 else "Z/(%d)" % c["char"]
-        out.append("Use R ::= %s[x[1..%d]], %s;" % (ring, c["n"], c["order"]))
+        mod = "Weights(%s)" % ", ".join(map(str, c["weights"])) if c.get("weights") else c["order"]
+        out.append("Use R ::= %s[x[1..%d]], %s;" % (ring, c["n"], mod))
         out.append("I := Ideal(%s);" % ", ".join(vemra_poly(p, names) for p in c["I"]))
         out.append("J := Ideal(%s);" % ", ".join(vemra_poly(p, names) for p in c["J"]))
         out.append('PrintLn "case %s";' % c["name"])
@@ -99,7 +101,7 @@ def vemra_program(cases):
         out.append('DumpBasis("intersection", ReducedGBasis(Intersection(I, J)));')
         out.append('DumpBasis("colon", ReducedGBasis(I : J));')
         out.append('DumpBasis("saturation", ReducedGBasis(Saturation(I, J)));')
-        out.append('DumpBasis("elim", ReducedGBasis(Elim(x[%d], I)));' % (c["elim"] + 1))
+        out.append('DumpBasis("elim", ReducedGBasis(Elim([%s], I)));' % ", ".join("x[%d]" % (i + 1) for i in c["elim"]))
         out.append('DumpBasis("syz", ReducedGBasis(Syz(I)));')
     return "\n".join(out) + "\n"
 
@@ -110,6 +112,8 @@ def singular_program(cases):
         n = c["n"]
         names = singular_names(n)
         order = {"DegRevLex": "dp", "DegLex": "Dp", "Lex": "lp"}[c["order"]]
+        if c.get("weights"):
+            order = "wp(%s)" % ",".join(map(str, c["weights"]))
         out.append("ring r = %d, (x(1..%d)), (%s, c);" % (c["char"], n, order))
         out.append("ideal I = %s;" % ",".join([singular_poly(p, names) for p in c["I"]] or ["0"]))
         out.append("ideal J = %s;" % ",".join([singular_poly(p, names) for p in c["J"]] or ["0"]))
@@ -118,7 +122,7 @@ def singular_program(cases):
         out.append('dumpbasis("intersection", std(intersect(I, J)), 0);')
         out.append('dumpbasis("colon", std(quotient(I, J)), 0);')
         out.append('dumpbasis("saturation", std(sat(I, J)[1]), 0);')
-        out.append('dumpbasis("elim", std(eliminate(I, x(%d))), 0);' % (c["elim"] + 1))
+        out.append('dumpbasis("elim", std(eliminate(I, %s)), 0);' % "*".join("x(%d)" % (i + 1) for i in c["elim"]))
         k = max(len(c["I"]), 1)
         out.append('dumpbasis("syz", std(syz(I)), %d);' % k)
         out.append("kill r;")
@@ -254,13 +258,17 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     cases = [make_case(rng, i) for i in range(count)]
-    ours = run_vemra(vemra, vemra_program(cases))
+    ours = run_vemra_each(vemra, "", cases, vemra_program)
     theirs, err = run_peer(["Singular", "-q"], singular_program(cases))
     if err:
         print("Singular:", err[:2000])
     bad = 0
     for c in cases:
         o, t = ours.get(c["name"]), theirs.get(c["name"])
+        if o == ["timeout"]:
+            print(c["name"], "vemra took more than 30 s:", c)
+            bad += 1
+            continue
         if o is None or t is None:
             print(c["name"], "no answer", o is None, t is None)
             bad += 1

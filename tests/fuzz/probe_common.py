@@ -29,6 +29,19 @@ def run_vemra(vemra, text, timeout=600):
     return by_case(out)
 
 
+def run_vemra_each(vemra, head, cases, program_of, timeout=30):
+    """Runs each case in its own vemra process (head, then program_of([case])), so that a
+    slow case is reported as 'timeout' without holding up the others."""
+    results = {}
+    for case in cases:
+        got = run_vemra(vemra, head + program_of([case]), timeout=timeout)
+        if "TIMEOUT" in got:
+            results[case["name"]] = ["timeout"]
+        else:
+            results.update(got)
+    return results
+
+
 def run_peer(argv, text, timeout=600):
     try:
         done = subprocess.run(argv, input=text, text=True, capture_output=True, timeout=timeout)

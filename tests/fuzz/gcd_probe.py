@@ -60,6 +60,26 @@ def make_case(rng, i):
         if r < 0.2:
             return {(0,) * n: rng.randint(1, k - 1 if k else 6)}
         return random_poly(rng, n, k, maxdeg, rng.randint(1, 3))
+    if n > 1 and rng.random() < 0.5:
+        # products of a few sparse factors from one small pool, often with powers: the
+        # leading terms of the two products often cancel in a sum (y - x)^2, y^2 - x^2
+        pool = []
+        u, v = rng.sample(range(n), 2)
+        d = rng.randint(1, 2)
+        for _ in range(3):
+            c = rng.choice([1, -1, 2, -2]) % k if k else rng.choice([1, -1, 2, -2])
+            e1, e2 = [0] * n, [0] * n
+            e1[u], e2[v] = d, d
+            pool.append({tuple(e1): 1, tuple(e2): c} if c else {tuple(e1): 1})
+
+        def prod():
+            sign = rng.choice([1, -1])
+            out = {(0,) * n: sign % k if k else sign}
+            for _ in range(rng.randint(1, 3)):
+                out = mul(out, rng.choice(pool), k)
+            return out
+        return {"name": "g%d" % i, "n": n, "char": char, "order": order, "weights": weights,
+                "F": prod(), "G": prod()}
     g = piece(3) or {(0,) * n: 1}
     a, b = piece(2), piece(2)
     return {"name": "g%d" % i, "n": n, "char": char, "order": order, "weights": weights,

@@ -58,7 +58,18 @@ def make_case(rng, i):
     order = rng.choice(["DegRevLex", "Lex", "Weights"])
     weights = [rng.randint(1, 3) for _ in range(n)]
     factors = []
-    for _ in range(rng.randint(1, 4)):
+    structured = char == 0 and n > 1 and rng.random() < 0.5
+    if structured:
+        # sparse factors over one pair of indeterminates, with powers: their leading terms
+        # cancel in many sums
+        u, v = rng.sample(range(n), 2)
+        d = rng.randint(1, 2)
+        for _ in range(rng.randint(1, 4)):
+            e1, e2 = [0] * n, [0] * n
+            e1[u], e2[v] = d, rng.choice([d, d, 1, 3])
+            factors.append(({tuple(e1): rng.choice([1, -1, 2]), tuple(e2): rng.choice([1, -1, -2, 3])},
+                            rng.choice([1, 1, 2, 3])))
+    for _ in range(0 if structured else rng.randint(1, 4)):
         if char == 0:
             f = random_poly(rng, n, 0, 2, rng.randint(1, 3))
         else:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Print and read back: random values (numbers, residues, polynomials, rational functions,
-vectors, ideals, modules, matrices, lists, records) in rings over Q, Z and Z/(p) with
+vectors, ideals, modules, quotients, matrices, lists, records) in rings over Q, Z and Z/(p) with
 plain, indexed and weighted indeterminates are printed by vemra, the printed text is read
 back in the same ring, and the value read must equal the value printed (and print the
 same).
@@ -74,6 +74,13 @@ def value(rng, names, char, depth=0):
         return "[%s]" % ", ".join(value(rng, names, char, depth + 1) for _ in range(rng.randint(0, 3)))
     if r < 0.9 and depth < 2:
         return "Record[A := %s, B := %s]" % (value(rng, names, char, depth + 1), value(rng, names, char, depth + 1))
+    if r < 0.92 and char != "Z":
+        # quotients: of the ring by an ideal, of a free module by a submodule
+        k = rng.randint(1, 3)
+        if rng.random() < 0.5:
+            return "R/Ideal(%s)" % ", ".join(poly(rng, names, char) for _ in range(rng.randint(1, 2)))
+        return "R^%d/Module(%s)" % (k, ", ".join(
+            "[%s]" % ", ".join(poly(rng, names, char) for _ in range(k)) for _ in range(rng.randint(1, 2))))
     if r < 0.95:
         return "%s %% %d" % (number(rng, "Z"), rng.choice([2, 3, 7, 32003]))
     return number(rng, char)

@@ -504,7 +504,9 @@ mvec *object_take_as_vector(object *obj, ring *r)
         olist_free(rows);
         return object_take_as_vector(row, r);
     }
-    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: {
+    /* every value that converts to a constant polynomial: a printed Ideal(2, 3/2) or
+       Ideal(x, 1 % 7) reads back */
+    case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD: {
         poly *f = object_take_as_poly(obj, r);
         return math_error ? nullptr : mvec_from_poly_at(f, 0, 1);
     }

@@ -174,9 +174,14 @@ mvpoly mvpoly_gcd_at_point(mvpoly a, mvpoly b, DUPZ IA, DUPZ IB, int k, const in
     DUPZfree(rem);
     DUPZ H = DUPZdiv(IB, g);
     mvpoly P = mvpoly_copy(a);
+    /* A sum whose cofactor image lost degree (the leading terms of a and b cancel, as in
+       (y - x)^2 + (y^2 - x^2)) is no image of P's factorisation: its lifting always fails,
+       and every point retried failed the same way. Another multiple of b is taken then;
+       only one can cancel. */
+    const int32_t cofactor_deg = Q->deg;
     for (;;) {
         DUPZ c = dupz_gcd(Q, g);
-        int common = c->deg > 0;
+        int common = c->deg > 0 || Q->deg < cofactor_deg;
         DUPZfree(c);
         if (!common || mv_stop()) break;
         mvpoly_add_to(&P, b);

@@ -832,14 +832,13 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     return 1;
 }
 
-enum { GB_POLL_STEPS = 64 };
-
 /* After a step or a set-aside: 1 when the reduction stops here (a single step has set a
- * term aside, or Ctrl-C). */
-static bool gb_reduce_pauses(const evector *e, long steps)
+ * term aside, or Ctrl-C).  The poll is one load, and a step over Q with a syzygy to follow
+ * can take a good part of a second, so every step looks. */
+static bool gb_reduce_pauses(const evector *e, long)
 {
     if (gb_single_step && e->pending) return true;
-    return steps % GB_POLL_STEPS == 0 && gb_poll_interrupt();
+    return gb_poll_interrupt();
 }
 
 /* --- the rest of a vector under reduction -----------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interp/convert.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/pool.h"
 
@@ -240,6 +241,23 @@ mvec *mvec_add_take(mvec *a, mvec *b, ring *r)
     }
     mvec_free(b, r);
     return a;
+}
+
+mvec *mvec_lincomb_polled(const mvec *a, const term *s, const mvec *b, const term *t, ring *r)
+{
+    int na = a ? a->ncomps : 0, nb = b ? b->ncomps : 0;
+    const mvec *longer = na >= nb ? a : b;
+    mvec *sum = mvec_alloc(std::max(na, nb));
+    for (int i = 0; i < sum->ncomps; i++) {
+        const poly *f = i < na ? a->comps[i] : nullptr, *g = i < nb ? b->comps[i] : nullptr;
+        if (f || g) sum->comps[i] = poly_lincomb_polled(f, s, g, t, r);
+        if (interrupt_pending()) {
+            mvec_free(sum, r);
+            return nullptr;
+        }
+    }
+    if (longer) sum->shifts = shift_list_ref(longer->shifts);
+    return sum;
 }
 
 void mvec_negate(mvec *v, ring *r)

@@ -70,6 +70,11 @@ mvec *mvec_add(const mvec *a, const mvec *b, ring *r);     /* longer length, its
 mvec *mvec_sub(const mvec *a, const mvec *b, ring *r);     /* same lengths; a's shifts */
 /* Destructive sum: the longer (a on a tie) receives the sum; the other is consumed. */
 mvec *mvec_add_take(mvec *a, mvec *b, ring *r);
+/* s*a + t*b as a new vector (a null s or t stands for 1, a null a or b for zero), of the
+ * longer length with the longer one's shifts (a's when equal), like mvec_add_take.  The
+ * merges poll the interrupt flag: on an interruption null comes back and a and b are as
+ * they were, so a step made of it can be given up at any moment. */
+mvec *mvec_lincomb_polled(const mvec *a, const term *s, const mvec *b, const term *t, ring *r);
 void  mvec_negate(mvec *v, ring *r);
 mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r);
 mvec *mvec_mul_term(const mvec *v, const term *t, ring *r);

@@ -5,6 +5,7 @@
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
 #include "interp/pool.h"
+#include "interp/interrupt.h"
 #include "interp/poly_value.h"
 
 /* The dummy term every merge appends behind; its next word is the merge's result. */
@@ -153,6 +154,67 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
     /* poly_copy merges nothing, so the head's tail survives it. */
     tail->next = poly_copy(p ? p : q, r);
     return poly_head.next;
+}
+
+/* s*p, one term of it: a copy of p when s is null; null when the coefficient vanishes. */
+static term *term_times(const term *p, const term *s, ring *r)
+{
+    if (!s) return term_copy(p, r);
+    coeff c;
+    r->ops.init(&c);
+    r->ops.mul(&c, p->c, s->c, r);
+    if (r->ops.is_zero(c)) {
+        r->ops.clear(&c);
+        return nullptr;
+    }
+    return term_new(c, pp_mul(p->pp, s->pp));
+}
+
+/* The next term of s*p at or after *p, advancing *p past it; null at the end. */
+static term *term_times_next(const term **p, const term *s, ring *r)
+{
+    term *t = nullptr;
+    while (*p && !t) {
+        t = term_times(*p, s, r);
+        *p = (*p)->next;
+    }
+    return t;
+}
+
+/* Terms with huge coefficients cost a large gcd each, so a few of them already take long. */
+enum { LINCOMB_POLL_TERMS = 16 };
+
+poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const term *t, ring *r)
+{
+    term head, *tail = &head;
+    head.next = nullptr;
+    term *a = term_times_next(&p, s, r), *b = term_times_next(&q, t, r);
+    for (unsigned count = 1; a || b; count++) {
+        if (count % LINCOMB_POLL_TERMS == 0 && interrupt_pending()) {
+            tail->next = nullptr;
+            poly_free(head.next, r);
+            if (a) term_free(a, r);
+            if (b) term_free(b, r);
+            return nullptr;
+        }
+        int order = !b ? 1 : !a ? 2 : term_cmp(a, b, r);
+        if (order == 1) {
+            tail = tail->next = a;
+            a = term_times_next(&p, s, r);
+        } else if (order == 2) {
+            tail = tail->next = b;
+            b = term_times_next(&q, t, r);
+        } else {
+            r->ops.add(&a->c, a->c, b->c, r);
+            term_free(b, r);
+            if (r->ops.is_zero(a->c)) term_free(a, r);
+            else tail = tail->next = a;
+            a = term_times_next(&p, s, r);
+            b = term_times_next(&q, t, r);
+        }
+    }
+    tail->next = nullptr;
+    return head.next;
 }
 
 /* The shifted merge of p with m*q or -(m*q): q's terms are shifted (and, for the

@@ -64,6 +64,11 @@ poly *poly_sub_take(poly *f, poly *g, ring *r);                 /* f - g, takes 
  * they are: the caller has scaled them. */
 poly *poly_add_pp_mul_inplace(poly *p, const int *m, poly *q, ring *r);
 poly *poly_sub_pp_mul_inplace(poly *p, const int *m, poly *q, ring *r);
+/* s*p + t*q as a new polynomial (a null s or t stands for 1), polling the interrupt flag
+ * every few terms: on an interruption the partial result is freed and null comes back, so
+ * a zero result and an interruption are told apart by interrupt_pending().  p and q are
+ * left as they are; products of coefficients that vanish leave no term. */
+poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const term *t, ring *r);
 poly *poly_insert_term(poly *p, term *t, ring *r);              /* takes t */
 poly *poly_insert_terms(poly *p, poly *q, ring *r);             /* moves p's terms into q */
 poly *poly_sort_inplace(poly **p, ring *from, ring *to);        /* re-sorted under to */

@@ -74,14 +74,8 @@ static object *bi_concat(node *call, ring *r)
 {
     std::vector<object *> values;
     if (object *error = args_eval_all(call, r, values)) return error;
-    if (values.empty()) return object_new_list(olist_new(0));
-    object *joined = values[0];
-    for (size_t i = 1; i < values.size() && joined->type != OBJ_ERROR; i++) {
-        object *next = ops_concat(joined, values[i]);
-        object_release(joined);
-        joined = next;
-    }
-    for (size_t i = 1; i < values.size(); i++) object_release(values[i]);
+    object *joined = ops_concat(values.data(), (int)values.size());
+    for (object *value : values) object_release(value);
     return joined;
 }
 

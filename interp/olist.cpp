@@ -1,6 +1,7 @@
 // Object lists: counted arrays of value references behind LIST and MAT values.
 #include "interp/olist.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "algebra/mvec.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/pool.h"
 
@@ -31,6 +33,8 @@ static void olist_block_free(olist *list)
 
 /* Larger lists than this cannot be addressed by a signed 32-bit count in one block. */
 enum { OLIST_MAX = 536870910 };
+/* Slots cleared between two looks at the interrupt flag. */
+enum { OLIST_CLEAR_STEP = 1 << 20 };
 
 olist *olist_new(int n)
 {
@@ -46,7 +50,15 @@ olist *olist_new(int n)
         return nullptr;
     }
     list->count = list->capacity = n;
-    for (int i = 0; i < n; i++) list->items[i] = nullptr;
+    /* clearing a block of millions of slots faults in every page of it: polled */
+    for (int i = 0; i < n; i += OLIST_CLEAR_STEP) {
+        if (i > 0 && interrupt_pending()) {
+            olist_block_free(list);
+            math_error_interrupted();
+            return nullptr;
+        }
+        std::fill(list->items + i, list->items + std::min(n, i + OLIST_CLEAR_STEP), nullptr);
+    }
     return list;
 }
 

@@ -21,7 +21,8 @@ struct olist {
 };
 
 /* --- creation and release ---------------------------------------------------------- */
-olist  *olist_new(int n);               /* n null slots; null and TOO_BIG when too large */
+olist  *olist_new(int n);               /* n null slots; null and TOO_BIG when too large, or
+                                           INTERRUPTED while millions of slots are cleared */
 void    olist_free(olist *list);        /* releases the elements; null is ignored */
 olist  *olist_copy(const olist *list);  /* elements shared */
 olist  *olist_fill(int n, object *obj); /* n references to obj */

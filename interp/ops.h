@@ -71,7 +71,8 @@ object   *ops_head(object *list);               /* first entry; BAD_PARAMS, CANN
 object   *ops_tail(object *list);               /* entries 2..n, shared */
 object   *ops_append(object *list, object *item);   /* EXPECTED_LIST */
 object   *ops_remove(object *list, int i);      /* EXPECTED_LIST, INDEX_NEG, INDEX_TOO_BIG */
-object   *ops_concat(object *a, object *b);     /* texts joined, or both as lists joined */
+/* The n values joined: texts into one text, else all as lists into one list (polled). */
+object   *ops_concat(object *const *values, int n);
 object   *ops_component(object *x, int i);      /* entry i, 1 <= i <= ops_len(x) */
 int       ops_len(object *x);
 long long ops_size(object *x);                  /* storage measure; may exceed an INT */

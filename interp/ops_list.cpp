@@ -2,9 +2,11 @@
 // lengths, storage sizes and membership.
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/named_list.h"
 #include "interp/olist.h"
 #include "interp/ops.h"
@@ -61,22 +63,58 @@ object *ops_remove(object *list, int i)
 
 /* --- joining -------------------------------------------------------------------------- */
 
-object *ops_concat(object *a, object *b)
+/* Lists and matrices lend their items where they stand (a copy first would take a
+ * reference to each item twice); anything else is converted into a list of its own. */
+static const olist *concat_part(object *value, olist **made)
 {
-    if (a->type == OBJ_STRING) {
-        if (b->type != OBJ_STRING) return error_by_name("BAD_PARAMS");
-        char *joined = string_concat((const char *)a->value, (const char *)b->value);
-        return joined ? object_new_string(joined) : error_by_name("TOO_BIG");
+    if (value->type == OBJ_LIST || value->type == OBJ_MAT) return list_of(value);
+    *made = object_take_as_olist(object_ref(value));
+    return *made;
+}
+
+/* Items joined per poll: taking a reference touches each item, a cache miss apiece. */
+enum { CONCAT_POLL_ITEMS = 4096 };
+
+static object *concat_lists(object *const *values, int n)
+{
+    std::vector<olist *> made(n, nullptr);
+    std::vector<const olist *> parts(n, nullptr);
+    long long total = 0;
+    for (int i = 0; i < n && !math_error; i++) {
+        parts[i] = concat_part(values[i], &made[i]);
+        if (parts[i]) total += parts[i]->count;
     }
-    olist *first = object_take_as_olist(object_ref(a));
-    if (math_error) return math_error_take();
-    olist *second = object_take_as_olist(object_ref(b));
-    if (math_error) {
-        olist_free(first);
-        return math_error_take();
-    }
-    olist *both = olist_concat(first, second);
+    olist *both = nullptr;
+    if (!math_error && total > INT_MAX) math_error_set(error_by_name("TOO_BIG"));
+    else if (!math_error) both = olist_new((int)total);
+    int k = 0;
+    for (int i = 0; both && i < n; i++)
+        for (int j = 0; both && j < parts[i]->count; j++, k++) {
+            if (k % CONCAT_POLL_ITEMS == 0 && interrupt_pending()) {
+                olist_free(both);   /* the slots not yet filled are null */
+                both = nullptr;
+                math_error_interrupted();
+                break;
+            }
+            both->items[k] = object_ref(parts[i]->items[j]);
+        }
+    for (olist *list : made) olist_free(list);
     return both ? object_new_list(both) : math_error_take();
+}
+
+object *ops_concat(object *const *values, int n)
+{
+    if (n == 0) return object_new_list(olist_new(0));
+    if (n == 1) return object_ref(values[0]);   /* one value of any type is its own join */
+    if (values[0]->type != OBJ_STRING) return concat_lists(values, n);
+    char *text = string_dup((const char *)values[0]->value);
+    for (int i = 1; i < n; i++) {
+        char *joined = values[i]->type == OBJ_STRING ? string_concat(text, (const char *)values[i]->value) : nullptr;
+        string_free(text);
+        if (!joined) return error_by_name(values[i]->type == OBJ_STRING ? "TOO_BIG" : "BAD_PARAMS");
+        text = joined;
+    }
+    return object_new_string(text);
 }
 
 /* --- components ----------------------------------------------------------------------- */

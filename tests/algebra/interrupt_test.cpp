@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "algebra/mvec.h"
 #include "interp/interrupt.h"
 
 /* The interrupt flag is set from another thread after a delay, as the signal handler
@@ -133,6 +134,54 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
 
     subst_free(s, r);
     for (poly *p : {sum, f, g, image_of}) poly_free(p, r);
+}
+
+/* s*p + t*q, the step of a reduction that must be given up whole: the merge stops at a
+ * pending interruption, frees what it made and leaves its arguments alone.  Without one it
+ * agrees with the products and the sum, cancelling terms and vanishing products (Z/(6))
+ * dropped. */
+TEST_F(Interrupted, linear_combinations_agree_with_sums_and_give_up_whole)
+{
+    struct lincomb_case { const char *name; int char_code; long cs, ct; };
+    const lincomb_case cases[] = {
+        {"over Q",             CHAR_Q, 3, -2},
+        {"cancelling over Q",  CHAR_Q, 1, -1},
+        {"vanishing over Z/6", 6, 2, 3},
+    };
+    for (const lincomb_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scoped_ring r(test_ring(c.char_code, "xyzt"));
+        poly *p = dense(r, 6, 1), *q = dense(r, 5, 1), *x = mk(r, {{1, {1, 0, 0, 0}}});
+        q = poly_mul_term_inplace(q, x, r);
+        term *s = mk(r, {{c.cs, {0, 1, 0, 0}}}), *t = mk(r, {{c.ct, {0, 2, 0, 0}}});
+        poly *sp = poly_drop_zero_coeffs(poly_mul_term(p, s, r), r);
+        poly *tq = poly_drop_zero_coeffs(poly_mul_term(q, t, r), r);
+        poly *expected = poly_add_inplace(sp, tq, r);
+        const std::string p_text = show(p, r), q_text = show(q, r);
+        poly *got = poly_lincomb_polled(p, s, q, t, r);
+        EXPECT_EQ(show(got, r), show(expected, r));
+        poly_free(got, r);
+        got = poly_lincomb_polled(p, nullptr, q, t, r);
+        poly *unit = poly_drop_zero_coeffs(poly_mul_term(q, t, r), r);
+        unit = poly_add_inplace(poly_copy(p, r), unit, r);
+        EXPECT_EQ(show(got, r), show(unit, r));
+        poly_free(got, r);
+        poly_free(unit, r);
+
+        interrupt_flag = 1;
+        EXPECT_EQ(poly_lincomb_polled(p, s, q, t, r), nullptr);
+        mvec *a = mvec_from_poly_at(poly_copy(p, r), 1, 2), *b = mvec_from_poly_at(poly_copy(q, r), 0, 3);
+        EXPECT_EQ(mvec_lincomb_polled(a, s, b, t, r), nullptr);
+        interrupt_flag = 0;
+        EXPECT_EQ(show(p, r), p_text);
+        EXPECT_EQ(show(q, r), q_text);
+        mvec *sum = mvec_lincomb_polled(a, s, b, t, r);
+        ASSERT_NE(sum, nullptr);
+        EXPECT_EQ(sum->ncomps, 3);
+        EXPECT_EQ(show(sum->comps[1], r), show(sp = poly_drop_zero_coeffs(poly_mul_term(p, s, r), r), r));
+        for (mvec *v : {a, b, sum}) mvec_free(v, r);
+        for (poly *f : {p, q, x, expected, sp, (poly *)s, (poly *)t}) poly_free(f, r);
+    }
 }
 
 /* --- decimal digits ----------------------------------------------------------------------- */

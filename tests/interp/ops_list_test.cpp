@@ -135,7 +135,8 @@ TEST_F(OpsList, concat_joins_texts_or_lists_and_leaves_operands_alone)
         SCOPED_TRACE(c.name);
         object *a = c.a(), *b = c.b();
         object *keep = object_ref(a);   /* a shared operand must not be consumed */
-        EXPECT_EQ(take_shown(ops_concat(a, b)), c.expected);
+        object *pair[] = {a, b};
+        EXPECT_EQ(take_shown(ops_concat(pair, 2)), c.expected);
         object_release(math_error_take());
         EXPECT_EQ(a->refcount, 2);
         EXPECT_EQ(b->refcount, 1);

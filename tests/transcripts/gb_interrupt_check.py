@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Ctrl-C during GB_DoAll: INTERRUPTED, the session goes on, and a second GB_DoAll on the same
-ideal ends with the basis and statistics of an uninterrupted computation.
+ideal ends with the basis and statistics of an uninterrupted computation.  The same for a
+module whose syzygies are tracked over Q, interrupted again and again: there a reduction
+step is long (the syzygy sums carry large coefficients) and is given up in the middle.
 
 Usage: gb_interrupt_check.py VEMRA
 """
@@ -39,6 +41,50 @@ def read_until(proc, marker, seconds):
     return text
 
 
+# Syzygies of four vectors of Q[x,y,z]^2 (the syzygy-tracking slots): about a second.
+SYZ_SETUP = """Use R ::= Q[x,y,z], PosTo;
+M := Cast([Vector(-7417*x*y^2, -2818*z), Vector(7270*y^2*z^2 - 3675*y^2, 4181*x^2*y^2*z + 5908*x*z^2),
+  Vector(8121*x*z + 1973*x*y^2 - 3271*x^2*y, -9571*x*y^2*z^2), Vector(8292, 1712*x*y^2*z^2)], MODULE);
+S := Cast(M.Gens, MODULE); S.KFL := [45,8,15,44,16,9,11,20,21,25,27,19,0,39,43];
+T := Cast(M.Gens, MODULE); T.KFL := S.KFL;
+PrintLn "computing";
+"""
+
+
+def check_syzygies(vemra, env):
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    proc.stdin.write(SYZ_SETUP.encode())
+    proc.stdin.flush()
+    out = read_until(proc, b"computing", 30)
+    interrupted = 0
+    for round in range(8):
+        proc.stdin.write(b'N := GB_DoAll(S); PrintLn "round";\n')
+        proc.stdin.flush()
+        time.sleep(0.05 + 0.04 * round)
+        proc.send_signal(signal.SIGINT)
+        answer = read_until(proc, b"round", 120)
+        interrupted += answer.count(b"ERROR: Interrupted")
+        out += answer
+    rest_in = b"N := GB_DoAll(S);\nN := GB_DoAll(T);\nS.GBasis = T.GBasis;\nS.Syz.Gens = T.Syz.Gens;\nS.Stats = T.Stats;\n"
+    try:
+        rest, _ = proc.communicate(rest_in, timeout=600)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return ["syzygies: the session did not end"]
+    text = (out + rest).decode(errors="replace")
+    lines = [l for l in text.splitlines() if l and not l.startswith("---")]
+    problems = []
+    if interrupted == 0:
+        problems.append("syzygies: GB_DoAll was never interrupted")
+    if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
+        problems.append("syzygies: the resumed computation differs from the uninterrupted one")
+    if proc.returncode != 0:
+        problems.append("syzygies: exit status %d" % proc.returncode)
+    if problems:
+        problems[-1] += "\n--- output:\n" + text[-3000:]
+    return problems
+
+
 def main(vemra):
     env = dict(os.environ)
     env.pop("VEMRA_PACKAGES", None)
@@ -72,7 +118,10 @@ def main(vemra):
     if proc.returncode != 0:
         problems.append("exit status %d" % proc.returncode)
     if problems:
-        sys.exit("; ".join(problems) + "\n--- output:\n" + text)
+        problems[-1] += "\n--- output:\n" + text
+    problems += check_syzygies(vemra, env)
+    if problems:
+        sys.exit("; ".join(problems))
 
 
 if __name__ == "__main__":

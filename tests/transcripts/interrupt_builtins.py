@@ -23,6 +23,9 @@ CASES = [
      "V := 1..(2^24);", 1.0),
     ("list comprehension",   "L := 1..(2^22);",
      "V := [I^2 | I In L];", 1.0),
+    # joined two by two, each join copied the list so far, and none polled
+    ("concatenation",        "L := 1..(2^22);",
+     "V := Concat(L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L);", 1.0),
     ("printing Fact(10^7)",  "F := Fact(10^7);",
      "F;", 2.0),
     # the factoriser over Z/(p) gives up on the interruption: it said "Too big"

@@ -1091,7 +1091,7 @@ static int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reduc
     return reduced;
 }
 
-/* The same over Q, fraction-free.  A step by a rule whose integer form has leading
+/* The same over Q, fraction-free (no syzygy to follow: see gb_reduce_loop_fast).  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
 static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules)
@@ -1110,9 +1110,6 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
     gb_rest<gb_int_sum> rest;
     gb_rest_init(rest, e->value, R, &Z);
-    gb_syz_follow syz;
-    gb_syz_follow_init(syz, M, e);
-    mpq_ptr multiplier = syz.on ? bigrat_new() : nullptr;
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
@@ -1121,12 +1118,6 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
             const ev_flat *f = gb_rule_tail(r, R);
             gb_rest_fit(rest, f, r->rule);
             mpz_ptr a = (mpz_ptr)t->c;
-            if (multiplier) {   /* the rational step's multiplier -(scale * a) / (rule's lc) */
-                mpq_set_z(multiplier, a);
-                mpq_mul(multiplier, multiplier, scale);
-                mpq_div(multiplier, multiplier, (mpq_srcptr)r->rule->lt->c);
-                mpq_neg(multiplier, multiplier);
-            }
             mpz_gcd(g, a, f->lead);
             mpz_divexact(a, a, g);
             mpz_divexact(b, f->lead, g);
@@ -1151,10 +1142,6 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
                 poly *product = gb_mul_flat(f, c, t->pp, times_a, &Z, &length);
                 gb_rest_add(rest, c, product, length);
             }
-            if (multiplier && !gb_failed()) {
-                term step = {(coeff)multiplier, t->pp, nullptr};
-                gb_syz_follow_add(syz, r->rule, &step);
-            }
             term_free(t, &Z);
             if (gb_failed()) break;
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
@@ -1175,8 +1162,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
     }
     gb_rest_take(rest, e->value);
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
-    gb_syz_follow_take(syz, e);
-    bigrat_free(multiplier);
+
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
     return reduced;
@@ -1695,6 +1681,9 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     const mvec *v = e->value ? e->value : e->tail;
     int step = M->strategy[GB_ROLE_REDUCE_STEP];
     if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || (step != 10 && step != 11) || !v) return -1;
+    /* Over Q a followed syzygy is rational and huge: its sums are the cost, and the general
+     * step makes each one in a pass that polls and can be given up. */
+    if (step == 11 && e->flag == 1 && R->char_code == CHAR_Q) return -1;
     if (gb_single_step && e->pending) return 0;
     int pos = 0;
     term *t = ev_pop_lt(e, &pos, R);

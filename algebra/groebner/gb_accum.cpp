@@ -1162,7 +1162,6 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
     }
     gb_rest_take(rest, e->value);
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
-
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
     return reduced;

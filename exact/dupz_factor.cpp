@@ -1,6 +1,7 @@
 // Univariate factorisation over Z: the result record, the driver, small roots and
 // the factorisation of one squarefree part.
 #include "exact/dupz_factor.h"
+#include "exact/poll.h"
 
 #include <cstdlib>
 
@@ -56,12 +57,36 @@ int DUPZfactors_count(DUPZfactors r)
 /* ---------------------------------------------------------------------------------- */
 /* Small roots                                                                          */
 
-void DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
+/* Whether i may be a root of g: an integer root divides the constant term, and g(i) is 0
+ * modulo a prime.  Asked first because Horner's rule on the integers is quadratic in the
+ * degree (x^(10^7) + 1 took hours); the exact value is then computed only for an actual
+ * root.  -1 when the poll asks to stop. */
+static int small_root_possible(DUPZ g, long i)
+{
+    if (i != 0 && mpz_sgn(g->coeffs[0]) != 0 && !mpz_divisible_ui_p(g->coeffs[0], (unsigned long)(i < 0 ? -i : i)))
+        return 0;
+    const unsigned long p = 4294967291UL;   /* the largest prime below 2^32 */
+    unsigned long a = i < 0 ? p - (unsigned long)(-i) : (unsigned long)i, v = 0;
+    for (long k = g->deg; k >= 0; k--) {
+        if ((k & 0xffff) == 0 && ExactPoll()) return -1;
+        v = (unsigned long)(((unsigned __int128)v * a + mpz_fdiv_ui(g->coeffs[k], p)) % p);
+    }
+    return v == 0;
+}
+
+int DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
 {
     mpz_t value;
     mpz_init(value);
     DUPZ linear = DUPZnew(1), rem = DUPZnew(0);
+    int stopped = 0;
     for (long i = -10; i <= 10 && g->deg > 0; i++) {
+        int possible = small_root_possible(g, i);
+        if (possible < 0) {
+            stopped = 1;
+            break;
+        }
+        if (!possible) continue;
         DUPZeval_small(value, g, i);
         if (mpz_sgn(value) != 0) continue;
         mpz_set_si(linear->coeffs[0], -i);
@@ -73,6 +98,7 @@ void DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
     DUPZfree(linear);
     DUPZfree(rem);
     mpz_clear(value);
+    return !stopped;
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -101,11 +127,11 @@ int DUPZfactor_squarefree(DUPZfactors result, DUPZ s)
     DUPZfactors_set_reversed(result, 0);
     if (s->deg == 1) { DUPZfactors_add(result, s); return 1; }
     DUPZ g = DUPZcopy(s);
-    DUPZfactor_small_roots(result, g);
+    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(g); return 0; }
     if (constant_left(result, g)) { DUPZfree(g); return 1; }
     DUPZreverse(g);                       /* the roots 1/i of s */
     DUPZfactors_set_reversed(result, 1);
-    DUPZfactor_small_roots(result, g);
+    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(g); DUPZfactors_set_reversed(result, 0); return 0; }
     if (constant_left(result, g)) { DUPZfree(g); DUPZfactors_set_reversed(result, 0); return 1; }
     /* keep the orientation with the smaller leading coefficient: lower precision */
     if (mpz_sizeinbase(g->coeffs[g->deg], 2) > mpz_sizeinbase(g->coeffs[0], 2)) {

@@ -38,8 +38,9 @@ int DUPZfactors_count(DUPZfactors r);                      /* sum of the multipl
 /* Appends the irreducible factors of the squarefree primitive s with the current
  * multiplicity. 0 after a reported failure, else 1. */
 int DUPZfactor_squarefree(DUPZfactors result, DUPZ s);
-/* Divides the roots -10..10 (in this order) out of the squarefree g, appending x - i. */
-void DUPZfactor_small_roots(DUPZfactors result, DUPZ g);
+/* Divides the roots -10..10 (in this order) out of the squarefree g, appending x - i; 0
+ * when the poll stopped it, else 1. */
+int DUPZfactor_small_roots(DUPZfactors result, DUPZ g);
 
 /* --- bounds -------------------------------------------------------------------------- */
 /* Natural logarithms of the bounds on the coefficients of a factor of degree <= d. */

@@ -98,16 +98,10 @@ static int expected_size(const std::string &folder)
     return -1;
 }
 
-/* Singular's std on the same input: its own timers (real and CPU), in seconds; -1 when it
- * cannot run.  On a busy machine the CPU times compare better than the real ones. */
-static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code, double *cpu)
+/* Runs a Singular script that prints its real and CPU milliseconds: those in seconds, -1
+ * when it cannot run. */
+static double singular_timed(const std::string &script, double *cpu)
 {
-    std::string script = "system(\"--ticks-per-sec\",1000);\nring r=" +
-                         std::to_string(char_code == CHAR_Q ? 0 : char_code) + ",(";
-    for (int i = 1; i <= n; i++) script += (i > 1 ? ",x" : "x") + std::to_string(i);
-    script += "),dp;\nideal i=";
-    for (size_t k = 0; k < polys.size(); k++) script += (k ? "," : "") + polys[k];
-    script += ";\nint t=rtimer; int c=timer; ideal j=std(i); print(rtimer-t); print(timer-c);\nquit;\n";
     char name[] = "/tmp/gb_bench_XXXXXX";
     int fd = mkstemp(name);
     if (fd < 0) return -1;
@@ -124,6 +118,19 @@ static double singular_seconds(const std::vector<std::string> &polys, int n, int
     std::remove(name);
     *cpu = cpu_ms < 0 ? -1 : cpu_ms / 1000.0;
     return ms < 0 ? -1 : ms / 1000.0;
+}
+
+/* Singular's std on the same input: its own timers (real and CPU), in seconds; -1 when it
+ * cannot run.  On a busy machine the CPU times compare better than the real ones. */
+static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code, double *cpu)
+{
+    std::string script = "system(\"--ticks-per-sec\",1000);\nring r=" +
+                         std::to_string(char_code == CHAR_Q ? 0 : char_code) + ",(";
+    for (int i = 1; i <= n; i++) script += (i > 1 ? ",x" : "x") + std::to_string(i);
+    script += "),dp;\nideal i=";
+    for (size_t k = 0; k < polys.size(); k++) script += (k ? "," : "") + polys[k];
+    script += ";\nint t=rtimer; int c=timer; ideal j=std(i); print(rtimer-t); print(timer-c);\nquit;\n";
+    return singular_timed(script, cpu);
 }
 
 static void gb_standard(benchmark::State &state, const char *name)
@@ -211,22 +218,7 @@ static double singular_module_seconds(bool pos_first, double *cpu)
         script += "]";
     }
     script += ";\nint t=rtimer; int c=timer; module j=std(m); print(rtimer-t); print(timer-c);\nquit;\n";
-    char name[] = "/tmp/gb_bench_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return -1;
-    FILE *f = fdopen(fd, "w");
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    std::string command = std::string("Singular -q ") + name + " 2>/dev/null";
-    FILE *out = popen(command.c_str(), "r");
-    double ms = -1, cpu_ms = -1;
-    if (out) {
-        if (std::fscanf(out, "%lf %lf", &ms, &cpu_ms) != 2) ms = cpu_ms = -1;
-        pclose(out);
-    }
-    std::remove(name);
-    *cpu = cpu_ms < 0 ? -1 : cpu_ms / 1000.0;
-    return ms < 0 ? -1 : ms / 1000.0;
+    return singular_timed(script, cpu);
 }
 
 static void gb_module(benchmark::State &state, bool pos_first, int expected)

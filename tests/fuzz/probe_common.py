@@ -11,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "transcripts"))
 sys.path.insert(0, os.path.join(HERE, "..", "algebra", "data"))
 from library_singular import DUMP_POLY, Reader, coeff  # noqa: E402,F401
+from hilbert_singular import mul, one_minus, product, trim  # noqa: E402,F401
 
 
 def run_vemra(vemra, text, timeout=600):
@@ -112,32 +113,6 @@ def singular_names(n):
 
 
 # --- polynomials in t as coefficient lists, constant first ---
-
-def mul(a, b):
-    out = [0] * (len(a) + len(b) - 1)
-    for i, x in enumerate(a):
-        for j, y in enumerate(b):
-            out[i + j] += x * y
-    return out
-
-
-def trim(a):
-    a = list(a)
-    while a and a[-1] == 0:
-        a.pop()
-    return a
-
-
-def one_minus(w):
-    return [1] + [0] * (w - 1) + [-1]
-
-
-def product(weights):
-    out = [1]
-    for w in weights:
-        out = mul(out, one_minus(w))
-    return out
-
 
 def same_series(num1, w1, num2, w2):
     """num1 / prod(1 - t^w1) == num2 / prod(1 - t^w2) (cross-multiplied)."""

@@ -404,7 +404,6 @@ static gb_reducer_cache &gb_reducers_collect(const module_rec *M)
     } else if (cache.count < rules->count) {
         gb_reducers_append(cache, cache.count ? cache.last->next : rules->first);
     }
-    if (cache.items.empty()) cache.items.resize(1);
     return cache;
 }
 

@@ -110,7 +110,11 @@ static object *bi_gb_init(node *call, ring *r)
     object *error = nullptr, *x = module_arg(call, r, &error);
     if (!x) return error;
     module_rec *M = record_of(x);
-    if (gb_check_runnable(M)) gb_call_start(M);
+    if (gb_check_runnable(M)) {
+        gb_run_enter(M);
+        gb_call_start(M);
+        gb_run_leave();
+    }
     return result_or_error(x, object_ref(null_object));
 }
 

@@ -41,6 +41,8 @@ object *def_package(node *call, ring *r);
 object *def_alias_cmd(node *call, ring *r);
 object *def_alias_in(node *call, ring *r);
 object *def_source(node *call, ring *r);
+int     source_nesting_level(void);   /* for a statement cut short (statement_marks) */
+void    source_nesting_restore(int level);
 object *def_using(node *call, ring *r);
 object *def_destroy(node *call, ring *r);
 object *def_clear(node *call, ring *r);

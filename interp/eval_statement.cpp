@@ -1,5 +1,6 @@
 // Statement evaluator: the statement dispatch, blocks, conditionals, loops, Catch, Return, Quit.
 #include <cstring>
+#include <new>
 
 #include "algebra/ring.h"
 #include "interp/builtins.h"
@@ -16,6 +17,7 @@
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/panel.h"
+#include "interp/statement_marks.h"
 #include "interp/strings.h"
 #include "interp/timeutil.h"
 #include "interp/toplevel.h"
@@ -97,7 +99,7 @@ void err_record_statement(void)
     written_form = nullptr;
 }
 
-object *eval_statement(node *statement)
+static object *statement_run(node *statement)
 {
     /* The empty statement is nobody's writing: an interruption there names the statement
        around it. */
@@ -127,6 +129,34 @@ object *eval_statement(node *statement)
     object *result = run_handler(statement);
     if (result->type == OBJ_ERROR) err_record_statement();
     return result;
+}
+
+/* The statement's context for NO_MEMORY; none when even its copy cannot be had. */
+static void record_statement_if_possible(node *statement)
+{
+    eval_set_running_statement(statement);
+    try {
+        err_record_statement();
+    } catch (const std::bad_alloc &) {
+        err_statement = nullptr;
+    }
+}
+
+/* Memory that ran out anywhere inside ends the statement with NO_MEMORY (see
+   interp/statement_marks.h): the nearest statement catches it, and its own caller goes
+   on as after any other error. */
+object *eval_statement(node *statement)
+{
+    statement_marks marks;
+    statement_marks_take(&marks);
+    try {
+        return statement_run(statement);
+    } catch (const std::bad_alloc &) {
+        statement_marks_restore(&marks);
+        object *error = error_no_memory();
+        record_statement_if_possible(statement);
+        return error;
+    }
 }
 
 object *eval_statement_in_ring(node *statement, ring *r)

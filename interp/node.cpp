@@ -7,6 +7,7 @@
 #include "interp/strings.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 int atom_nbs, atom_list, atom_noindent, atom_bind, atom_string, atom_false, atom_true;
@@ -173,7 +174,11 @@ void node_free_tree(node *n)
     static std::vector<node *> waiting;
     static bool freeing = false;
     if (freeing) {
-        waiting.push_back(n);
+        /* No room to queue it: it is left allocated (a release must not fail) */
+        try {
+            waiting.push_back(n);
+        } catch (const std::bad_alloc &) {
+        }
         return;
     }
     freeing = true;

@@ -2,6 +2,7 @@
 #include "interp/object.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "algebra/bignum.h"
@@ -233,7 +234,11 @@ void object_free(object *obj)
         return;
     }
     if (freeing) {
-        waiting.push_back(obj);
+        /* No room to queue it: it is left allocated (a release must not fail) */
+        try {
+            waiting.push_back(obj);
+        } catch (const std::bad_alloc &) {
+        }
         return;
     }
     freeing = true;

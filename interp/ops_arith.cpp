@@ -89,6 +89,8 @@ int ops_nesting_enter(void)
 }
 
 void ops_nesting_leave(void) { nesting--; }
+int  ops_nesting_level(void) { return nesting; }
+void ops_nesting_restore(int level) { nesting = level; }
 
 object *ops_nesting_error(void) { return error_with_detail("TOO_BIG", "(nesting of values)"); }
 

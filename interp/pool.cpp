@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -124,20 +125,24 @@ static void *spare_or_heap(size_t size)
 
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
+int  rum_bulk_level(void) { return rum_bulk_depth; }
+void rum_bulk_restore(int level) { rum_bulk_depth = level; }
 
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
+/* A refusal unwinds to the statement being run, which ends with an ERROR value: the
+ * session goes on (GNU MP's frames, which call these, unwind as well). */
 void *mem_malloc(size_t size)
 {
     void *block = std::malloc(size ? size : 1);
-    if (!block) std::abort();
+    if (!block) throw std::bad_alloc();
     return block;
 }
 
 void *mem_calloc(size_t count, size_t size, const char *)
 {
     void *block = std::calloc(count ? count : 1, size ? size : 1);
-    if (!block) std::abort();
+    if (!block) throw std::bad_alloc();
     return block;
 }
 
@@ -151,7 +156,7 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
         return moved;
     }
     void *grown = std::realloc(block, new_size ? new_size : 1);
-    if (!grown) std::abort();
+    if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
     return grown;
 }
 
@@ -195,11 +200,16 @@ void rum_init(void)
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
 }
 
-/* Pushes count fresh heap blocks of size into its class (through rum_free, which keeps
-   the route flag right). */
+/* Pushes up to count fresh heap blocks of size into its class (through rum_free, which
+   keeps the route flag right).  Memory that runs short ends it early, without failing:
+   a take from an empty class asks the heap itself, and that one may fail. */
 static void rum_preload(size_t size, int count)
 {
-    for (int i = 0; i < count; i++) rum_free(size, mem_malloc(size));
+    for (int i = 0; i < count; i++) {
+        void *block = std::malloc(size ? size : 1);
+        if (!block) return;
+        rum_free(size, block);
+    }
 }
 
 /* Brings an empty class up to count blocks: its spare slab blocks first, then new slab

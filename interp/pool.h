@@ -86,6 +86,10 @@ inline void rum_free(size_t size, void *block)
 enum { RUM_BULK_BLOCKS = 16384 };   /* results of more terms than this are worth bulk mode */
 void rum_bulk_begin(void);
 void rum_bulk_end(void);
+/* The nesting of bulk mode, and its return to an earlier one: for a statement whose
+   computation was abandoned between a begin and its end. */
+int  rum_bulk_level(void);
+void rum_bulk_restore(int level);
 int  rum_is_slab_block(const void *block);   /* tests and diagnostics */
 
 /* --- queries (tests and diagnostics) -------------------------------------------- */
@@ -93,7 +97,9 @@ int rum_class_blocks(size_t size);    /* idle blocks on the stack of the class, 
 int rum_class_capacity(size_t size);  /* slots of the class stack, 0 when unconfigured */
 int rum_route_flag(size_t size);      /* the route flag, RUM_UNCONFIGURED beyond the table */
 
-/* --- guarded heap wrappers: a null result of the system allocator aborts ----- */
+/* --- guarded heap wrappers: a refusal of the system allocator throws std::bad_alloc --
+ * (the realloc leaves the block as it was).  The statement being run catches it and ends
+ * with the ERROR NO_MEMORY. */
 void *mem_malloc(size_t size);
 void *mem_calloc(size_t count, size_t size, const char *type_tag);
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *type_tag);

@@ -61,6 +61,9 @@ static device *source_device(node *arg, ring *r, object **error)
 enum { SOURCE_MAX_DEPTH = 100 };
 static int source_depth = 0;
 
+int  source_nesting_level(void) { return source_depth; }
+void source_nesting_restore(int level) { source_depth = level; }
+
 /* An interruption is not reported here: the next statement notices the flag. */
 object *def_source(node *call, ring *r)
 {

@@ -11,6 +11,9 @@ enum { SOURCE_INTERRUPTED = 1000 };   /* status of a source loop stopped by an i
 
 int  interp_early_init(void);                 /* pool, core atoms, operator maps, option atoms */
 int  interp_init(void);                       /* everything else; status, 0 on success */
+/* The next statement of d, null at its end; memory that runs out while it is read is
+   reported, and the empty statement comes back instead. */
+node *toplevel_read_statement(device *d);
 int  eval_toplevel(node *statement);          /* takes the statement; prints its value */
 int  eval_sourced(node *statement);           /* takes the statement; prints only errors */
 int  interp_source_device(device *d);         /* every statement of d, then closes it */

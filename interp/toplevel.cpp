@@ -12,6 +12,7 @@
 #include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/error.h"
+#include "interp/lang/scanner.h"
 #include "interp/eval.h"
 #include "interp/frontend.h"
 #include "interp/named_list.h"
@@ -23,8 +24,11 @@
 #include "interp/random_state.h"
 #include "interp/printer.h"
 #include "interp/startup.h"
+#include "interp/statement_marks.h"
 #include "interp/strings.h"
 #include "interp/vector_value.h"
+
+#include <new>
 
 int    printed_flag = 0;
 dlist *computation_stack = nullptr;
@@ -239,12 +243,76 @@ void toplevel_print_result(object *result)
     printed_flag = 0;
 }
 
-int eval_toplevel(node *statement)
+/* --- memory that runs out outside a statement's evaluation ------------------------------------ */
+
+/* The error's message as it is, and the rule: printing a value builds its tree first,
+   and the session's data may have left no room even for that. */
+static void print_message_plainly(const object *error)
 {
-    if (!statement) {            /* an input that yields no statements has nothing more */
-        interp_request_quit();
-        return 0;
+    try {
+        dev_write_string("ERROR: ", dev_out);
+        dev_write_string((const char *)error->value, dev_out);
+        dev_print_node(newline_node, dev_out);
+        dev_rule(dev_out);
+    } catch (const std::bad_alloc &) {
     }
+}
+
+/* NO_MEMORY with the statement (if any) as context. */
+static void print_no_memory(const node *statement)
+{
+    object *error = error_no_memory();
+    try {
+        if (statement) err_statement = node_copy(statement);
+        toplevel_print_result(error);
+    } catch (const std::bad_alloc &) {
+        print_message_plainly(error);
+    }
+    printed_flag = 0;
+    object_release(error);
+}
+
+/* Printing the statement's value, say: the marks go back and the error is printed in
+   place of what was left. */
+static void settle_no_memory(const statement_marks *marks, const node *statement)
+{
+    statement_marks_restore(marks);
+    eval_set_running_statement(nullptr);
+    print_no_memory(statement);
+}
+
+/* What is left of the line whose statement could not be read: the next reading begins
+   after it, so that a reading that fails again still moves on through the input.  False
+   at the end of the input. */
+static bool skip_rest_of_line(device *d)
+{
+    scanner_reset();
+    int c = 0;
+    while (c != '\n' && c != -1) c = dev_read_char(d);
+    return c != -1;
+}
+
+/* The next statement of d, null at its end.  Memory that runs out while a statement is
+ * read is reported, the rest of its line skipped, and the empty statement stands for it
+ * (null when no input is left). */
+node *toplevel_read_statement(device *d)
+{
+    try {
+        return dev_read_statement(d);
+    } catch (const std::bad_alloc &) {
+        bool more = skip_rest_of_line(d);
+        print_no_memory(nullptr);
+        if (!more) return nullptr;
+    }
+    try {
+        return node_op(atom_skip);
+    } catch (const std::bad_alloc &) {
+        return nullptr;   /* not even a node: nothing more can be run */
+    }
+}
+
+static void toplevel_run(node *statement)
+{
     interrupt_flag = 0;
     clear_stale_math_error();
     err_clear_context();
@@ -267,12 +335,27 @@ int eval_toplevel(node *statement)
         close_own_output();
     }
     object_release(result);
+}
+
+int eval_toplevel(node *statement)
+{
+    if (!statement) {            /* an input that yields no statements has nothing more */
+        interp_request_quit();
+        return 0;
+    }
+    statement_marks marks;
+    statement_marks_take(&marks);
+    try {
+        toplevel_run(statement);
+    } catch (const std::bad_alloc &) {
+        settle_no_memory(&marks, statement);
+    }
     eval_set_running_statement(nullptr);
     node_free(statement);
     return 0;
 }
 
-int eval_sourced(node *statement)
+static void sourced_run(node *statement)
 {
     clear_stale_math_error();
     printed_flag = 0;
@@ -292,9 +375,22 @@ int eval_sourced(node *statement)
         close_own_output();
     }
     eval_set_running_statement(enclosing);
-    node_free(statement);
     object_release(result);
     if (interrupted) interrupt_flag = 1;
+}
+
+int eval_sourced(node *statement)
+{
+    const node *enclosing = eval_running_statement();
+    statement_marks marks;
+    statement_marks_take(&marks);
+    try {
+        sourced_run(statement);
+    } catch (const std::bad_alloc &) {
+        settle_no_memory(&marks, statement);
+        eval_set_running_statement(enclosing);
+    }
+    node_free(statement);
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }
 
@@ -311,7 +407,7 @@ int interp_source_device(device *d)
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
-        node *statement = dev_read_statement(d);
+        node *statement = toplevel_read_statement(d);
         if (!statement) break;
         if (statement->op == eof) {
             node_free(statement);

@@ -11,6 +11,8 @@
 #include "interp/panel.h"
 #include "interp/ufun.h"
 
+#include <new>
+
 /* The childless node of a type-name atom. COEFF, the machine INT and PSERIES have no
  * atom of their own (no TYPE value holds them): they get the not-found id. */
 node *objtype2cterm(int type, const char *tag_name)
@@ -99,7 +101,13 @@ node *object_to_node(const object *obj)
     if (!obj) return nullptr;
     if (depth >= PRINT_MAX_DEPTH) return node_literal("...");
     depth++;
-    node *n = value_node(obj);
+    node *n;
+    try {
+        n = value_node(obj);
+    } catch (const std::bad_alloc &) {   /* memory ran out: the statement ends, the depth stays right */
+        depth--;
+        throw;
+    }
     depth--;
     if (!n) return nullptr;
     if (obj->ring && obj->ring != cur_ring)

@@ -375,6 +375,14 @@ struct gb_reducer_cache {
 };
 static gb_reducer_cache gb_reducers;
 
+void gb_reducers_forget(void)
+{
+    gb_reducers.rules = nullptr;
+    gb_reducers.count = 0;
+    gb_reducers.last = nullptr;
+    for (std::vector<gb_reducer> &list : gb_reducers.items) list.clear();
+}
+
 static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
 {
     for (vlist_atom *a = from; a; a = a->next) {

@@ -36,6 +36,9 @@ poly *gb_accum_take(gb_accum *a, ring *r);
  * (the caller takes the general route), else the answer of slot 15.
  */
 int gb_reduce_loop_fast(module_rec *M, evector **ref);
+/* Empties the reducers collected for the last rules list: a run abandoned halfway may have
+   left them out of step with its list (gb_runs_abandon). */
+void gb_reducers_forget(void);
 
 /* The S-vector of a pair over Q, made fraction-free from the two rules' tails: 1 with *out
  * set (null with the error pending when an exponent overflows), or 0 when the pair's

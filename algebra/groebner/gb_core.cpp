@@ -67,24 +67,64 @@ static int gb_begin(module_rec *M)
 
 int gb_one_move(module_rec *M)
 {
-    if (!gb_begin(M)) return 0;
-    int result = gb_call_step(M);
+    gb_run_enter(M);
+    int result = gb_begin(M) ? gb_call_step(M) : 0;
     gb_product_rule_release();
+    gb_run_leave();
     return result;
 }
 
 int gb_run(module_rec *M)
 {
-    if (!gb_begin(M)) return 0;
+    gb_run_enter(M);
     int steps = 0;
-    for (;;) {
+    for (bool begun = gb_begin(M); begun;) {
         if (gb_poll_interrupt()) break;
         if (!gb_call_step(M)) break;
         if (gb_failed()) break;
         steps++;
     }
     gb_product_rule_release();
+    gb_run_leave();
     return steps;
+}
+
+/* --- runs that memory cut short -------------------------------------------------------- */
+
+enum { GB_RUNS_KEPT = 64 };   /* runs nest a few deep: deeper ones are counted, not kept */
+static module_rec *gb_runs[GB_RUNS_KEPT];   /* borrowed: the records being run, innermost last */
+static int gb_runs_count = 0;
+
+void gb_run_enter(module_rec *M)
+{
+    if (gb_runs_count < GB_RUNS_KEPT) gb_runs[gb_runs_count] = M;
+    gb_runs_count++;
+}
+
+void gb_run_leave(void) { gb_runs_count--; }
+
+int gb_runs_level(void) { return gb_runs_count; }
+
+/* Forgotten rather than freed: a list or pair chain cut short in the middle of a change
+ * may hold counts and links that freeing would follow into a double release. */
+static void gb_forget_work(module_rec *M)
+{
+    M->rules = M->ivs = M->gbasis = M->min_gens = nullptr;
+    M->ips = nullptr;
+    M->pair_index = nullptr;
+    M->cv = nullptr;
+    M->syz = nullptr;
+    M->started = 0;
+    M->discrepancy = -1;
+}
+
+void gb_runs_abandon(int level)
+{
+    if (gb_runs_count <= level) return;
+    for (int i = level; i < gb_runs_count && i < GB_RUNS_KEPT; i++) gb_forget_work(gb_runs[i]);
+    gb_runs_count = level;
+    gb_reducers_forget();
+    gb_product_rule_forget();
 }
 
 void gb_ctx_free(module_rec *M)

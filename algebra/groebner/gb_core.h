@@ -79,6 +79,17 @@ int  gb_is_computing(const module_rec *M);
 /* 1 when s0 and s14 name filled slots, else 0 with CANNOT_COMPUTE pending. */
 int  gb_check_runnable(module_rec *M);
 
+/* --- runs that memory cut short -------------------------------------------------------
+ * A refused allocation unwinds out of a run at any point (std::bad_alloc, caught by the
+ * statement being run) and leaves the records being run half changed.  Runs (and GB_Init's
+ * start) are registered while they go; gb_runs_abandon(level) turns every record registered
+ * above level into one whose computation never began, its work left allocated (it may be
+ * inconsistent: it is never read again), and drops the engine's caches. */
+void gb_run_enter(module_rec *M);
+void gb_run_leave(void);
+int  gb_runs_level(void);
+void gb_runs_abandon(int level);
+
 /* --- processing shared by the step functions ------------------------------------------ */
 int  gb_elem_is_zero(const evector *e);             /* no value, nothing set aside */
 void gb_process_cv(module_rec *M, evector *e);      /* takes e */

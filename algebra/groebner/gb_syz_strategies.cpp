@@ -501,6 +501,12 @@ void gb_product_rule_release(void)
     gb_cached_ring = nullptr;
 }
 
+void gb_product_rule_forget(void)
+{
+    gb_cached_rule = nullptr;
+    gb_cached_ring = nullptr;
+}
+
 static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 49 */
 {
     if (!M->rules) return nullptr;

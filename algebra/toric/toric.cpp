@@ -2273,8 +2273,25 @@ static biterms *toric_parallel(biterms *in, std::vector<int> S)
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
 /* n: the vector length of every biterm of the computation (their blocks' size). */
+/* A computation that memory cut short (std::bad_alloc unwinds to the statement) never
+ * reached its end: its work is forgotten here, not freed, and the next one starts clean. */
+static bool g_computing = false;
+
+static void computation_forget_abandoned(void)
+{
+    if (!g_computing) return;
+    g_extra = nullptr;
+    g_scratch = nullptr;
+    g_work = nullptr;
+    g_tail = nullptr;
+    g_search.found_in_tree.clear();
+    g_arena = block_arena{};   /* its chunks hold the abandoned blocks */
+}
+
 static void computation_begin(int n)
 {
+    computation_forget_abandoned();
+    g_computing = true;
     g_failed = false;
     g_sat.clear();
     g_scratch = biterms_new(0);
@@ -2290,6 +2307,7 @@ static void computation_end(void)
     g_scratch = nullptr;
     work_blocks_free();
     arena_end();
+    g_computing = false;
 }
 
 static int *vector_of(const std::vector<int> &x, int np)

@@ -4,10 +4,22 @@
 #include "interp/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+/* Whatever still ends the program (a fault of the program itself) does not take the
+   output of the statements before with it. */
+[[noreturn]] static void flush_and_abort(void)
+{
+    std::fflush(stdout);
+    std::abort();
+}
 
 /* No arguments are read and no prompt is printed: the program reads standard input. */
 int main()
 {
+    std::set_terminate(flush_and_abort);
     int status = fe_init();
     if (status != 0) return status;
     device *terminal = cur_input;   /* "stdin": sourcing moves cur_input elsewhere */
@@ -18,9 +30,14 @@ int main()
     while (!fe_quit_requested()) {
         interrupt_flag = 0;          /* before the notice: the printer stops while it is set */
         interrupt_report_pending();
-        eval_toplevel(dev_read_statement(terminal));
+        eval_toplevel(toplevel_read_statement(terminal));
+        std::fflush(stdout);   /* what a statement printed is out before the next one runs */
     }
-    fe_bye();
+    try {
+        fe_bye();
+    } catch (const std::bad_alloc &) {
+        /* not even the farewell fits: the session ends all the same */
+    }
     /* Output that could not be written (a full disk, a closed pipe) is a failure. */
     return std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
 }

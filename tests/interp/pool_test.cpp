@@ -2,7 +2,14 @@
 #include "interp/pool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <gmp.h>
 #include <gtest/gtest.h>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 /* Each test uses a size of its own: classes are process-wide. */
@@ -141,4 +148,54 @@ TEST(pool, bulk_mode_blocks_come_from_slabs_and_stay_in_the_pool)
     for (void *block : again) reused += rum_is_slab_block(block);
     EXPECT_GE(reused, 1500 - 300);
     for (void *block : again) rum_free(72, block);
+}
+
+/* A request the system refuses throws std::bad_alloc, whichever way it comes: the heap
+ * wrappers (a refused realloc leaves the block as it was), a take too large for any class,
+ * and GNU MP through the pool's functions, whose frames unwind and leave the integer as it
+ * was.  Disabled here: its own ctest entry runs it, under the address sanitizer with
+ * allocator_may_return_null and a cap on one request, which the sanitizer's heap needs to
+ * refuse instead of reporting; elsewhere a limit on the address space makes GNU MP's
+ * request fail. */
+TEST(pool, DISABLED_refused_requests_throw)
+{
+    const size_t huge = SIZE_MAX / 2;
+    EXPECT_THROW(mem_malloc(huge), std::bad_alloc);
+    EXPECT_THROW(mem_calloc(huge, 2, "test"), std::bad_alloc);
+    EXPECT_THROW(rum_malloc(huge), std::bad_alloc);
+    char *block = static_cast<char *>(mem_malloc(16));
+    std::memcpy(block, "kept", 5);
+    EXPECT_THROW(mem_realloc(block, 16, huge, "test"), std::bad_alloc);
+    EXPECT_STREQ(block, "kept");
+    mem_free(block);
+
+    gmp_set_memory_functions_pool();
+#if !defined(__SANITIZE_ADDRESS__)
+    struct rlimit saved, limited;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    long pages = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    limited = saved;
+    limited.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + ((rlim_t)256 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+#endif
+    mpz_t z;
+    mpz_init_set_ui(z, 12345);
+    bool thrown = false;
+    try {
+        mpz_realloc2(z, (mp_bitcnt_t)1 << 33);   /* 1 GB of limbs */
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    setrlimit(RLIMIT_AS, &saved);
+#endif
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(mpz_get_ui(z), 12345u);
+    mpz_mul_2exp(z, z, 1000);   /* the integer still works */
+    EXPECT_EQ(mpz_sizeinbase(z, 2), 1014u);
+    mpz_clear(z);
 }

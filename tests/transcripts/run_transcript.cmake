@@ -1,7 +1,12 @@
 # Runs one transcript: feeds INPUT to VEMRA and compares its output with EXPECTED line by line.
+# With LIMIT_KB, VEMRA runs under that limit on its address space.
 file(MAKE_DIRECTORY ${WORKDIR})
 unset(ENV{VEMRA_PACKAGES})
-execute_process(COMMAND ${VEMRA} INPUT_FILE ${INPUT} OUTPUT_VARIABLE got
+set(command ${VEMRA})
+if(LIMIT_KB)
+  set(command sh -c "ulimit -v ${LIMIT_KB} && exec \"$0\"" ${VEMRA})
+endif()
+execute_process(COMMAND ${command} INPUT_FILE ${INPUT} OUTPUT_VARIABLE got
                 RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT 120)
 file(READ ${EXPECTED} want)
 if(NOT got STREQUAL want)

@@ -1,0 +1,58 @@
+// Memory that runs out: the marks a statement puts back when its evaluation was cut short.
+#include "interp/statement_marks.h"
+
+#include "algebra/groebner/gb_core.h"
+#include "interp/definitions.h"
+#include "interp/error.h"
+#include "interp/eval.h"
+#include "interp/object.h"
+#include "interp/ops_internal.h"
+#include "interp/panel.h"
+#include "interp/pool.h"
+#include "interp/printer.h"
+#include "interp/toplevel.h"
+
+void statement_marks_take(statement_marks *marks)
+{
+    marks->local_memory = local_memory;
+    marks->local_layout = local_layout;
+    marks->call_depth = call_depth;
+    marks->eval_depth = eval_depth;
+    marks->ops_nesting = ops_nesting_level();
+    marks->source_depth = source_nesting_level();
+    marks->indent_column = indent_column;
+    marks->matrices_inline = print_matrices_inline;
+    marks->indentation = option_on(panel_general, opt_indentation);
+    marks->trace = option_on(panel_general, opt_trace);
+    marks->bulk_level = rum_bulk_level();
+    marks->gb_runs = gb_runs_level();
+}
+
+void statement_marks_restore(const statement_marks *marks)
+{
+    if (local_memory != marks->local_memory) {
+        local_memory = marks->local_memory;
+        env_changed();
+    }
+    local_layout = marks->local_layout;
+    call_depth = marks->call_depth;
+    eval_depth = marks->eval_depth;
+    ops_nesting_restore(marks->ops_nesting);
+    source_nesting_restore(marks->source_depth);
+    indent_column = marks->indent_column;
+    print_matrices_inline = marks->matrices_inline;
+    if (panel_general && option_on(panel_general, opt_indentation) != marks->indentation)
+        panel_set_option(panel_general, opt_indentation, marks->indentation);
+    if (panel_general && option_on(panel_general, opt_trace) != marks->trace)
+        panel_set_option(panel_general, opt_trace, marks->trace);
+    rum_bulk_restore(marks->bulk_level);
+    gb_runs_abandon(marks->gb_runs);
+}
+
+object *error_no_memory(void)
+{
+    object_release(math_error);
+    math_error = nullptr;
+    err_clear_context();
+    return error_by_name("NO_MEMORY");
+}

@@ -1,0 +1,35 @@
+// Memory that runs out: the marks a statement puts back when its evaluation was cut short.
+#pragma once
+
+#include "interp/named_list.h"
+
+struct object;
+
+/*
+ * A refused allocation throws std::bad_alloc (interp/pool.h, and operator new of the
+ * standard containers).  Every statement catches it (eval_statement): the statement ends
+ * with the ERROR NO_MEMORY and the interpreter goes on with the next one.  The frames the
+ * unwinding skipped keep their work (allocated and never freed: a leak, never reused) and
+ * leave behind the process-wide marks they had moved; a statement takes the marks when it
+ * begins and its catch puts them back.  The current ring is not among them: rings change
+ * only by statements that mean it, and a ring replaced during the statement may be gone.
+ */
+struct statement_marks {
+    named_list         local_memory;   /* borrowed: the memory of the running call */
+    unsigned long long local_layout;
+    int                call_depth;     /* user-function bodies running */
+    int                eval_depth;     /* user-function calls under evaluation */
+    int                ops_nesting;    /* nested values under an operation */
+    int                source_depth;   /* texts sourced one inside the other */
+    int                indent_column, matrices_inline, indentation, trace;   /* printing */
+    int                bulk_level;     /* bulk mode of the pool */
+    int                gb_runs;        /* Groebner runs under way */
+};
+
+void statement_marks_take(statement_marks *marks);
+/* Puts the marks back and abandons the engines' runs begun since they were taken. */
+void statement_marks_restore(const statement_marks *marks);
+
+/* The ERROR NO_MEMORY of a statement cut short, the pending error and detail dropped;
+ * allocates nothing (the context is the caller's to record). */
+object *error_no_memory(void);

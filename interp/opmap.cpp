@@ -44,8 +44,9 @@ int name_map_add(name_map *map, const char *name)
         m[1] += NAME_MAP_GROWTH;
         *map = m;
     }
+    char *copy = string_dup(name);   /* before the count: a copy refused leaves the map whole */
+    m[m[0] + 1] = reinterpret_cast<std::intptr_t>(copy);
     m[0]++;
-    m[m[0]] = reinterpret_cast<std::intptr_t>(string_dup(name));
     return static_cast<int>(m[0]);
 }
 

@@ -20,7 +20,12 @@
 int main()
 {
     std::set_terminate(flush_and_abort);
-    int status = fe_init();
+    int status;
+    try {
+        status = fe_init();
+    } catch (const std::bad_alloc &) {
+        status = 1;   /* memory runs out before there is a session: a failure to start */
+    }
     if (status != 0) return status;
     device *terminal = cur_input;   /* "stdin": sourcing moves cur_input elsewhere */
     status = interp_source_string(startup_text);

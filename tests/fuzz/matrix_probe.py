@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Exact linear algebra against PARI/GP: Det, Adjoint, the inverse M^(-1), powers, products,
 Minors, LinKer and LinSol of random matrices with integer, rational (small and big) and
-residue entries (moduli 2, 3, 7, 32003, 32749), of sizes 1 to 6, often of low rank. Kernels are
+residue entries (prime moduli 2 to 32749 and composite ones), of sizes 1 to 10, often of low rank. Kernels are
 compared by their reduced echelon forms; a solution of LinSol is checked by substitution and
 its existence against GP's.
 
@@ -15,6 +15,8 @@ from itertools import combinations
 
 from probe_common import run_peer, run_vemra
 
+PRIMES = [2, 3, 7, 32003, 32749]
+COMPOSITES = [4, 6, 12, 1024, 30030, 32767]
 GP_HEAD = """
 rowsof(M) = vector(matsize(M)[1], i, vector(matsize(M)[2], j, M[i,j]));
 colsof(M) = vector(matsize(M)[2], j, vector(matsize(M)[1], i, M[i,j]));
@@ -66,13 +68,14 @@ def gmat(rows, p):
 
 def make_case(rng, i):
     kind = rng.choice(["small", "small", "big", "rat", "mod", "mod"])
-    p = rng.choice([2, 3, 7, 32003, 32749]) if kind == "mod" else 0
-    n, m = rng.randint(1, 6), rng.randint(1, 6)
+    p = rng.choice(PRIMES + COMPOSITES) if kind == "mod" else 0
+    top = 10 if rng.random() < 0.15 else 6
+    n, m = rng.randint(1, top), rng.randint(1, top)
     if rng.random() < 0.5:
         m = n
     c = {"name": "m%d" % i, "p": p, "n": n, "m": m, "M": matrix(rng, n, m, kind, p),
          "N": matrix(rng, m, rng.randint(1, 4), kind, p), "k": rng.randint(0, 4 if kind != "big" else 2),
-         "minor": rng.randint(1, min(n, m))}
+         "minor": rng.randint(1, min(n, m, 3 if top > 6 else 6))}
     c["B"] = [sum((Fraction(x) * rng.randint(-3, 3) for x in row), Fraction(0)) for row in c["M"]] \
         if rng.random() < 0.5 else [Fraction(entry(rng, kind)) for _ in range(n)]
     if p:
@@ -95,21 +98,32 @@ def vemra_program(cases):
 
 
 def gp_program(cases):
+    """GP works on the integer lifts and reduces the results: that serves composite moduli,
+    where GP's own residue matrices stop at the first pivot that is not invertible."""
     out = [GP_HEAD]
     for c in cases:
         p, n, m, k = c["p"], c["n"], c["m"], c["minor"]
-        lift = "lift" if p else ""
-        out.append("M = %s; N = %s;" % (gmat(c["M"], p), gmat(c["N"], p)))
+        red = "lift(Mod(%%s, %d))" % p if p else "%s"
+        out.append("M = %s; N = %s;" % (gmat(c["M"], 0), gmat(c["N"], 0)))
         out.append('print("case %s");' % c["name"])
         if n == m:
-            out.append("print(%s(matdet(M))); print(%s(rowsof(matadjoint(M))));" % (lift, lift))
-            out.append('if(matdet(M) == 0, print("ERROR"), print(%s(rowsof(M^-1))));' % lift)
-            out.append("print(%s(rowsof(M^%d)));" % (lift, c["k"]))
-        out.append("print(%s(rowsof(M * N)));" % lift)
+            out.append("d = matdet(M); print(%s); print(%s);" % (red % "d", red % "rowsof(matadjoint(M))"))
+            if p:
+                out.append('if(gcd(d, %d) != 1, print("ERROR"), print(%s));'
+                           % (p, red % ("rowsof(matadjoint(M)) * Mod(d, %d)^-1" % p)))
+            else:
+                out.append('if(d == 0, print("ERROR"), print(rowsof(M^-1)));')
+            out.append("print(%s);" % (red % ("rowsof(M^%d)" % c["k"])))
+        out.append("print(%s);" % (red % "rowsof(M * N)"))
         subs = [(r, q) for r in combinations(range(1, n + 1), k) for q in combinations(range(1, m + 1), k)]
-        out.append("print([%s]);" % ", ".join(
-            "%s(matdet(vecextract(M, %s, %s)))" % (lift, list(r), list(q)) for r, q in subs))
-        out.append("print(%s(colsof(matker(M))));" % lift)
+        out.append("print(%s);" % (red % ("[%s]" % ", ".join(
+            "matdet(vecextract(M, %s, %s))" % (list(r), list(q)) for r, q in subs))))
+        if p and p not in PRIMES:
+            out.append('print("ERROR");')    # no kernel modulo a composite number
+        elif p:
+            out.append("print(lift(colsof(matker(Mod(M, %d)))));" % p)
+        else:
+            out.append("print(colsof(matker(M)));")
         if not p:
             out.append("print(#matinverseimage(M, [%s]~) > 0);" % ", ".join(str(x) for x in c["B"]))
     return "\n".join(out) + "\n"
@@ -168,7 +182,10 @@ def check(c, ours, theirs):
         if o[j] != t[j]:
             problems.append("line %d: %s vs %s" % (j + 1, o[j], t[j]))
     ker_o, ker_t = o[fixed], t[fixed]
-    if not isinstance(ker_o, list) or rref(ker_o, p) != rref(ker_t, p):
+    if ker_t == "ERROR":
+        if ker_o != "ERROR":
+            problems.append("kernel %s modulo a composite number" % ker_o)
+    elif not isinstance(ker_o, list) or rref(ker_o, p) != rref(ker_t, p):
         problems.append("kernel %s vs %s" % (ker_o, ker_t))
     if not p:
         sol, exists = o[fixed + 1], t[fixed + 1]

@@ -17,6 +17,10 @@ from probe_common import run_peer, run_vemra
 
 PRIMES = [2, 3, 7, 32003, 32749]
 COMPOSITES = [4, 6, 12, 1024, 30030, 32767]
+# huge entries give solutions of tens of thousands of digits
+if hasattr(sys, "set_int_max_str_digits"):
+    sys.set_int_max_str_digits(0)
+
 GP_HEAD = """
 rowsof(M) = vector(matsize(M)[1], i, vector(matsize(M)[2], j, M[i,j]));
 colsof(M) = vector(matsize(M)[2], j, vector(matsize(M)[1], i, M[i,j]));
@@ -29,6 +33,10 @@ def entry(rng, kind):
         return 0
     if kind == "big" and r < 0.6:
         return rng.randint(-10**25, 10**25)
+    if kind == "huge" and r < 0.8:
+        e = rng.choice([60, 200, 600])
+        x = Fraction(rng.randint(-10**e, 10**e))
+        return x / rng.randint(1, 10**e) if rng.random() < 0.3 else x
     if kind == "rat" and r < 0.7:
         return Fraction(rng.randint(-20, 20), rng.randint(1, 9))
     return rng.randint(-5, 5)
@@ -67,14 +75,14 @@ def gmat(rows, p):
 
 
 def make_case(rng, i):
-    kind = rng.choice(["small", "small", "big", "rat", "mod", "mod"])
+    kind = rng.choice(["small", "small", "big", "huge", "rat", "mod", "mod"])
     p = rng.choice(PRIMES + COMPOSITES) if kind == "mod" else 0
     top = 10 if rng.random() < 0.15 else 6
     n, m = rng.randint(1, top), rng.randint(1, top)
     if rng.random() < 0.5:
         m = n
     c = {"name": "m%d" % i, "p": p, "n": n, "m": m, "M": matrix(rng, n, m, kind, p),
-         "N": matrix(rng, m, rng.randint(1, 4), kind, p), "k": rng.randint(0, 4 if kind != "big" else 2),
+         "N": matrix(rng, m, rng.randint(1, 4), kind, p), "k": rng.randint(0, 4 if kind not in ("big", "huge") else 2),
          "minor": rng.randint(1, min(n, m, 3 if top > 6 else 6))}
     c["B"] = [sum((Fraction(x) * rng.randint(-3, 3) for x in row), Fraction(0)) for row in c["M"]] \
         if rng.random() < 0.5 else [Fraction(entry(rng, kind)) for _ in range(n)]

@@ -48,7 +48,19 @@ def make_case(rng, i):
     f, g = poly(5, rng.randint(1, 6)), poly(3, rng.randint(1, 4))
     return {"name": "p%d" % i, "n": n, "char": char, "order": order, "weights": weights,
             "F": f, "G": g, "e": rng.randint(0, 4 if len(f) < 4 else 2), "i": rng.randrange(n),
-            "point": [rng.randint(-5, 5) for _ in range(n)]}
+            "point": [point_entry(rng, char) for _ in range(n)]}
+
+
+def point_entry(rng, char):
+    """An integer, or over a field a fraction (big ones over Q) whose denominator is a unit."""
+    if char == 1 or rng.random() < 0.5:
+        return str(rng.randint(-5, 5))
+    if char == 0 and rng.random() < 0.3:
+        return "%d/%d" % (rng.randint(-10**30, 10**30), rng.randint(1, 10**25))
+    d = rng.randint(1, 9)
+    while char > 1 and d % char == 0:
+        d = rng.randint(1, 9)
+    return "%d/%d" % (rng.randint(-20, 20), d)
 
 
 def pad(poly):
@@ -95,7 +107,7 @@ def singular_program(cases):
         out.append("dumppoly(diff(F, %s)); dumppoly(subst(F, %s, G));" % (x, x))
         ev = "F"
         for j, v in enumerate(c["point"]):
-            ev = "subst(%s, %s, %d)" % (ev, names[j], v)
+            ev = "subst(%s, %s, %s)" % (ev, names[j], v)
         out.append("print(string(leadcoef(subst(%s, h, 1))));" % ev)
         # the homogenisation by h: every term raised to the weighted degree of F
         out.append("if (F == 0) { dumppoly(0); } else { dumppoly(homog(F, h)); }")

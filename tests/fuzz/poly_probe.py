@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Polynomial arithmetic and the accessors against Singular: products, powers, derivatives,
-substitution, evaluation at a point, homogenisation, leading monomial, coefficient and degree,
+substitution (of one indeterminate, and of all at once), evaluation at a point, homogenisation, leading monomial, coefficient and degree,
 IsHomog, and Div and Mod (the division that removes leading terms while the divisor's leading
 power product divides them), over Z, Q and Z/(p) for p = 2, 3, 7, 32003, 32749, under
 DegRevLex, DegLex, Lex and weights. Monomials are compared in the order printed, so the term
@@ -82,6 +82,9 @@ def vemra_program(cases):
         out.append('PrintLn "case %s";' % c["name"])
         out.append("DumpPoly(F * G); DumpPoly(F^%d); DumpPoly(F - G);" % c["e"])
         out.append("DumpPoly(Der(F, %s)); DumpPoly(SubstPoly(F, [[%s, G]]));" % (x, x))
+        # every indeterminate at once: x[j] by the next one, the last by G, h by x[1]
+        pairs = ["[%s, %s]" % (names[j], names[j + 1] if j + 1 < n else "G") for j in range(n)]
+        out.append("DumpPoly(SubstPoly(F, [%s, [h, x[1]]]));" % ", ".join(pairs))
         out.append("PrintLn EvalPoly(F, [%s]); DumpPoly(Homogenized(h, F));" % pt)
         out.append("If F = 0 Then PrintLn \"zero\"; Else DumpPoly(LM(F)); DumpPoly(Poly(LC(F))); PrintLn Deg(F); EndIf;")
         out.append("PrintLn IsHomog(F);")
@@ -105,6 +108,7 @@ def singular_program(cases):
         out.append('print("case %s");' % c["name"])
         out.append("dumppoly(F * G); dumppoly(F^%d); dumppoly(F - G);" % c["e"])
         out.append("dumppoly(diff(F, %s)); dumppoly(subst(F, %s, G));" % (x, x))
+        out.append("map phi = r, %s, x(1); dumppoly(phi(F)); kill phi;" % ", ".join(names[1:n] + ["G"]))
         ev = "F"
         for j, v in enumerate(c["point"]):
             ev = "subst(%s, %s, %s)" % (ev, names[j], v)

@@ -3,7 +3,7 @@
 substitution (of one indeterminate, and of all at once), evaluation at a point, homogenisation, leading monomial, coefficient and degree,
 IsHomog, and Div and Mod (the division that removes leading terms while the divisor's leading
 power product divides them), over Z, Q and Z/(p) for p = 2, 3, 7, 32003, 32749, under
-DegRevLex, DegLex, Lex and weights. Monomials are compared in the order printed, so the term
+DegRevLex, DegLex, Lex, weights and leading elimination blocks. Monomials are compared in the order printed, so the term
 order is checked too.
 
     poly_probe.py VEMRA [COUNT [SEED]]"""
@@ -33,7 +33,7 @@ def make_case(rng, i):
     n = rng.choice([1, 1, 2, 3, 4])
     char = rng.choice([0, 0, 1, 2, 3, 7, 32003, 32749])     # 1 stands for Z
     k = char if char > 1 else 0
-    order = rng.choice(["DegRevLex", "DegLex", "Lex", "Weights"])
+    order = rng.choice(["DegRevLex", "DegLex", "Lex", "Weights", "Elim"])
     weights = [rng.randint(1, 3) for _ in range(n)] if order == "Weights" else [1] * n
 
     def poly(maxdeg, terms):
@@ -48,7 +48,11 @@ def make_case(rng, i):
     f, g = poly(5, rng.randint(1, 6)), poly(3, rng.randint(1, 4))
     return {"name": "p%d" % i, "n": n, "char": char, "order": order, "weights": weights,
             "F": f, "G": g, "e": rng.randint(0, 4 if len(f) < 4 else 2), "i": rng.randrange(n),
-            "point": [point_entry(rng, char) for _ in range(n)]}
+            "point": [point_entry(rng, char) for _ in range(n)],
+            # a leading block: then the tie-break after the degree is DegRevLex over all the
+            # indeterminates, as in Singular's (a(w), dp); for other blocks the system breaks
+            # ties on the indeterminates outside the block first
+            "block": [1, rng.randint(1, n)]}
 
 
 def point_entry(rng, char):
@@ -73,7 +77,8 @@ def vemra_program(cases):
     for c in cases:
         n, names = c["n"], ["x[%d]" % (j + 1) for j in range(c["n"])] + ["h"]
         ring = {0: "Q", 1: "Z"}.get(c["char"], "Z/(%d)" % c["char"])
-        mod = "Weights(%s)" % ", ".join(map(str, c["weights"] + [1])) if c["order"] == "Weights" else c["order"]
+        mod = {"Weights": "Weights(%s)" % ", ".join(map(str, c["weights"] + [1])),
+               "Elim": "Elim(x[%d]..x[%d])" % tuple(c["block"])}.get(c["order"], c["order"])
         out.append("Use R ::= %s[x[1..%d], h], %s;" % (ring, n, mod))
         F, G = vemra_poly(pad(c["F"]), names), vemra_poly(pad(c["G"]), names)
         x = names[c["i"]]
@@ -85,9 +90,11 @@ def vemra_program(cases):
         # every indeterminate at once: x[j] by the next one, the last by G, h by x[1]
         pairs = ["[%s, %s]" % (names[j], names[j + 1] if j + 1 < n else "G") for j in range(n)]
         out.append("DumpPoly(SubstPoly(F, [%s, [h, x[1]]]));" % ", ".join(pairs))
-        out.append("PrintLn EvalPoly(F, [%s]); DumpPoly(Homogenized(h, F));" % pt)
+        out.append("PrintLn EvalPoly(F, [%s]);" % pt)
+        # Singular homogenises only by the ring's own weights, which an elimination block changes
+        out.append('PrintLn "skip";' if c["order"] == "Elim" else "DumpPoly(Homogenized(h, F));")
         out.append("If F = 0 Then PrintLn \"zero\"; Else DumpPoly(LM(F)); DumpPoly(Poly(LC(F))); PrintLn Deg(F); EndIf;")
-        out.append("PrintLn IsHomog(F);")
+        out.append('PrintLn "skip";' if c["order"] == "Elim" else "PrintLn IsHomog(F);")
         if c["char"] != 1 and c["G"]:
             out.append("DumpPoly(Div(F, G)); DumpPoly(Mod(F, G));")
     return "\n".join(out) + "\n"
@@ -98,7 +105,10 @@ def singular_program(cases):
     for c in cases:
         n = c["n"]
         names = ["x(%d)" % (j + 1) for j in range(n)] + ["h"]
-        order = {"DegRevLex": "dp", "DegLex": "Dp", "Lex": "lp"}.get(
+        a, b = c["block"]
+        # an elimination block: its degree first, then DegRevLex
+        elim = "(a(%s), dp)" % ",".join(str(int(a <= j + 1 <= b)) for j in range(n + 1))
+        order = {"DegRevLex": "dp", "DegLex": "Dp", "Lex": "lp", "Elim": elim}.get(
             c["order"], "wp(%s)" % ",".join(map(str, c["weights"] + [1])))
         ch = {0: "0", 1: "integer"}.get(c["char"], str(c["char"]))
         out.append("ring r = %s, (x(1..%d), h), %s;" % (ch, n, order))
@@ -114,9 +124,11 @@ def singular_program(cases):
             ev = "subst(%s, %s, %s)" % (ev, names[j], v)
         out.append("print(string(leadcoef(subst(%s, h, 1))));" % ev)
         # the homogenisation by h: every term raised to the weighted degree of F
-        out.append("if (F == 0) { dumppoly(0); } else { dumppoly(homog(F, h)); }")
-        out.append('if (F == 0) { print("zero"); } else { dumppoly(lead(F)); dumppoly(leadcoef(F)); print(deg(F)); }')
-        out.append('if (homog(F)) { print("TRUE"); } else { print("FALSE"); }')
+        elim = c["order"] == "Elim"
+        out.append('print("skip");' if elim else "if (F == 0) { dumppoly(0); } else { dumppoly(homog(F, h)); }")
+        degw = "intvec(%s)" % ",".join(map(str, c["weights"] + [1]))
+        out.append('if (F == 0) { print("zero"); } else { dumppoly(lead(F)); dumppoly(leadcoef(F)); print(deg(F, %s)); }' % degw)
+        out.append('print("skip");' if elim else 'if (homog(F)) { print("TRUE"); } else { print("FALSE"); }')
         if c["char"] != 1 and c["G"]:
             out.append("list L = leaddiv(F, G); dumppoly(L[1]); dumppoly(L[2]); kill L;")
         out.append("kill r;")

@@ -322,13 +322,32 @@ object *matrix_det(const olist *m)
     return matrix_det_cofactor(m);
 }
 
+/* The determinant of a view by matrix_det on a copy of its entries (references), so that
+ * integer, rational and residue entries take the exact routes: the expansion of a view of
+ * size k costs k! products, and the adjoint of a 13 x 13 matrix of residues took hours. */
+static object *view_det(const minor *view)
+{
+    int n = view->size;
+    if (n <= 2) return minor_det(view);
+    olist *sub = matrix_blank(n, n);
+    if (!sub) {
+        if (math_error) object_release(math_error_take());
+        return minor_det(view);
+    }
+    for (int i = 1; i <= n; i++)
+        for (int j = 1; j <= n; j++) matrix_put(sub, i, j, object_ref(minor_entry(view, i, j)));
+    object *det = matrix_det(sub);
+    olist_free(sub);
+    return det;
+}
+
 /* --- adjoint and inverse ------------------------------------------------------------------------- */
 
 /* (-1)^(i+j) times the determinant of the matrix without row j and column i. */
 static object *adjoint_entry(const olist *m, minor *whole, int i, int j)
 {
     minor *view = minor_without(whole, j, i);
-    object *det = minor_det(view);
+    object *det = view_det(view);
     minor_free(view);
     if (det->type == OBJ_ERROR || (i + j) % 2 == 0) return det;
     object *negated = ops_negate(det);
@@ -456,7 +475,7 @@ olist *matrix_minors(const olist *m, int k)
     do {
         for (int j = 1; j <= k; j++) view->cols[j] = j;
         do {
-            object *det = failure ? object_ref(int_zero) : minor_det(view);
+            object *det = failure ? object_ref(int_zero) : view_det(view);
             if (det->type == OBJ_ERROR) {
                 failure = det;
                 det = object_ref(int_zero);

@@ -33,6 +33,9 @@ static std::vector<int> g_sat;         /* the comparator's saturation list */
 static int *g_extra = nullptr;         /* mode 0: the extra generator */
 static biterms *g_scratch = nullptr;   /* removed elements, alive while pairs refer to them */
 static bool g_failed = false;          /* overflow or interrupt: unwind */
+/* Counts the changes of any table (and the starts of computations): what was learned about
+ * reductions by a table holds only while it is unchanged. */
+static unsigned long long g_table_version = 0;
 
 static void fail_with(const char *code)
 {
@@ -429,6 +432,7 @@ static void work_blocks_free(void)
 biterms *biterms_new(int n)
 {
     biterms *t = new biterms;
+    g_table_version++;
     t->n = n;
     t->ends.assign(n + 1, 0);
     t->maxdeg = 0;
@@ -439,12 +443,14 @@ biterms *biterms_new(int n)
 void biterm_table_free(biterms *t)
 {
     if (!t) return;
+    g_table_version++;
     for (biterm *b : t->gens) biterm_free(b);
     delete t;
 }
 
 static void table_release(biterms *t)   /* the table only, its biterms live on elsewhere */
 {
+    g_table_version++;
     delete t;
 }
 
@@ -502,6 +508,7 @@ static void index_clear(biterms *t)
 
 static void rows_rebuild(biterms *t)
 {
+    g_table_version++;
     index_clear(t);
     t->rows.clear();
     t->gen_bits.clear();
@@ -631,29 +638,94 @@ static void node_merge(biterms *t, int at, int s)
     rec_set_head(node_rec(t, at), h);
 }
 
-/* Splits leaf at by the exponent threshold that halves it best (none when all its rows
- * agree). */
-static void tree_split(biterms *t, int at)
+/* Recent monomials of divisor searches, as rows (a ring): a split is chosen by what the
+ * searches that reach the leaf would skip. The partner walks add theirs: the far walk
+ * enters a side by the same rule, with its bounds for the monomial; the near walk enters
+ * an upper side up to one above E's exponent. A partner walk visits some ten times the
+ * leaves of a divisor search and comes about a tenth as often: every one is sampled, one
+ * divisor search in four. */
+enum { QUERY_SAMPLES = 1024 };
+static std::vector<index_line> g_queries;   /* lines: every row 16-aligned for bytes_below */
+static int g_query_stride = 0, g_query_count = 0, g_query_next = 0, g_query_tick = 0;
+
+static unsigned char *query_row(int k) { return g_queries[0].bytes + (size_t)k * g_query_stride; }
+
+static void query_sample(const unsigned char *q, int stride, int every)
+{
+    if (++g_query_tick % every != 0) return;
+    if (stride != g_query_stride) {
+        g_queries.assign(((size_t)QUERY_SAMPLES * stride + 63) / 64, index_line{});
+        g_query_stride = stride;
+        g_query_count = g_query_next = 0;
+    }
+    std::copy_n(q, stride, query_row(g_query_next));
+    g_query_next = (g_query_next + 1) % QUERY_SAMPLES;
+    if (g_query_count < QUERY_SAMPLES) g_query_count++;
+}
+
+static bool bytes_below(const unsigned char *row, const unsigned char *q, int stride);
+
+/* The sampled searches that would reach leaf at, as counts by indeterminate and exponent
+ * (reach[var * 256 + x]), or none when fewer than 32 do. */
+static const int *split_samples(const biterms *t, int at, int *count)
+{
+    int stride = t->stride;
+    if (g_query_stride != stride || g_query_count < 64) return nullptr;
+    static std::vector<int> reach;
+    reach.assign((size_t)t->n * 256, 0);
+    const unsigned char *low = node_rec(t, at) + HEAD_BYTES;
+    *count = 0;
+    for (int k = 0; k < g_query_count; ++k) {
+        const unsigned char *q = query_row(k);
+        if (!bytes_below(low, q, stride)) continue;
+        ++*count;
+        for (int var = 0; var < t->n; ++var) reach[var * 256 + q[var]]++;
+    }
+    return *count >= 32 ? reach.data() : nullptr;
+}
+
+/* The split of leaf at into the leads with exponent below cut at x_(var+1) and the rest.
+ * With samples (count of them reaching the leaf): the one those searches would cost least,
+ * in leads scanned below it (the lower side always, the upper one when the monomial's
+ * exponent reaches the cut), among the splits that leave a quarter or more a side.
+ * Without: the one that halves the leaf best. False when no split serves. */
+static bool split_choice(const biterms *t, int at, const int *reach, int count, int *best_var, int *best_cut)
 {
     const lead_node &leaf = t->tree[at];
-    int size = (int)t->tree[at].slots.size(), best_var = -1, best_cut = 0, best_gap = size;
+    int size = (int)leaf.slots.size();
+    long best = reach ? LONG_MAX : size;
     int hist[256];
     for (int var = 0; var < t->n; ++var) {
         std::fill(hist, hist + 256, 0);
         for (int k = 0; k < size; ++k) hist[leaf_row(t, leaf, k)[var]]++;
-        int above = size;   /* rows with exponent >= cut */
+        int above = size, qabove = count;   /* rows, samples with exponent >= cut */
         for (int cut = 1; cut < 256 && above > 0; ++cut) {
             above -= hist[cut - 1];
+            if (reach) qabove -= reach[var * 256 + cut - 1];
             if (above == 0) break;
-            int gap = std::abs(2 * above - size);
-            if (gap < best_gap) {
-                best_gap = gap;
-                best_var = var;
-                best_cut = cut;
+            long cost = std::abs(2 * above - size);
+            if (reach) {
+                if (4 * above < size || 4 * (size - above) < size) continue;
+                cost = (long)(size - above) * count + (long)above * qabove;
+            }
+            if (cost < best) {
+                best = cost;
+                *best_var = var;
+                *best_cut = cut;
             }
         }
     }
-    if (best_var < 0) {
+    return reach ? best != LONG_MAX : best < size;
+}
+
+/* Splits leaf at as split_choice says, by the searches when they were sampled (none when
+ * all its rows agree). */
+static void tree_split(biterms *t, int at)
+{
+    int size = (int)t->tree[at].slots.size(), best_var = -1, best_cut = 0, count = 0;
+    const int *reach = split_samples(t, at, &count);
+    if (!(reach && split_choice(t, at, reach, count, &best_var, &best_cut)) &&
+        !split_choice(t, at, nullptr, 0, &best_var, &best_cut)) {
         t->tree[at].tried = size;
         return;
     }
@@ -808,11 +880,9 @@ static const std::vector<index_hit> &leaves_scan(const biterms *t, const std::ve
     hits.clear();
     size_t stride = t->stride;
     for (size_t k = 0; k < leaves.size() + AHEAD; ++k) {
-        if (k < leaves.size()) {
+        if (k < leaves.size()) {   /* by lines: a fetch a word would crowd the fetches out */
             const lead_node &ahead = t->tree[leaves[k]];
-            const unsigned long long *w = ahead.words.data();
-            for (unsigned long long x = (f.avoid | f.once) & ahead.vars; x; x &= x - 1)
-                __builtin_prefetch(w + __builtin_ctzll(x));
+            prefetch_bytes(ahead.words.data(), ahead.words.size() * sizeof(unsigned long long));
         }
         if (k < AHEAD) continue;
         const lead_node &leaf = t->tree[leaves[k - AHEAD]];
@@ -961,6 +1031,7 @@ static void leaf_erase(biterms *t, int slot)
  * have not moved yet): the index forgets i and gives the last one i's name. */
 static void index_remove(biterms *t, int i)
 {
+    g_table_version++;
     int last = (int)t->gens.size() - 1;
     if (!t->lead_hash.empty()) {
         hash_erase(t, i);
@@ -999,6 +1070,7 @@ static bool table_has_multiple(const biterms *t, const biterm *e)
  * reducer a search meets first. */
 static void table_add(biterms *t, biterm *b)
 {
+    g_table_version++;
     t->gens.push_back(b);
     rows_push(t, b);
     if (biterm_degree(b) > t->maxdeg) t->maxdeg = biterm_degree(b);
@@ -1034,6 +1106,7 @@ static void table_add(biterms *t, biterm *b)
 
 static void table_rebuild_buckets(biterms *t)
 {
+    g_table_version++;
     std::vector<biterm *> &B = t->buckets;
     B.clear();
     t->bucket_bits.clear();
@@ -1090,6 +1163,7 @@ static biterm *table_reducer(const biterms *t, const int *m)
         /* every divisor lies below the end of m's bucket: the highest one is the answer */
         alignas(16) unsigned char q[256];
         monomial_row(t, m, q);
+        query_sample(q, t->stride, 4);
         int best = -1, limit = t->ends[k], stride = t->stride;
         const std::vector<int> &leaves = index_leaves(
             t, [&](const unsigned char *low, unsigned long long) { return bytes_below(low, q, stride); },
@@ -1111,11 +1185,131 @@ static biterm *table_reducer(const biterms *t, const int *m)
     return nullptr;
 }
 
+/*
+ * The vectors that reduced to zero by one unchanged table (and ordering). A reduction is
+ * a function of the vector alone, and the S-vectors of one degree mostly run into the same
+ * vectors on their way to zero: one met again ends its reduction at once, with the result
+ * the full reduction would give. Every vector of a chain that ended in zero is kept (the
+ * rest of the chain is its own reduction); a change of the table forgets them all.
+ */
+namespace {
+struct zero_memo {
+    const biterms *t = nullptr;
+    int idx = 0;
+    unsigned long long version = ~0ull;
+    /* Hash tag above, entry + 1 below, 0 empty: the first `active` cells serve (a power of
+     * two from 1024, doubled as it fills), so that a table that grew large in one long run of
+     * reductions does not spread the short runs after it over all its memory. */
+    std::vector<unsigned long long> cells;
+    size_t active = 0;
+    std::vector<int> store;                  /* entries (then the pending chain), n ints each */
+    std::vector<unsigned long long> hashes;  /* per entry, then per pending vector */
+    std::vector<size_t> used;                /* the cells filled, to empty them again */
+    size_t count = 0;                        /* entries */
+};
+}
+static zero_memo g_memo;
+/* The bytes of vectors kept at most: the longest runs of reductions of the largest
+ * inputs, in their last degrees, hold some 80 megabytes. */
+enum : size_t { MEMO_BYTES = (size_t)1 << 27 };
+
+static unsigned long long vector_hash(const int *v)
+{
+    int n = v[0];
+    unsigned long long h0 = 0x9e3779b97f4a7c15ull, h1 = 0xc2b2ae3d27d4eb4full;
+    int i = 1;
+    for (; i + 3 <= n; i += 4) {
+        unsigned long long a, b;
+        std::memcpy(&a, v + i, 8);
+        std::memcpy(&b, v + i + 2, 8);
+        h0 = (h0 ^ a) * 0xff51afd7ed558ccdull;
+        h1 = (h1 ^ b) * 0xc4ceb9fe1a85ec53ull;
+        h0 ^= h0 >> 29;
+        h1 ^= h1 >> 31;
+    }
+    for (; i <= n; ++i) h0 = (h0 ^ (unsigned)v[i]) * 0x9e3779b97f4a7c15ull;
+    unsigned long long h = (h0 ^ (h1 >> 23) ^ (h1 << 41)) * 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 31);
+}
+
+/* Ready for reductions by t under idx: what was kept for another table or version is
+ * dropped. */
+static void memo_begin(const biterms *t, int idx)
+{
+    zero_memo &z = g_memo;
+    if (z.t == t && z.idx == idx && z.version == g_table_version) {
+        z.store.resize(z.count * (size_t)t->n);
+        z.hashes.resize(z.count);
+        return;
+    }
+    for (size_t c : z.used) z.cells[c] = 0;
+    z.used.clear();
+    z.store.clear();
+    z.hashes.clear();
+    z.count = 0;
+    z.t = t;
+    z.idx = idx;
+    z.version = g_table_version;
+    z.active = 1024;
+    if (z.cells.size() < z.active) z.cells.assign(z.active, 0);
+}
+
+static bool memo_equal(const zero_memo &z, size_t entry, const int *v)
+{
+    return std::memcmp(&z.store[entry * (size_t)v[0]], v + 1, (size_t)v[0] * sizeof(int)) == 0;
+}
+
+/* v (hash h) reduced to zero by the memo's table. */
+static bool memo_has(const zero_memo &z, const int *v, unsigned long long h)
+{
+    size_t mask = z.active - 1;
+    unsigned long long tag = h & ~0xffffffffull;
+    for (size_t at = h & mask; z.cells[at]; at = (at + 1) & mask) {
+        unsigned long long cell = z.cells[at];
+        if ((cell & ~0xffffffffull) == tag && memo_equal(z, (size_t)(unsigned)cell - 1, v)) return true;
+    }
+    return false;
+}
+
+static void memo_place(zero_memo &z, size_t entry)
+{
+    size_t mask = z.active - 1;
+    unsigned long long h = z.hashes[entry];
+    size_t at = h & mask;
+    while (z.cells[at]) at = (at + 1) & mask;
+    z.cells[at] = (h & ~0xffffffffull) | (entry + 1);
+    z.used.push_back(at);
+}
+
+/* The pending chain (vectors after the entries) reduced to zero: its vectors join. */
+static void memo_commit(zero_memo &z, int n)
+{
+    size_t total = z.hashes.size();
+    if (total * (size_t)n * sizeof(int) > MEMO_BYTES) {   /* full: it serves with what it holds */
+        z.store.resize(z.count * (size_t)n);
+        z.hashes.resize(z.count);
+        return;
+    }
+    if (2 * total > z.active) {
+        for (size_t c : z.used) z.cells[c] = 0;
+        z.used.clear();
+        while (2 * total > z.active) z.active *= 2;
+        if (z.cells.size() < z.active) z.cells.resize(z.active, 0);
+        for (size_t k = 0; k < z.count; ++k) memo_place(z, k);
+    }
+    for (size_t k = z.count; k < total; ++k) {
+        /* a vector met twice in one chain would make a loop: none is, but stay exact */
+        if (memo_has(z, &z.store[k * (size_t)n] - 1, z.hashes[k])) continue;
+        memo_place(z, k);
+    }
+    z.count = total;
+}
+
 /* e reduced by t in place: lead reducers first, then reducers of the trailing monomial
  * (made only then: most S-vectors reduce to zero through their leads); false when e
  * became zero or the computation failed. A test set (testset) drops e when a lead reducer
  * shares a negative coordinate with it. */
-static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
+static bool reduce_steps(biterm *e, const biterms *t, int idx, bool testset)
 {
     while (!poll_failed()) {
         if (const biterm *r = table_reducer(t, e->lead)) {
@@ -1129,6 +1323,36 @@ static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
         if (!r) return true;
         if (!biterm_set_combination(e, e->v, r->v, -1, idx)) return false;
     }
+    return false;
+}
+
+/* The same with the memo of vectors that reduce to zero (not for test sets, whose drops
+ * are no reduction to zero). */
+static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
+{
+    if (testset) return reduce_steps(e, t, idx, testset);
+    zero_memo &z = g_memo;
+    memo_begin(t, idx);
+    int n = e->v[0];
+    while (!poll_failed()) {
+        unsigned long long h = vector_hash(e->v);
+        if (memo_has(z, e->v, h)) {
+            if (z.hashes.size() > z.count) memo_commit(z, n);
+            return false;
+        }
+        z.store.insert(z.store.end(), e->v + 1, e->v + 1 + n);
+        z.hashes.push_back(h);
+        if (const biterm *r = table_reducer(t, e->lead)) {
+            if (!biterm_set_combination(e, e->v, r->v, 1, idx)) break;
+            continue;
+        }
+        int *tail = work_tail(n);
+        mterm_set_neg_part(tail, e->v);
+        const biterm *r = table_reducer(t, tail);
+        if (!r) return true;
+        if (!biterm_set_combination(e, e->v, r->v, -1, idx)) break;
+    }
+    if (!g_failed) memo_commit(z, n);
     return false;
 }
 
@@ -1775,6 +1999,11 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
     out->clear();
     const unsigned long long ebits = e->bits;
     int stride = t->stride;
+    {
+        alignas(16) unsigned char reach[256];   /* the near walk enters an upper side up to here */
+        for (int k = 0; k < stride; ++k) reach[k] = ps.erow[k] == 255 ? 255 : ps.erow[k] + 1;
+        query_sample(reach, stride, 1);
+    }
     const std::vector<int> &near = index_leaves(
         t, [&](const unsigned char *low, unsigned long long bits) { return (bits & ebits) && ps.excess(low) <= 1; },
         [&](int var, int cut) { return cut <= ps.erow[var] + 1 ? 3 : 1; });
@@ -1793,6 +2022,7 @@ static bool partners_from_tree(const biterms *t, const biterm *e, std::vector<pa
         below[k] = ps.one_bound[k] == 255 ? 255 : ps.one_bound[k] - 1;
         if (k < t->n && below[k] == 0) banned |= 1ull << k;
     }
+    query_sample(below, stride, 1);   /* the same rule for the upper sides as a divisor search */
     const std::vector<int> &far = index_leaves(
         t,
         [&](const unsigned char *low, unsigned long long bits) {
@@ -2293,6 +2523,8 @@ static void computation_begin(int n)
     computation_forget_abandoned();
     g_computing = true;
     g_failed = false;
+    g_table_version++;
+    g_query_count = g_query_next = 0;   /* another computation searches otherwise */
     g_sat.clear();
     g_scratch = biterms_new(0);
     arena_begin(biterm_bytes(n));
@@ -2306,6 +2538,7 @@ static void computation_end(void)
     biterm_table_free(g_scratch);
     g_scratch = nullptr;
     work_blocks_free();
+    g_memo = zero_memo{};   /* its memory too */
     arena_end();
     g_computing = false;
 }

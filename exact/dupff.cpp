@@ -7,6 +7,7 @@
 
 #include "exact/dupff_fast.h"
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 /* ---------------------------------------------------------------------------------- */
 /* Records                                                                              */
@@ -392,7 +393,9 @@ void DUPFFrem2(DUPFF f, DUPFF g)
         return;
     }
     uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
-    for (int i = f->deg; i >= dg; i--) {
+    /* a short divisor of a long dividend: up to a few hundred million steps; a stop
+       leaves f a valid record of unspecified value */
+    for (int i = f->deg; i >= dg && !ExactPollAt(i); i--) {
         if (f->coeffs[i] == 0) continue;
         /* the leading term cancels exactly */
         DUPFFrow_addmul(f->coeffs + (i - dg), g->coeffs, 0, dg, p - FFmul(f->coeffs[i], c));
@@ -407,7 +410,8 @@ void DUPFFrem2(DUPFF f, DUPFF g)
 void DUPFFgcd2(DUPFF f, DUPFF g)
 {
     if (f->deg < g->deg) DUPFFswap(f, g);
-    while (g->deg > 0) {
+    /* quadratic in the degree: a stop leaves f and g unspecified for the caller's check */
+    while (g->deg > 0 && !ExactPoll()) {
         DUPFFrem2(f, g);
         DUPFFswap(f, g);
     }
@@ -475,7 +479,7 @@ DUPFF DUPFFexgcd(DUPFF *s, DUPFF *t, DUPFF f, DUPFF g)
     exgcd_row a = {DUPFFcopy(f), constant_poly(1, cap), constant_poly(0, cap)};
     exgcd_row b = {DUPFFcopy(g), constant_poly(0, cap), constant_poly(1, cap)};
     if (a.r->deg < b.r->deg) exgcd_row_swap(&a, &b);
-    while (b.r->deg > 0) {
+    while (b.r->deg > 0 && !ExactPoll()) {     /* as in DUPFFgcd2 */
         exgcd_reduce(&a, &b);
         exgcd_row_swap(&a, &b);
     }

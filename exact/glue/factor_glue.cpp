@@ -97,9 +97,12 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
 
 /* --- failures ---------------------------------------------------------------------------- */
 
-/* The ERROR for the failure kept by the library. */
+/* The ERROR for the failure kept by the library.  A stopped pass leaves its result
+ * unspecified for the caller to discard, so nothing computed while Ctrl-C is pending is
+ * given out, whatever the library answered. */
 static object *failure_error(void)
 {
+    if (interrupt_pending()) return error_by_name("INTERRUPTED");
     switch (mv_failure) {
     case MV_INTERRUPTED:        return error_by_name("INTERRUPTED");
     case ERR_PRIMES_EXHAUSTED:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
@@ -163,7 +166,7 @@ static object *factor_modp(const poly *f, ring *r)
             else mpz_set(R->content, P->coeff);
         } else R = mvpoly_factor_FF(P, (uint32_t)p);
         /* the factoriser gives up when Ctrl-C stops it, or when it runs out of room */
-        if (R != nullptr) result = factors_to_list(R, r, one);
+        if (R != nullptr && !interrupt_pending()) result = factors_to_list(R, r, one);
         else result = error_by_name(interrupt_pending() ? "INTERRUPTED" : "TOO_BIG");
         mvfactors_free(R);
         mpz_clear(one);
@@ -182,7 +185,7 @@ object *poly_factor(const poly *f, ring *r)
     mvpoly P = poly_to_mvpoly_scaled(f, r, d);
     mv_failure = 0;
     mvfactors R = mvpoly_factor_ZZ(P);
-    object *result = mv_failure != 0 ? failure_error() : factors_to_list(R, r, d);
+    object *result = mv_failure != 0 || interrupt_pending() ? failure_error() : factors_to_list(R, r, d);
     mv_failure = 0;
     mvfactors_free(R);
     mvpoly_free(P);
@@ -202,7 +205,8 @@ object *poly_gcd_QQ(const poly *f, const poly *g, ring *r)
     mvpoly F = poly_to_mvpoly_scaled(f, r, df), G = poly_to_mvpoly_scaled(g, r, dg);
     mv_failure = 0;
     mvpoly H = mvpoly_gcd(F, G);
-    object *result = mv_failure != 0 ? failure_error() : object_new_poly(mvpoly_to_poly(H, r), r);
+    object *result = mv_failure != 0 || interrupt_pending() ? failure_error()
+                                                            : object_new_poly(mvpoly_to_poly(H, r), r);
     mv_failure = 0;
     for (mvpoly X : {F, G, H}) mvpoly_free(X);
     mpz_clears(df, dg, NULL);

@@ -16,7 +16,8 @@ int mv_failure = 0;
 
 void mv_fail(int number)
 {
-    if (mv_failure == 0) mv_failure = number;
+    /* a step that gives up while the poll asks to stop gave up because of it */
+    if (mv_failure == 0) mv_failure = ExactPoll() ? MV_INTERRUPTED : number;
 }
 
 int mv_stop(void)

@@ -378,18 +378,53 @@ DUPFF DUPFFrem(DUPFF f, DUPFF g)
     return r;
 }
 
+/* A divisor with at most this many non-zero terms below its top divides term by term:
+ * (deg f - deg g) times that many steps, where the fast remainder multiplies images of
+ * the whole length (x^(10^7) - 1 by x^(10^6 + 1) - 1 took seconds per step). */
+enum { SPARSE_DIVISOR_TERMS = 32 };
+
+/* The positions of g's non-zero terms below its top, or false when there are more. */
+static bool sparse_terms(DUPFF g, int *at, int *count)
+{
+    *count = 0;
+    for (int j = 0; j < g->deg; j++) {
+        if (g->coeffs[j] == 0) continue;
+        if (*count == SPARSE_DIVISOR_TERMS) return false;
+        at[(*count)++] = j;
+    }
+    return true;
+}
+
 void DUPFFrem2(DUPFF f, DUPFF g)
 {
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return; }
-    int dg = g->deg;
+    int dg = g->deg, at[SPARSE_DIVISOR_TERMS], terms;
+    if (f->deg >= dg && dg >= DUPFF_FAST_REM_DEGREE && sparse_terms(g, at, &terms)) {
+        uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
+        for (int i = f->deg; i >= dg && !ExactPollAt(i); i--) {
+            if (f->coeffs[i] == 0) continue;
+            FFelem m = p - FFmul(f->coeffs[i], c);
+            for (int t = 0; t < terms; t++) {
+                FFelem *x = &f->coeffs[i - dg + at[t]];
+                *x = FFadd(*x, FFmul(m, g->coeffs[at[t]]));
+            }
+        }
+        f->deg = dg - 1;    /* what is left above was cancelled (or a stop leaves it) */
+        strip_zeros(f);
+        return;
+    }
     if (dg >= DUPFF_FAST_REM_DEGREE && f->deg >= dg) {
         FFelem *r = (FFelem *)malloc((size_t)dg * sizeof(FFelem));
         if (r == nullptr) { report_error(ERR_NO_MEMORY); return; }
         FFpoly_rem_fast(r, f->coeffs, f->deg, g->coeffs, dg);
-        memcpy(f->coeffs, r, (size_t)dg * sizeof(FFelem));
+        /* a stop leaves r unspecified, and f the zero polynomial */
+        if (ExactPoll()) f->deg = -1;
+        else {
+            memcpy(f->coeffs, r, (size_t)dg * sizeof(FFelem));
+            f->deg = dg - 1;
+            strip_zeros(f);
+        }
         free(r);
-        f->deg = dg - 1;
-        strip_zeros(f);
         return;
     }
     uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));

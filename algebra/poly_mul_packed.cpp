@@ -211,6 +211,9 @@ static int *box_pp(const product_box *box, uint64_t index, int n)
     return pp;
 }
 
+/* Products between two polls within one outer term's run. */
+enum { DENSE_POLL_BLOCK = 1024 };
+
 /* The chunk: a power of two of accumulators, 256 KB of them. */
 template <class Sums>
 static size_t chunk_size(void) { return (256 * 1024) / sizeof(typename Sums::acc); }
@@ -232,8 +235,11 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
     bool interrupted = false;
     for (uint64_t high = box->size; high > 0 && !interrupted;) {
         uint64_t low = high > chunk ? high - chunk : 0;
-        for (size_t s = 0; s < n; s++) {
-            if ((s & 1023) == 0 && interrupt_pending()) {
+        for (size_t s = 0; s < n && !interrupted; s++) {
+            /* the poll is one load; a term's run can be long and of large numbers (the
+               last squaring of (x+1)^(10^4) spends 15 ms on each outer term), so it is
+               asked per term and per block of the run */
+            if (interrupt_pending()) {
                 interrupted = true;
                 break;
             }
@@ -245,7 +251,11 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
             size_t start = ks >= low ? 0 : std::lower_bound(inner_keys, inner_keys + stop, low - ks) - inner_keys;
             typename Sums::value cs = outer.values[s];
             uint64_t offset = ks - low;   /* wraps below low; the sums land within the chunk */
-            for (size_t j = start; j < stop; j++) Sums::addmul(sum[inner_keys[j] + offset], cs, inner_values[j]);
+            for (size_t block = start; block < stop && !interrupted; block += DENSE_POLL_BLOCK) {
+                size_t last = std::min(stop, block + DENSE_POLL_BLOCK);
+                for (size_t j = block; j < last; j++) Sums::addmul(sum[inner_keys[j] + offset], cs, inner_values[j]);
+                interrupted = interrupt_pending();
+            }
             end[s] = start;
         }
         for (size_t k = high - low; k-- > 0 && !interrupted;) {
@@ -376,7 +386,8 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
     result_list result;
     uint64_t words[2];
     for (size_t count = 0; !heap.empty(); count++) {
-        if ((count & 4095) == 0 && interrupt_pending()) {
+        /* once per power product: its chain may hold a product per row */
+        if (interrupt_pending()) {
             Sums::clear(acc);
             return result.discard(r);
         }

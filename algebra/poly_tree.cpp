@@ -7,6 +7,7 @@
 #include "interp/convert.h"
 #include "interp/device.h"
 #include "interp/eval.h"
+#include "interp/interrupt.h"
 #include "interp/node.h"
 #include "interp/olist.h"
 #include "interp/pool.h"
@@ -66,7 +67,15 @@ node *poly_to_node(const poly *p, ring *r)
 {
     int count = poly_len(p);
     node **children = count ? new node *[count] : nullptr;
-    for (int i = 0; p; p = p->next) children[i++] = term_to_node(p, r);
+    /* the tree is for a printout, which an interruption cuts anyway: the terms made so
+       far stand for the whole (a million terms took ten seconds) */
+    for (int i = 0; p; p = p->next, i++) {
+        if ((i & 1023) == 1023 && interrupt_pending()) {
+            count = i;
+            break;
+        }
+        children[i] = term_to_node(p, r);
+    }
     node *n = node_new(builtin_atom(" POLY"), count, children, nullptr);
     delete[] children;
     return n;

@@ -7,6 +7,7 @@
 
 #include "exact/dupff_fast.h"
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 /* ---------------------------------------------------------------------------------- */
 /* Records                                                                              */
@@ -377,22 +378,59 @@ DUPFF DUPFFrem(DUPFF f, DUPFF g)
     return r;
 }
 
+/* A divisor with at most this many non-zero terms below its top divides term by term:
+ * (deg f - deg g) times that many steps, where the fast remainder multiplies images of
+ * the whole length (x^(10^7) - 1 by x^(10^6 + 1) - 1 took seconds per step). */
+enum { SPARSE_DIVISOR_TERMS = 32 };
+
+/* The positions of g's non-zero terms below its top, or false when there are more. */
+static bool sparse_terms(DUPFF g, int *at, int *count)
+{
+    *count = 0;
+    for (int j = 0; j < g->deg; j++) {
+        if (g->coeffs[j] == 0) continue;
+        if (*count == SPARSE_DIVISOR_TERMS) return false;
+        at[(*count)++] = j;
+    }
+    return true;
+}
+
 void DUPFFrem2(DUPFF f, DUPFF g)
 {
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return; }
-    int dg = g->deg;
+    int dg = g->deg, at[SPARSE_DIVISOR_TERMS], terms;
+    if (f->deg >= dg && dg >= DUPFF_FAST_REM_DEGREE && sparse_terms(g, at, &terms)) {
+        uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
+        for (int i = f->deg; i >= dg && !ExactPollAt(i); i--) {
+            if (f->coeffs[i] == 0) continue;
+            FFelem m = p - FFmul(f->coeffs[i], c);
+            for (int t = 0; t < terms; t++) {
+                FFelem *x = &f->coeffs[i - dg + at[t]];
+                *x = FFadd(*x, FFmul(m, g->coeffs[at[t]]));
+            }
+        }
+        f->deg = dg - 1;    /* what is left above was cancelled (or a stop leaves it) */
+        strip_zeros(f);
+        return;
+    }
     if (dg >= DUPFF_FAST_REM_DEGREE && f->deg >= dg) {
         FFelem *r = (FFelem *)malloc((size_t)dg * sizeof(FFelem));
         if (r == nullptr) { report_error(ERR_NO_MEMORY); return; }
         FFpoly_rem_fast(r, f->coeffs, f->deg, g->coeffs, dg);
-        memcpy(f->coeffs, r, (size_t)dg * sizeof(FFelem));
+        /* a stop leaves r unspecified, and f the zero polynomial */
+        if (ExactPoll()) f->deg = -1;
+        else {
+            memcpy(f->coeffs, r, (size_t)dg * sizeof(FFelem));
+            f->deg = dg - 1;
+            strip_zeros(f);
+        }
         free(r);
-        f->deg = dg - 1;
-        strip_zeros(f);
         return;
     }
     uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
-    for (int i = f->deg; i >= dg; i--) {
+    /* a short divisor of a long dividend: up to a few hundred million steps; a stop
+       leaves f a valid record of unspecified value */
+    for (int i = f->deg; i >= dg && !ExactPollAt(i); i--) {
         if (f->coeffs[i] == 0) continue;
         /* the leading term cancels exactly */
         DUPFFrow_addmul(f->coeffs + (i - dg), g->coeffs, 0, dg, p - FFmul(f->coeffs[i], c));
@@ -407,7 +445,8 @@ void DUPFFrem2(DUPFF f, DUPFF g)
 void DUPFFgcd2(DUPFF f, DUPFF g)
 {
     if (f->deg < g->deg) DUPFFswap(f, g);
-    while (g->deg > 0) {
+    /* quadratic in the degree: a stop leaves f and g unspecified for the caller's check */
+    while (g->deg > 0 && !ExactPoll()) {
         DUPFFrem2(f, g);
         DUPFFswap(f, g);
     }
@@ -475,7 +514,7 @@ DUPFF DUPFFexgcd(DUPFF *s, DUPFF *t, DUPFF f, DUPFF g)
     exgcd_row a = {DUPFFcopy(f), constant_poly(1, cap), constant_poly(0, cap)};
     exgcd_row b = {DUPFFcopy(g), constant_poly(0, cap), constant_poly(1, cap)};
     if (a.r->deg < b.r->deg) exgcd_row_swap(&a, &b);
-    while (b.r->deg > 0) {
+    while (b.r->deg > 0 && !ExactPoll()) {     /* as in DUPFFgcd2 */
         exgcd_reduce(&a, &b);
         exgcd_row_swap(&a, &b);
     }

@@ -140,6 +140,13 @@ static void pth_root(DUPFF c)
 static void sqfr_pass(DUPFF c, int e, DUPFFlist *result)
 {
     DUPFF g = gcd_with_derivative(c);
+    /* a gcd stopped by the poll is no divisor (and the degrees would stop falling): the
+       pass ends with c emptied, and the caller's own poll discards the parts */
+    if (ExactPoll()) {
+        DUPFFfree(g);
+        c->deg = -1;
+        return;
+    }
     DUPFF w = DUPFFdiv(c, g);
     DUPFFswap(c, g);
     DUPFFfree(g);
@@ -147,6 +154,11 @@ static void sqfr_pass(DUPFF c, int e, DUPFFlist *result)
     for (int i = 1; w->deg > 0; i++) {
         if (i % p != 0) {
             DUPFF y = DUPFFgcd(w, c);
+            if (ExactPoll()) {
+                DUPFFfree(y);
+                c->deg = -1;
+                break;
+            }
             if (y->deg != w->deg) *result = DUPFFlist_append(*result, DUPFFlist_new(DUPFFdiv(w, y), i * e));
             DUPFFswap(w, y);
             DUPFFfree(y);

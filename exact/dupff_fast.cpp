@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exact/ff.h"
+#include "exact/poll.h"
 
 static_assert(GMP_NUMB_BITS == 64, "the packing below fills 64-bit limbs");
 
@@ -62,7 +63,10 @@ static void series_inverse(FFelem *out, const FFelem *a, int na, int k)
     const uint32_t p = FF_current.p;
     out[0] = FFdiv(1, a[0]);
     std::vector<FFelem> e(2 * (size_t)k + 1), t(2 * (size_t)k + 1);
-    for (int l = 1; l < k;) {
+    /* a look at the poll between the steps (a stop leaves out unspecified); a single
+       product of GNU MP cannot be asked inside, and at ten million coefficients it takes
+       a second or two */
+    for (int l = 1; l < k && !ExactPoll();) {
         int l2 = 2 * l < k ? 2 * l : k;
         int la = na < l2 ? na : l2;
         /* a g = 1 + x^l E modulo x^l2 */
@@ -86,8 +90,10 @@ void FFpoly_rem_fast(FFelem *r, const FFelem *a, int da, const FFelem *m, int dm
     std::vector<FFelem> mrev(dm + 1), inv(k), arev(k), qrev(2 * (size_t)k), q(k), qm((size_t)k + dm);
     for (int i = 0; i <= dm; i++) mrev[i] = m[dm - i];
     series_inverse(inv.data(), mrev.data(), dm + 1, k);
+    if (ExactPoll()) return;    /* r unspecified */
     for (int i = 0; i < k; i++) arev[i] = a[da - i];
     FFpoly_mul_fast(qrev.data(), arev.data(), k, inv.data(), k);
+    if (ExactPoll()) return;
     for (int i = 0; i < k; i++) q[i] = qrev[k - 1 - i];
     /* r = a - q m, of which only the coefficients below dm survive */
     int nq = k, nm = dm < k + dm ? dm : k + dm;

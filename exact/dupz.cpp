@@ -10,7 +10,28 @@
 /* ---------------------------------------------------------------------------------- */
 /* Records                                                                              */
 
-/* Initialises rec with maxdeg+1 zero coefficients; 0 when memory runs out. */
+/* A pass over a record of this many coefficients or more asks the poll as it goes:
+ * making or copying ten million coefficients takes the better part of a second (mostly
+ * page faults).  A smaller record is never cut short, so the many callers that work on
+ * small records (lifting, recombination) need not expect a stop. */
+enum { DUPZ_POLLED_SIZE = 1 << 16 };
+
+/* Whether the pass over a record of degree d stops at index i. */
+static inline int stop_at(int d, long i) { return d >= DUPZ_POLLED_SIZE && ExactPollAt(i); }
+
+/* Work counter of a product or division: asks the poll once some 2^14 coefficient steps
+ * have been done, whatever the degrees (one step of a long divisor, or many of a linear
+ * one). */
+static inline int work_stops(long *work, int step)
+{
+    *work += step;
+    if (*work < (1L << 14)) return 0;
+    *work = 0;
+    return ExactPoll();
+}
+
+/* Initialises rec with maxdeg+1 zero coefficients; 0 when memory runs out (reported)
+ * or when the poll stops a large record (not reported). */
 static int init_record(DUPZ rec, int maxdeg)
 {
     rec->maxdeg = maxdeg < 0 ? -1 : maxdeg;
@@ -19,7 +40,16 @@ static int init_record(DUPZ rec, int maxdeg)
     if (maxdeg < 0) return 1;
     rec->coeffs = (mpz_t *)malloc(((size_t)maxdeg + 1) * sizeof(mpz_t));
     if (rec->coeffs == nullptr) { rec->maxdeg = -1; report_error(ERR_NO_MEMORY); return 0; }
-    for (int i = 0; i <= maxdeg; i++) mpz_init(rec->coeffs[i]);
+    for (int i = 0; i <= maxdeg; i++) {
+        if (stop_at(maxdeg, i)) {
+            while (--i >= 0) mpz_clear(rec->coeffs[i]);
+            free(rec->coeffs);
+            rec->coeffs = nullptr;
+            rec->maxdeg = -1;
+            return 0;
+        }
+        mpz_init(rec->coeffs[i]);
+    }
     return 1;
 }
 
@@ -61,7 +91,10 @@ DUPZ DUPZcopy(DUPZ f)
 {
     DUPZ c = DUPZnew(f->deg);
     if (c == nullptr) return nullptr;
-    for (int i = 0; i <= f->deg; i++) mpz_set(c->coeffs[i], f->coeffs[i]);
+    for (int i = 0; i <= f->deg; i++) {
+        if (stop_at(f->deg, i)) { DUPZfree(c); return nullptr; }
+        mpz_set(c->coeffs[i], f->coeffs[i]);
+    }
     c->deg = f->deg;
     return c;
 }
@@ -70,7 +103,9 @@ void DUPZassign(DUPZ dst, DUPZ src)
 {
     if (dst == src) return;
     if (dst->maxdeg < src->deg) { report_error(ERR_DEST_TOO_SMALL); dst->deg = -1; return; }
-    for (int i = 0; i <= src->deg; i++) mpz_set(dst->coeffs[i], src->coeffs[i]);
+    for (int i = 0; i <= src->deg; i++)
+        if (stop_at(src->deg, i)) { dst->deg = -1; return; }
+        else mpz_set(dst->coeffs[i], src->coeffs[i]);
     dst->deg = src->deg;
 }
 
@@ -182,8 +217,10 @@ void DUPZmul3(DUPZ dst, DUPZ f, DUPZ g)
     for (int i = df + 1; i <= df + dg; i++) mpz_set_ui(dst->coeffs[i], 0);
     mpz_t fi;
     mpz_init(fi);
+    long work = 0;
     /* from the top down: dst_i is free once f_i is saved, so dst may be f */
     for (int i = df; i >= 0; i--) {
+        if (work_stops(&work, dg + 1)) { mpz_clear(fi); dst->deg = -1; return; }
         mpz_set(fi, f->coeffs[i]);
         mpz_set_ui(dst->coeffs[i], 0);
         if (mpz_sgn(fi) == 0) continue;
@@ -215,14 +252,14 @@ void DUPZsquare(DUPZ f)
 void DUPZmul_mpz(DUPZ f, const mpz_t c)
 {
     if (mpz_cmp_ui(c, 1) == 0) return;
-    for (int i = 0; i <= f->deg; i++) mpz_mul(f->coeffs[i], f->coeffs[i], c);
+    for (int i = 0; i <= f->deg && !stop_at(f->deg, i); i++) mpz_mul(f->coeffs[i], f->coeffs[i], c);
 }
 
 void DUPZdiv_mpz(DUPZ f, const mpz_t c)
 {
     if (mpz_sgn(c) == 0) { report_error(ERR_DIV_BY_ZERO); return; }
     if (mpz_cmp_ui(c, 1) == 0) return;
-    for (int i = 0; i <= f->deg; i++) mpz_fdiv_q(f->coeffs[i], f->coeffs[i], c);
+    for (int i = 0; i <= f->deg && !stop_at(f->deg, i); i++) mpz_fdiv_q(f->coeffs[i], f->coeffs[i], c);
     strip_zeros(f);
 }
 
@@ -281,7 +318,8 @@ void DUPZexact_rem(DUPZ f, DUPZ g)
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return; }
     mpz_t q, r;
     mpz_inits(q, r, NULL);
-    while (f->deg >= g->deg) {
+    long work = 0;
+    while (f->deg >= g->deg && !work_stops(&work, g->deg + 1)) {
         mpz_tdiv_qr(q, r, f->coeffs[f->deg], g->coeffs[g->deg]);
         submul_below(f, g, f->deg - g->deg, q);
         strip_zeros(f);
@@ -305,11 +343,13 @@ void DUPZdiv4(DUPZ q, DUPZ r, DUPZ f, DUPZ g)
     if (q->maxdeg < df - dg) { report_error(ERR_DEST_TOO_SMALL); return; }
     DUPZ work = DUPZcopy(f);
     if (work == nullptr) return;
-    for (int i = 0; i <= df - dg; i++) mpz_set_ui(q->coeffs[i], 0);
+    for (int i = 0; i <= df - dg && !stop_at(df - dg, i); i++) mpz_set_ui(q->coeffs[i], 0);
     q->deg = df - dg;
     mpz_t rem;
     mpz_init(rem);
+    long steps = 0;
     for (int k = work->deg - dg; k >= 0; k = work->deg - dg) {
+        if (work_stops(&steps, dg + 1)) { q->deg = -1; break; }
         mpz_fdiv_qr(q->coeffs[k], rem, work->coeffs[work->deg], g->coeffs[dg]);
         submul_below(work, g, k, q->coeffs[k]);
         strip_zeros(work);
@@ -324,8 +364,9 @@ DUPZ DUPZdiv(DUPZ f, DUPZ g)
 {
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return DUPZnew(-1); }
     if (f->deg < 0) return DUPZnew(-1);
-    DUPZ q = DUPZnew(f->deg - g->deg), r = DUPZnew(f->deg);
-    if (q != nullptr && r != nullptr) DUPZdiv4(q, r, f, g);
+    DUPZ q = DUPZnew(f->deg - g->deg), r = q == nullptr ? nullptr : DUPZnew(f->deg);
+    if (r == nullptr) { DUPZfree(q); return nullptr; }
+    DUPZdiv4(q, r, f, g);
     DUPZfree(r);
     return q;
 }
@@ -335,8 +376,9 @@ DUPZ DUPZrem(DUPZ f, DUPZ g)
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return DUPZnew(-1); }
     if (f->deg < 0) return DUPZnew(-1);
     /* room for an early stop, whose remainder keeps the dividend's degree */
-    DUPZ q = DUPZnew(f->deg - g->deg), r = DUPZnew(f->deg);
-    if (q != nullptr && r != nullptr) DUPZdiv4(q, r, f, g);
+    DUPZ q = DUPZnew(f->deg - g->deg), r = q == nullptr ? nullptr : DUPZnew(f->deg);
+    if (r == nullptr) { DUPZfree(q); return nullptr; }
+    DUPZdiv4(q, r, f, g);
     DUPZfree(q);
     return r;
 }
@@ -392,7 +434,9 @@ void DUPZ_to_DUPFF3(DUPFF dst, DUPZ f)
 {
     int d = image_degree(f);
     if (dst->maxdeg < d) { report_error(ERR_DEST_TOO_SMALL); return; }
-    for (int i = 0; i <= d; i++) dst->coeffs[i] = (FFelem)mpz_fdiv_ui(f->coeffs[i], FF_current.p);
+    for (int i = 0; i <= d; i++)
+        if (stop_at(d, i)) { dst->deg = -1; return; }
+        else dst->coeffs[i] = (FFelem)mpz_fdiv_ui(f->coeffs[i], FF_current.p);
     dst->deg = d;
 }
 
@@ -432,15 +476,19 @@ void DUPZcontent(mpz_t c, DUPZ f)
             bits = mpz_sizeinbase(f->coeffs[i], 2);
         }
     mpz_set(c, f->coeffs[start]);
-    for (int i = 0; i <= f->deg && mpz_cmp_ui(c, 1) != 0; i++)
+    for (int i = 0; i <= f->deg && mpz_cmp_ui(c, 1) != 0; i++) {
+        if (stop_at(f->deg, i)) { mpz_set_ui(c, 1); return; }    /* a harmless divisor */
         if (i != start && mpz_sgn(f->coeffs[i]) != 0) mpz_gcd(c, c, f->coeffs[i]);
+    }
 }
 
 void DUPZderiv3(DUPZ dst, DUPZ f)
 {
     if (f->deg <= 0) { dst->deg = -1; return; }
     if (dst->maxdeg < f->deg - 1) { report_error(ERR_DEST_TOO_SMALL); return; }
-    for (int i = 1; i <= f->deg; i++) mpz_mul_ui(dst->coeffs[i - 1], f->coeffs[i], (unsigned long)i);
+    for (int i = 1; i <= f->deg; i++)
+        if (stop_at(f->deg, i)) { dst->deg = -1; return; }
+        else mpz_mul_ui(dst->coeffs[i - 1], f->coeffs[i], (unsigned long)i);
     dst->deg = f->deg - 1;
 }
 
@@ -448,6 +496,7 @@ DUPZ DUPZderiv(DUPZ f)
 {
     DUPZ d = DUPZnew(f->deg - 1);
     if (d != nullptr) DUPZderiv3(d, f);
+    if (d != nullptr && d->deg < 0 && f->deg > 0) { DUPZfree(d); d = nullptr; }   /* stopped */
     return d;
 }
 
@@ -462,7 +511,9 @@ void DUPZtaylor_shift(DUPZ f, const mpz_t a)
 void DUPZeval_small(mpz_t r, DUPZ f, long a)
 {
     mpz_set_ui(r, 0);
-    for (int i = f->deg; i >= 0; i--) {
+    /* the value grows a few bits a step: a long polynomial takes time quadratic in its
+       degree, and a stop leaves r unspecified for the caller's check of the poll */
+    for (int i = f->deg; i >= 0 && !stop_at(f->deg, i); i--) {
         mpz_mul_si(r, r, a);
         mpz_add(r, r, f->coeffs[i]);
     }

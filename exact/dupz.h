@@ -30,7 +30,14 @@ struct DUPZlistStruct {
 typedef DUPZlistStruct *DUPZlist;
 
 /* --- records -------------------------------------------------------------------- */
-/* Creators return null (error 3 reported) when memory is exhausted. */
+/* Creators return null (error 3 reported) when memory is exhausted.
+ *
+ * Interruption: passes over a record of 2^16 coefficients or more, and products and
+ * divisions of any size, ask ExactPoll() as they go.  On a stop a creator of such a
+ * record (DUPZnew, DUPZcopy, DUPZderiv) frees its work and returns null without a
+ * report; any other operation returns early and leaves its destination a valid record
+ * of unspecified value (the zero polynomial where a result is made anew), which the
+ * caller must discard after its own check of the poll. */
 DUPZ DUPZnew(int maxdeg);
 void DUPZinit(DUPZ rec, int maxdeg);
 DUPZ DUPZnew_const(long c);

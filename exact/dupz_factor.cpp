@@ -1,6 +1,7 @@
 // Univariate factorisation over Z: the result record, the driver, small roots and
 // the factorisation of one squarefree part.
 #include "exact/dupz_factor.h"
+#include "exact/errors.h"
 #include "exact/poll.h"
 
 #include <cstdlib>
@@ -88,12 +89,14 @@ int DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
         }
         if (!possible) continue;
         DUPZeval_small(value, g, i);
+        if (ExactPoll()) { stopped = 1; break; }      /* the value is unspecified */
         if (mpz_sgn(value) != 0) continue;
         mpz_set_si(linear->coeffs[0], -i);
         mpz_set_ui(linear->coeffs[1], 1);
         linear->deg = 1;
         DUPZfactors_add(result, linear);
         DUPZdiv4(g, rem, g, linear);
+        if (ExactPoll()) { stopped = 1; break; }      /* and so is the quotient */
     }
     DUPZfree(linear);
     DUPZfree(rem);
@@ -126,7 +129,12 @@ int DUPZfactor_squarefree(DUPZfactors result, DUPZ s)
 {
     DUPZfactors_set_reversed(result, 0);
     if (s->deg == 1) { DUPZfactors_add(result, s); return 1; }
+    /* The small roots take at most 21 linear factors and their reversals 21 more; what
+       is left above the modular factoriser's degree fails with every prime.  Said at once:
+       the passes over a part of ten million coefficients took seconds. */
+    if (s->deg > DUPFF_BERLEKAMP_MAXDEG + 42) { report_error(ERR_PRIMES_EXHAUSTED); return 0; }
     DUPZ g = DUPZcopy(s);
+    if (g == nullptr) return 0;
     if (!DUPZfactor_small_roots(result, g)) { DUPZfree(g); return 0; }
     if (constant_left(result, g)) { DUPZfree(g); return 1; }
     DUPZreverse(g);                       /* the roots 1/i of s */
@@ -162,9 +170,12 @@ DUPZfactors DUPZfactor(DUPZ f)
     if (mpz_sgn(f->coeffs[f->deg]) < 0) mpz_neg(c, c);
     DUPZfactors_mul_content(result, c);
     DUPZ g = DUPZcopy(f);
-    DUPZdiv_mpz(g, c);
+    DUPZlist parts = nullptr;
+    if (g != nullptr) {                       /* else stopped by the poll */
+        DUPZdiv_mpz(g, c);
+        if (!ExactPoll()) parts = DUPZsqfr_decomp(g);
+    }
     mpz_clear(c);
-    DUPZlist parts = DUPZsqfr_decomp(g);
     int ok = parts != nullptr;
     for (DUPZlist part = parts; ok && part != nullptr; part = part->next) {
         DUPZfactors_set_multiplicity(result, part->mult);

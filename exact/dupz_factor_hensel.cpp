@@ -18,12 +18,13 @@ DUPZhensel DUPZhensel_node(DUPFF a, DUPFF b, DUPZhensel left, DUPZhensel right)
     }
     DUPFF s, t;
     DUPFF g = DUPFFexgcd(&s, &t, a, b);
-    int coprime = g->deg == 0;
+    int stopped = ExactPoll(), coprime = !stopped && g->deg == 0;
     if (coprime) DUPFFdiv_const(t, DUPFFlc(g));
     DUPZhensel node = nullptr;
     if (!coprime) {
-        /* the image was squarefree, so this cannot happen: report, never end the process */
-        report_error(ERR_HENSEL_NOT_COPRIME);
+        /* the image was squarefree, so this cannot happen but after a stop (which leaves
+           the gcd unspecified): report, never end the process */
+        if (!stopped) report_error(ERR_HENSEL_NOT_COPRIME);
         DUPZhensel_tree_free(left);
         DUPZhensel_tree_free(right);
     } else {

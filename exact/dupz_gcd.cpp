@@ -22,7 +22,7 @@ int DUPZcra_step(DUPZ X, const mpz_t M, DUPFF img, uint32_t p)
     mpz_init(scratch);
     uint32_t Mp = (uint32_t)mpz_fdiv_ui(M, p);
     int changed = 0;
-    for (int i = 0; i <= X->deg; i++)
+    for (int i = 0; i <= X->deg && !ExactPollAt(i + 1); i++)
         changed |= ZZcrt_step_premod(X->coeffs[i], M, i <= img->deg ? img->coeffs[i] : 0, p, scratch, Mp);
     mpz_clear(scratch);
     return changed;
@@ -139,7 +139,9 @@ static int gcd_fold_image(gcd_work *w, DUPZ t, DUPZ u, uint32_t q)
     DUPZ_to_DUPFF3(w->B, u);
     DUPFFgcd2(w->A, w->B);
     int done = 0;
-    if (w->A->deg == 0) {
+    if (ExactPoll()) {
+        /* stopped: the image is unspecified, and the caller's loop asks the poll again */
+    } else if (w->A->deg == 0) {
         mpz_set_ui(w->G->coeffs[0], 1);
         w->G->deg = 0;
         done = 1;
@@ -161,12 +163,20 @@ static int gcd_primitive(DUPZ G, DUPZ t, DUPZ u)
 {
     int cap = t->deg > u->deg ? t->deg : u->deg;
     gcd_work w = {DUPFFnew(cap), DUPFFnew(cap), DUPZnew(cap), G, {}, {}, {}};
+    if (w.A == nullptr || w.B == nullptr || w.W == nullptr) {
+        DUPFFfree(w.A);
+        DUPFFfree(w.B);
+        DUPZfree(w.W);
+        return 0;
+    }
     mpz_inits(w.M, w.clc, w.content, NULL);
     mpz_set_ui(w.M, 1);
     G->deg = -1;
     int reversed = choose_orientation(t, u, w.clc), ok = 1;
     uint32_t q = (uint32_t)(t->deg + u->deg < 999 ? t->deg + u->deg : 999);
     for (;;) {
+        /* each image costs a pass over the coefficients and a gcd modulo q */
+        if (ExactPoll()) { ok = 0; break; }
         q = next_good_prime(q, t->coeffs[t->deg], u->coeffs[u->deg]);
         if (q == 0) { ok = 0; break; }
         if (gcd_fold_image(&w, t, u, q)) break;
@@ -186,6 +196,11 @@ int DUPZgcd3(DUPZ dst, DUPZ f, DUPZ g)
     if (g->deg < 0) { DUPZassign(dst, f); return 1; }
     int st = lowest_index(f), su = lowest_index(g), s = st < su ? st : su;
     DUPZ t = DUPZcopy(f), u = DUPZcopy(g), G = DUPZnew(f->deg < g->deg ? f->deg : g->deg);
+    if (t == nullptr || u == nullptr || G == nullptr) {     /* stopped, or no memory */
+        for (DUPZ x : {t, u, G}) DUPZfree(x);
+        dst->deg = -1;
+        return 0;
+    }
     DUPZshift(t, -st);
     DUPZshift(u, -su);
     mpz_t ct, cu, v;
@@ -195,8 +210,9 @@ int DUPZgcd3(DUPZ dst, DUPZ f, DUPZ g)
     DUPZdiv_mpz(t, ct);
     DUPZdiv_mpz(u, cu);
     mpz_gcd(v, ct, cu);
-    int ok = 1;
-    if (t->deg == 0 || u->deg == 0) {
+    int ok = !ExactPoll();
+    if (!ok) {
+    } else if (t->deg == 0 || u->deg == 0) {
         mpz_set_ui(G->coeffs[0], 1);
         G->deg = 0;
     } else {
@@ -205,6 +221,9 @@ int DUPZgcd3(DUPZ dst, DUPZ f, DUPZ g)
     if (ok) {
         if (mpz_sgn(G->coeffs[G->deg]) < 0) mpz_neg(v, v);
         DUPZmul_mpz(G, v);
+        ok = !ExactPoll();
+    }
+    if (ok) {
         if (dst->maxdeg < G->deg + s) { report_error(ERR_DEST_TOO_SMALL); ok = 0; }
         else { DUPZassign(dst, G); DUPZshift(dst, s); }
     }
@@ -405,7 +424,7 @@ DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
     s->deg = t->deg = -1;
     int n_used = 0, n_wait = 0, found = 0;
     uint32_t q = (uint32_t)(df + dg < 999 ? df + dg : 999);
-    while (!found) {
+    while (!found && !ExactPoll()) {
         q = next_good_prime(q, f->coeffs[df], g->coeffs[dg]);
         if (q == 0) break;
         n_used++;
@@ -427,12 +446,14 @@ DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
 /* ---------------------------------------------------------------------------------- */
 /* Squarefree decomposition                                                             */
 
-/* f = f / g, the division exact. */
-static void divide_in_place(DUPZ f, DUPZ g)
+/* f = f / g, the division exact; 0 (f unchanged) when the poll stopped it. */
+static int divide_in_place(DUPZ f, DUPZ g)
 {
     DUPZ q = DUPZdiv(f, g);
+    if (q == nullptr || ExactPoll()) { DUPZfree(q); return 0; }
     DUPZswap(f, q);
     DUPZfree(q);
+    return 1;
 }
 
 /* Appends part with positive leading coefficient. */
@@ -451,10 +472,14 @@ static int sqfr_parts(DUPZ w, DUPZ c, DUPZlist *list)
         if (ExactPoll()) return 0;
         DUPZ y = DUPZgcd(w, c);
         if (y == nullptr) return 0;
-        if (y->deg != w->deg) append_part(list, DUPZdiv(w, y), i);
+        if (y->deg != w->deg) {
+            DUPZ part = DUPZdiv(w, y);
+            if (part == nullptr || ExactPoll()) { DUPZfree(part); DUPZfree(y); return 0; }
+            append_part(list, part, i);
+        }
         DUPZswap(w, y);
         DUPZfree(y);
-        divide_in_place(c, w);
+        if (!divide_in_place(c, w)) return 0;
     }
     return 1;
 }
@@ -462,21 +487,24 @@ static int sqfr_parts(DUPZ w, DUPZ c, DUPZlist *list)
 DUPZlist DUPZsqfr_decomp(DUPZ f)
 {
     if (f->deg < 1) return nullptr;
-    DUPZ g = DUPZcopy(f), d, c = DUPZnew(f->deg), w;
-    mpz_t content;
-    mpz_init(content);
-    DUPZcontent(content, g);
-    DUPZdiv_mpz(g, content);
-    mpz_clear(content);
-    d = DUPZderiv(g);
+    DUPZ g = DUPZcopy(f), d = nullptr, c = g == nullptr ? nullptr : DUPZnew(f->deg), w;
     DUPZlist list = nullptr;
-    int ok = DUPZgcd3(c, d, g);
+    int ok = c != nullptr;
+    if (ok) {
+        mpz_t content;
+        mpz_init(content);
+        DUPZcontent(content, g);
+        DUPZdiv_mpz(g, content);
+        mpz_clear(content);
+        d = ExactPoll() ? nullptr : DUPZderiv(g);
+        ok = d != nullptr && DUPZgcd3(c, d, g);
+    }
     if (ok && c->deg == 0) {
         append_part(&list, g, 1);
         g = nullptr;
     } else if (ok) {
         w = DUPZdiv(g, c);
-        ok = sqfr_parts(w, c, &list);
+        ok = w != nullptr && !ExactPoll() && sqfr_parts(w, c, &list);
         DUPZfree(w);
     }
     if (!ok) { DUPZlist_free(list); list = nullptr; }

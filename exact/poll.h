@@ -15,3 +15,8 @@ typedef int (*exact_poll_fn)(void);
 exact_poll_fn ExactSetPoll(exact_poll_fn f);
 /* Non-zero when the installed poll asks the running computation to stop. */
 int ExactPoll(void);
+
+/* The poll for a pass over a dense record whose steps are cheap (a coefficient each):
+ * asks at every 2^14-th index, so a pass over ten million coefficients answers within a
+ * millisecond and a short one costs a single call. */
+inline int ExactPollAt(long i) { return (i & 0x3fff) == 0 && ExactPoll(); }

@@ -50,7 +50,9 @@ static mvpoly convert_scaled(const poly *f, ring *r, const mpz_t d)
     head.next = nullptr;
     mpz_t c;
     mpz_init(c);
-    for (const term *t = f; t != nullptr; t = t->next) {
+    /* a stop leaves the terms converted so far: the callers answer INTERRUPTED */
+    for (long count = 1; f != nullptr && !((count & 4095) == 0 && interrupt_pending()); f = f->next, count++) {
+        const term *t = f;
         int32_t *e = mv_exps_new();
         for (int i = 0; i < mv_nvars; i++) e[i] = t->pp[i + 1] / r->weights[i + 1];
         coeff_integer(c, t, r, d);
@@ -80,7 +82,12 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
     poly_sum sum;
     poly_sum_init(&sum);
     std::vector<int> e(r->nvars > 0 ? r->nvars : 1);
-    for (mvterm *t = P; t != nullptr; t = t->next) {
+    for (long count = 1; P != nullptr; P = P->next, count++) {
+        const mvterm *t = P;
+        if ((count & 4095) == 0 && interrupt_pending()) {   /* the callers answer INTERRUPTED */
+            poly_sum_clear(&sum, r);
+            return nullptr;
+        }
         if (mpz_sgn(t->coeff) == 0) continue;
         for (int i = 0; i < r->nvars; i++) e[i] = t->exps[i] * r->weights[i + 1];
         int *pp = pp_from_array(e.data(), r->nvars);
@@ -97,9 +104,21 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
 
 /* --- failures ---------------------------------------------------------------------------- */
 
-/* The ERROR for the failure kept by the library. */
+/* The result, unless Ctrl-C came while it was made: the conversions and the library stop
+ * then, leaving parts of it. */
+static object *unless_interrupted(object *result)
+{
+    if (!interrupt_pending()) return result;
+    object_release(result);
+    return error_by_name("INTERRUPTED");
+}
+
+/* The ERROR for the failure kept by the library.  A stopped pass leaves its result
+ * unspecified for the caller to discard, so nothing computed while Ctrl-C is pending is
+ * given out, whatever the library answered. */
 static object *failure_error(void)
 {
+    if (interrupt_pending()) return error_by_name("INTERRUPTED");
     switch (mv_failure) {
     case MV_INTERRUPTED:        return error_by_name("INTERRUPTED");
     case ERR_PRIMES_EXHAUSTED:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
@@ -151,7 +170,8 @@ static object *factor_modp(const poly *f, ring *r)
     if (!isprime_small((uint32_t)p) || p > 46341) return error_by_name("BAD_CHAR");
     mvpoly P = poly_to_mvpoly(f, r);
     object *result = nullptr;
-    if (mvpoly_nvars_used(P) >= 2) result = error_by_name("CANNOT_COMPUTE");
+    if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+    else if (mvpoly_nvars_used(P) >= 2) result = error_by_name("CANNOT_COMPUTE");
     else if (mvpoly_total_degree(P) > DUPFF_BERLEKAMP_MAXDEG) result = error_by_name("TOO_BIG");
     else {
         mpz_t one;
@@ -163,7 +183,7 @@ static object *factor_modp(const poly *f, ring *r)
             else mpz_set(R->content, P->coeff);
         } else R = mvpoly_factor_FF(P, (uint32_t)p);
         /* the factoriser gives up when Ctrl-C stops it, or when it runs out of room */
-        if (R != nullptr) result = factors_to_list(R, r, one);
+        if (R != nullptr && !interrupt_pending()) result = unless_interrupted(factors_to_list(R, r, one));
         else result = error_by_name(interrupt_pending() ? "INTERRUPTED" : "TOO_BIG");
         mvfactors_free(R);
         mpz_clear(one);
@@ -182,7 +202,8 @@ object *poly_factor(const poly *f, ring *r)
     mvpoly P = poly_to_mvpoly_scaled(f, r, d);
     mv_failure = 0;
     mvfactors R = mvpoly_factor_ZZ(P);
-    object *result = mv_failure != 0 ? failure_error() : factors_to_list(R, r, d);
+    object *result = mv_failure != 0 || interrupt_pending() ? failure_error()
+                                                            : unless_interrupted(factors_to_list(R, r, d));
     mv_failure = 0;
     mvfactors_free(R);
     mvpoly_free(P);
@@ -202,7 +223,9 @@ object *poly_gcd_QQ(const poly *f, const poly *g, ring *r)
     mvpoly F = poly_to_mvpoly_scaled(f, r, df), G = poly_to_mvpoly_scaled(g, r, dg);
     mv_failure = 0;
     mvpoly H = mvpoly_gcd(F, G);
-    object *result = mv_failure != 0 ? failure_error() : object_new_poly(mvpoly_to_poly(H, r), r);
+    object *result = mv_failure != 0 || interrupt_pending()
+                         ? failure_error()
+                         : unless_interrupted(object_new_poly(mvpoly_to_poly(H, r), r));
     mv_failure = 0;
     for (mvpoly X : {F, G, H}) mvpoly_free(X);
     mpz_clears(df, dg, NULL);
@@ -276,7 +299,8 @@ object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
         mpz_init(d);
         poly_common_denominator(d, f, r);
         mvpoly F = poly_to_mvpoly_scaled(f, r, d);
-        if (value_too_big(F, pt.data(), n)) result = error_by_name("TOO_BIG");
+        if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+        else if (value_too_big(F, pt.data(), n)) result = error_by_name("TOO_BIG");
         else {
             mpq_ptr value = bigrat_new();
             mvpoly_eval_QQ(value, F, pt.data());

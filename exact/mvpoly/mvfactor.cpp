@@ -166,9 +166,9 @@ static DUPZ choose_point(std::vector<int> &pt, mvpoly Q, int k)
             mvpoly image = mvpoly_subst(Q, pt.data(), others.data());
             U = mvpoly_to_DUPZ(image, k);
             mvpoly_free(image);
-            DUPZ dU = DUPZderiv(U);
-            DUPZ g = DUPZgcd(U, dU);
-            if (g == nullptr) mv_fail(ERR_PRIMES_EXHAUSTED);
+            DUPZ dU = DUPZderiv(U);    /* null when the poll stopped it */
+            DUPZ g = dU == nullptr ? nullptr : DUPZgcd(U, dU);
+            if (g == nullptr) mv_fail(ERR_PRIMES_EXHAUSTED);   /* or the interruption */
             if (g == nullptr || g->deg != 0) { DUPZfree(U); U = nullptr; }
             DUPZfree(dU);
             if (g != nullptr) DUPZfree(g);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/errors.h"
 #include "exact/mvpoly/mvpoly.h"
 
-/* A failed univariate gcd (primes exhausted) is kept as the failure and answered by 1,
- * so that the caller's loops unwind. */
+/* A failed univariate gcd (primes exhausted, or stopped by the poll) is kept as the
+ * failure and answered by 1, so that the caller's loops unwind. */
 static DUPZ dupz_gcd(DUPZ f, DUPZ g)
 {
     DUPZ h = DUPZgcd(f, g);
@@ -41,6 +42,10 @@ mvpoly mvpoly_content_in(mvpoly P, int k)
         mvpoly_free(G);
         mvpoly_free(C);
         G = H;
+    }
+    if (mv_stop()) {     /* cut short: 1, a harmless divisor, for the callers to unwind */
+        mvpoly_free(G);
+        G = mvpoly_one();
     }
     return G;
 }
@@ -170,9 +175,14 @@ mvpoly mvpoly_gcd_at_point(mvpoly a, mvpoly b, DUPZ IA, DUPZ IB, int k, const in
     if (g->deg == IA->deg) { DUPZfree(g); return copy_if_divides(a, b); }
     if (g->deg == IB->deg) { DUPZfree(g); return copy_if_divides(b, a); }
     DUPZ Q = DUPZnew(IA->deg), rem = DUPZnew(IA->deg);
-    DUPZdiv4(Q, rem, IA, g);
+    if (Q != nullptr && rem != nullptr) DUPZdiv4(Q, rem, IA, g);
     DUPZfree(rem);
-    DUPZ H = DUPZdiv(IB, g);
+    DUPZ H = Q == nullptr ? nullptr : DUPZdiv(IB, g);
+    if (H == nullptr || mv_stop()) {          /* a large record stopped by the poll */
+        mv_fail(ERR_NO_MEMORY);
+        for (DUPZ x : {g, Q, H}) DUPZfree(x);
+        return nullptr;
+    }
     mvpoly P = mvpoly_copy(a);
     /* A sum whose cofactor image lost degree (the leading terms of a and b cancel, as in
        (y - x)^2 + (y^2 - x^2)) is no image of P's factorisation: its lifting always fails,
@@ -184,8 +194,9 @@ mvpoly mvpoly_gcd_at_point(mvpoly a, mvpoly b, DUPZ IA, DUPZ IB, int k, const in
         int common = c->deg > 0 || Q->deg < cofactor_deg;
         DUPZfree(c);
         if (!common || mv_stop()) break;
-        mvpoly_add_to(&P, b);
         DUPZ Q2 = DUPZadd(Q, H);
+        if (Q2 == nullptr) { mv_fail(ERR_NO_MEMORY); break; }
+        mvpoly_add_to(&P, b);
         DUPZfree(Q);
         Q = Q2;
     }

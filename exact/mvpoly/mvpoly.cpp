@@ -16,7 +16,8 @@ int mv_failure = 0;
 
 void mv_fail(int number)
 {
-    if (mv_failure == 0) mv_failure = number;
+    /* a step that gives up while the poll asks to stop gave up because of it */
+    if (mv_failure == 0) mv_failure = ExactPoll() ? MV_INTERRUPTED : number;
 }
 
 int mv_stop(void)
@@ -74,7 +75,13 @@ mvpoly mvpoly_copy(mvpoly P)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
-    for (; P != nullptr; P = P->next) {
+    /* a long list is copied in polled steps: a stop keeps the failure and leaves the terms
+       copied so far, for the callers to unwind (a million terms took a second) */
+    for (long i = 1; P != nullptr; P = P->next, i++) {
+        if (ExactPollAt(i)) {
+            mv_fail(MV_INTERRUPTED);
+            break;
+        }
         tail->next = mvterm_new(P->coeff, mv_exps_copy(P->exps), nullptr);
         tail = tail->next;
     }

@@ -7,6 +7,7 @@
 
 #include "exact/errors.h"
 #include "exact/mvpoly/mvpoly.h"
+#include "exact/poll.h"
 
 static void dupz_strip(DUPZ f)
 {
@@ -212,15 +213,23 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
         mv_fail(ERR_NO_MEMORY);   /* as a dense record of a huge degree */
         return {DUPZnew_const(1)};
     }
-    std::vector<DUPZ> T((size_t)dj + 1);
+    std::vector<DUPZ> T((size_t)dj + 1, nullptr);
     for (DUPZ &f : T) {
-        f = DUPZnew(dk);
-        for (int i = 0; i <= dk; i++) mpz_set_ui(f->coeffs[i], 0);
+        f = DUPZnew(dk);              /* zero coefficients */
+        if (f == nullptr || ExactPoll()) {
+            mv_fail(ERR_NO_MEMORY);   /* or the interruption, kept as such */
+            for (DUPZ g : T) DUPZfree(g);
+            return {DUPZnew_const(1)};
+        }
         f->deg = dk;
     }
     mpz_t v;
     mpz_init(v);
-    for (; P != nullptr; P = P->next) {
+    for (long i = 0; P != nullptr; P = P->next, i++) {
+        if (ExactPollAt(i + 1)) {
+            mv_fail(MV_INTERRUPTED);
+            break;
+        }
         W.value(v, P);
         mpz_ptr c = T[P->exps[j]]->coeffs[P->exps[k]];
         mpz_add(c, c, v);
@@ -277,13 +286,20 @@ DUPZ mvpoly_to_DUPZ(mvpoly P, int k)
     /* A dense record of a huge degree would take gigabytes (or fail to allocate): the
        failure is kept and the constant 1 stands in, like the other failed steps. */
     DUPZ f = d <= MV_DENSE_DEGREE_MAX ? DUPZnew(d) : nullptr;
-    if (f == nullptr) {
+    if (f == nullptr) {              /* no memory, or stopped by the poll (then kept as such) */
         mv_fail(ERR_NO_MEMORY);
         return DUPZnew_const(1);
     }
-    for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
+    /* the new record's coefficients are zero: a pass setting them again made a limb for
+       each, over a second for ten million */
     f->deg = d;
-    for (; P != nullptr; P = P->next) mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], P->coeff);
+    for (long i = 0; P != nullptr; P = P->next, i++) {
+        if (ExactPollAt(i + 1)) {
+            mv_fail(MV_INTERRUPTED);
+            break;
+        }
+        mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], P->coeff);
+    }
     dupz_strip(f);
     return f;
 }
@@ -294,6 +310,10 @@ mvpoly DUPZ_to_mvpoly(DUPZ f, int k)
     head.next = nullptr;
     for (int j = f->deg; j >= 0; j--) {
         if (mpz_sgn(f->coeffs[j]) == 0) continue;
+        if (ExactPollAt(j)) {    /* the caller's check of the poll discards the part made */
+            mv_fail(MV_INTERRUPTED);
+            break;
+        }
         int32_t *e = mv_exps_new();
         e[k] = j;
         tail->next = mvterm_new(f->coeffs[j], e, nullptr);
@@ -305,19 +325,22 @@ mvpoly DUPZ_to_mvpoly(DUPZ f, int k)
 DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
 {
     int d = mvpoly_deg_in(P, k);
-    if (d > MV_DENSE_DEGREE_MAX) {
+    DUPZ f = d <= MV_DENSE_DEGREE_MAX ? DUPZnew(d) : nullptr;
+    if (f == nullptr) {
         mv_fail(ERR_NO_MEMORY);   /* as in mvpoly_to_DUPZ */
         return DUPZnew_const(1);
     }
-    DUPZ f = DUPZnew(d);
-    for (int i = 0; i <= d; i++) mpz_set_ui(f->coeffs[i], 0);
     f->deg = d;
     std::vector<int> mask(mv_nvars);
     for (int i = 0; i < mv_nvars; i++) mask[i] = i != k;
     power_table W(P, pt, mask.data());
     mpz_t v;
     mpz_init(v);
-    for (; P != nullptr; P = P->next) {
+    for (long i = 0; P != nullptr; P = P->next, i++) {
+        if (ExactPollAt(i + 1)) {
+            mv_fail(MV_INTERRUPTED);
+            break;
+        }
         W.value(v, P);
         mpz_add(f->coeffs[P->exps[k]], f->coeffs[P->exps[k]], v);
     }

@@ -17,6 +17,9 @@
 #include "interp/lang/scanner.h"
 #include "interp/strings.h"
 
+/* tokens come through the parser's counter (see parser.h) */
+#define yylex parser_next_token
+
 /* Start with 200 entries and double up to 10000; beyond that the parse ends with
    "parser stack overflow" (yyerror receives bison's "memory exhausted"). */
 #define YYINITDEPTH 200
@@ -150,6 +153,7 @@
 %destructor { string_free($$.text); } <a>
 
 %start command
+%initial-action { parser_begin_command(); }
 
 %%
 

@@ -313,13 +313,71 @@ void parse_error_node(const char *message)
     parse_result = pn3(PA_TERROR, pn_lit_copy(message), node_int(line), pn_lit_copy(name));
 }
 
+/* --- the tokens of a command ------------------------------------------------------------ */
+
+/* The brackets and blocks the tokens of the current command have left open; the last
+   token read; and whether the skip below took the end of the input (which the next
+   command then begins with). */
+static long command_open = 0;
+static int last_token = 0;
+static bool end_pending = false;
+
+/* +1 for a token that opens a bracket or a block, -1 for one that closes it. */
+static int nesting_step(int token)
+{
+    switch (token) {
+    case '(': case '[':
+    case TOK_BLOCK: case TOK_CATCH: case TOK_COND: case TOK_DEFINE: case TOK_FOR: case TOK_FOREACH:
+    case TOK_IF: case TOK_PACKAGE: case TOK_REPEAT: case TOK_USING: case TOK_WHILE:
+        return 1;
+    case ')': case ']':
+    case TOK_END: case TOK_ENDBLOCK: case TOK_ENDCATCH: case TOK_ENDCOND: case TOK_ENDDEFINE:
+    case TOK_ENDFOR: case TOK_ENDFOREACH: case TOK_ENDIF: case TOK_ENDPACKAGE: case TOK_ENDREPEAT:
+    case TOK_ENDUSING: case TOK_ENDWHILE: case TOK_UNTIL:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void parser_begin_command(void)
+{
+    command_open = 0;
+    last_token = 0;
+}
+
+int parser_next_token(void)
+{
+    int token = end_pending ? TOK_END_OF_INPUT : yylex();
+    end_pending = false;
+    command_open += nesting_step(token);
+    last_token = token;
+    return token;
+}
+
+/* Reads and drops the rest of a command that filled the parser stack: up to the ";"
+   where what it opened is closed again, or to the end of the input.  The parser stops at
+   the first token it cannot take and the next command starts after it, which is right
+   for a slip; but after an overflow every token left (20000 "(" leave 10000, then their
+   ")") made an error of its own. */
+static void skip_rest_of_command(void)
+{
+    /* a ";" already read that closes the command: it was read whole (a tree too deep) */
+    for (int token = last_token; !(token == ';' && command_open <= 0); token = parser_next_token())
+        if (token == TOK_END_OF_INPUT) {
+            end_pending = true;
+            return;
+        }
+}
+
 /* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */
 void yyerror(const char *message)
 {
     if (scanner_take_overflow())
         parse_error_node("scanner input buffer overflow");
-    else if (strcmp(message, "memory exhausted") == 0)
+    else if (strcmp(message, "memory exhausted") == 0) {
         parse_error_node("parser stack overflow");
-    else
+        skip_rest_of_command();
+    } else
         parse_error_node("parse error");
 }

@@ -22,8 +22,16 @@ int yyparse(void);
    stored in parse_result. */
 void parse_error_node(const char *message);
 
-/* Called by the generated parser on a syntax error or a full stack. */
+/* Called by the generated parser on a syntax error or a full stack.  After a full stack
+   the rest of the command is read and dropped (see parser_next_token), so that one
+   command overflowing gives one error. */
 void yyerror(const char *message);
+
+/* The generated parser's source of tokens: the scanner's, counted per command (brackets
+   and blocks opened and closed) so that the rest of a command can be skipped.
+   parser_begin_command starts the count; the parser calls it before each command. */
+int parser_next_token(void);
+void parser_begin_command(void);
 
 /* base := "Comp"(base, e) for every element e of the list, first to last; frees the list. */
 node *node_fold_comp(node *base, dlist *indices);

@@ -142,6 +142,31 @@ TEST(DUPFF, products_and_division_properties)
     }
 }
 
+/* A long divisor with few terms (x^n - 1 and the like) divides term by term; one term more
+ * than that path takes goes through the series inverse.  f = q g + h gives back h, the
+ * top cancelled exactly, for p = 2 as for the largest primes. */
+TEST(DUPFF, remainders_by_sparse_long_divisors)
+{
+    struct sparse_case { int deg, terms, quotient_deg; };
+    const sparse_case cases[] = {{96, 1, 500}, {1000, 2, 3000}, {5000, 31, 20}, {4000, 32, 4000}, {3000, 33, 2000}};
+    for (uint32_t p : {2u, 32003u, 46337u}) {
+        field_scope field(p);
+        std::mt19937 rng(p);
+        for (const sparse_case &c : cases) {
+            SCOPED_TRACE("p " + std::to_string(p) + ", degree " + std::to_string(c.deg) + ", " +
+                         std::to_string(c.terms) + " terms below the top");
+            coeff_vec gc(c.deg + 1, 0);
+            gc[c.deg] = 1 + rng() % (p - 1);
+            for (int t = 0; t < c.terms; t++) gc[t == 0 ? 0 : rng() % c.deg] = 1 + rng() % (p - 1);
+            DUPFF g = poly_of(gc), q = random_poly(rng, c.quotient_deg), h = random_poly(rng, c.deg - 1);
+            DUPFF qg = DUPFFmul(q, g), f = DUPFFadd(qg, h);
+            DUPFFrem2(f, g);
+            EXPECT_TRUE(DUPFFequal(f, h));
+            for (DUPFF x : {g, q, h, qg, f}) DUPFFfree(x);
+        }
+    }
+}
+
 /* gcd(a c, b c) = c for coprime a, b; the extended gcd's identity; powers mod m. */
 TEST(DUPFF, gcd_properties)
 {

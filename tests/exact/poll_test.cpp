@@ -1,7 +1,9 @@
 // Tests of the library's interruption hook: every long routine stops cleanly at any poll.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "case_reader.h"
@@ -10,6 +12,7 @@
 #include "exact/dupz_factor.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
+#include "exact/mvpoly/mvpoly.h"
 #include "exact/poll.h"
 #include "exact/qmat.h"
 #include "exact/solnpk.h"
@@ -121,6 +124,84 @@ static bool factor_mod_p(void)
     DUPFFlist_free(list);
     DUPFFfree(f);
     FFdtor(field);
+    return ok;
+}
+
+/* (x^33000 + 2)^2 (x - 1): degree 66001, past the size from which a pass over a dense
+ * record asks the poll, so making, copying and deriving it can be stopped.  Made once,
+ * away from the poll, so that every run asks it as often. */
+static bool squarefree_long(void)
+{
+    static DUPZ f = nullptr;
+    if (f == nullptr) {
+        exact_poll_fn poll = ExactSetPoll(nullptr);
+        text_coeffs c(66002, "0");
+        c[0] = "-4", c[1] = "4", c[33000] = "-4", c[33001] = "4", c[66000] = "-1", c[66001] = "1";
+        f = dupz_of(c);
+        ExactSetPoll(poll);
+    }
+    DUPZlist parts = DUPZsqfr_decomp(f);
+    bool ok = DUPZlist_length(parts) == 2 && parts->poly->deg == 1 && parts->mult == 1 &&
+              parts->next->poly->deg == 33000 && parts->next->mult == 2;
+    DUPZlist_free(parts);
+    return ok;
+}
+
+/* A term list in x, y from {coefficient, exponent of x, of y} triples. */
+static mvpoly bivariate(std::initializer_list<std::array<int, 3>> terms)
+{
+    mv_nvars = 2;
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t c;
+    mpz_init(c);
+    for (const auto &t : terms) {
+        int32_t *e = mv_exps_new();
+        e[0] = t[1];
+        e[1] = t[2];
+        mpz_set_si(c, t[0]);
+        tail = tail->next = mvterm_new(c, e, nullptr);
+    }
+    mpz_clear(c);
+    return head.next;
+}
+
+/* The product of two irreducibles in x, y, and each times a third. */
+static mvpoly bivariate_factor(int which)
+{
+    if (which == 0) return bivariate({{1, 3, 1}, {2, 1, 0}, {1, 0, 2}, {1, 0, 0}});     /* x^3y + 2x + y^2 + 1 */
+    if (which == 1) return bivariate({{1, 1, 2}, {-3, 0, 1}, {1, 2, 0}, {2, 0, 0}});    /* xy^2 - 3y + x^2 + 2 */
+    return bivariate({{1, 2, 2}, {5, 1, 0}, {-7, 0, 0}});                               /* x^2y^2 + 5x - 7 */
+}
+
+/* The factoriser of term lists, through contents, squarefree parts, images and lifting;
+ * a stop is the failure MV_INTERRUPTED. */
+static bool factor_bivariate(void)
+{
+    mvpoly A = bivariate_factor(0), B = bivariate_factor(1), P = mvpoly_mul(A, B);
+    mv_failure = 0;
+    mvfactors R = mvpoly_factor_ZZ(P);
+    bool ok = mv_failure == 0 && mvfactors_count(R->factors) == 2;
+    if (!ok) EXPECT_EQ(mv_failure, MV_INTERRUPTED);
+    mv_failure = 0;
+    mvfactors_free(R);
+    for (mvpoly X : {A, B, P}) mvpoly_free(X);
+    return ok;
+}
+
+/* gcd(A C, B C) = C by univariate images lifted back. */
+static bool gcd_bivariate(void)
+{
+    mvpoly A = bivariate_factor(0), B = bivariate_factor(1), C = bivariate_factor(2);
+    mvpoly AC = mvpoly_mul(A, C), BC = mvpoly_mul(B, C);
+    mv_failure = 0;
+    mvpoly G = mvpoly_gcd(AC, BC);
+    mvpoly Q = mv_failure == 0 && G != nullptr ? mvpoly_divexact(G, C) : nullptr;
+    bool ok = Q != nullptr && mvpoly_is_constant(Q);
+    if (!ok) EXPECT_EQ(mv_failure, MV_INTERRUPTED);
+    mvpoly_free(Q);
+    mv_failure = 0;
+    for (mvpoly X : {A, B, C, AC, BC, G}) mvpoly_free(X);
     return ok;
 }
 
@@ -254,6 +335,9 @@ struct poll_case { const char *name; routine run; };
 static const poll_case every_poll_cases[] = {
     {"factoriser over Z, S5",     factor_s5},
     {"factoriser over Z/(13)",    factor_mod_p},
+    {"squarefree split, long",    squarefree_long},
+    {"factoriser in x, y",        factor_bivariate},
+    {"gcd in x, y",               gcd_bivariate},
     {"p-adic solver",             solve_padic},
     {"multi-modular solver",      solve_multimodular},
     {"singular square system",    solve_singular},

@@ -173,15 +173,19 @@ TEST(parser, reads_nothing_after_the_semicolon)
     }
 }
 
+/* One error for the command that overflows: its rest is dropped up to the ";" that closes
+   it (each token left over was a command, and an error, of its own), and the next command
+   is read as usual; at the end of the input, the end is the next command. */
 TEST(parser, deep_nesting_overflows_the_stack)
 {
     std::string deep = std::string(20000, '(') + "1" + std::string(20000, ')') + ";";
-    lang_input(deep);
+    lang_input(deep + " 2;");
     EXPECT_EQ(lang_next_command(), "TERROR(parser stack overflow, 1, test)");
-    int commands = 0;
-    while (lang_next_command() != "EOF")
-        commands++;
-    EXPECT_GT(commands, 0);
+    EXPECT_EQ(lang_next_command(), "EVAL(2)");
+    EXPECT_EQ(lang_next_command(), "EOF");
+    lang_input(std::string(20000, '['));
+    EXPECT_EQ(lang_next_command(), "TERROR(parser stack overflow, 1, test)");
+    EXPECT_EQ(lang_next_command(), "EOF");
 
     std::string fits = std::string(500, '(') + "1" + std::string(500, ')') + ";";
     lang_input(fits);

@@ -34,6 +34,24 @@ CASES = [
     # one gcd per multiplicity in the square-free split, without a look at the poll
     ("factor of a high power", "Use R ::= Q[x];",
      "V := Factor(-x^65536);", 1.0),
+    # the conversion to a dense record of ten million coefficients, its copies and the
+    # squarefree split ran for seconds each without a look at the poll
+    ("factor of a huge degree", "Use R ::= Q[x];",
+     "V := Factor(x^(10^7) + 1);", 1.0),
+    ("factor, huge degree in x", "Use R ::= Q[x,y];",
+     "V := Factor(x^(10^7)*y^2 - x*y + 1);", 1.0),
+    # remainders over Z/(p) of two images of ten million coefficients, each a few products
+    ("gcd of a huge degree",  "Use R ::= Q[x];",
+     "V := GCD(x^(10^7) - 1, x^(10^6 + 1) - 1);", 1.0),
+    # a million terms with rational coefficients, converted and copied term by term
+    ("gcd of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1); G := 3*F + x;",
+     "V := GCD(F, G);", 1.0),
+    # the dense product of the last squaring spent 15 ms on each of its first 1024 terms
+    ("dense power, big coefficients", "Use R ::= Q[x];",
+     "V := (x+1)^(10^4);", 1.0),
+    # the printing tree of a million terms was made whole before the printout began
+    ("printing a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
+     "F;", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

@@ -272,13 +272,19 @@ static void print_no_memory(const node *statement)
     object_release(error);
 }
 
-/* Printing the statement's value, say: the marks go back and the error is printed in
-   place of what was left. */
-static void settle_no_memory(const statement_marks *marks, const node *statement)
+/* Runs the statement through run; memory that runs out outside its evaluation (printing
+   its value, say) puts the marks back and prints the error in place of what was left. */
+static void run_guarded(void (*run)(node *), node *statement)
 {
-    statement_marks_restore(marks);
-    eval_set_running_statement(nullptr);
-    print_no_memory(statement);
+    statement_marks marks;
+    statement_marks_take(&marks);
+    try {
+        run(statement);
+    } catch (const std::bad_alloc &) {
+        statement_marks_restore(&marks);
+        eval_set_running_statement(nullptr);
+        print_no_memory(statement);
+    }
 }
 
 /* What is left of the line whose statement could not be read: the next reading begins
@@ -343,13 +349,7 @@ int eval_toplevel(node *statement)
         interp_request_quit();
         return 0;
     }
-    statement_marks marks;
-    statement_marks_take(&marks);
-    try {
-        toplevel_run(statement);
-    } catch (const std::bad_alloc &) {
-        settle_no_memory(&marks, statement);
-    }
+    run_guarded(toplevel_run, statement);
     eval_set_running_statement(nullptr);
     node_free(statement);
     return 0;
@@ -381,15 +381,9 @@ static void sourced_run(node *statement)
 
 int eval_sourced(node *statement)
 {
-    const node *enclosing = eval_running_statement();
-    statement_marks marks;
-    statement_marks_take(&marks);
-    try {
-        sourced_run(statement);
-    } catch (const std::bad_alloc &) {
-        settle_no_memory(&marks, statement);
-        eval_set_running_statement(enclosing);
-    }
+    const node *enclosing = eval_running_statement();   /* the Source statement, if any */
+    run_guarded(sourced_run, statement);
+    eval_set_running_statement(enclosing);
     node_free(statement);
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }

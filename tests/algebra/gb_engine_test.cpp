@@ -382,6 +382,49 @@ TEST_F(Engine, interrupted_run_resumes)
     module_release(M, r);
 }
 
+/* A run that memory cut short (std::bad_alloc unwound out of it, its record still
+ * registered) is abandoned by the statement that caught it: the record is one whose
+ * computation never began, and its next run gives the basis of a fresh record.  The
+ * abandoned work is left allocated; here it is whole, and freed through a shell. */
+TEST_F(Engine, abandoned_run_starts_over)
+{
+    r = test_ring(CHAR_Q, "xyz");
+    auto cubic = [&] {
+        return ideal({{{1, {3, 0, 0}}, {-1, {0, 1, 1}}},
+                      {{1, {0, 2, 0}}, {-1, {1, 0, 1}}},
+                      {{1, {0, 0, 2}}, {-1, {1, 1, 0}}}}, kfl_standard);
+    };
+    module_rec *M = cubic();
+    int level = gb_runs_level();
+    gb_run_enter(M);
+    for (int i = 0; i < 4; i++) gb_one_move(M);
+    EXPECT_EQ(gb_runs_level(), level + 1);
+    module_rec *shell = module_new(1, r);
+    module_rec work = *M;
+    gb_runs_abandon(level);
+    EXPECT_EQ(gb_runs_level(), level);
+    EXPECT_FALSE(gb_is_computing(M));
+    EXPECT_EQ(M->started, 0);
+    EXPECT_EQ(M->gbasis, nullptr);
+    EXPECT_EQ(M->rules, nullptr);
+    shell->rules = work.rules;
+    shell->ivs = work.ivs;
+    shell->ips = work.ips;
+    shell->pair_index = work.pair_index;
+    shell->cv = work.cv;
+    shell->gbasis = work.gbasis;
+    shell->min_gens = work.min_gens;
+    module_release(shell, r);
+    module_rec *fresh = cubic();
+    gb_run(M);
+    gb_run(fresh);
+    EXPECT_EQ(math_error, nullptr);
+    EXPECT_EQ(M->gbasis->count, 6);
+    EXPECT_EQ(shown(M->gbasis), shown(fresh->gbasis));
+    module_release(fresh, r);
+    module_release(M, r);
+}
+
 /* A copy taken in the middle of a computation goes on independently. */
 TEST_F(Engine, copied_records_continue_independently)
 {

@@ -1759,6 +1759,7 @@ struct partner_search {
      * the row lacks does not (the search serves at most 64 indeterminates). */
     bool row_reaches_some(const unsigned char *row) const
     {
+        if (bound_rows.empty()) return false;
         int stride = t->stride;
         unsigned long long has = support_of_row(row, stride);
         for (size_t at = 0, s = 0; at < bound_rows.size(); at += stride, ++s) {

@@ -1202,32 +1202,43 @@ struct zero_memo {
      * reductions does not spread the short runs after it over all its memory. */
     std::vector<unsigned long long> cells;
     size_t active = 0;
-    std::vector<int> store;                  /* entries (then the pending chain), n ints each */
+    std::vector<signed char> store;          /* entries (then the pending chain), n bytes each */
     std::vector<unsigned long long> hashes;  /* per entry, then per pending vector */
     std::vector<size_t> used;                /* the cells filled, to empty them again */
     size_t count = 0;                        /* entries */
 };
 }
 static zero_memo g_memo;
-/* The bytes of vectors kept at most: the longest runs of reductions of the largest
- * inputs, in their last degrees, hold some 80 megabytes. */
-enum : size_t { MEMO_BYTES = (size_t)1 << 27 };
+/* The bytes of vectors kept at most (the longest runs of reductions of the largest inputs,
+ * in their last degrees, hold some 20 megabytes), and the longest vectors kept. */
+enum : size_t { MEMO_BYTES = (size_t)1 << 26, MEMO_LENGTH = 256 };
 
-static unsigned long long vector_hash(const int *v)
+/* The memo keeps vectors as bytes, a quarter of the memory traffic of a copy: v's entries
+ * into out, false when one does not fit a byte (such a vector is not kept). */
+static bool vector_pack(const int *v, signed char *out)
 {
-    int n = v[0];
+    unsigned wide = 0;
+    for (int i = 1; i <= v[0]; ++i) {
+        wide |= (unsigned)(v[i] + 128) >> 8;
+        out[i - 1] = (signed char)v[i];
+    }
+    return wide == 0;
+}
+
+static unsigned long long bytes_hash(const signed char *b, int n)
+{
     unsigned long long h0 = 0x9e3779b97f4a7c15ull, h1 = 0xc2b2ae3d27d4eb4full;
-    int i = 1;
-    for (; i + 3 <= n; i += 4) {
-        unsigned long long a, b;
-        std::memcpy(&a, v + i, 8);
-        std::memcpy(&b, v + i + 2, 8);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        unsigned long long a, c;
+        std::memcpy(&a, b + i, 8);
+        std::memcpy(&c, b + i + 8, 8);
         h0 = (h0 ^ a) * 0xff51afd7ed558ccdull;
-        h1 = (h1 ^ b) * 0xc4ceb9fe1a85ec53ull;
+        h1 = (h1 ^ c) * 0xc4ceb9fe1a85ec53ull;
         h0 ^= h0 >> 29;
         h1 ^= h1 >> 31;
     }
-    for (; i <= n; ++i) h0 = (h0 ^ (unsigned)v[i]) * 0x9e3779b97f4a7c15ull;
+    for (; i < n; ++i) h0 = (h0 ^ (unsigned char)b[i]) * 0x9e3779b97f4a7c15ull;
     unsigned long long h = (h0 ^ (h1 >> 23) ^ (h1 << 41)) * 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 31);
 }
@@ -1254,19 +1265,16 @@ static void memo_begin(const biterms *t, int idx)
     if (z.cells.size() < z.active) z.cells.assign(z.active, 0);
 }
 
-static bool memo_equal(const zero_memo &z, size_t entry, const int *v)
-{
-    return std::memcmp(&z.store[entry * (size_t)v[0]], v + 1, (size_t)v[0] * sizeof(int)) == 0;
-}
-
-/* v (hash h) reduced to zero by the memo's table. */
-static bool memo_has(const zero_memo &z, const int *v, unsigned long long h)
+/* The vector of n packed entries b (hash h) reduced to zero by the memo's table. */
+static bool memo_has(const zero_memo &z, const signed char *b, int n, unsigned long long h)
 {
     size_t mask = z.active - 1;
     unsigned long long tag = h & ~0xffffffffull;
     for (size_t at = h & mask; z.cells[at]; at = (at + 1) & mask) {
         unsigned long long cell = z.cells[at];
-        if ((cell & ~0xffffffffull) == tag && memo_equal(z, (size_t)(unsigned)cell - 1, v)) return true;
+        if ((cell & ~0xffffffffull) == tag &&
+            std::memcmp(&z.store[((size_t)(unsigned)cell - 1) * n], b, (size_t)n) == 0)
+            return true;
     }
     return false;
 }
@@ -1285,7 +1293,7 @@ static void memo_place(zero_memo &z, size_t entry)
 static void memo_commit(zero_memo &z, int n)
 {
     size_t total = z.hashes.size();
-    if (total * (size_t)n * sizeof(int) > MEMO_BYTES) {   /* full: it serves with what it holds */
+    if (total * (size_t)n > MEMO_BYTES) {   /* full: it serves with what it holds */
         z.store.resize(z.count * (size_t)n);
         z.hashes.resize(z.count);
         return;
@@ -1299,7 +1307,7 @@ static void memo_commit(zero_memo &z, int n)
     }
     for (size_t k = z.count; k < total; ++k) {
         /* a vector met twice in one chain would make a loop: none is, but stay exact */
-        if (memo_has(z, &z.store[k * (size_t)n] - 1, z.hashes[k])) continue;
+        if (memo_has(z, &z.store[k * (size_t)n], n, z.hashes[k])) continue;
         memo_place(z, k);
     }
     z.count = total;
@@ -1330,18 +1338,21 @@ static bool reduce_steps(biterm *e, const biterms *t, int idx, bool testset)
  * are no reduction to zero). */
 static bool reduce_in_place(biterm *e, const biterms *t, int idx, bool testset)
 {
-    if (testset) return reduce_steps(e, t, idx, testset);
+    int n = e->v[0];
+    if (testset || n > (int)MEMO_LENGTH) return reduce_steps(e, t, idx, testset);
     zero_memo &z = g_memo;
     memo_begin(t, idx);
-    int n = e->v[0];
+    signed char packed[MEMO_LENGTH];
     while (!poll_failed()) {
-        unsigned long long h = vector_hash(e->v);
-        if (memo_has(z, e->v, h)) {
-            if (z.hashes.size() > z.count) memo_commit(z, n);
-            return false;
+        if (vector_pack(e->v, packed)) {
+            unsigned long long h = bytes_hash(packed, n);
+            if (memo_has(z, packed, n, h)) {
+                if (z.hashes.size() > z.count) memo_commit(z, n);
+                return false;
+            }
+            z.store.insert(z.store.end(), packed, packed + n);
+            z.hashes.push_back(h);
         }
-        z.store.insert(z.store.end(), e->v + 1, e->v + 1 + n);
-        z.hashes.push_back(h);
         if (const biterm *r = table_reducer(t, e->lead)) {
             if (!biterm_set_combination(e, e->v, r->v, 1, idx)) break;
             continue;
@@ -1615,6 +1626,21 @@ struct partner {
     int degree;   /* of the quotient */
 };
 
+/* Bit j for each x_(j+1), j < 64, with a nonzero exponent in row (of stride bytes). */
+static unsigned long long support_of_row(const unsigned char *row, int stride)
+{
+    unsigned long long bits = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < stride && k < 64; k += 16) {
+        __m128i zero = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(row + k)), _mm_setzero_si128());
+        bits |= (unsigned long long)(~_mm_movemask_epi8(zero) & 0xffff) << k;
+    }
+#else
+    for (int k = 0; k < stride && k < 64; ++k) bits |= (unsigned long long)(row[k] != 0) << k;
+#endif
+    return bits;
+}
+
 namespace {
 struct partner_search {
     const biterms *t;
@@ -1635,6 +1661,7 @@ struct partner_search {
     /* The same survivors as rows (O_s,j where O_s,j > E_j, else 0), so that one row
      * comparison settles a survivor; only while every one of them fits a byte. */
     std::vector<unsigned char> bound_rows;
+    std::vector<unsigned long long> bound_bits;   /* per row: the j with a bound (bit j) */
     bool bounds_in_rows = true;
     std::vector<std::pair<int, int>> ones;        /* (j, O_s,j) of the survivors of degree 1 */
     bool dominant = false;                        /* a survivor of degree 0 divides all */
@@ -1728,11 +1755,15 @@ struct partner_search {
         return false;
     }
 
-    /* Some row of bound_rows is at most row in every byte. */
+    /* Some row of bound_rows is at most row in every byte: one that bounds an indeterminate
+     * the row lacks does not (the search serves at most 64 indeterminates). */
     bool row_reaches_some(const unsigned char *row) const
     {
+        if (bound_rows.empty()) return false;
         int stride = t->stride;
-        for (size_t at = 0; at < bound_rows.size(); at += stride) {
+        unsigned long long has = support_of_row(row, stride);
+        for (size_t at = 0, s = 0; at < bound_rows.size(); at += stride, ++s) {
+            if (bound_bits[s] & ~has) continue;
             const unsigned char *b = &bound_rows[at];
 #if defined(__SSE2__)
             int reaches = 0xffff;   /* the whole row at once: an early exit is mispredicted */
@@ -1765,7 +1796,10 @@ struct partner_search {
         if (!row_wide(row, t->stride)) {
             int start = (int)bounds.size();
             size_t at = bound_rows.size();
-            if (degree > 1) bound_rows.resize(at + t->stride, 0);
+            if (degree > 1) {
+                bound_rows.resize(at + t->stride, 0);
+                bound_bits.push_back(0);
+            }
             for (int j = 0; j < t->n; ++j) {
                 if (row[j] <= erow[j]) continue;
                 if (degree == 1) {
@@ -1774,6 +1808,7 @@ struct partner_search {
                 } else {
                     bounds.push_back({j + 1, row[j]});
                     bound_rows[at + j] = row[j];
+                    bound_bits.back() |= 1ull << j;
                 }
             }
             if (degree > 1) spans.push_back({start, (int)bounds.size() - start});
@@ -1831,6 +1866,7 @@ static bool partner_search_begin(const biterms *t, const biterm *e)
     ps.bounds.clear();
     ps.spans.clear();
     ps.bound_rows.clear();
+    ps.bound_bits.clear();
     ps.bounds_in_rows = true;
     ps.ones.clear();
     ps.dominant = false;

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Polynomial arithmetic and the accessors against Singular: products, powers, derivatives,
-substitution (of one indeterminate, and of all at once), evaluation at a point, homogenisation, leading monomial, coefficient and degree,
-IsHomog, and Div and Mod (the division that removes leading terms while the divisor's leading
-power product divides them), over Z, Q and Z/(p) for p = 2, 3, 7, 32003, 32749, under
-DegRevLex, DegLex, Lex, weights and leading elimination blocks. Monomials are compared in the order printed, so the term
-order is checked too.
+substitution (of one indeterminate, and of all at once), evaluation at a point,
+homogenisation, leading monomial, coefficient and degree, IsHomog, QZP (a rational polynomial
+carried into Z/(p)), and Div and Mod (the division that removes leading terms while the
+divisor's leading power product divides them), over Z, Q and Z/(p) for p = 2, 3, 7, 32003,
+32749, under DegRevLex, DegLex, Lex, weights and leading elimination blocks. Monomials are
+compared in the order printed, so the term order is checked too.
 
     poly_probe.py VEMRA [COUNT [SEED]]"""
 import os
@@ -52,7 +53,16 @@ def make_case(rng, i):
             # a leading block: then the tie-break after the degree is DegRevLex over all the
             # indeterminates, as in Singular's (a(w), dp); for other blocks the system breaks
             # ties on the indeterminates outside the block first
-            "block": [1, rng.randint(1, n)]}
+            "block": [1, rng.randint(1, n)],
+            "FQ": {e: Fraction(c, unit(rng, k)) for e, c in random_poly(rng, n, 0, 4, rng.randint(1, 5)).items()}}
+
+
+def unit(rng, k):
+    """A denominator that is invertible modulo k (any when k = 0)."""
+    d = rng.choice([1, 2, 3, 7, 10**20 + 39])
+    while k and d % k == 0:
+        d += 1
+    return d
 
 
 def point_entry(rng, char):
@@ -79,6 +89,8 @@ def vemra_program(cases):
         ring = {0: "Q", 1: "Z"}.get(c["char"], "Z/(%d)" % c["char"])
         mod = {"Weights": "Weights(%s)" % ", ".join(map(str, c["weights"] + [1])),
                "Elim": "Elim(x[%d]..x[%d])" % tuple(c["block"])}.get(c["order"], c["order"])
+        if c["char"] > 1:
+            out.append("Use RQ ::= Q[x[1..%d], h]; FQ := Poly(%s);" % (n, vemra_poly(pad(c["FQ"]), names)))
         out.append("Use R ::= %s[x[1..%d], h], %s;" % (ring, n, mod))
         F, G = vemra_poly(pad(c["F"]), names), vemra_poly(pad(c["G"]), names)
         x = names[c["i"]]
@@ -97,6 +109,8 @@ def vemra_program(cases):
         out.append('PrintLn "skip";' if c["order"] == "Elim" else "PrintLn IsHomog(F);")
         if c["char"] != 1 and c["G"]:
             out.append("DumpPoly(Div(F, G)); DumpPoly(Mod(F, G));")
+        if c["char"] > 1:
+            out.append("DumpPoly(QZP(FQ));")
     return "\n".join(out) + "\n"
 
 
@@ -111,6 +125,8 @@ def singular_program(cases):
         order = {"DegRevLex": "dp", "DegLex": "Dp", "Lex": "lp", "Elim": elim}.get(
             c["order"], "wp(%s)" % ",".join(map(str, c["weights"] + [1])))
         ch = {0: "0", 1: "integer"}.get(c["char"], str(c["char"]))
+        if c["char"] > 1:
+            out.append("ring rq = 0, (x(1..%d), h), dp; poly FQ = %s;" % (n, singular_poly(pad(c["FQ"]), names)))
         out.append("ring r = %s, (x(1..%d), h), %s;" % (ch, n, order))
         F, G = singular_poly(pad(c["F"]), names), singular_poly(pad(c["G"]), names)
         x = names[c["i"]]
@@ -131,6 +147,8 @@ def singular_program(cases):
         out.append('print("skip");' if elim else 'if (homog(F)) { print("TRUE"); } else { print("FALSE"); }')
         if c["char"] != 1 and c["G"]:
             out.append("list L = leaddiv(F, G); dumppoly(L[1]); dumppoly(L[2]); kill L;")
+        if c["char"] > 1:
+            out.append("dumppoly(imap(rq, FQ)); kill rq;")
         out.append("kill r;")
     return "\n".join(out) + "\n"
 

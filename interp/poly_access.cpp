@@ -7,6 +7,7 @@
 #include "algebra/pp.h"
 #include "interp/convert.h"
 #include "interp/error.h"
+#include "interp/interrupt.h"
 #include "interp/module_compare.h"
 #include "interp/olist.h"
 #include "interp/strings.h"
@@ -186,10 +187,18 @@ static object *term_list(object *x, term_part part)
     if (x->type == OBJ_VECTOR)
         return part == PART_SUPPORT ? vec_support(x) : part == PART_MONOMIAL ? vec_monomials(x) : vec_coefficients(x);
     if (x->type != OBJ_POLY) return message("Poly/Vector expected");
-    olist *list = olist_new(poly_len(P(x)));
+    object *result = object_new_list(olist_new(poly_len(P(x))));
+    olist *list = (olist *)result->value;
     int i = 1;
-    for (const term *t = P(x); t; t = t->next) olist_put(list, i++, term_part_value(t, part, x->ring));
-    return object_new_list(list);
+    for (const term *t = P(x); t; t = t->next) {
+        /* a value per term: a million terms took three seconds */
+        if ((i & 1023) == 0 && interrupt_pending()) {
+            object_release(result);
+            return error_interrupted();
+        }
+        olist_put(list, i++, term_part_value(t, part, x->ring));
+    }
+    return result;
 }
 
 object *ops_support(object *x)      { return term_list(x, PART_SUPPORT); }

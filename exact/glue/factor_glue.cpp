@@ -306,7 +306,10 @@ object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
             mvpoly_eval_QQ(value, F, pt.data());
             mpz_mul(mpq_denref(value), mpq_denref(value), d);
             mpq_canonicalize(value);
-            if (r->char_code >= 2) {
+            if (interrupt_pending()) {
+                bigrat_free(value);
+                result = error_by_name("INTERRUPTED");
+            } else if (r->char_code >= 2) {
                 result = zmod_value(value, r->char_code);
                 bigrat_free(value);
             } else result = object_new_rat(value);

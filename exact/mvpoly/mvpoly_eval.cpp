@@ -257,7 +257,9 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
         mpz_pow_ui(power, mpq_denref(pt[i]), (unsigned long)m[i]);
         mpz_mul(D, D, power);
     }
-    for (; P != nullptr; P = P->next) {
+    /* a power per term: a million terms at 3 took hours; a stop leaves out unspecified,
+       for the caller's check of the poll */
+    for (; P != nullptr && !ExactPoll(); P = P->next) {
         mpz_set(v, P->coeff);
         for (int i = 0; i < mv_nvars && mpz_sgn(v) != 0; i++) {
             if (mpq_sgn(pt[i]) == 0) {

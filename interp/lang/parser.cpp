@@ -355,19 +355,41 @@ int parser_next_token(void)
     return token;
 }
 
+/* Frees the text the scanner made for a token it returned (in yylval). */
+static void free_token_text(int token)
+{
+    switch (token) {
+    case TOK_STRING_LIT: case TOK_NUMBER: case TOK_HELP_TEXT: case TOK_CALL_NAME: case TOK_INDET_LETTER:
+    case TOK_PKG_CALL: case TOK_PKG_NAME: case TOK_NAME: case TOK_RING_CALL_NAME:
+        string_free(yylval.s);
+        break;
+    case TOK_MAT_OPEN: case TOK_ATOM_WORD:
+        string_free(yylval.a.text);
+        break;
+    default:
+        break;
+    }
+}
+
 /* Reads and drops the rest of a command that filled the parser stack: up to the ";"
    where what it opened is closed again, or to the end of the input.  The parser stops at
    the first token it cannot take and the next command starts after it, which is right
    for a slip; but after an overflow every token left (20000 "(" leave 10000, then their
-   ")") made an error of its own. */
+   ")") made an error of its own.  The parser frees its lookahead after this: its value
+   is kept aside meanwhile. */
 static void skip_rest_of_command(void)
 {
     /* a ";" already read that closes the command: it was read whole (a tree too deep) */
-    for (int token = last_token; !(token == ';' && command_open <= 0); token = parser_next_token())
+    const YYSTYPE lookahead = yylval;
+    for (int token = last_token; !(token == ';' && command_open <= 0);) {
         if (token == TOK_END_OF_INPUT) {
             end_pending = true;
-            return;
+            break;
         }
+        token = parser_next_token();
+        free_token_text(token);
+    }
+    yylval = lookahead;
 }
 
 /* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */

@@ -52,6 +52,12 @@ CASES = [
     # the printing tree of a million terms was made whole before the printout began
     ("printing a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
      "F;", 1.0),
+    # a value per term, and the interruption was lost when the list was done
+    ("monomials of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
+     "V := Monomials(F);", 1.0),
+    # a power of the point per term: hours without a look at the poll
+    ("value of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
+     "V := EvalPoly(F, [3]);", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

@@ -9,11 +9,8 @@ between the saturation by the product of X and the saturation by all indetermina
 X empty the two are the same).
 
     bintoric_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
-from probe_common import run_vemra_each
+from probe_common import run_vemra_each, probe_args
 
 
 def monomial(rng, n, weights, d):
@@ -67,9 +64,7 @@ def program(cases):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(200)
     cases = [make_case(rng, k) for k in range(count)]
     ours = run_vemra_each(vemra, "", cases, program)
     bad = 0

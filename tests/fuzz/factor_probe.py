@@ -8,13 +8,10 @@ in an indeterminate that need not be the first of the ring.
 
 The non-constant factors must be PARI's up to constant factors, with the same
 multiplicities, and the product of all pairs (the constant included) must be the input."""
-import os
-import random
 import re
 import subprocess
-import sys
 
-from probe_common import run_vemra, random_poly, names_of
+from probe_common import run_vemra, random_poly, names_of, probe_args
 
 CHECK = """
 Define SameUpToUnit(F, G)
@@ -119,9 +116,7 @@ def gp_factors(cases):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     theirs = gp_factors(cases)
     text = [CHECK]

@@ -8,14 +8,11 @@ Over Q and Z/(p) for p = 2, 3, 32003, with one to three indeterminates and matri
 sizes 1 to 4.
 
     gbm_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 from fractions import Fraction
 
 from gcd_probe import HEAD
 from poly_probe import parse
-from probe_common import run_peer, run_vemra, singular_poly
+from probe_common import run_vemra, singular_poly, probe_args, run_singular
 
 
 def matmul(a, b):
@@ -121,14 +118,10 @@ def singular_program(cases, ours):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(200)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases, ours))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases, ours))
     bad = 0
     for c in cases:
         if theirs.get(c["name"]) != ["ok"]:

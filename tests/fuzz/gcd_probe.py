@@ -4,12 +4,9 @@ indeterminates, Z, Q and Z/(p) for p = 2, 3, 32003, Lex and weights. Results are
 to a constant factor (the system's GCD is not normalised; see its help).
 
     gcd_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 from fractions import Fraction
 
-from probe_common import run_peer, run_vemra, random_poly, vemra_poly, singular_poly, names_of, singular_names
+from probe_common import run_vemra, random_poly, vemra_poly, singular_poly, names_of, singular_names, probe_args, run_singular
 
 HEAD = """
 Define DumpPoly(P)
@@ -136,14 +133,10 @@ def parse(line, k):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases))
     bad = 0
     for c in cases:
         k = c["char"] if c["char"] > 1 else 0

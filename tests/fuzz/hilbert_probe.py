@@ -11,7 +11,7 @@ import os
 import random
 import sys
 
-from probe_common import (run_peer, run_vemra, random_poly, vemra_poly, singular_poly,
+from probe_common import (run_vemra, random_poly, vemra_poly, singular_poly, run_singular,
                           names_of, singular_names, same_series)
 
 HEAD = """
@@ -194,9 +194,7 @@ def main():
     rng = random.Random(seed)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases))
     bad = 0
     for c in cases:
         f = compare(c, ours.get(c["name"]), theirs.get(c["name"]))

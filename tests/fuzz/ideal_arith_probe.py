@@ -5,13 +5,10 @@ the comparisons I <= J (containment), I = J and I < J must agree with Singular's
 Over Q and Z/(p) for p = 2, 32003, under DegRevLex, Lex and weights.
 
     ideal_arith_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
 from gcd_probe import HEAD, mul
 from poly_probe import parse
-from probe_common import run_peer, run_vemra, random_poly, vemra_poly, singular_poly
+from probe_common import run_vemra, random_poly, vemra_poly, singular_poly, probe_args, run_singular
 
 OPS = ["sum", "product", "power", "multiple"]
 
@@ -98,14 +95,10 @@ def singular_program(cases, ours):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases, ours))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases, ours))
     bad = 0
     for c in cases:
         got = theirs.get(c["name"])

@@ -9,12 +9,10 @@ zero, unit and constant generators, one or many indeterminates, characteristics 
 Bases are compared as sets of reduced Groebner basis elements, each scaled so that its
 greatest exponent vector has coefficient 1 (a reduced basis is unique up to such scalars).
 The syzygy module is compared through its reduced basis under the same ordering (TOP)."""
-import os
-import random
 import sys
 from fractions import Fraction
 
-from probe_common import (run_peer, run_vemra, run_vemra_each, random_poly, vemra_poly, singular_poly,
+from probe_common import (run_vemra_each, random_poly, vemra_poly, singular_poly, probe_args, run_singular,
                           names_of, singular_names)
 
 HEAD = """
@@ -254,14 +252,10 @@ def main():
     if MODULES:
         KINDS = ["gb", "intersection", "syz"]
         make_case, vemra_program, singular_program = make_module_case, vemra_module_program, singular_module_program
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(200)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra_each(vemra, "", cases, vemra_program)
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases))
     bad = 0
     for c in cases:
         o, t = ours.get(c["name"]), theirs.get(c["name"])

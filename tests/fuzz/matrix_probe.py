@@ -6,14 +6,12 @@ compared by their reduced echelon forms; a solution of LinSol is checked by subs
 its existence against GP's.
 
     matrix_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
 import re
 import sys
 from fractions import Fraction
 from itertools import combinations
 
-from probe_common import run_peer, run_vemra
+from probe_common import run_peer, run_vemra, probe_args
 
 PRIMES = [2, 3, 7, 32003, 32749]
 COMPOSITES = [4, 6, 12, 1024, 30030, 32767]
@@ -209,9 +207,7 @@ def check(c, ours, theirs):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
     theirs, err = run_peer(["gp", "-q", "-f", "--default", "parisize=200000000"], gp_program(cases))

@@ -5,11 +5,8 @@ and unreachable). The answer must be the lexicographically first non-negative so
 or the empty list when there is none.
 
     nonnegsol_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 
 def lex_first(A, b):
@@ -45,9 +42,7 @@ def make_case(rng, i):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     text = []
     for c in cases:

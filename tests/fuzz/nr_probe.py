@@ -6,13 +6,10 @@ equal Singular's normal form by a standard basis up to a constant factor (zero e
 lies in I). Over Q and Z/(p) for p = 2, 3, 32003, under DegRevLex, DegLex, Lex and weights.
 
     nr_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
 from gcd_probe import HEAD, SING_HEAD
 from poly_probe import parse
-from probe_common import run_peer, run_vemra, random_poly, vemra_poly, singular_poly
+from probe_common import run_vemra, random_poly, vemra_poly, singular_poly, probe_args, run_singular
 
 SING_CHECK = r"""
 proc divisible(poly t, ideal L) {
@@ -91,14 +88,10 @@ def singular_program(cases, ours):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases, ours))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases, ours))
     bad = 0
     for c in cases:
         if theirs.get(c["name"]) != ["ok", "ok", "ok"]:

@@ -7,12 +7,9 @@ word's edges (2^31 - 1, -2^31) and far beyond. Machine INTs come from Deg(x^N).
 
     number_probe.py VEMRA [COUNT [SEED]]"""
 import math
-import os
-import random
-import sys
 from fractions import Fraction
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 EDGES = [0, 1, -1, 2, -2, 46340, 46341, 65535, 65536, 2**31 - 1, -2**31, 2**31, -2**31 - 1,
          2**32, 2**63 - 1, -2**63, 2**64, 10**30, -10**30 + 7]
@@ -197,9 +194,7 @@ def agrees(got, want):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 600
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(600)
     cs = cases(rng, count)
     ours = run_vemra(vemra, program(cs))
     bad = 0

@@ -9,12 +9,9 @@ fractions, and every ordering (DegRevLex, DegLex, Lex, weights).
 The reduced Groebner bases are compared as sets of polynomials scaled to a leading
 coefficient 1 (Singular: std of the intersection of the points' ideals)."""
 import itertools
-import os
-import random
-import sys
 from fractions import Fraction
 
-from probe_common import run_peer, run_vemra
+from probe_common import run_vemra, probe_args, run_singular
 from ideal_ops_probe import HEAD, SING_HEAD, parse
 
 
@@ -106,14 +103,10 @@ def singular_program(cases):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_program(cases))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_program(cases))
     bad = 0
     for c in cases:
         o, t = ours.get(c["name"]), theirs.get(c["name"])

@@ -6,11 +6,8 @@ weighted degree, sorts each degree by the rows of the ordering matrix and drops 
 of every power product avoided so far; the stream must give exactly those, in that order.
 
     ppstream_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 
 def order_rows(c):
@@ -101,9 +98,7 @@ def vemra_program(cases):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
     bad = 0

@@ -117,3 +117,22 @@ def singular_names(n):
 def same_series(num1, w1, num2, w2):
     """num1 / prod(1 - t^w1) == num2 / prod(1 - t^w2) (cross-multiplied)."""
     return trim(mul(num1, product(w2))) == trim(mul(num2, product(w1)))
+
+
+def probe_args(default_count):
+    """The command line every probe takes, VEMRA [COUNT [SEED]]: vemra's absolute path, the
+    number of cases and a random generator seeded with SEED (1 by default)."""
+    import random
+    vemra = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else default_count
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    return vemra, count, rng
+
+
+def run_singular(text, timeout=600):
+    """Singular's output by case, as run_peer gives it; what Singular wrote on its error
+    stream is shown, since a probe whose peer failed would otherwise report every case."""
+    theirs, err = run_peer(["Singular", "-q"], text, timeout)
+    if err:
+        print("Singular:", err[:2000])
+    return theirs

@@ -7,13 +7,10 @@ rational function (cross-multiplied), that they have no common factor of positiv
 that the denominator is monic.
 
     ratfun_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 from fractions import Fraction
 
 from gcd_probe import HEAD, mul
-from probe_common import run_peer, run_vemra, random_poly, vemra_poly, singular_poly
+from probe_common import run_vemra, random_poly, vemra_poly, singular_poly, probe_args, run_singular
 
 OPS = ["sum", "difference", "product", "quotient", "power", "derivative"]
 
@@ -107,14 +104,10 @@ def singular_checks(cases, ours):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra(vemra, vemra_program(cases))
-    theirs, err = run_peer(["Singular", "-q"], singular_checks(cases, ours))
-    if err:
-        print("Singular:", err[:2000])
+    theirs = run_singular(singular_checks(cases, ours))
     bad = 0
     for c in cases:
         verdict = theirs.get(c["name"])

@@ -6,11 +6,8 @@ back in the same ring, and the value read must equal the value printed (and prin
 same).
 
     roundtrip_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 RINGS = [
     ("Q[x,y,z]", ["x", "y", "z"]),
@@ -100,9 +97,7 @@ def make_cases(rng, count):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = make_cases(rng, count)
     first = []
     for c in cases:

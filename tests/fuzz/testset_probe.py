@@ -7,11 +7,8 @@ lattice ideal (the saturation by all indeterminates), written with its greater t
 of degree at most N when N > 0. The reference is vemra's own Saturation.
 
     testset_probe.py VEMRA [COUNT [SEED]]"""
-import os
-import random
-import sys
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 CHECK = """
 Define LTIdeal(L)
@@ -61,9 +58,7 @@ def make_case(rng, i):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(300)
     cases = [make_case(rng, i) for i in range(count)]
     text = [CHECK]
     to = globals()["text"]

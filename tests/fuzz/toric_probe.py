@@ -10,13 +10,11 @@ and of the ideal of 4ti2's Markov basis must be equal. BinToric gets the Markov 
 as input (in a ring whose weights make them homogeneous) with all indeterminates to
 saturate by, and must give the same ideal."""
 import os
-import random
 import subprocess
-import sys
 import tempfile
 from fractions import Fraction
 
-from probe_common import run_vemra
+from probe_common import run_vemra, probe_args
 
 
 def markov(matrix):
@@ -58,9 +56,7 @@ def grading(A):
 
 
 def main():
-    vemra = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 100
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    vemra, count, rng = probe_args(100)
     cases = [make_case(rng, i) for i in range(count)]
     text = []
     for c in cases:

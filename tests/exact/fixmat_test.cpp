@@ -118,7 +118,7 @@ TEST(fixmat, conversions_round_trip_and_widen)
         for (int e = 0; e < 15; e++) {
             if (e < value_source::extremes) value_source::extreme(x.z, limbs, e);
             else source.random(x.z, limbs);
-            if (e != 7) ASSERT_LE(fixmat_limbs_for(x.z), limbs) << text_of(x.z);
+            if (e != 7) { ASSERT_LE(fixmat_limbs_for(x.z), limbs) << text_of(x.z); }
             fixmat_set_mpz(fixmat_entry(M, e / 5, e % 5), x.z, limbs);
             EXPECT_TRUE(fixmat_fits(fixmat_entry(M, e / 5, e % 5), limbs));
             texts.push_back(text_of(x.z));
@@ -172,7 +172,7 @@ TEST(fixmat, submul_is_exact_and_tells_when_the_result_outgrows)
             std::vector<fixlimb> wr = words_of(r.z, limbs), wp = words_of(p.z, limbs);
             wr.insert(wr.end(), wr.begin(), wr.end());
             wp.insert(wp.end(), wp.begin(), wp.end());
-            if (narrow) ASSERT_TRUE(fixmat_narrow(wp.data(), 2, limbs));
+            if (narrow) { ASSERT_TRUE(fixmat_narrow(wp.data(), 2, limbs)); }
             const int fit = fixmat_submul(wr.data(), wp.data(), q, 2, limbs);
             SCOPED_TRACE(testing::Message() << text_of(r.z) << " - " << q << " * " << text_of(p.z));
             EXPECT_EQ(text_of(wr.data(), limbs), text_of(expected.z));

@@ -182,7 +182,7 @@ static bool factor_bivariate(void)
     mv_failure = 0;
     mvfactors R = mvpoly_factor_ZZ(P);
     bool ok = mv_failure == 0 && mvfactors_count(R->factors) == 2;
-    if (!ok) EXPECT_EQ(mv_failure, MV_INTERRUPTED);
+    if (!ok) { EXPECT_EQ(mv_failure, MV_INTERRUPTED); }
     mv_failure = 0;
     mvfactors_free(R);
     for (mvpoly X : {A, B, P}) mvpoly_free(X);
@@ -198,7 +198,7 @@ static bool gcd_bivariate(void)
     mvpoly G = mvpoly_gcd(AC, BC);
     mvpoly Q = mv_failure == 0 && G != nullptr ? mvpoly_divexact(G, C) : nullptr;
     bool ok = Q != nullptr && mvpoly_is_constant(Q);
-    if (!ok) EXPECT_EQ(mv_failure, MV_INTERRUPTED);
+    if (!ok) { EXPECT_EQ(mv_failure, MV_INTERRUPTED); }
     mvpoly_free(Q);
     mv_failure = 0;
     for (mvpoly X : {A, B, C, AC, BC, G}) mvpoly_free(X);

@@ -160,7 +160,7 @@ poly *poly_all_pps_of_degree(int d, ring *r);
 int   poly_product_fits(const poly *p, const poly *q);
 /* 1 when p^n can be computed: its exponents fit and it may have at most
  * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted). */
-enum { POLY_MAX_POWER_TERMS = 1 << 24 };
+constexpr int POLY_MAX_POWER_TERMS = 1 << 24;
 int   poly_power_fits(const poly *p, int n);
 int   poly_all_pps_fit(int d, const ring *r);   /* the same bound for the dense polynomial */
 

@@ -53,12 +53,6 @@ void VemraDocument::execInput(Qt::KeyboardModifiers buttonState)
     emit execute(s, wasMarked, buttonState);
 }
 
-/* Modifiers without the keypad bit: "exactly Control" means Control alone. */
-static Qt::KeyboardModifiers modifiersOf(const QKeyEvent *e)
-{
-    return e->modifiers() & ~Qt::KeypadModifier;
-}
-
 static bool isForwardedAltKey(int key)
 {
     switch (key) {

@@ -290,7 +290,7 @@ TEST_F(Engine, pending_pairs_follow_the_merged_chain)
                 } else if (op < 9) {
                     gb_pair *p = gb_pending_pop(M), *q = gb_pairs_pop(&ref);
                     ASSERT_EQ(p == nullptr, q == nullptr);
-                    if (p) EXPECT_TRUE(p->a == q->a && p->b == q->b);
+                    if (p) { EXPECT_TRUE(p->a == q->a && p->b == q->b); }
                     gb_pair_free(&p, r);
                     gb_pair_free(&q, r);
                 } else if (pick(2)) {

@@ -52,7 +52,7 @@ TEST_F(Toric, EveryMethodGeneratesTheStoredMarkovBasis)
             ASSERT_TRUE(ok) << t.name << " by " << m.name;
             EXPECT_EQ(toric_result_fault(t.matrix, result, scale, t.markov), "") << t.name << " by " << m.name;
             EXPECT_GE(result.size(), t.markov.size()) << t.name << " by " << m.name;
-            if (m.threshold == 0 && t.name == "nt333") EXPECT_NE(err.find("HD Deg:"), std::string::npos);
+            if (m.threshold == 0 && t.name == "nt333") { EXPECT_NE(err.find("HD Deg:"), std::string::npos); }
         }
     }
 }
@@ -102,7 +102,7 @@ TEST_F(Toric, NonNegSolIsTheFirstSolutionOfExhaustiveEnumeration)
         int answer = nonneg_solution(A, b, &got);
         bool exists = first_solution_by_enumeration(A, b, &want);
         ASSERT_EQ(answer, exists ? 1 : 0) << "round " << round;
-        if (exists) EXPECT_EQ(got, want) << "round " << round;
+        if (exists) { EXPECT_EQ(got, want) << "round " << round; }
         found += exists;
     }
     EXPECT_GT(found, 50);

@@ -114,7 +114,7 @@ protected:
             std::string before = text(M);
             object *det = det_of(M);
             EXPECT_EQ(text(det), c.det);
-            if (det != nullptr) EXPECT_EQ(det->type == OBJ_RAT, std::string(c.det).find('/') != std::string::npos);
+            if (det != nullptr) { EXPECT_EQ(det->type == OBJ_RAT, std::string(c.det).find('/') != std::string::npos); }
             object_release(det);
             clear_error();
             EXPECT_EQ(text(M), before);

@@ -41,7 +41,8 @@ object *def_package(node *call, ring *r);
 object *def_alias_cmd(node *call, ring *r);
 object *def_alias_in(node *call, ring *r);
 object *def_source(node *call, ring *r);
-int     source_nesting_level(void);   /* for a statement cut short (statement_marks) */
+extern int source_depth;            /* texts sourced one inside the other */
+inline int source_nesting_level(void) { return source_depth; }   /* for a statement cut short (statement_marks) */
 void    source_nesting_restore(int level);
 object *def_using(node *call, ring *r);
 object *def_destroy(node *call, ring *r);

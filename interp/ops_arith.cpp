@@ -79,18 +79,17 @@ object *ops_unavailable(const char *operation, int type)
 
 /* --- depth of nesting -------------------------------------------------------------------------- */
 
-static int nesting = 0;
+int ops_nesting_depth = 0;
 
 int ops_nesting_enter(void)
 {
-    if (nesting >= OPS_MAX_NESTING) return 0;
-    nesting++;
+    if (ops_nesting_depth >= OPS_MAX_NESTING) return 0;
+    ops_nesting_depth++;
     return 1;
 }
 
-void ops_nesting_leave(void) { nesting--; }
-int  ops_nesting_level(void) { return nesting; }
-void ops_nesting_restore(int level) { nesting = level; }
+void ops_nesting_leave(void) { ops_nesting_depth--; }
+void ops_nesting_restore(int level) { ops_nesting_depth = level; }
 
 object *ops_nesting_error(void) { return error_with_detail("TOO_BIG", "(nesting of values)"); }
 
@@ -177,7 +176,7 @@ object *ops_integer_words(char op, object *a, object *b)
 {
     long x, y, z;
     if (!ops_integer_word(a, &x) || !ops_integer_word(b, &y) || a->tag || b->tag || math_error ||
-        nesting >= OPS_MAX_NESTING)
+        ops_nesting_depth >= OPS_MAX_NESTING)
         return nullptr;
     bool overflow = op == '+' ? __builtin_add_overflow(x, y, &z)
                   : op == '-' ? __builtin_sub_overflow(x, y, &z)

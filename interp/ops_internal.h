@@ -56,7 +56,8 @@ enum { OPS_MAX_NESTING = 1000 };
 int  ops_nesting_enter(void);
 void ops_nesting_leave(void);
 object *ops_nesting_error(void);   /* the TOO_BIG error of a refused level, new */
-int  ops_nesting_level(void);       /* for a statement cut short (statement_marks) */
+extern int ops_nesting_depth;      /* values nested under an operation */
+inline int ops_nesting_level(void) { return ops_nesting_depth; }   /* for a statement cut short (statement_marks) */
 void ops_nesting_restore(int level);
 
 /* The sum or difference of a big INT and a machine INT in either order, as the

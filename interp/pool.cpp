@@ -29,7 +29,7 @@ static std::uintptr_t slab_base = 0, slab_top = 0, slab_limit = 0;   /* [base, t
 static std::uint16_t  slab_stride[SLAB_PIECES];                      /* block size per piece */
 static char          *slab_next[RUM_MAX_CLASS + 1], *slab_end[RUM_MAX_CLASS + 1];   /* per class */
 static void          *rum_spare[RUM_MAX_CLASS + 1];   /* per class: slab blocks linked by their first word */
-static int            rum_bulk_depth = 0;
+int                   rum_bulk_depth = 0;
 
 static bool in_slab(const void *block)
 {
@@ -125,7 +125,6 @@ static void *spare_or_heap(size_t size)
 
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
-int  rum_bulk_level(void) { return rum_bulk_depth; }
 void rum_bulk_restore(int level) { rum_bulk_depth = level; }
 
 /* --- guarded heap wrappers ------------------------------------------------------ */

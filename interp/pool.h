@@ -88,7 +88,8 @@ void rum_bulk_begin(void);
 void rum_bulk_end(void);
 /* The nesting of bulk mode, and its return to an earlier one: for a statement whose
    computation was abandoned between a begin and its end. */
-int  rum_bulk_level(void);
+extern int rum_bulk_depth;
+inline int rum_bulk_level(void) { return rum_bulk_depth; }
 void rum_bulk_restore(int level);
 int  rum_is_slab_block(const void *block);   /* tests and diagnostics */
 

@@ -59,9 +59,8 @@ static device *source_device(node *arg, ring *r, object **error)
 /* A text that sources itself would nest until the machine stack runs out; real package
    chains stay far below this. */
 enum { SOURCE_MAX_DEPTH = 100 };
-static int source_depth = 0;
+int source_depth = 0;
 
-int  source_nesting_level(void) { return source_depth; }
 void source_nesting_restore(int level) { source_depth = level; }
 
 /* An interruption is not reported here: the next statement notices the flag. */

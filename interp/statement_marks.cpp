@@ -12,22 +12,6 @@
 #include "interp/printer.h"
 #include "interp/toplevel.h"
 
-void statement_marks_take(statement_marks *marks)
-{
-    marks->local_memory = local_memory;
-    marks->local_layout = local_layout;
-    marks->call_depth = call_depth;
-    marks->eval_depth = eval_depth;
-    marks->ops_nesting = ops_nesting_level();
-    marks->source_depth = source_nesting_level();
-    marks->indent_column = indent_column;
-    marks->matrices_inline = print_matrices_inline;
-    marks->indentation = option_on(panel_general, opt_indentation);
-    marks->trace = option_on(panel_general, opt_trace);
-    marks->bulk_level = rum_bulk_level();
-    marks->gb_runs = gb_runs_level();
-}
-
 void statement_marks_restore(const statement_marks *marks)
 {
     if (local_memory != marks->local_memory) {

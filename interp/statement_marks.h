@@ -1,7 +1,15 @@
 // Memory that runs out: the marks a statement puts back when its evaluation was cut short.
 #pragma once
 
+#include "algebra/groebner/gb_core.h"
+#include "interp/definitions.h"
+#include "interp/eval.h"
 #include "interp/named_list.h"
+#include "interp/ops_internal.h"
+#include "interp/panel.h"
+#include "interp/pool.h"
+#include "interp/printer.h"
+#include "interp/toplevel.h"
 
 struct object;
 
@@ -26,7 +34,23 @@ struct statement_marks {
     int                gb_runs;        /* Groebner runs under way */
 };
 
-void statement_marks_take(statement_marks *marks);
+/* Every statement takes them, so this is a handful of loads, inline. */
+inline void statement_marks_take(statement_marks *marks)
+{
+    marks->local_memory = local_memory;
+    marks->local_layout = local_layout;
+    marks->call_depth = call_depth;
+    marks->eval_depth = eval_depth;
+    marks->ops_nesting = ops_nesting_level();
+    marks->source_depth = source_nesting_level();
+    marks->indent_column = indent_column;
+    marks->matrices_inline = print_matrices_inline;
+    marks->indentation = option_on(panel_general, opt_indentation);
+    marks->trace = option_on(panel_general, opt_trace);
+    marks->bulk_level = rum_bulk_level();
+    marks->gb_runs = gb_runs_level();
+}
+
 /* Puts the marks back and abandons the engines' runs begun since they were taken. */
 void statement_marks_restore(const statement_marks *marks);
 

@@ -93,7 +93,7 @@ int gb_run(module_rec *M)
 
 enum { GB_RUNS_KEPT = 64 };   /* runs nest a few deep: deeper ones are counted, not kept */
 static module_rec *gb_runs[GB_RUNS_KEPT];   /* borrowed: the records being run, innermost last */
-static int gb_runs_count = 0;
+int gb_runs_count = 0;
 
 void gb_run_enter(module_rec *M)
 {
@@ -103,7 +103,6 @@ void gb_run_enter(module_rec *M)
 
 void gb_run_leave(void) { gb_runs_count--; }
 
-int gb_runs_level(void) { return gb_runs_count; }
 
 /* Forgotten rather than freed: a list or pair chain cut short in the middle of a change
  * may hold counts and links that freeing would follow into a double release. */

@@ -87,7 +87,8 @@ int  gb_check_runnable(module_rec *M);
  * inconsistent: it is never read again), and drops the engine's caches. */
 void gb_run_enter(module_rec *M);
 void gb_run_leave(void);
-int  gb_runs_level(void);
+extern int gb_runs_count;
+inline int gb_runs_level(void) { return gb_runs_count; }
 void gb_runs_abandon(int level);
 
 /* --- processing shared by the step functions ------------------------------------------ */

@@ -49,7 +49,7 @@ void CompletingMultiLineEdit::leaveCompletionMode()
 {
     if (!inCompletionMode)
         return;
-    const bool removing = hasMarkedText();
+    const bool removing = proposalShown();   /* a selection made since is the user's */
     if (removing)
         del();
     inCompletionMode = false;
@@ -111,6 +111,20 @@ int CompletingMultiLineEdit::wrapIndex(int index) const
     return ((index % n) + n) % n;
 }
 
+/* Whether the proposal still stands marked at the cursor where it was put.  The edit menu,
+ * the toolbar and the tabs paste, undo, select or move without a key reaching this editor;
+ * after that the marked text, if any, is the user's and no proposal is shown. */
+bool CompletingMultiLineEdit::proposalShown() const
+{
+    int line1, col1, line2, col2, line, col;
+    if (candidates.isEmpty() || !markedRange(&line1, &col1, &line2, &col2))
+        return false;
+    getCursorPosition(&line, &col);
+    const int shown = wrapIndex(nextCandidate + (cycledBackward ? 1 : -1));
+    return line1 == completionLine && col1 == completionColumn && line == line2 && col == col2
+           && markedText() == candidates[shown].mid(prefixLength);
+}
+
 /* Replaces the proposal shown, if any, by the rest of candidate index. */
 void CompletingMultiLineEdit::showCandidate(int index)
 {
@@ -170,6 +184,8 @@ void CompletingMultiLineEdit::keyPressEvent(QKeyEvent *e)
     const int k = e->key();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     textDirty = false;
+    if (inCompletionMode && !proposalShown())
+        inCompletionMode = false;   /* changed behind our back: nothing of it is ours to drop */
     if (completions && (k == Qt::Key_Up || k == Qt::Key_Down)
         && (inCompletionMode || ctrl)) {
         if (inCompletionMode)

@@ -51,6 +51,7 @@ protected:
 private:
     void takePrefix();
     bool atWordEnd() const;
+    bool proposalShown() const;
     void proposeWhileTyping();
     void requestCompletion(bool backward);
     void stepCandidates(bool backward);

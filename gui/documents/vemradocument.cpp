@@ -44,6 +44,8 @@ void VemraDocument::execInput(Qt::KeyboardModifiers buttonState)
         return;
     }
     if (statusSource->isExecuting()) return;
+    /* A proposal is no text of the user's: it goes before the marked text is looked at. */
+    leaveCompletionMode();
     const bool wasMarked = hasMarkedText();
     if (!wasMarked) selectAll();
     const QString s = markedText();

@@ -4,7 +4,9 @@
 #include "gui/documents/vemradocument.h"
 #include "gui/documents/vemrainput.h"
 #include "scripted_prompter.h"
+#include "widgets/wordcompletions.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QTabBar>
 #include <QSignalSpy>
@@ -452,6 +454,71 @@ private slots:
         QCOMPARE(doc->getFileName(), good);
         QCOMPARE(selected.size(), 1);
         QVERIFY(!doc->canSave());
+    }
+
+    // The edit menu, the toolbar and the execute keys act on a document while a completion
+    // is proposed: the proposal is never run, and a later Up, Down or page change touches
+    // only a proposal that still stands, never the user's text.
+    void editActionsDuringAProposal()
+    {
+        QTemporaryDir dir;
+        const QString words = dir.filePath(QStringLiteral("words"));
+        QFile f(words);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Factor\nFactorial\n");
+        f.close();
+        WordCompletions table;
+        QCOMPARE(table.loadFile(words), 1);
+        std::unique_ptr<VemraInput> input(newInput());
+        input->setWordCompletions(&table);
+        input->setAutoCompleting(true);
+        InteractiveDocument *doc = input->interactive;
+        QSignalSpy executed(doc, &VemraDocument::execute);
+        auto propose = [doc] {
+            doc->clear();
+            QTest::keyClicks(doc, QStringLiteral("Fac"));
+            QCOMPARE(doc->markedText(), QStringLiteral("tor"));
+        };
+
+        propose();   /* Control+Return runs what the user typed */
+        QTest::keyClick(doc, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(waitUntilIdle(output));
+        QCOMPARE(executed.last().at(0).toString(), QStringLiteral("Fac"));
+        propose();   /* and so does the Execute button */
+        input->execute();
+        QVERIFY(waitUntilIdle(output));
+        QCOMPARE(executed.last().at(0).toString(), QStringLiteral("Fac"));
+        QCOMPARE(output->textLine(0), QStringLiteral("Fac"));   /* the echo of the first */
+
+        propose();   /* the pasted text replaces the proposal and stays */
+        QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        input->paste();
+        QTest::keyClick(doc, Qt::Key_Down);
+        QCOMPARE(doc->text(), QStringLiteral("FacXYZ"));
+
+        propose();   /* undone, the proposal is gone for good */
+        input->undo();
+        const QString undone = doc->text();
+        QTest::keyClick(doc, Qt::Key_Down);
+        QCOMPARE(doc->text(), undone);
+
+        propose();   /* Select all: the whole text is the user's mark */
+        doc->selectAll();
+        QTest::keyClick(doc, Qt::Key_Down);
+        QCOMPARE(doc->text(), QStringLiteral("Factor"));
+        doc->selectAll();
+        QTest::keyClick(doc, Qt::Key_Left, Qt::AltModifier);   /* paging keeps the new page */
+        QCOMPARE(doc->getPageIndex(), 0);
+        QTest::keyClick(doc, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(doc->text(), QStringLiteral("Factor"));
+
+        propose();   /* a proposal that still stands goes as before */
+        QTest::keyClick(doc, Qt::Key_Down);
+        QCOMPARE(doc->text(), QStringLiteral("Factorial"));
+        QTest::keyClick(doc, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(doc, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(doc->text(), QStringLiteral("Fac"));
+        input->setWordCompletions(nullptr);
     }
 };
 

@@ -539,7 +539,9 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     line = std::clamp(line, 0, numLines() - 1);
     col = std::clamp(col, 0, int(rows[line].text.length()));
     const QString t = cutToMaxLength(text);
-    const int startOffset = positionToOffset(line, col);
+    /* Counting the offset walks every row above: only a marked insertion needs it, and a
+       file loaded line by line must not pay it per line. */
+    const int startOffset = mark ? positionToOffset(line, col) : 0;
 
     QtMultiLineEditRow &row = rows[line];
     row.text.insert(col, t);

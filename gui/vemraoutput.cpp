@@ -187,6 +187,12 @@ void VemraOutput::execInput(QString commands)
     executionClock.restart();
     thread = new EngineThread(this, commands.toUtf8().constData());
     thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        /* No thread could be made: memory is exhausted, as the interpreter would say. */
+        addString(QStringLiteral("ERROR: Not enough memory for this computation\n")
+                  + QString(31, QLatin1Char('-')) + QLatin1Char('\n'));
+        setExecutionRunning(false);
+    }
 }
 
 void VemraOutput::setExecutionRunning(bool on)
@@ -196,6 +202,7 @@ void VemraOutput::setExecutionRunning(bool on)
         emit executing(true);
         return;
     }
+    EngineThread::keepWindowReserve();   /* again, if a computation ran out of memory */
     insertBuffer(true);
     emit currentStatus(QStringLiteral("Ready [") + formatElapsedTime(int(executionClock.elapsed())) +
                        QStringLiteral("]"));

@@ -33,8 +33,11 @@ void statement_marks_restore(const statement_marks *marks)
     gb_runs_abandon(marks->gb_runs);
 }
 
+void (*memory_refused_hook)(void) = nullptr;
+
 object *error_no_memory(void)
 {
+    if (memory_refused_hook) memory_refused_hook();
     object_release(math_error);
     math_error = nullptr;
     err_clear_context();

@@ -57,3 +57,8 @@ void statement_marks_restore(const statement_marks *marks);
 /* The ERROR NO_MEMORY of a statement cut short, the pending error and detail dropped;
  * allocates nothing (the context is the caller's to record). */
 object *error_no_memory(void);
+
+/* Called by error_no_memory, on the thread that ran out, when set: the work cut short stays
+ * allocated, so a front end that shares the process (the graphical program's windows) lets
+ * the memory it kept back for itself go here.  Null in the terminal program. */
+extern void (*memory_refused_hook)(void);

@@ -6,8 +6,10 @@
 #include "interp/startup.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 /* Set by run for its own thread only: window output from any other thread has no engine. */
@@ -20,6 +22,11 @@ static sigjmp_buf engineCrashJump;
 
 static const int trappedSignals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV};
 enum { TRAPPED_SIGNAL_COUNT = sizeof trappedSignals / sizeof trappedSignals[0] };
+
+/* Room for a full-screen repaint, the next engine thread's stack and saving the documents.
+   Never written to, so it costs address space only. */
+static const size_t windowReserveSize = 64u << 20;
+static std::atomic<void *> windowReserve{nullptr};
 
 /* The interpreter may recurse deeply; QThread's default stack shrinks to 2 MiB when the
    process's stack limit is unlimited. */
@@ -92,6 +99,21 @@ void EngineThread::flush()
         post(postbox->pendingFlush);
     }
 }
+
+/* Taken back only with as much again to spare: a reserve that took the last free memory
+   would leave the windows none. */
+void EngineThread::keepWindowReserve()
+{
+    if (windowReserve.load()) return;
+    void *probe = std::malloc(2 * windowReserveSize);
+    if (!probe) return;
+    std::free(probe);
+    windowReserve.store(std::malloc(windowReserveSize));
+}
+
+void EngineThread::releaseWindowReserve() { std::free(windowReserve.exchange(nullptr)); }
+
+bool EngineThread::holdsWindowReserve() { return windowReserve.load() != nullptr; }
 
 void EngineThread::crashSignalHandler(int signal)
 {

@@ -31,6 +31,15 @@ public:
     void flush();        /* posts what is buffered, then a FlushEvent */
     void sendBuffer();   /* posts the buffer as a StringAddEvent, also when empty */
 
+    /* Memory kept back for the windows: the interpreter leaves the work of a computation
+       that ran out of memory allocated, and the GUI thread must still paint, show the error
+       and save the user's files.  keepWindowReserve (GUI thread, no set running) takes it
+       when it is not held and memory allows; releaseWindowReserve, the interpreter's hook
+       for memory refused, lets it go on the engine thread. */
+    static void keepWindowReserve();
+    static void releaseWindowReserve();
+    static bool holdsWindowReserve();
+
     /* Jumps back into run when the crash trap is armed on the calling thread; elsewhere
        restores the default action and raises the signal again. */
     static void crashSignalHandler(int signal);

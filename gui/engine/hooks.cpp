@@ -10,8 +10,10 @@
 #include "interp/panel.h"
 #include "interp/printer.h"
 #include "interp/startup.h"
+#include "interp/statement_marks.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 void (*engineBeforeEvalHook)(void) = nullptr;
 
@@ -31,6 +33,12 @@ void fe_on_interrupt_signal(int)
 
 int fe_init(void)
 {
+    /* One malloc arena for every thread: an engine thread's own arena, once full, wants a
+       fresh 64 MB heap, which a computation that exhausted memory leaves nobody, and the
+       next engine thread would die on its first allocation. */
+    mallopt(M_ARENA_MAX, 1);
+    memory_refused_hook = EngineThread::releaseWindowReserve;
+    EngineThread::keepWindowReserve();
     interp_early_init();
     fe_create_standard_devices();
     node_atoms_init();

@@ -185,7 +185,11 @@ void VemraOutput::execInput(QString commands)
     }
     setExecutionRunning(true);
     executionClock.restart();
-    thread = new EngineThread(this, commands.toUtf8().constData());
+    /* The last line is ended as a line typed at the terminal is: a help line ("? topic")
+       ends only at a newline, and a document's text has none after its last line. */
+    QByteArray text = commands.toUtf8();
+    if (!text.endsWith('\n')) text += '\n';
+    thread = new EngineThread(this, text.constData());
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
         /* No thread could be made: memory is exhausted, as the interpreter would say. */

@@ -4,12 +4,14 @@
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
+#include "interp/device.h"
 #include "interp/error.h"
 #include "interp/eval.h"
 #include "interp/eval_handlers.h"
 #include "interp/node.h"
 #include "interp/opmap.h"
 #include "interp/strings.h"
+#include "interp/toplevel.h"
 
 /* The id of the library function Help_<name part of topic>, or not_found_id. */
 static int help_function(const char *topic)
@@ -87,7 +89,13 @@ object *builtin_help_form(node *call, ring *r)
     const char *text = call->count > 0 && call->children[0]->text ? call->children[0]->text : "";
     node *parts[3] = {node_literal("$vemra/help"), node_literal("Man"), manual_args(text)};
     node *manual = node_new(ATOM_ID(" FUN_APPL"), 3, parts, nullptr);
-    object *result = eval_expr(manual, r);
+    object *answer = eval_expr(manual, r);
     node_free(manual);
+    /* Printed here, as an expression statement prints its value: a sourced text, and so
+       every command set of the graphical program, prints no statement values. */
+    if (answer->type == OBJ_ERROR || answer == null_object) return answer;
+    object *result = print_with_hook(answer, dev_out, r);
+    object_release(answer);
+    printed_flag = 1;
     return result;
 }

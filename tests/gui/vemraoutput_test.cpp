@@ -56,6 +56,31 @@ private slots:
         QCOMPARE(output->text(), QStringLiteral("Len(\"\u20ac\");\n3\n") + rule);
     }
 
+    // A help line ("? topic") is answered in a command set as at the terminal, also when it
+    // ends the window's text, which has no final newline.
+    void helpLineAtTheEndOfTheText_data()
+    {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("unknown topic") << QStringLiteral("? NoSuchThing")
+                                       << QStringLiteral("No manual entry for NoSuchThing\n") + rule;
+        QTest::newRow("after a statement") << QStringLiteral("1;\n? nextprime")
+                                           << QStringLiteral("1\n") + rule + QStringLiteral("NextPrime(N)\n");
+        QTest::newRow("before a statement") << QStringLiteral("? NoSuchThing\n2;")
+                                            << QStringLiteral("No manual entry for NoSuchThing\n") + rule
+                                                   + QStringLiteral("2\n") + rule;
+    }
+    void helpLineAtTheEndOfTheText()
+    {
+        QFETCH(QString, commands);
+        QFETCH(QString, answer);
+        output->execInput(commands);
+        QVERIFY(waitUntilIdle(output));
+        const QString text = output->text();
+        QVERIFY2(text.startsWith(commands + QStringLiteral("\n") + answer), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("ERROR")), qPrintable(text));
+    }
+
     // A long printout goes in slice by slice and arrives whole, in order, before the end.
     void longPrintoutArrivesWhole()
     {

@@ -16,15 +16,13 @@ graded Betti numbers of Singular's mres, level by level."""
 from fractions import Fraction
 
 from gcd_probe import HEAD, SING_HEAD
-from probe_common import (run_vemra_each, random_poly, vemra_poly, singular_poly, probe_args, run_singular,
+from probe_common import (mul, product, trim, run_vemra_each, random_poly, vemra_poly, singular_poly, probe_args, run_singular,
                           names_of, singular_names)
 
 RECIPE = "[40,8,15,5,31,9,11,20,22,25,27,19,0,39,56]"
 
 VEMRA_HEAD = HEAD + """
 Define DumpLevels(M)
-  M.KFL := %s;
-  N := GB_DoAll(M);
   X := M;
   L := 1;
   While Type(X) = IDEAL Or Type(X) = MODULE Do
@@ -46,7 +44,21 @@ Define DumpLevels(M)
     L := L + 1;
   EndWhile;
 EndDefine;
-""" % RECIPE
+-- The series of each record of the chain: R^r/M, then F_i/C_i for each companion C_i.
+Define DumpChainSeries(M)
+  X := M; L := 0;
+  While Type(X) = IDEAL Or Type(X) = MODULE Do
+    S := Poincare(X);
+    If Type(S) = ERROR Then PrintLn "ser ", L, " failed ", S; Return; EndIf;
+    S := Untagged(S);
+    Print "ser ", L;
+    Foreach T In Untagged(S[1]) Do Print " ", T[1], ":", T[2][1]; EndForeach;
+    Foreach W In S[2] Do Print " w", W[1]; EndForeach;
+    PrintLn "";
+    X := X.Syz; L := L + 1;
+  EndWhile;
+EndDefine;
+"""
 
 
 def make_case(rng, index):
@@ -106,8 +118,11 @@ def vemra_program(cases):
             out.append("M := Module(%s);" % ", ".join(
                 "Vector(%s)" % ", ".join(vemra_poly(p, names) for p in v) for v in c["gens"]))
         out.append('PrintLn "case %s";' % c["name"])
+        out.append("M.KFL := %s; N := GB_DoAll(M);" % RECIPE)
         out.append("DumpLevels(M);")
         out.append('PrintLn "end";')
+        if c["homog"]:
+            out.append("DumpChainSeries(M);")
     return "\n".join(out) + "\n"
 
 
@@ -260,6 +275,45 @@ def degree_faults(levels, weights):
     return faults
 
 
+def series_faults(lines, levels, rank, weights):
+    """P_i + P_(i-1) = the series of F_(i-1), P_i the series of F_i/C_i (P_0 that of R^r/M):
+    F_i/C_i is the image of F_i, the companion C_(i-1)."""
+    ser = {}
+    for line in lines[lines.index("end") + 1:]:
+        w = line.split()
+        if w[0] != "ser":
+            continue
+        if len(w) > 2 and w[2] == "failed":
+            return ["series of level %s: %s" % (w[1], line)]
+        num, ws = {}, []
+        for x in w[2:]:
+            if x.startswith("w"):
+                ws.append(int(x[1:]))
+            else:
+                a, d = x.split(":")
+                num[int(d)] = num.get(int(d), 0) + int(a)
+        ser[int(w[1])] = ([num.get(d, 0) for d in range(max(num, default=-1) + 1)], ws)
+    faults = []
+    for i in sorted(ser):
+        if i == 0 or i - 1 not in ser:
+            continue
+        degs = [0] * rank if i == 1 else levels[i - 2][1]
+        free = [0] * (max(degs, default=0) + 1)
+        for d in degs:
+            free[d] += 1
+        (a, wa), (b, wb) = ser[i], ser[i - 1]
+        lhs = trim(padd(mul(a, product(wb)), mul(b, product(wa))))
+        rhs = trim(mul(free, product(wa + wb)))
+        if trim(mul(lhs, product(weights))) != trim(mul(rhs, [1])):
+            faults.append("series of levels %d and %d: %s, %s; free module degrees %s" % (i - 1, i, ser[i - 1], ser[i], degs))
+    return faults
+
+
+def padd(a, b):
+    n = max(len(a), len(b))
+    return [(a[k] if k < len(a) else 0) + (b[k] if k < len(b) else 0) for k in range(n)]
+
+
 def main():
     vemra, count, rng = probe_args(200)
     cases = [make_case(rng, i) for i in range(count)]
@@ -285,6 +339,7 @@ def main():
             if c["homog"]:
                 nchecks += len(levels)
                 faults += degree_faults(levels, c["weights"])
+                faults += series_faults(raw[c["name"]], levels, max(c["rank"], 1), c["weights"])
             if t is None or len(t) < nchecks:
                 faults.append("Singular: %s" % t)
             else:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Quotients R^r/M of free modules against Singular: LT(M) (its minimal generators, as
 monomial vectors), the Hilbert function Hilbert(R^r/M, d) for small d, HilbertPoly at a large
-degree and Dim of the quotient value, for submodules of R^r (r = 1..3, ToPos and PosTo),
+degree and Dim of the quotient value, and Syz(M) (Singular checks that it generates the
+module of syzygies of M's generators), for submodules of R^r (r = 1..3, ToPos and PosTo),
 homogeneous or not, over Q and Z/(p) for p = 2, 3, 32003, under DegRevLex, DegLex, Lex and
 weights. For homogeneous M the series of the syzygy companion of the resolution recipe (a
 module with shifts: the degrees of M's minimal generators) must be that of M itself,
@@ -38,6 +39,16 @@ Define DumpLT(L)
   EndForeach;
   PrintLn "";
 EndDefine;
+Define DumpSyz(S)
+  If Type(S) = ERROR Then PrintLn "failed syzygies ", S; Return; EndIf;
+  G := S.Gens;
+  PrintLn "syzygies ", Len(G);
+  Foreach V In G Do
+    C := Cast(V, LIST);
+    PrintLn "vec ", Len(C);
+    Foreach P In C Do DumpPoly(P); EndForeach;
+  EndForeach;
+EndDefine;
 Define HPAt(Q, D)
   H := HilbertPoly(Q);
   If Type(H) = ERROR Then Return H; EndIf;
@@ -59,6 +70,11 @@ proc dumplead(module G, int rk) {
     }
   }
   print(s);
+}
+proc samemod(module A, module B) {
+  if (size(reduce(A, std(B))) != 0) { return(0); }
+  if (size(reduce(B, std(A))) != 0) { return(0); }
+  return(1);
 }
 proc dumphilb(module G, intvec w) {
   intvec shifts = 0:nrows(G);
@@ -117,6 +133,7 @@ def vemra_program(cases):
             "Vector(%s)" % ", ".join(vemra_poly(p, names) for p in v) for v in c["gens"]))
         out.append('PrintLn "case %s";' % c["name"])
         out.append("DumpLT(LT(M));")
+        out.append("DumpSyz(Syz(M));")
         out.append("Q := R^%d/M;" % c["rank"])
         out.append('PrintLn "hf"%s;' % "".join(', " ", Hilbert(Q, %d)' % d for d in DEGS))
         out.append('PrintLn "dim ", Dim(Q);')
@@ -130,7 +147,33 @@ def vemra_program(cases):
     return "\n".join(out) + "\n"
 
 
-def singular_program(cases):
+def read_syz(lines, char):
+    """The generators of Syz(M) as printed, or None."""
+    at = next((i for i, l in enumerate(lines or []) if l.startswith("syzygies ")), None)
+    if at is None:
+        return None
+    vecs = []
+    k = int(lines[at].split()[1])
+    at += 1
+    for _ in range(k):
+        m = int(lines[at].split()[1])
+        v = []
+        for j in range(m):
+            terms = {}
+            for w in lines[at + 1 + j].split()[1:]:
+                cf, e = w.split(":")
+                cf = Fraction(cf)
+                if char:
+                    cf = cf.numerator * pow(cf.denominator, -1, char) % char
+                if cf:
+                    terms[tuple(int(x) for x in e.split(",") if x)] = cf
+            v.append(terms)
+        vecs.append(v)
+        at += 1 + m
+    return vecs
+
+
+def singular_program(cases, ours):
     out = [SING_HEAD]
     for c in cases:
         n, r = c["n"], c["rank"]
@@ -147,6 +190,15 @@ def singular_program(cases):
         out.append('print("case %s");' % c["name"])
         out.append("dumplead(G, %d);" % r)
         out.append("dumphilb(G, intvec(%s));" % w)
+        syz = read_syz(ours.get(c["name"]), c["char"])
+        if syz is not None:
+            k = len(c["gens"])
+            if syz:
+                ent = [singular_poly(v[j], names) if j < len(v) else "0" for j in range(k) for v in syz]
+                out.append("matrix sz[%d][%d] = %s; module SZ = sz;" % (k, len(syz), ",".join(ent)))
+            else:
+                out.append("module SZ = 0;")
+            out.append('if (samemod(SZ, syz(M))) { print("syzok"); } else { print("syzdiffers"); }')
         out.append("kill r;")
     return "\n".join(out) + "\n"
 
@@ -223,6 +275,8 @@ def compare(c, o, t):
         mine = [a - b for a, b in zip(mine + [0] * len(hilb), hilb + [0] * len(mine))]
         if trim(mul(numl, product(ws))) != trim(mul(mine, product(wts))):
             faults.append("series of the companion %s, of M %s over %s" % (od["syz"], trim(mine), ws))
+    if "syzok" not in td:
+        faults.append("Syz(M): %s" % (td.get("syzdiffers") is not None and "differs" or "no answer"))
     if "failed" in od:
         faults.append("failed %s" % od["failed"])
     return faults
@@ -232,7 +286,7 @@ def main():
     vemra, count, rng = probe_args(200)
     cases = [make_case(rng, i) for i in range(count)]
     ours = run_vemra_each(vemra, VEMRA_HEAD, cases, vemra_program, timeout=60)
-    theirs = run_singular(singular_program(cases))
+    theirs = run_singular(singular_program(cases, ours))
     bad = 0
     for c in cases:
         f = compare(c, ours.get(c["name"]), theirs.get(c["name"]))

@@ -11,7 +11,9 @@ Each level's minimal generators are handed to Singular, which checks that the fi
 generates M, that the product of consecutive levels is zero and that each level generates
 the whole syzygy module of the one before (the last: no syzygies). For homogeneous input the
 degrees of each level (Deg of the vectors, which counts the companion's shifts) must be the
-graded Betti numbers of Singular's mres, level by level."""
+graded Betti numbers of Singular's mres, level by level, and the series of each companion's
+quotient F_i/C_i (Poincare and MVPoincare) must be that of the image of F_i, the companion
+before it."""
 
 from fractions import Fraction
 
@@ -53,6 +55,13 @@ Define DumpChainSeries(M)
     S := Untagged(S);
     Print "ser ", L;
     Foreach T In Untagged(S[1]) Do Print " ", T[1], ":", T[2][1]; EndForeach;
+    Foreach W In S[2] Do Print " w", W[1]; EndForeach;
+    PrintLn "";
+    -- the multigraded series by the ring's weights (one row): the same series
+    S := MVPoincare(X);
+    If Type(S) = ERROR Then PrintLn "ser ", L, " failed ", S; Return; EndIf;
+    Print "mv ", L;
+    Foreach T In Untagged(S[1]) Do Print " ", Cast(T[1], INT), ":", T[2][1]; EndForeach;
     Foreach W In S[2] Do Print " w", W[1]; EndForeach;
     PrintLn "";
     X := X.Syz; L := L + 1;
@@ -294,6 +303,21 @@ def series_faults(lines, levels, rank, weights):
                 num[int(d)] = num.get(int(d), 0) + int(a)
         ser[int(w[1])] = ([num.get(d, 0) for d in range(max(num, default=-1) + 1)], ws)
     faults = []
+    for line in lines[lines.index("end") + 1:]:
+        w = line.split()
+        if w[0] != "mv":
+            continue
+        num, ws = {}, []
+        for x in w[2:]:
+            if x.startswith("w"):
+                ws.append(int(x[1:]))
+            else:
+                a, d = x.split(":")
+                num[int(d)] = num.get(int(d), 0) + int(a)
+        mv = ([num.get(d, 0) for d in range(max(num, default=-1) + 1)], ws)
+        uv = ser.get(int(w[1]))
+        if uv is None or trim(mul(mv[0], product(uv[1]))) != trim(mul(uv[0], product(mv[1]))):
+            faults.append("multigraded series of level %s: %s, univariate %s" % (w[1], mv, uv))
     for i in sorted(ser):
         if i == 0 or i - 1 not in ser:
             continue

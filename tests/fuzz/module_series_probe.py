@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Quotients R^r/M of free modules against Singular: LT(M) (its minimal generators, as
 monomial vectors), the Hilbert function Hilbert(R^r/M, d) for small d, HilbertPoly at a large
-degree and Dim of the quotient value, and Syz(M) (Singular checks that it generates the
+degree and Dim of the quotient value, the normal form NF(V, M) of a random vector (the
+class of V in R^r/M, equal to Singular's reduce(V, std(M)) exactly), and Syz(M) (Singular checks that it generates the
 module of syzygies of M's generators), for submodules of R^r (r = 1..3, ToPos and PosTo),
 homogeneous or not, over Q and Z/(p) for p = 2, 3, 32003, under DegRevLex, DegLex, Lex and
 weights. For homogeneous M the series of the syzygy companion of the resolution recipe (a
@@ -49,6 +50,14 @@ Define DumpSyz(S)
     Foreach P In C Do DumpPoly(P); EndForeach;
   EndForeach;
 EndDefine;
+Define DumpNF(N, R)
+  If Type(N) = ERROR Then PrintLn "nf failed ", N; Return; EndIf;
+  C := Cast(N, LIST);
+  For K := 1 To R Do
+    Print "nf", K, " ";
+    If K <= Len(C) Then DumpPoly(C[K]); Else PrintLn "p"; EndIf;
+  EndFor;
+EndDefine;
 Define HPAt(Q, D)
   H := HilbertPoly(Q);
   If Type(H) = ERROR Then Return H; EndIf;
@@ -70,6 +79,15 @@ proc dumplead(module G, int rk) {
     }
   }
   print(s);
+}
+proc polystr(poly f) {
+  string s = "p"; intvec e; int i;
+  while (f != 0) {
+    e = leadexp(f); s = s + " " + string(leadcoef(f)) + ":";
+    for (i = 1; i <= size(e); i++) { s = s + string(e[i]) + ","; }
+    f = f - lead(f);
+  }
+  return(s);
 }
 proc samemod(module A, module B) {
   if (size(reduce(A, std(B))) != 0) { return(0); }
@@ -116,8 +134,9 @@ def make_case(rng, index):
     gens = [v for v in (vec() for _ in range(rng.randint(1, 4))) if any(v)]
     while not gens:
         gens = [v for v in [vec()] if any(v)]
+    V = [random_poly(rng, n, char, 3, rng.randint(0, 3)) for _ in range(rank)]
     return {"name": "s%d" % index, "n": n, "char": char, "order": order, "weights": weights, "rank": rank,
-            "homog": homog, "posto": rng.random() < 0.5, "gens": gens}
+            "homog": homog, "posto": rng.random() < 0.5, "gens": gens, "V": V}
 
 
 def vemra_program(cases):
@@ -134,6 +153,9 @@ def vemra_program(cases):
         out.append('PrintLn "case %s";' % c["name"])
         out.append("DumpLT(LT(M));")
         out.append("DumpSyz(Syz(M));")
+        # the class of V in R^r/M: its normal form, every component
+        out.append("V := Vector(%s);" % ", ".join(vemra_poly(p, names) for p in c["V"]))
+        out.append("DumpNF(NF(V, M), %d);" % c["rank"])
         out.append("Q := R^%d/M;" % c["rank"])
         out.append('PrintLn "hf"%s;' % "".join(', " ", Hilbert(Q, %d)' % d for d in DEGS))
         out.append('PrintLn "dim ", Dim(Q);')
@@ -189,6 +211,9 @@ def singular_program(cases, ours):
         out.append("module G = std(M);")
         out.append('print("case %s");' % c["name"])
         out.append("dumplead(G, %d);" % r)
+        out.append("vector V = %s; vector NV = reduce(V, G);" % (
+            "+".join("(%s)*gen(%d)" % (singular_poly(p, names), j + 1) for j, p in enumerate(c["V"]) if p) or "0"))
+        out.append('int kk; for (kk = 1; kk <= %d; kk++) { print("nf" + string(kk) + " " + polystr(NV[kk])); } kill kk;' % r)
         out.append("dumphilb(G, intvec(%s));" % w)
         syz = read_syz(ours.get(c["name"]), c["char"])
         if syz is not None:
@@ -239,6 +264,19 @@ def pole_order(num, count):
     return -1 if not any(num) else count - k
 
 
+def poly_of(words, char):
+    """The polynomial of a dumped line's words after "p"."""
+    terms = {}
+    for w in words[1:]:
+        cf, e = w.split(":")
+        cf = Fraction(cf)
+        if char:
+            cf = cf.numerator * pow(cf.denominator, -1, char) % char
+        if cf:
+            terms[tuple(int(x) for x in e.split(",") if x)] = cf
+    return terms
+
+
 def compare(c, o, t):
     if o is None or o == ["timeout"]:
         return ["vemra: %s" % o]
@@ -275,6 +313,12 @@ def compare(c, o, t):
         mine = [a - b for a, b in zip(mine + [0] * len(hilb), hilb + [0] * len(mine))]
         if trim(mul(numl, product(ws))) != trim(mul(mine, product(wts))):
             faults.append("series of the companion %s, of M %s over %s" % (od["syz"], trim(mine), ws))
+    for k in range(1, c["rank"] + 1):
+        a, b = od.get("nf%d" % k), td.get("nf%d" % k)
+        if a is None or b is None or poly_of(a, c["char"]) != poly_of(b, c["char"]):
+            faults.append("NF(V, M) component %d: %s, Singular %s" % (k, a, b))
+    if "nf" in od:
+        faults.append("NF(V, M): %s" % od["nf"])
     if "syzok" not in td:
         faults.append("Syz(M): %s" % (td.get("syzdiffers") is not None and "differs" or "no answer"))
     if "failed" in od:

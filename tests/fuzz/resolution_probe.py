@@ -42,6 +42,15 @@ Define DumpLevels(M)
       EndIf;
     EndForeach;
     PrintLn "degs", [Deg(V) | V In G];
+    -- the same vectors typed without the companion's shifts: equal, members, remainder 0
+    If Type(X) = MODULE Then
+      Foreach V In G Do
+        W := Vector(Cast(V, LIST));
+        If Not (W = V And V = W And IsIn(W, X) And IsZero(NF(W, X)) And IsZero(W - V) And IsZero(V - W)) Then
+          PrintLn "unshifted copy ", W, " of ", V, " is not the same element";
+        EndIf;
+      EndForeach;
+    EndIf;
     X := X.Syz;
     L := L + 1;
   EndWhile;
@@ -159,6 +168,8 @@ def read_levels(lines, char):
             at += 1 + m
         degs = [int(x) for x in lines[at][len("degs"):].strip(" []").replace(",", " ").split()]
         at += 1
+        while at < len(lines) and lines[at].startswith("unshifted copy"):
+            return None
         levels.append((vecs, degs))
     if at >= len(lines) or lines[at] != "end":
         return None

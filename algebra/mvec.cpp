@@ -397,6 +397,20 @@ void mvec_unshift(mvec *v, ring *r)
         shift_component(v->comps[i], v->shifts->items[i], true, r);
 }
 
+int mvec_adopt_shifts(mvec *v, shift_list *shifts, ring *r)
+{
+    if (shift_list_equal(v->shifts, shifts)) return 1;
+    if (shifts) {
+        if (shift_list_len(shifts) < v->ncomps) return 0;
+        mvec_set_shifts(v, shifts, r);
+    } else {
+        mvec_unshift(v, r);
+        shift_list_release(v->shifts);
+        v->shifts = nullptr;
+    }
+    return 1;
+}
+
 void mvec_unshift_poly(poly **f, const mvec *v, int i, ring *r)
 {
     if (!v->shifts || i < 1 || i > shift_list_len(v->shifts)) return;

@@ -102,6 +102,10 @@ void  mvec_set_shifts(mvec *v, shift_list *list, ring *r);
  * shifts back (or drops them) before the vector is used again. */
 void  mvec_unshift(mvec *v, ring *r);
 void  mvec_unshift_poly(poly **f, const mvec *v, int i, ring *r);  /* i 1-based */
+/* v carried into the free module with the shift list `shifts` (null: none): the same
+ * polynomials, stored times the new shifts.  0, v unchanged, when the list is shorter
+ * than v; else 1. */
+int   mvec_adopt_shifts(mvec *v, shift_list *shifts, ring *r);
 
 /* --- printing (the vector is left unchanged) ----------------------------------------------- */
 node *mvec_to_tree(const mvec *v, ring *r);        /* Vector(c_1, ..., c_n), unshifted */

@@ -51,16 +51,36 @@ static const object_payload_ops vlist_payload = {
 
 static object *new_vector(mvec *v, ring *r) { return object_new_vector(v, r); }
 
+/* b in a's free module: a copy with a's shifts when the two lists differ (a vector of a
+ * syzygy companion is stored times its shifts, one typed by the user is not: their sum
+ * added the stored components and printed negative exponents), else null. */
+static mvec *in_module_of(const object *a, const object *b)
+{
+    if (shift_list_equal(V(a)->shifts, V(b)->shifts)) return nullptr;
+    mvec *copy = mvec_copy(V(b), a->ring);
+    if (!mvec_adopt_shifts(copy, V(a)->shifts, a->ring)) {
+        mvec_free(copy, a->ring);
+        return nullptr;
+    }
+    return copy;
+}
+
 static object *vector_add(object *a, object *b)
 {
     if (V(a)->ncomps != V(b)->ncomps) return ops_fail("NOT_RANK_HOM");
-    return new_vector(mvec_add(V(a), V(b), a->ring), a->ring);
+    mvec *other = in_module_of(a, b);
+    object *sum = new_vector(mvec_add(V(a), other ? other : V(b), a->ring), a->ring);
+    mvec_free(other, a->ring);
+    return sum;
 }
 
 static object *vector_subtract(object *a, object *b)
 {
     if (V(a)->ncomps != V(b)->ncomps) return ops_fail("NOT_RANK_HOM");
-    return new_vector(mvec_sub(V(a), V(b), a->ring), a->ring);
+    mvec *other = in_module_of(a, b);
+    object *diff = new_vector(mvec_sub(V(a), other ? other : V(b), a->ring), a->ring);
+    mvec_free(other, a->ring);
+    return diff;
 }
 
 static object *vector_negate(object *a)
@@ -81,7 +101,13 @@ static object *vector_scale(object *a, object *f)
 
 static int vector_is_zero(const object *a) { return mvec_is_zero(V(a)); }
 
-static int vector_equal(object *a, object *b) { return mvec_equal(V(a), V(b), a->ring); }
+static int vector_equal(object *a, object *b)
+{
+    mvec *other = in_module_of(a, b);
+    int equal = mvec_equal(V(a), other ? other : V(b), a->ring);
+    mvec_free(other, a->ring);
+    return equal;
+}
 
 /* The single non-zero component of a vector term, or -1 when v is not a term. */
 static int term_position(const mvec *v, ring *r)

@@ -89,11 +89,23 @@ void vlist_gb_pass(vlist **list, ring *r)
     module_release(M, r);
 }
 
+/* A vector reduced by M is first carried into M's free module (mvec_adopt_shifts): one
+ * typed without shifts and reduced by a syzygy companion compared its plain power products
+ * with the rules' shifted ones, so NF(V, I.Syz) kept V and IsIn said false for a generator
+ * of I.Syz. */
 int module_contains_vlist(const vlist *L, module_rec *M)
 {
     if (!L) return 1;
     for (vlist_atom *a = L->first; a; a = a->next) {
-        evector *nf = module_nf(a->value, M, 14);
+        evector *own = nullptr;
+        mvec *v = ev_value(a->value, M->ring);
+        if (v && !shift_list_equal(v->shifts, M->shifts) && mvec_adopt_shifts(v, M->shifts, M->ring)) {
+            own = ev_new(v, M->ring);
+            v = nullptr;
+        }
+        mvec_free(v, M->ring);
+        evector *nf = module_nf(own ? own : a->value, M, 14);
+        ev_release(own, M->ring);
         if (!nf) return 0;             /* refused: the error is pending */
         int zero = gb_elem_is_zero(nf);
         ev_release(nf, M->ring);
@@ -122,11 +134,15 @@ mvec *poly_normal_remainder(const mvec *v, module_rec *M, ring *r)
     int saved_flags = M->flags, saved_single = gb_single_step;
     if (!M->rules) gb_strategy_table[SLOT_INIT_GENS].fn.record(M);
     M->flags = (M->flags & ~MODULE_SINGLE_STEP) | (saved_flags & MODULE_SINGLE_STEP);
-    evector *e = ev_new(mvec_copy(v, r), r);
+    mvec *copy = mvec_copy(v, r);
+    int adopted = mvec_adopt_shifts(copy, M->shifts, r);
+    evector *e = ev_new(copy, r);
     gb_single_step = 0;
     gb_strategy_table[SLOT_REDUCE_LOOP].fn.reduce(M, &e);
     gb_single_step = saved_single;
     mvec *rest = gb_failed() ? nullptr : ev_value(e, r);
     ev_release(e, r);
+    /* the remainder goes back to v's own free module */
+    if (rest && adopted) mvec_adopt_shifts(rest, v->shifts, r);
     return rest;
 }

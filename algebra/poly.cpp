@@ -5,6 +5,7 @@
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
 #include "interp/pool.h"
+#include "interp/error.h"
 #include "interp/interrupt.h"
 #include "interp/poly_value.h"
 
@@ -128,10 +129,26 @@ poly *poly_add_inplace(poly *p, poly *q, ring *r)
     return poly_head.next;
 }
 
+/* Terms merged or copied between two looks at the interrupt flag by the operations on
+ * values (a million terms of a sum or a copy took up to a second). */
+enum { COPY_POLL_TERMS = 4096 };
+
+/* The partial result of a polled operation, freed on its interruption. */
+static poly *poly_interrupted(poly *partial, ring *r)
+{
+    poly_free(partial, r);
+    if (!math_error) math_error_interrupted();
+    return nullptr;
+}
+
 poly *poly_add(const poly *p, const poly *q, ring *r)
 {
     term *tail = &poly_head;
-    while (p && q) {
+    for (unsigned count = 1; p && q; count++) {
+        if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+            tail->next = nullptr;
+            return poly_interrupted(poly_head.next, r);
+        }
         switch (term_cmp(p, q, r)) {
         case 1:
             tail = tail->next = term_copy(p, r);
@@ -151,8 +168,11 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
         }
     }
     tail->next = nullptr;
-    /* poly_copy merges nothing, so the head's tail survives it. */
-    tail->next = poly_copy(p ? p : q, r);
+    /* the copy merges nothing, so the head's tail survives it */
+    const poly *left = p ? p : q;
+    poly *rest = poly_copy_polled(left, r);
+    if (left && !rest) return poly_interrupted(poly_head.next, r);
+    tail->next = rest;
     return poly_head.next;
 }
 
@@ -411,6 +431,20 @@ poly *poly_copy(const poly *p, ring *r)
     term head = {0, nullptr, nullptr};
     term *tail = &head;
     for (; p; p = p->next) tail = tail->next = term_copy(p, r);
+    return head.next;
+}
+
+poly *poly_copy_polled(const poly *p, ring *r)
+{
+    term head = {0, nullptr, nullptr};
+    term *tail = &head;
+    for (unsigned count = 1; p; p = p->next, count++) {
+        if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+            tail->next = nullptr;
+            return poly_interrupted(head.next, r);
+        }
+        tail = tail->next = term_copy(p, r);
+    }
     return head.next;
 }
 

@@ -56,7 +56,9 @@ term *term_from_node(const node *n, ring *r);     /* the inverse of term_to_node
 void  term_print(const term *t, ring *r);         /* debugging aid, on the output device */
 
 /* --- merges (ring last; "takes" means the arguments are consumed) ------------------- */
-poly *poly_add(const poly *p, const poly *q, ring *r);          /* new p + q */
+/* New p + q, polling the interrupt flag every few thousand terms: on an interruption the
+ * partial sum is freed, INTERRUPTED is pending in math_error and null comes back. */
+poly *poly_add(const poly *p, const poly *q, ring *r);
 poly *poly_add_inplace(poly *p, poly *q, ring *r);              /* p + q, takes both */
 poly *poly_sub_take(poly *f, poly *g, ring *r);                 /* f - g, takes both */
 /* p + m*q and p - m*q for a power product m; take p and q, multiply q's power products
@@ -107,6 +109,9 @@ void  poly_negate_inplace(poly *p, ring *r);
 
 /* --- creation, copy and release --------------------------------------------------------- */
 poly *poly_copy(const poly *p, ring *r);                        /* null for null */
+/* The copy the operations on values make, polled as poly_add is: null with INTERRUPTED
+ * pending when interrupted, so a null result is a zero polynomial only without it. */
+poly *poly_copy_polled(const poly *p, ring *r);
 poly *poly_free(poly *p, ring *r);                              /* returns null */
 poly *poly_free_head(poly *p, ring *r);                         /* frees the first term */
 poly *poly_from_coeff(coeff c, ring *r);                        /* takes c; null for zero */

@@ -244,13 +244,20 @@ int olist_is_rectangular(const olist *list)
 
 /* --- printing ---------------------------------------------------------------------- */
 
+/* The tree is for a printout, which an interruption cuts anyway: the entries made so far
+ * stand for the whole (ten million entries took twenty seconds).  Asking at the first
+ * entry too lets the rows of a big matrix that remain be skipped at once. */
 node *olist_to_node(const olist *list)
 {
     int n = list->count;
     size_t bytes = (size_t)n * sizeof(node *);
     node **children = n ? (node **)(bytes <= 801 ? rum_malloc(bytes) : malloc(bytes)) : nullptr;
-    for (int i = 0; i < n; i++) children[i] = object_to_node(list->items[i]);
-    node *tree = node_new(atom_list, n, children, nullptr);
+    int made = 0;
+    for (; made < n; made++) {
+        if ((made & 1023) == 0 && interrupt_pending()) break;
+        children[made] = object_to_node(list->items[made]);
+    }
+    node *tree = node_new(atom_list, made, children, nullptr);
     if (children) {
         if (bytes <= 801) rum_free(bytes, children);
         else free(children);

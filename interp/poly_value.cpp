@@ -51,13 +51,20 @@ static object *exponent_overflow(void)
 
 static object *poly_value_add(object *a, object *b)
 {
-    return new_poly(poly_add(P(a), P(b), a->ring), a->ring);
+    return long_result(poly_add(P(a), P(b), a->ring), a->ring);
 }
 
 static object *poly_value_subtract(object *a, object *b)
 {
     ring *r = a->ring;
-    return new_poly(poly_sub_take(poly_copy(P(a), r), poly_copy(P(b), r), r), r);
+    poly *f = poly_copy_polled(P(a), r);
+    if (math_error) return math_error_take();
+    poly *g = poly_copy_polled(P(b), r);
+    if (math_error) {
+        poly_free(f, r);
+        return math_error_take();
+    }
+    return new_poly(poly_sub_take(f, g, r), r);
 }
 
 static object *poly_value_multiply(object *a, object *b)
@@ -68,7 +75,8 @@ static object *poly_value_multiply(object *a, object *b)
 
 static object *poly_value_negate(object *a)
 {
-    poly *p = poly_copy(P(a), a->ring);
+    poly *p = poly_copy_polled(P(a), a->ring);
+    if (math_error) return math_error_take();
     poly_negate_inplace(p, a->ring);
     return new_poly(p, a->ring);
 }

@@ -11,6 +11,9 @@ import os, signal, subprocess, sys, time
 
 from interrupt_check import read_until
 
+# (1 + x + ... + x^99)(1 + y + ... + y^99)(1 + z + ... + z^99): a million terms, made fast
+MILLION = "Use R ::= Q[x,y,z]; F := ((x^100-1)/(x-1))*((y^100-1)/(y-1))*((z^100-1)/(z-1));"
+
 # name, set-up, long statement (assigns the variable V, or prints), seconds allowed
 CASES = [
     ("power of a sum",       "Use R ::= Q[x,y];",
@@ -58,6 +61,19 @@ CASES = [
     # a power of the point per term: hours without a look at the poll
     ("value of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
      "V := EvalPoly(F, [3]);", 1.0),
+    # the printing tree of a list was made whole first: ten million entries took 20 s
+    ("printing a long list",  "L := 1..(2^22);",
+     "L;", 1.0),
+    ("printing a big matrix", "M := Mat([[I*J | J In 1..1200] | I In 1..1200]);",
+     "M;", 1.0),
+    # sums and copies of a million terms looked at the poll only when done: the statement
+    # ended with the interruption lost
+    ("sums of a million terms", MILLION,
+     "V := F + (F + (F + (F + (F + 1))));", 1.0),
+    ("negations of a million terms", MILLION,
+     "V := -(-(-(-(-(-(-(-F)))))));", 1.0),
+    ("differences of a million terms", MILLION,
+     "V := F - (F - (F - (F - (F - x))));", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

@@ -106,7 +106,7 @@ CASES = [
     ("product of two big polynomials", "Use R ::= Q[x,y,z]; F := (x+y+z+1)^40; G := (x-y+2*z+3)^40;",
      "V := F * G;"),
     # printing of huge values
-    ("printing a big matrix", "M := Mat([[I*J | J In 1..2000] | I In 1..2000]);", "M;"),
+    ("printing a big matrix", "M := Mat(NewList(2000, NewList(2000, 12345)));", "M;"),
     ("printing a long list", "L := 1..(10^7);", "L;"),
     ("printing a big rational function", "Use R ::= Q[x,y]; F := ((x+y+1)^300)/((x-y+2)^300);", "F;"),
 ]

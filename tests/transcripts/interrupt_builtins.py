@@ -64,10 +64,10 @@ CASES = [
     # the printing tree of a list was made whole first: ten million entries took 20 s
     ("printing a long list",  "L := 1..(2^22);",
      "L;", 1.0),
-    ("printing a big matrix", "M := Mat([[I*J | J In 1..1200] | I In 1..1200]);",
+    ("printing a big matrix", "M := Mat(NewList(2000, NewList(2000, 12345)));",
      "M;", 1.0),
-    # sums and copies of a million terms looked at the poll only when done: the statement
-    # ended with the interruption lost
+    # copies of a million terms looked at the poll only when done: the statement ended
+    # with the interruption lost; the sums ended late, and are given up in the middle now
     ("sums of a million terms", MILLION,
      "V := F + (F + (F + (F + (F + 1))));", 1.0),
     ("negations of a million terms", MILLION,

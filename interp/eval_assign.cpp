@@ -122,6 +122,10 @@ static object *assign_entry(node *target, object *value, ring *r)
     }
     char *tag = string_dup(container->tag);
     olist *list = type == OBJ_LIST ? object_take_olist(container) : object_take_mat(container);
+    if (!list) {   /* the copy of a shared list was refused (memory) */
+        string_free(tag);
+        return math_error_take();
+    }
     object_release(olist_get(list, k));
     olist_put(list, k, object_ref(value));
     object *changed = type == OBJ_LIST ? object_new_list(list) : object_new_mat(list);

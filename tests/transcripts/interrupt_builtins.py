@@ -58,6 +58,10 @@ CASES = [
     # a power of the point per term: hours without a look at the poll
     ("value of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
      "V := EvalPoly(F, [3]);", 1.0),
+    # each entry copies the shared list; a copy cut short by Ctrl-C came back empty and
+    # was written through
+    ("assigning list entries", "L := NewList(2^22, 0);",
+     "For K := 1 To 2^22 Do L[K] := K EndFor;", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

@@ -12,7 +12,7 @@
 olist *ordmat_to_matrix(const ordmat *m)
 {
     olist *rows = olist_of_olists(m->n, m->n);
-    for (int r = 0; r < m->n; r++) {
+    for (int r = 0; rows && r < m->n; r++) {
         olist *row = (olist *)olist_get(rows, r + 1)->value;
         for (int j = 0; j < m->n; j++) olist_put(row, j + 1, object_new_int(ordmat_row(m, r)[j]));
     }

@@ -4,7 +4,8 @@
 struct olist;
 struct ordmat;
 
-/* The rows of a MAT value: n LISTs of n INTs, the pivot column left out. */
+/* The rows of a MAT value: n LISTs of n INTs, the pivot column left out; null with
+ * math_error when the n^2 slots cannot be had. */
 olist *ordmat_to_matrix(const ordmat *m);
 
 /* A new matrix from the rows of an n x n MAT value of integers (rows not consumed).

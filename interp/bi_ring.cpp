@@ -50,9 +50,9 @@ static object *query_ord(const ring *target)
 {
     ordmat *m = ring_build_ordering(target);
     if (!m) return error_by_name("NON_POLY_RING");
-    object *matrix = object_new_mat(ordmat_to_matrix(m));
+    olist *rows = ordmat_to_matrix(m);   /* n^2 entries: may be refused */
     ordmat_free(m);
-    return matrix;
+    return rows ? object_new_mat(rows) : math_error_take();
 }
 
 static object *query_num_indets(const ring *target) { return object_new_int(target->nvars); }

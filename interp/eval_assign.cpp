@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "algebra/ring.h"
+#include "interp/bi_args.h"
 #include "interp/builtins.h"
 #include "interp/eval_atoms.h"
 #include "interp/convert.h"
@@ -120,8 +121,21 @@ static object *assign_entry(node *target, object *value, ring *r)
         object_release(container);
         return error;
     }
+    /* A variable that is the list's one other holder has it changed where it stands, as
+       Append does: a copy for each entry made a loop over the entries quadratic. */
+    if (node_is_var(target->children[0]) && container->refcount == 2) {
+        olist *items = (olist *)container->value;
+        object_release(olist_get(items, k));
+        olist_put(items, k, object_ref(value));
+        object_release(container);
+        return nullptr;
+    }
     char *tag = string_dup(container->tag);
     olist *list = type == OBJ_LIST ? object_take_olist(container) : object_take_mat(container);
+    if (!list) {   /* the copy of a shared list was refused (memory) */
+        string_free(tag);
+        return math_error_take();
+    }
     object_release(olist_get(list, k));
     olist_put(list, k, object_ref(value));
     object *changed = type == OBJ_LIST ? object_new_list(list) : object_new_mat(list);

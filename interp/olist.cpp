@@ -36,22 +36,25 @@ enum { OLIST_MAX = 536870910 };
 /* Slots cleared between two looks at the interrupt flag. */
 enum { OLIST_CLEAR_STEP = 1 << 20 };
 
-olist *olist_new(int n)
+/* A block of n slots with count n, the slots not yet set; null and TOO_BIG when too large. */
+static olist *olist_alloc(int n)
 {
     /* n < 0 is tested on its own: -1..-3 would pass the unsigned test and make a block
      * too small for its header */
-    if (n < 0 || n > OLIST_MAX - 3) {
-        math_error_set(error_by_name("TOO_BIG"));
-        return nullptr;
-    }
-    olist *list = olist_block(n);
+    olist *list = n < 0 || n > OLIST_MAX - 3 ? nullptr : olist_block(n);
     if (!list) {
         math_error_set(error_by_name("TOO_BIG"));
         return nullptr;
     }
     list->count = list->capacity = n;
+    return list;
+}
+
+olist *olist_new(int n)
+{
+    olist *list = olist_alloc(n);
     /* clearing a block of millions of slots faults in every page of it: polled */
-    for (int i = 0; i < n; i += OLIST_CLEAR_STEP) {
+    for (int i = 0; list && i < n; i += OLIST_CLEAR_STEP) {
         if (i > 0 && interrupt_pending()) {
             olist_block_free(list);
             math_error_interrupted();
@@ -70,17 +73,19 @@ void olist_free(olist *list)
 }
 
 /* Every maker below may meet a block the system cannot give: it then returns null with
- * TOO_BIG pending, as olist_new does, and has freed what it had made. */
+ * TOO_BIG pending, as olist_new does, and has freed what it had made.  A copy and a fill
+ * set every slot at once, so they take the block uncleared and never stop on an
+ * interrupt: callers such as the assignment to an entry have no use for half a copy. */
 olist *olist_copy(const olist *list)
 {
-    olist *copy = olist_new(list->count);
+    olist *copy = olist_alloc(list->count);
     for (int i = 0; copy && i < list->count; i++) copy->items[i] = object_ref(list->items[i]);
     return copy;
 }
 
 olist *olist_fill(int n, object *obj)
 {
-    olist *list = olist_new(n);
+    olist *list = olist_alloc(n);
     for (int i = 0; list && i < n; i++) list->items[i] = object_ref(obj);
     return list;
 }

@@ -651,7 +651,13 @@ static pp_stream *stream_of(object *handle)
 static object *pp_stream_next(pp_stream *s)
 {
     ring *r = s->order.r;
+    exact_poll_fn previous = ExactSetPoll(interrupt_poll);
     int *e = s->it != nullptr ? ppiter_next(s->it) : nullptr;
+    ExactSetPoll(previous);
+    if (e == nullptr && interrupt_pending()) {   /* the stream stays where it was */
+        math_error_interrupted();
+        return math_error_take();
+    }
     if (e == nullptr) {
         ppiter_free(s->it);
         s->it = nullptr;

@@ -142,6 +142,7 @@ int gbm_FF(gbm_state **out, int n, int ns, const int *dims, FFelem **init, FFmat
         }
     }
     ppiter_free(it);
+    if (status == BM_OK && ExactPoll()) status = BM_INTERRUPTED;   /* the enumerator stopped */
     if (status != BM_OK) { gbm_state_free(S); return status; }
     *out = S;
     return BM_OK;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact/poll.h"
+
 int ppvec_divides(const int *a, const int *b, int n)
 {
     for (int i = 0; i < n; i++)
@@ -88,7 +90,9 @@ static int is_covered(const ppiter *it, const int *v)
 }
 
 /* Replaces frontier[0] by its admissible multiples by one variable, merged in order.
- * 0 when memory runs out (the frontier is then emptied). */
+ * 0 when memory runs out (the frontier is then emptied); -1 when ExactPoll asks to stop,
+ * the enumerator left as it was (thousands of variables make each candidate's test a
+ * pass over the whole frontier). */
 static int ppiter_expand(ppiter *it)
 {
     const int n = it->n;
@@ -97,6 +101,11 @@ static int ppiter_expand(ppiter *it)
     int **cands = n <= 64 ? cand : (int **)malloc(sizeof(int *) * n);
     int k = 0, ok = cands != nullptr;
     for (int v = 0; ok && v < n; v++) {
+        if (ExactPoll()) {
+            for (int i = 0; i < k; i++) free(cands[i]);
+            if (cands != cand) free(cands);
+            return -1;
+        }
         f[v]++;
         if (!is_covered(it, f)) {
             cands[k] = vec_copy(f, n);
@@ -137,7 +146,7 @@ int *ppiter_next(ppiter *it)
             if (!ensure_room(&it->excluded, &it->excluded_cap, it->nexcluded + 1)) return nullptr;
             it->excluded[it->nexcluded++] = it->frontier[0];
             frontier_shift(it);
-        } else if (!ppiter_expand(it)) {
+        } else if (ppiter_expand(it) <= 0) {
             return nullptr;
         }
         if (it->count == 0) return nullptr;

@@ -36,7 +36,8 @@ void    ppiter_free(ppiter *it);    /* null is ignored */
 
 /* --- enumeration ------------------------------------------------------------------ */
 /* A new copy (free() it) of the next power product, or null once exhausted (or when
- * memory runs out, which also exhausts it). */
+ * memory runs out, which also exhausts it); also null when ExactPoll asks to stop, the
+ * enumerator then unchanged, so a caller tells the two apart by asking ExactPoll. */
 int  *ppiter_next(ppiter *it);
 /* Leaves out the power product returned last and all its multiples; nothing before
  * the first ppiter_next. */

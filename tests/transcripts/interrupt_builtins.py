@@ -74,6 +74,15 @@ CASES = [
      "V := -(-(-(-(-(-(-(-F)))))));", 1.0),
     ("differences of a million terms", MILLION,
      "V := F - (F - (F - (F - (F - x))));", 1.0),
+    # each entry copies the shared list; a copy cut short by Ctrl-C came back empty and
+    # was written through
+    ("assigning list entries", "L := NewList(2^22, 0);",
+     "For K := 1 To 2^22 Do L[K] := K EndFor;", 1.0),
+    # each candidate of the next step is tested against the frontier of 3000 power
+    # products: seconds a step, none of them polled
+    ("power-product stream, 3000 indeterminates",
+     "Use R ::= Q[x[1..3000]]; S := NewPPStream(); W := NextPP(S); W := NextPP(S);",
+     "V := NextPP(S);", 1.0),
     # the Catch in the function stores the interruption, but the call still ends with it
     ("Catch in a function",  "Use R ::= Q[x,y]; Define C() Catch W := (x+y)^(10^6); In E EndCatch; EndDefine;",
      "V := [C(), 6];", 1.0),

@@ -12,7 +12,7 @@ import random
 import sys
 
 from probe_common import (run_vemra, random_poly, vemra_poly, singular_poly, run_singular,
-                          names_of, singular_names, same_series)
+                          names_of, singular_names, same_series, divide_out_one_minus_t)
 
 HEAD = """
 Define DumpSeries(S)
@@ -138,15 +138,7 @@ def singular_program(cases):
 
 def read_dim_mult(num, weights):
     """Pole order at 1 and, for the standard grading, the multiplicity, of num/prod(1-t^w)."""
-    num = list(num)
-    k = 0
-    while any(num) and sum(num) == 0:
-        # divide by 1 - t
-        q, acc = [], 0
-        for a in num[:-1]:
-            acc += a
-            q.append(acc)
-        num, k = q, k + 1
+    num, k = divide_out_one_minus_t(num)
     if not any(num):
         return ["-1"], 0
     return [str(len(weights) - k)], sum(num)

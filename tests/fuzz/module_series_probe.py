@@ -18,7 +18,7 @@ from fractions import Fraction
 
 from gcd_probe import HEAD
 from probe_common import (run_vemra_each, random_poly, vemra_poly, singular_poly, probe_args, run_singular,
-                          names_of, singular_names, mul, product, trim)
+                          names_of, singular_names, mul, product, trim, divide_out_one_minus_t)
 
 DEGS = list(range(7))
 HP_AT = 30
@@ -253,14 +253,7 @@ def expand(num, weights, upto):
 
 
 def pole_order(num, count):
-    num = list(num)
-    k = 0
-    while any(num) and sum(num) == 0:
-        q, acc = [], 0
-        for a in num[:-1]:
-            acc += a
-            q.append(acc)
-        num, k = q, k + 1
+    num, k = divide_out_one_minus_t(num)
     return -1 if not any(num) else count - k
 
 

@@ -119,6 +119,19 @@ def same_series(num1, w1, num2, w2):
     return trim(mul(num1, product(w2))) == trim(mul(num2, product(w1)))
 
 
+def divide_out_one_minus_t(num):
+    """(q, k): num = (1 - t)^k q with q(1) != 0, or k as far as it goes when num is zero."""
+    num = list(num)
+    k = 0
+    while any(num) and sum(num) == 0:
+        q, acc = [], 0
+        for a in num[:-1]:
+            acc += a
+            q.append(acc)
+        num, k = q, k + 1
+    return num, k
+
+
 def probe_args(default_count):
     """The command line every probe takes, VEMRA [COUNT [SEED]]: vemra's absolute path, the
     number of cases and a random generator seeded with SEED (1 by default)."""

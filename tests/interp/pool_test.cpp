@@ -88,6 +88,7 @@ TEST(pool, configurations_add_up_to_the_cap)
 TEST(pool, unconfigured_size_uses_the_heap_both_ways)
 {
     rum_init();
+    rum_free_class(7);   /* a test run before it in the same process may have configured it */
     EXPECT_EQ(rum_route_flag(7), RUM_UNCONFIGURED);
     void *block = rum_malloc(7);
     rum_free(7, block);

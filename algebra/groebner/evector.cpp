@@ -239,6 +239,16 @@ void ev_normalize(evector *e, ring *r)
 
 void ev_set_shifts(evector *e, shift_list *list, ring *r) { mvec_set_shifts(e->value, list, r); }
 
+evector *ev_in_module(const evector *e, shift_list *list, ring *r)
+{
+    const mvec *held = e->value ? e->value : e->tail;
+    if (!held || shift_list_equal(held->shifts, list)) return nullptr;
+    mvec *v = ev_value(e, r);
+    if (v && mvec_adopt_shifts(v, list, r)) return ev_new(v, r);
+    mvec_free(v, r);
+    return nullptr;
+}
+
 /* --- reduction steps -------------------------------------------------------------------------------- */
 
 term *ev_pop_lt(evector *e, int *pos, ring *r)

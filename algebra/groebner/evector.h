@@ -76,6 +76,9 @@ void     ev_split(evector *e, ring *r);                   /* to split form */
 void     ev_prepare(evector *e, ring *r);                 /* split, with lt_mterm */
 void     ev_normalize(evector *e, ring *r);               /* back to whole form */
 void     ev_set_shifts(evector *e, shift_list *list, ring *r);
+/* A new whole vector: e carried into the free module with the shift list `list`
+ * (mvec_adopt_shifts); null when e is there already or cannot be carried. */
+evector *ev_in_module(const evector *e, shift_list *list, ring *r);
 
 /* --- reduction steps ------------------------------------------------------------------------ */
 /* The leading term taken out for a reduction step, with its position; null when there

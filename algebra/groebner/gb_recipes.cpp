@@ -89,7 +89,7 @@ void vlist_gb_pass(vlist **list, ring *r)
     module_release(M, r);
 }
 
-/* A vector reduced by M is first carried into M's free module (mvec_adopt_shifts): one
+/* A vector reduced by M is first carried into M's free module (ev_in_module): one
  * typed without shifts and reduced by a syzygy companion compared its plain power products
  * with the rules' shifted ones, so NF(V, I.Syz) kept V and IsIn said false for a generator
  * of I.Syz. */
@@ -97,13 +97,7 @@ int module_contains_vlist(const vlist *L, module_rec *M)
 {
     if (!L) return 1;
     for (vlist_atom *a = L->first; a; a = a->next) {
-        evector *own = nullptr;
-        mvec *v = ev_value(a->value, M->ring);
-        if (v && !shift_list_equal(v->shifts, M->shifts) && mvec_adopt_shifts(v, M->shifts, M->ring)) {
-            own = ev_new(v, M->ring);
-            v = nullptr;
-        }
-        mvec_free(v, M->ring);
+        evector *own = ev_in_module(a->value, M->shifts, M->ring);
         evector *nf = module_nf(own ? own : a->value, M, 14);
         ev_release(own, M->ring);
         if (!nf) return 0;             /* refused: the error is pending */

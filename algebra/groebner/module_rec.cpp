@@ -78,15 +78,9 @@ module_rec *module_from_gens(vlist *list, int rank, ring *r)
      * times its shifts, one typed without them is not, and Module(W, S.Gens[2]) held the two
      * kinds side by side (it was not equal to the module of the same printed vectors). */
     for (vlist_atom *a = list ? list->first : nullptr; a; a = a->next) {
-        const evector *e = a->value;
-        const mvec *held = e->value ? e->value : e->tail;
-        if (!held || shift_list_equal(held->shifts, M->shifts)) continue;
-        mvec *v = ev_value(e, r);
-        if (v && mvec_adopt_shifts(v, M->shifts, r)) {
+        if (evector *own = ev_in_module(a->value, M->shifts, r)) {
             ev_release(a->value, r);
-            a->value = ev_new(v, r);
-        } else {
-            mvec_free(v, r);
+            a->value = own;
         }
     }
     return M;

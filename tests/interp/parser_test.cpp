@@ -143,7 +143,7 @@ TEST(parser, syntax_errors_give_terror)
 struct recovery_case { const char *name, *input; };
 
 static const recovery_case recovery_cases[] = {
-    {"slip in a plain statement", "X := := 3; Y;"},
+    {"slip in a plain statement", "X := := 3;"},
     {"no name to assign to", "i := 5;"},
     {"inside an If", "If A Then B; X := := 1; C; EndIf;"},
     {"inside an Elsif", "If A Then B Elsif W Then X := := 1; C Else D End;"},

@@ -159,6 +159,8 @@ static const recovery_case recovery_cases[] = {
     {"inside an If after a Define head", "Define F() If A Then X := := 1; B; EndIf; C; EndDefine;"},
     {"inside Time If", "Time If A Then X := := 1; B; EndIf;"},
     {"postfix If before the error", "PrintLn 1 If X = ;"},
+    {"postfix If inside a block", "If A Then PrintLn 1 If X = ; B; EndIf;"},
+    {"postfix If after Time", "Time PrintLn 1 If X = ;"},
     {"an open bracket is not counted", "X := F(1, ;"},
     {"an open list is not counted", "X := [1, 2;"},
     {"a block in the dropped rest", "X := := While A Do B; C; EndWhile;"},

@@ -410,6 +410,8 @@ int interp_source_device(device *d)
         status = eval_sourced(statement);
     }
     dev_close(d);
+    /* What the scanner put back (the end of a faulty last statement) belongs to this text. */
+    scanner_reset();
     if (own_memory) {
         env_free(local_memory);
         local_memory = caller_memory;

@@ -14,11 +14,19 @@
 }
 
 %code {
+#include <cstdint>
+#include <type_traits>
+
 #include "interp/lang/scanner.h"
 #include "interp/strings.h"
 
 /* tokens come through the parser's counter (see parser.h) */
 #define yylex parser_next_token
+
+/* A syntax error drops the rest of its statement, whose open blocks only the stack of
+   states tells (stack_open_blocks, at the end of this file). */
+static long stack_open_blocks(const int_least16_t *bottom, const int_least16_t *top);
+#define yyerror(message) parser_error(message, stack_open_blocks(yyss, yyssp), yychar)
 
 /* Start with 200 entries and double up to 10000; beyond that the parse ends with
    "parser stack overflow" (yyerror receives bison's "memory exhausted"). */
@@ -440,7 +448,7 @@ short_def
         {
             $$ = pn_short_def($1, $3);
             if ($$ == NULL) {   /* a package-qualified head, or a parameter that is no name: refused */
-                parse_error_node("parse error");
+                parser_refuse_statement(stack_open_blocks(yyss, yyssp), yychar);
                 YYABORT;
             }
         }
@@ -785,3 +793,27 @@ string_const
     ;
 
 %%
+
+/* The blocks open at an error, from the symbols on the stack, bottom first: each keyword
+   that opens a block, less each one that closes it; an If only where it began a
+   statement (the postfix If stands right after the statement it guards); an In only as
+   the In of Alias ... In (Alias and its list right below it). */
+static long stack_open_blocks(const int_least16_t *bottom, const int_least16_t *top)
+{
+    static_assert(std::is_same_v<yy_state_t, int_least16_t>, "the stack as yyparse keeps it");
+    static int token_of_kind[YYNTOKENS];   /* the inverse of yytranslate, made once */
+    if (token_of_kind[YYSYMBOL_IF] == 0)
+        for (int token = YYMAXUTOK; token > 0; token--)
+            token_of_kind[yytranslate[token]] = token;
+    long open = 0;
+    for (const yy_state_t *s = bottom + 1; s <= top; s++) {
+        yysymbol_kind_t kind = YY_ACCESSING_SYMBOL(*s);
+        if (kind == YYSYMBOL_IF)
+            open += YY_ACCESSING_SYMBOL(s[-1]) != YYSYMBOL_statement;
+        else if (kind == YYSYMBOL_IN)
+            open += s - bottom >= 2 && YY_ACCESSING_SYMBOL(s[-2]) == YYSYMBOL_ALIAS;
+        else if (kind < YYNTOKENS)
+            open += parser_block_step(token_of_kind[kind]);
+    }
+    return open;
+}

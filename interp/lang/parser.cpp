@@ -315,28 +315,37 @@ void parse_error_node(const char *message)
 
 /* --- the tokens of a command ------------------------------------------------------------ */
 
-/* The brackets and blocks the tokens of the current command have left open; the last
-   token read; and whether the skip below took the end of the input (which the next
-   command then begins with). */
+/* The brackets and blocks the tokens of the current command have left open, and the last
+   token read. */
 static long command_open = 0;
 static int last_token = 0;
-static bool end_pending = false;
 
-/* +1 for a token that opens a bracket or a block, -1 for one that closes it. */
-static int nesting_step(int token)
+int parser_block_step(int token)
 {
     switch (token) {
-    case '(': case '[':
     case TOK_BLOCK: case TOK_CATCH: case TOK_COND: case TOK_DEFINE: case TOK_FOR: case TOK_FOREACH:
-    case TOK_IF: case TOK_PACKAGE: case TOK_REPEAT: case TOK_USING: case TOK_WHILE:
+    case TOK_PACKAGE: case TOK_REPEAT: case TOK_USING: case TOK_WHILE:
         return 1;
-    case ')': case ']':
-    case TOK_END: case TOK_ENDBLOCK: case TOK_ENDCATCH: case TOK_ENDCOND: case TOK_ENDDEFINE:
-    case TOK_ENDFOR: case TOK_ENDFOREACH: case TOK_ENDIF: case TOK_ENDPACKAGE: case TOK_ENDREPEAT:
-    case TOK_ENDUSING: case TOK_ENDWHILE: case TOK_UNTIL:
+    case TOK_END: case TOK_ENDALIAS: case TOK_ENDBLOCK: case TOK_ENDCATCH: case TOK_ENDCOND:
+    case TOK_ENDDEFINE: case TOK_ENDFOR: case TOK_ENDFOREACH: case TOK_ENDIF: case TOK_ENDPACKAGE:
+    case TOK_ENDREPEAT: case TOK_ENDUSING: case TOK_ENDWHILE: case TOK_UNTIL:
         return -1;
     default:
         return 0;
+    }
+}
+
+/* The count kept for a stack overflow: brackets and every If as well (a postfix If too:
+   a chain of them is what fills the stack). */
+static int nesting_step(int token)
+{
+    switch (token) {
+    case '(': case '[': case TOK_IF:
+        return 1;
+    case ')': case ']':
+        return -1;
+    default:
+        return parser_block_step(token);
     }
 }
 
@@ -348,8 +357,7 @@ void parser_begin_command(void)
 
 int parser_next_token(void)
 {
-    int token = end_pending ? TOK_END_OF_INPUT : yylex();
-    end_pending = false;
+    int token = yylex();
     command_open += nesting_step(token);
     last_token = token;
     return token;
@@ -371,6 +379,21 @@ static void free_token_text(int token)
     }
 }
 
+/* The next token of a command being dropped, its text freed at once. */
+static int read_dropped_token(void)
+{
+    int token = parser_next_token();
+    free_token_text(token);
+    return token;
+}
+
+/* The end of the input was read while a command was dropped: the next command is the
+   end, as the scanner gives it back. */
+static void end_reached(void)
+{
+    scanner_unread_end();
+}
+
 /* Reads and drops the rest of a command that filled the parser stack: up to the ";"
    where what it opened is closed again, or to the end of the input.  The parser stops at
    the first token it cannot take and the next command starts after it, which is right
@@ -383,23 +406,128 @@ static void skip_rest_of_command(void)
     const YYSTYPE lookahead = yylval;
     for (int token = last_token; !(token == ';' && command_open <= 0);) {
         if (token == TOK_END_OF_INPUT) {
-            end_pending = true;
+            end_reached();
             break;
         }
-        token = parser_next_token();
-        free_token_text(token);
+        token = read_dropped_token();
     }
     yylval = lookahead;
 }
 
-/* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */
-void yyerror(const char *message)
+/* What the rest of a faulty statement tells while it is dropped: the blocks open, and
+   whether the next token begins a statement (where If opens a block; elsewhere it is the
+   postfix If, which closes nothing).  A statement begins after ";", Then, Else, Do,
+   Block, Catch, Repeat and Time, after the In of Alias ... In, and after the head of a
+   Define (its parameters and its Help text).  Brackets are not counted: one left open
+   by the slip itself would swallow every statement after it. */
+struct statement_drop {
+    long open;
+    bool at_start;
+    bool alias_open;     /* after Alias, until ";" or In */
+    enum { NO_HEAD, HEAD_NAME, HEAD_PARAMS, HEAD_DONE, HEAD_HELP } head;
+    int  head_parens;    /* brackets open in the parameters of a Define head */
+};
+
+/* Takes one token; true when it is the ";" that ends the outermost statement. */
+static bool drop_step(statement_drop *drop, int token)
 {
-    if (scanner_take_overflow())
-        parse_error_node("scanner input buffer overflow");
-    else if (strcmp(message, "memory exhausted") == 0) {
+    bool at_start = drop->at_start;
+    drop->at_start = false;
+    switch (token) {
+    case ';':
+        drop->alias_open = false;
+        drop->at_start = true;
+        return drop->open <= 0;
+    case TOK_THEN: case TOK_ELSE: case TOK_DO: case TOK_TIME:
+        drop->at_start = true;
+        break;
+    case TOK_BLOCK: case TOK_CATCH: case TOK_REPEAT:
+        drop->at_start = true;
+        drop->open++;
+        break;
+    case TOK_IF:
+        if (at_start) drop->open++;
+        break;
+    case TOK_ALIAS:
+        drop->alias_open = true;
+        break;
+    case TOK_IN:
+        if (drop->alias_open) {
+            drop->alias_open = false;
+            drop->at_start = true;
+            drop->open++;
+        }
+        break;
+    case TOK_DEFINE:
+        drop->head = statement_drop::HEAD_NAME;
+        drop->open++;
+        return false;
+    default:
+        drop->open += parser_block_step(token);
+        break;
+    }
+    switch (drop->head) {
+    case statement_drop::HEAD_NAME:
+        if (token == '(') {
+            drop->head = statement_drop::HEAD_PARAMS;
+            drop->head_parens = 1;
+        }
+        break;
+    case statement_drop::HEAD_PARAMS:
+        drop->head_parens += token == '(' ? 1 : token == ')' ? -1 : 0;
+        if (drop->head_parens == 0) {
+            drop->head = statement_drop::HEAD_DONE;
+            drop->at_start = true;
+        }
+        break;
+    case statement_drop::HEAD_DONE:
+        drop->head = token == TOK_HELP ? statement_drop::HEAD_HELP : statement_drop::NO_HEAD;
+        break;
+    case statement_drop::HEAD_HELP:
+        drop->head = statement_drop::NO_HEAD;
+        drop->at_start = token == TOK_STRING_LIT;
+        break;
+    case statement_drop::NO_HEAD:
+        break;
+    }
+    return false;
+}
+
+/* Drops the rest of a statement that holds a syntax error, up to the ";" that ends the
+   outermost statement open at the error (open: the blocks the parser's stack holds),
+   or to the end of the input; lookahead is the token the parser stopped at (TOK_YYEMPTY
+   for none).  Running the rest as statements of their own would run the body of an
+   unfinished Define at once, or the branch of an If that was not taken.  The parser
+   frees its lookahead afterwards: its value is kept aside meanwhile. */
+static void drop_statement(long open, int lookahead)
+{
+    const YYSTYPE kept = yylval;
+    statement_drop drop = {open, false, false, statement_drop::NO_HEAD, 0};
+    for (int token = lookahead == TOK_YYEMPTY ? read_dropped_token() : lookahead;;
+         token = read_dropped_token()) {
+        if (token == TOK_END_OF_INPUT) {
+            end_reached();
+            break;
+        }
+        if (drop_step(&drop, token)) break;
+    }
+    yylval = kept;
+}
+
+void parser_refuse_statement(long open, int lookahead)
+{
+    parse_error_node("parse error");
+    drop_statement(open, lookahead);
+}
+
+/* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */
+void parser_error(const char *message, long open, int lookahead)
+{
+    if (strcmp(message, "memory exhausted") == 0) {
         parse_error_node("parser stack overflow");
         skip_rest_of_command();
-    } else
-        parse_error_node("parse error");
+        return;
+    }
+    parse_error_node(scanner_take_overflow() ? "scanner input buffer overflow" : "parse error");
+    drop_statement(open, lookahead);
 }

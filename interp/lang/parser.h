@@ -22,10 +22,21 @@ int yyparse(void);
    stored in parse_result. */
 void parse_error_node(const char *message);
 
-/* Called by the generated parser on a syntax error or a full stack.  After a full stack
-   the rest of the command is read and dropped (see parser_next_token), so that one
+/* Called by the generated parser on a syntax error or a full stack (bison's message),
+   with the blocks its stack holds open and its lookahead token (TOK_YYEMPTY for none).
+   After a syntax error the rest of the statement that holds it is read and dropped, up to
+   the ";" that ends the outermost statement open at the error, so that nothing of it
+   runs; after a full stack the rest of the command, brackets counted, so that one
    command overflowing gives one error. */
-void yyerror(const char *message);
+void parser_error(const char *message, long open, int lookahead);
+
+/* The same for a statement that the grammar's actions refuse (a short definition whose
+   head is no plain call): "parse error", and the statement dropped. */
+void parser_refuse_statement(long open, int lookahead);
+
+/* +1 for a keyword that always opens a block, -1 for one that closes it (End..., Until),
+   else 0.  If and the In of Alias ... In open one only in places. */
+int parser_block_step(int token);
 
 /* The generated parser's source of tokens: the scanner's, counted per command (brackets
    and blocks opened and closed) so that the rest of a command can be skipped.

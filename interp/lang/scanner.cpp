@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "algebra/ring.h"
 #include "interp/device.h"
 #include "interp/lang/parser.h"
 #include "interp/opmap.h"
+#include "interp/ring_env.h"
 #include "interp/strings.h"
 #include "grammar.tab.h"
 
@@ -257,8 +259,21 @@ static bool scan_alias_call(const std::string &alias)
     return false;
 }
 
-/* After the "(" of a call: does a ring expression follow (Z/(p)..., or a name and "[",
-   as in Q[x, y])?  Everything read is given back. */
+/* Can a name written before "[" be the coefficients of a ring written in place?  The
+   coefficient words, and the rings registered in ENV under the name.  Any other name
+   before "[" begins an expression (a matrix Mat[...], an entry L[1] or M[I, J]). */
+static bool names_coefficient_ring(const std::string &name)
+{
+    static const char *const words[] = {"Q", "Z", "CoeffRing"};
+    for (const char *word : words)
+        if (name == word) return true;
+    ring *r = env_find_ring(name.c_str());
+    ring_release(r);
+    return r != nullptr;
+}
+
+/* After the "(" of a call: does a ring expression follow (Z/(p)..., or the name of a
+   coefficient ring and "[", as in Q[x, y])?  Everything read is given back. */
 static bool scan_ring_expression_follows(void)
 {
     std::string run;
@@ -270,13 +285,13 @@ static bool scan_ring_expression_follows(void)
     int c = next();               /* the "(" */
     do c = next(); while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     bool ring = false;
-    if (isalpha(c) || c == '_') {
-        bool z = c == 'Z';
+    if (isascii(c) && (isalpha(c) || c == '_')) {
+        std::string name(1, (char)c);
         c = next();
-        if (z && c == '/') ring = true;
-        while (!ring && (isalnum(c) || c == '_')) c = next();
+        if (name == "Z" && c == '/') ring = true;
+        for (; !ring && is_name_char(c); c = next()) name.push_back((char)c);
         while (!ring && (c == ' ' || c == '\t')) c = next();
-        if (c == '[') ring = true;
+        if (!ring && c == '[') ring = names_coefficient_ring(name);
     }
     scan_unread_text(run);
     return ring;
@@ -584,6 +599,12 @@ void scanner_reset(void)
     scan_begin_text();
     scan.pushed.clear();
     scan.overflow_seen = false;
+}
+
+void scanner_unread_end(void)
+{
+    scan.state = SCAN_MAIN;
+    scan_unread(END_BYTE);
 }
 
 bool scanner_take_overflow(void)

@@ -14,6 +14,11 @@ int yylex(void);
    a fresh start.  For a caller that abandons an input device midway. */
 void scanner_reset(void);
 
+/* Puts the end of input back: the next token is END_OF_INPUT.  For the parser, which
+   read the end (or the keyword Eof) while it dropped a faulty command.  scanner_reset
+   forgets it with the rest. */
+void scanner_unread_end(void);
+
 /* True once after a lexeme outgrew the scanner's buffer; the scanner then returned a
    token that no rule accepts, so that the command ends in a parse error. */
 bool scanner_take_overflow(void);

@@ -226,6 +226,22 @@ private slots:
     }
 
     // Deep recursion runs in the engine thread's own 8 MiB stack.
+    /* A syntax error drops the whole statement that holds it in a command set too; a set
+       that ends inside a faulty statement leaves nothing of it to the next set. */
+    void syntaxErrorDropsItsWholeStatement()
+    {
+        EngineThread faulty(&log, "If 1 = 2 Then Y := := 1; PrintLn 'b'; EndIf; PrintLn 'c';\nV := := 1");
+        runSet(faulty);
+        QString text = log.joinedText();
+        QCOMPARE(text.count(QStringLiteral("ERROR: parse error in line 1 ")), 1);
+        QCOMPARE(text.count(QStringLiteral("ERROR: parse error in line 2 ")), 1);
+        QVERIFY(!text.contains(QStringLiteral("b\n")));
+        QVERIFY(text.contains(QStringLiteral("c\n")));
+        EngineThread next(&log, "1 + 1;");
+        runSet(next);
+        QCOMPARE(log.joinedText(), QStringLiteral("2\n") + rule);
+    }
+
     void deepRecursionHasItsStack()
     {
         EngineThread thread(&log,

@@ -137,15 +137,81 @@ TEST(parser, syntax_errors_give_terror)
     }
 }
 
-TEST(parser, recovery_drops_only_the_offending_token)
+/* A syntax error drops the whole statement that holds it, up to the ";" that ends the
+   outermost statement open at the error, and the next statement is read as usual.  Each
+   input is followed by "Next;". */
+struct recovery_case { const char *name, *input; };
+
+static const recovery_case recovery_cases[] = {
+    {"slip in a plain statement", "X := := 3;"},
+    {"no name to assign to", "i := 5;"},
+    {"inside an If", "If A Then B; X := := 1; C; EndIf;"},
+    {"inside an Elsif", "If A Then B Elsif W Then X := := 1; C Else D End;"},
+    {"inside a Define with help", "Define F() Help 'h'; B; X := := 1; C; EndDefine;"},
+    {"inside a For", "For I := 1 To 2 Do B; X := := 1; EndFor;"},
+    {"inside a Foreach", "Foreach I In L Do X := := 1; B; EndForeach;"},
+    {"inside nested blocks", "While A Do If B Then X := := 1; C; EndIf; D; EndWhile;"},
+    {"inside a Repeat", "Repeat X := := 1; B; Until A;"},
+    {"inside a Block", "Block X := := 1; B; EndBlock;"},
+    {"inside a Catch", "Catch X := := 1; B; In E EndCatch;"},
+    {"inside an Alias In", "Alias A := $q In X := := 1; B EndAlias;"},
+    {"inside a Package", "Package $p Define F() X := := 1; End; End;"},
+    {"inside an If after a Define head", "Define F() If A Then X := := 1; B; EndIf; C; EndDefine;"},
+    {"inside Time If", "Time If A Then X := := 1; B; EndIf;"},
+    {"postfix If before the error", "PrintLn 1 If X = ;"},
+    {"postfix If inside a block", "If A Then PrintLn 1 If X = ; B; EndIf;"},
+    {"postfix If after Time", "Time PrintLn 1 If X = ;"},
+    {"an open bracket is not counted", "X := F(1, ;"},
+    {"an open list is not counted", "X := [1, 2;"},
+    {"a block in the dropped rest", "X := := While A Do B; C; EndWhile;"},
+    {"a block keyword at the error", "X := While A Do B; C; EndWhile;"},
+    {"If after Do in the dropped rest", "X := := While A Do If B Then C; D; EndIf; E EndWhile;"},
+    {"If after a Define head in the dropped rest",
+     "X := := Define F() If A Then B; C; EndIf; D; EndDefine;"},
+    {"If after Help in the dropped rest",
+     "X := := Define F(X, (Y)) Help 'h' If A Then B; C; EndIf; EndDefine;"},
+    {"postfix If in the dropped rest", "X := := F(1) If A;"},
+    {"Alias In in the dropped rest", "X := := Alias A := $q In B; C EndAlias;"},
+    {"Cond in the dropped rest", "X := := Cond A Then 1 Else 2 End;"},
+    {"refused short definition", "$P.F(X) := X;"},
+    {"refused short definition in a Package", "Package $p F(1) := 2; G() := 3; End;"},
+};
+
+TEST(parser, a_syntax_error_drops_its_whole_statement)
 {
-    lang_input("1;\nX := := 3; Y;");
-    EXPECT_EQ(lang_next_command(), "EVAL(1)");
+    for (const recovery_case &c : recovery_cases) {
+        SCOPED_TRACE(c.name);
+        lang_input(std::string("1;\n") + c.input + " Next;");
+        EXPECT_EQ(lang_next_command(), "EVAL(1)");
+        EXPECT_EQ(lang_next_command(), "TERROR(parse error, 2, test)");
+        EXPECT_EQ(lang_next_command(), "EVAL(Var(Next))");
+        EXPECT_EQ(lang_next_command(), "EOF");
+    }
+}
+
+/* The error keeps the line where it was found, however far the statement goes on; the
+   device is left just after the ";" that ends it; a statement that the input ends
+   inside leaves the end as the next command, also for the keyword Eof. */
+TEST(parser, a_dropped_statement_ends_where_it_should)
+{
+    lang_input("If A Then\nX := := 1;\nB;\nEndIf;Rest");
     EXPECT_EQ(lang_next_command(), "TERROR(parse error, 2, test)");
-    EXPECT_EQ(lang_next_command(), "EVAL(3)");
-    EXPECT_EQ(lang_next_command(), "EVAL(Var(Y))");
-    EXPECT_EQ(lang_next_command(), "EOF");
-    EXPECT_EQ(lang_next_command(), "EOF");
+    auto *state = (dev_istring *)cur_input->state;
+    EXPECT_EQ(state->position, 30);
+
+    static const char *const unfinished[] = {"X := := 3", "If A Then X := := 1; B;",
+                                             "X := F(1, ", "X := := 1 Eof Next;"};
+    for (const char *input : unfinished) {
+        SCOPED_TRACE(input);
+        lang_input(input);
+        EXPECT_EQ(lang_next_command(), "TERROR(parse error, 1, test)");
+        EXPECT_EQ(lang_next_command(), "EOF");
+    }
+    /* the end put back belongs to the text that was dropped */
+    lang_input("X := := 1 Eof");
+    lang_next_command();
+    lang_input("Next;");
+    EXPECT_EQ(lang_next_command(), "EVAL(Var(Next))");
 }
 
 TEST(parser, end_of_input_inside_a_command)
@@ -241,7 +307,6 @@ TEST(parser, overlong_lexeme_ends_the_command_in_an_error)
     scanner_limit_lexeme(8);
     lang_input("X := 'abcdefghijkl'; 1;");
     EXPECT_EQ(lang_next_command(), "TERROR(scanner input buffer overflow, 1, test)");
-    EXPECT_EQ(lang_next_command(), "SKIP");
     EXPECT_EQ(lang_next_command(), "EVAL(1)");
     scanner_limit_lexeme(0);
 }

@@ -45,6 +45,14 @@ static const token_case token_cases[] = {
     {"unterminated comment", "x /* abc /* d */", "INDET(x) EOI"},
     {"end byte in the data", "a\x01 b", "INDET(a) EOI"},
     {"stray characters", "#~{\\`!", "'#' '~' '{' '\\' '`' '!' EOI"},
+    {"ring arguments written in place", "Ord(Q[x]) NumIndets( Z/(7)[t]) IsPosTo(CoeffRing [s])",
+     "RING_CALL_NAME(Ord) '(' NAME(Q) '[' INDET(x) ']' ')' RING_CALL_NAME(NumIndets) '(' Z/ '(' "
+     "NUMBER(7) ')' '[' INDET(t) ']' ')' RING_CALL_NAME(IsPosTo) '(' NAME(CoeffRing) '[' INDET(s) "
+     "']' ')' EOI"},
+    {"expressions after a ring builtin", "Ord(Mat[[1]]) Ord(L[1]) Ord(M [I, J]) Ord(x[1]) Ord(Qx[1])",
+     "CALL_NAME(Ord) '(' MAT_OPEN(Mat) '[' '[' NUMBER(1) ']' ']' ')' CALL_NAME(Ord) '(' NAME(L) '[' "
+     "NUMBER(1) ']' ')' CALL_NAME(Ord) '(' NAME(M) '[' NAME(I) ',' NAME(J) ']' ')' CALL_NAME(Ord) "
+     "'(' INDET(x) '[' NUMBER(1) ']' ')' CALL_NAME(Ord) '(' NAME(Qx) '[' NUMBER(1) ']' ')' EOI"},
 };
 
 TEST(scanner, token_streams)

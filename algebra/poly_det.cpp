@@ -23,38 +23,128 @@ static int coeff_divides(coeff divisor, coeff c, int field, ring *r)
     return divides;
 }
 
-/* Each step cancels the remainder's leading term by a multiple of g, so the quotient's
- * terms come strictly decreasing and are appended at its end. The coefficient division is
- * the family's own: over Z the integer quotient, exact whenever g divides f. */
+namespace {
+
+/* One row of products q_i * g_j still to be subtracted, at its next j: the quotient's
+ * terms each start one (g's leading term excluded, which cancels by construction). */
+struct product_row {
+    const term *q;      /* the quotient term q_i (borrowed) */
+    const term *g;      /* the next term g_j of g (borrowed) */
+    int        *pp;     /* owned: q_i's power product times g_j's */
+};
+
+/* A heap of rows with the greatest power product on top. */
+struct product_heap {
+    std::vector<product_row> rows;
+    ring                    *r;
+
+    bool before(const product_row &a, const product_row &b) const
+    {
+        return r->term_cmp(a.pp, b.pp, r) == 2;   /* a below b */
+    }
+    void push(product_row row)
+    {
+        rows.push_back(row);
+        size_t i = rows.size() - 1;
+        while (i > 0 && before(rows[(i - 1) / 2], rows[i])) {
+            std::swap(rows[(i - 1) / 2], rows[i]);
+            i = (i - 1) / 2;
+        }
+    }
+    product_row pop()
+    {
+        product_row top = rows[0];
+        rows[0] = rows.back();
+        rows.pop_back();
+        for (size_t i = 0, n = rows.size();;) {
+            size_t big = i, a = 2 * i + 1, b = a + 1;
+            if (a < n && before(rows[big], rows[a])) big = a;
+            if (b < n && before(rows[big], rows[b])) big = b;
+            if (big == i) break;
+            std::swap(rows[i], rows[big]);
+            i = big;
+        }
+        return top;
+    }
+    ~product_heap()
+    {
+        for (product_row &row : rows) pp_free(row.pp);
+    }
+};
+
+/* The row's power product, moved to its next term of g; false at g's end. */
+bool row_advance(product_row &row)
+{
+    row.g = row.g->next;
+    if (!row.g) return false;
+    pp_copy_into(row.pp, row.q->pp);
+    pp_mul_into(row.pp, row.g->pp);
+    return true;
+}
+
+}  // namespace
+
+/* The quotient's terms come in decreasing order. Each step takes the greatest power
+ * product left among f's terms and the products q_i * g_j not yet subtracted (kept in a
+ * heap, one row per quotient term), sums its coefficients, and makes the next quotient
+ * term from what is left: every product is formed once, instead of subtracting a whole
+ * multiple of g from the remainder at each step. */
 int poly_div_exact(const poly *f, const poly *g, poly **quotient, ring *r)
 {
     *quotient = nullptr;
     if (!g) return 0;
     int field = ring_coeffs_are_field(r);
-    poly *rem = poly_copy(f, r);
+    product_heap heap{{}, r};
     term head = {0, nullptr, nullptr}, *tail = &head;
-    while (rem) {
-        if (interrupt_pending()) {
-            poly_free(rem, r);
-            poly_free(head.next, r);
+    int *pp = pp_new(pp_count(g->pp));
+    coeff sum, product;
+    r->ops.init(&sum);
+    r->ops.init(&product);
+    bool exact = true;
+    for (unsigned steps = 1; exact && (f || !heap.rows.empty()); steps++) {
+        if (steps % 256 == 0 && interrupt_pending()) {
             math_error_interrupted();
-            return 0;
-        }
-        if (!pp_divides(g->pp, rem->pp) || !coeff_divides(g->c, rem->c, field, r)) break;
-        term *t = term_new(coeff_div_new(rem->c, g->c, r), pp_div(rem->pp, g->pp));
-        if (math_error) {
-            term_free(t, r);
+            exact = false;
             break;
         }
-        rem = poly_sub_take(rem, poly_mul_term(g, t, r), r);
+        /* the greatest power product left, and its coefficient */
+        bool from_f = f && (heap.rows.empty() || r->term_cmp(f->pp, heap.rows[0].pp, r) != 2);
+        pp_copy_into(pp, from_f ? f->pp : heap.rows[0].pp);
+        r->ops.clear(&sum);
+        r->ops.init(&sum);
+        if (from_f) {
+            r->ops.copy(&sum, f->c);
+            f = f->next;
+        }
+        while (!heap.rows.empty() && r->term_cmp(heap.rows[0].pp, pp, r) == 0) {
+            product_row row = heap.pop();
+            r->ops.mul(&product, row.q->c, row.g->c, r);
+            r->ops.sub(&sum, sum, product, r);
+            if (row_advance(row)) heap.push(row);
+            else pp_free(row.pp);
+        }
+        if (r->ops.is_zero(sum)) continue;
+        if (!pp_divides(g->pp, pp) || !coeff_divides(g->c, sum, field, r)) {
+            exact = false;   /* a remainder: g does not divide f */
+            break;
+        }
+        term *t = term_new(coeff_div_new(sum, g->c, r), pp_div(pp, g->pp));
         tail = tail->next = t;
-        if (math_error) break;   /* an interrupted difference */
+        if (math_error) {
+            exact = false;
+            break;
+        }
+        product_row row{t, g, pp_new(pp_count(g->pp))};
+        if (row_advance(row)) heap.push(row);
+        else pp_free(row.pp);
     }
-    if (!rem && !math_error) {
+    r->ops.clear(&sum);
+    r->ops.clear(&product);
+    pp_free(pp);
+    if (exact) {
         *quotient = head.next;
         return 1;
     }
-    poly_free(rem, r);
     poly_free(head.next, r);
     return 0;
 }

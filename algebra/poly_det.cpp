@@ -1,12 +1,15 @@
 // Determinants of square matrices of polynomials by fraction-free elimination, and the exact division it rests on.
 #include "algebra/poly_det.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
 #include "algebra/pp.h"
+#include "algebra/pp_packed.h"
 #include "interp/error.h"
 #include "interp/interrupt.h"
 
@@ -89,10 +92,8 @@ bool row_advance(product_row &row)
  * heap, one row per quotient term), sums its coefficients, and makes the next quotient
  * term from what is left: every product is formed once, instead of subtracting a whole
  * multiple of g from the remainder at each step. */
-int poly_div_exact(const poly *f, const poly *g, poly **quotient, ring *r)
+static int div_exact_heap(const poly *f, const poly *g, poly **quotient, ring *r)
 {
-    *quotient = nullptr;
-    if (!g) return 0;
     int field = ring_coeffs_are_field(r);
     product_heap heap{{}, r};
     term head = {0, nullptr, nullptr}, *tail = &head;
@@ -147,6 +148,136 @@ int poly_div_exact(const poly *f, const poly *g, poly **quotient, ring *r)
     }
     poly_free(head.next, r);
     return 0;
+}
+
+
+/* --- exact division on packed power products -----------------------------------------------
+ * The same walk where every power product of the division packs into one word: a product
+ * is a sum of words and the order a compare of words, so the heap never touches an
+ * exponent vector. Every power product of q_i * g_j lies under f's largest field value
+ * plus g's when the division is exact (f's Newton polytope is q's plus g's, so no term of q
+ * goes beyond f); a quotient term beyond f's is a remainder in disguise and ends the
+ * division as inexact. */
+
+namespace {
+
+struct packed_row {
+    uint64_t key;      /* packed q_i * g_j */
+    uint64_t q_key;    /* packed q_i */
+    const term *q;     /* q_i (borrowed) */
+    int      j;        /* index of g_j in g's keys */
+};
+
+}  // namespace
+
+/* The largest field value among p's terms; -1 when one has none (a negative entry). */
+static long long packed_field_max(const poly *p, const ring *r)
+{
+    long long most = 0;
+    for (const term *t = p; t; t = t->next) {
+        long long v = pp_packed_field_max(t->pp, r);
+        if (v < 0) return -1;
+        most = std::max(most, v);
+    }
+    return most;
+}
+
+/* 1 or 0 as div_exact_heap answers; -1 when the power products do not pack into one word
+ * (nothing done). */
+static int div_exact_packed(const poly *f, const poly *g, poly **quotient, ring *r)
+{
+    long long f_max = packed_field_max(f, r), g_max = packed_field_max(g, r);
+    pp_packing layout;
+    if (f_max < 0 || g_max < 0 || !pp_packing_init(&layout, r, f_max + g_max) || layout.words != 1) return -1;
+    const uint64_t flip = layout.flip_first;
+    std::vector<uint64_t> g_keys;
+    std::vector<const term *> g_terms;
+    for (const term *t = g; t; t = t->next) {
+        uint64_t key;
+        pp_pack(&key, t->pp, &layout);
+        g_keys.push_back(key);
+        g_terms.push_back(t);
+    }
+    /* std heap: the greatest key in the ordering on top */
+    auto below = [flip](const packed_row &a, const packed_row &b) { return (a.key ^ flip) < (b.key ^ flip); };
+    std::vector<packed_row> heap;
+    int field = ring_coeffs_are_field(r);
+    term head = {0, nullptr, nullptr}, *tail = &head;
+    int *pp = pp_new(pp_count(g->pp));
+    coeff sum, product;
+    r->ops.init(&sum);
+    r->ops.init(&product);
+    bool exact = true;
+    uint64_t f_key = 0;
+    if (f) pp_pack(&f_key, f->pp, &layout);
+    for (unsigned steps = 1; exact && (f || !heap.empty()); steps++) {
+        if (steps % 256 == 0 && interrupt_pending()) {
+            math_error_interrupted();
+            exact = false;
+            break;
+        }
+        bool from_f = f && (heap.empty() || (f_key ^ flip) >= (heap.front().key ^ flip));
+        uint64_t key = from_f ? f_key : heap.front().key;
+        r->ops.clear(&sum);
+        r->ops.init(&sum);
+        if (from_f) {
+            r->ops.copy(&sum, f->c);
+            f = f->next;
+            if (f) pp_pack(&f_key, f->pp, &layout);
+        }
+        while (!heap.empty() && heap.front().key == key) {
+            std::pop_heap(heap.begin(), heap.end(), below);
+            packed_row &row = heap.back();
+            r->ops.mul(&product, row.q->c, g_terms[row.j]->c, r);
+            r->ops.sub(&sum, sum, product, r);
+            if (++row.j < (int)g_keys.size()) {
+                row.key = row.q_key + g_keys[row.j];
+                std::push_heap(heap.begin(), heap.end(), below);
+            } else {
+                heap.pop_back();
+            }
+        }
+        if (r->ops.is_zero(sum)) continue;
+        uint64_t q_key = key - g_keys[0];
+        pp_unpack(pp, &key, &layout);
+        if (!pp_packed_divides(&g_keys[0], &key, &layout) || !coeff_divides(g->c, sum, field, r)) {
+            exact = false;
+            break;
+        }
+        int *q_pp = pp_div(pp, g->pp);
+        if (pp_packed_field_max(q_pp, r) > f_max) {
+            pp_free(q_pp);
+            exact = false;
+            break;
+        }
+        term *t = term_new(coeff_div_new(sum, g->c, r), q_pp);
+        tail = tail->next = t;
+        if (math_error) {
+            exact = false;
+            break;
+        }
+        if (g_keys.size() > 1) {
+            heap.push_back({q_key + g_keys[1], q_key, t, 1});
+            std::push_heap(heap.begin(), heap.end(), below);
+        }
+    }
+    r->ops.clear(&sum);
+    r->ops.clear(&product);
+    pp_free(pp);
+    if (exact) {
+        *quotient = head.next;
+        return 1;
+    }
+    poly_free(head.next, r);
+    return 0;
+}
+
+int poly_div_exact(const poly *f, const poly *g, poly **quotient, ring *r)
+{
+    *quotient = nullptr;
+    if (!g) return 0;
+    int done = div_exact_packed(f, g, quotient, r);
+    return done >= 0 ? done : div_exact_heap(f, g, quotient, r);
 }
 
 /* --- fraction-free elimination ----------------------------------------------------------- */

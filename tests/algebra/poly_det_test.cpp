@@ -44,6 +44,17 @@ TEST_F(Polys, exact_quotients_of_products)
         poly_free(f, r);
         poly_free(g, r);
     }
+    /* exponents too large for power products packed in one word take the unpacked route */
+    scoped_ring r(test_ring(CHAR_Q, "xyzt"));
+    std::initializer_list<test_term> a = {{2, {300000, 0, 0, 1}}, {-1, {0, 5, 0, 0}, 3}};
+    std::initializer_list<test_term> b = {{1, {0, 0, 400000, 0}}, {7, {1, 1, 0, 0}}};
+    poly *f = product(mk(r, a), mk(r, b), r), *g = mk(r, b), *q = nullptr;
+    EXPECT_EQ(poly_div_exact(f, g, &q, r), 1);
+    expect_poly(q, a, r);
+    poly *rest = mk(r, {{1, {0, 0, 0, 0}}});
+    poly *inexact = poly_add(f, rest, r);
+    EXPECT_EQ(poly_div_exact(inexact, g, &q, r), 0);
+    for (poly *p : {f, g, rest, inexact}) poly_free(p, r);
 }
 
 /* A division that leaves a remainder fails instead of answering a wrong quotient; over Z

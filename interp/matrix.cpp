@@ -303,6 +303,22 @@ object *matrix_det_cofactor(const olist *m)
     return det;
 }
 
+/* A route that declines leaves its error pending with its detail (a cast's "RATFUN to
+ * INT"): both are given up, or a later error of another route would print that detail. */
+static void decline_quietly(void)
+{
+    if (!math_error) return;
+    object_release(math_error_take());
+    err_set_detail(nullptr);
+}
+
+/* An interrupted exact route is not retried by the next one. */
+static object *interrupted_instead(void)
+{
+    decline_quietly();
+    return error_interrupted();
+}
+
 /* --- determinants of polynomial matrices by elimination ------------------------------------
  * The determinant is one polynomial whatever the method, but the expansion's result has a
  * type of its own: a POLY as soon as a polynomial takes part in one of its products or sums
@@ -417,25 +433,15 @@ static object *matrix_det_elimination(const olist *m)
     if (!gives_poly) return nullptr;
     std::vector<poly *> entries;
     if (!polynomial_entries(m, r, entries)) {
-        object_release(math_error_take());
+        decline_quietly();
         return nullptr;
     }
     poly *det = nullptr;
     int ok = poly_det_bareiss(entries.data(), m->count, &det, r);
     if (ok == 1) return object_new_poly(det, r);
-    if (interrupt_pending()) {
-        if (math_error) object_release(math_error_take());
-        return error_interrupted();
-    }
-    if (math_error) object_release(math_error_take());
+    if (interrupt_pending()) return interrupted_instead();
+    decline_quietly();
     return nullptr;
-}
-
-/* An interrupted exact route is not retried by the next one. */
-static object *interrupted_instead(void)
-{
-    if (math_error) object_release(math_error_take());
-    return error_interrupted();
 }
 
 /* The exact routes for numbers, then elimination for polynomials when `eliminate`, then
@@ -446,12 +452,12 @@ static object *det_by_routes(const olist *m, bool eliminate)
     object *det = matrix_det_exact(const_cast<olist *>(m));
     if (!det && interrupt_pending()) return interrupted_instead();
     if (!det && matrix_is_rational(m)) {
-        if (math_error) object_release(math_error_take());
+        decline_quietly();
         det = matrix_det_rational(const_cast<olist *>(m));
     }
     if (!det && interrupt_pending()) return interrupted_instead();
     if (det) return det;
-    if (math_error) object_release(math_error_take());
+    decline_quietly();
     if (eliminate && (det = matrix_det_elimination(m))) return det;
     return matrix_det_cofactor(m);
 }

@@ -356,6 +356,10 @@ int poly_det_bareiss(poly **entries, int n, poly **det, ring *r)
         const poly *pivot = m.at(k, k);
         for (int i = k + 1; i < n; i++) {
             for (int j = k + 1; j < n; j++) {
+                if (interrupt_pending()) {   /* small entries never reach the products' polls */
+                    math_error_interrupted();
+                    return 0;
+                }
                 poly *next;
                 int ok = cross_step(pivot, m.at(i, j), m.at(i, k), m.at(k, j), divisor, &next, r);
                 if (ok != 1) return ok;

@@ -87,6 +87,65 @@ bool row_advance(product_row &row)
 
 }  // namespace
 
+/* What both walks share: the coefficient being summed for the current power product, the
+ * quotient built so far, and the end of the division. */
+struct quotient_builder {
+    ring *r;
+    int   field;                          /* the coefficients form a field */
+    term  head{0, nullptr, nullptr};      /* the quotient's terms follow head */
+    term *tail = &head;
+    coeff sum = 0, product = 0;
+    int  *pp;                             /* owned: the current power product */
+
+    quotient_builder(ring *ring, int nvars) : r(ring), field(ring_coeffs_are_field(ring)), pp(pp_new(nvars))
+    {
+        r->ops.init(&sum);
+        r->ops.init(&product);
+    }
+    ~quotient_builder()
+    {
+        r->ops.clear(&sum);
+        r->ops.clear(&product);
+        pp_free(pp);
+        poly_free(head.next, r);
+    }
+    /* true, with INTERRUPTED pending, when Ctrl-C came (looked at every 256 steps) */
+    static bool interrupted(unsigned steps)
+    {
+        if (steps % 256 != 0 || !interrupt_pending()) return false;
+        math_error_interrupted();
+        return true;
+    }
+    /* sum := the coefficient of f's term, or zero */
+    void start(const term *from_f)
+    {
+        r->ops.clear(&sum);
+        r->ops.init(&sum);
+        if (from_f) r->ops.copy(&sum, from_f->c);
+    }
+    void subtract(coeff a, coeff b)
+    {
+        r->ops.mul(&product, a, b, r);
+        r->ops.sub(&sum, sum, product, r);
+    }
+    /* The quotient term sum / g's leading term at pp, appended; null when g's leading term
+     * does not divide it (a remainder) or the division fails. */
+    term *next_term(const poly *g)
+    {
+        if (!pp_divides(g->pp, pp) || !coeff_divides(g->c, sum, field, r)) return nullptr;
+        term *t = term_new(coeff_div_new(sum, g->c, r), pp_div(pp, g->pp));
+        tail = tail->next = t;
+        return math_error ? nullptr : t;
+    }
+    int finish(bool exact, poly **quotient)
+    {
+        if (!exact) return 0;
+        *quotient = head.next;
+        head.next = nullptr;
+        return 1;
+    }
+};
+
 /* The quotient's terms come in decreasing order. Each step takes the greatest power
  * product left among f's terms and the products q_i * g_j not yet subtracted (kept in a
  * heap, one row per quotient term), sums its coefficients, and makes the next quotient
@@ -94,62 +153,37 @@ bool row_advance(product_row &row)
  * multiple of g from the remainder at each step. */
 static int div_exact_heap(const poly *f, const poly *g, poly **quotient, ring *r)
 {
-    int field = ring_coeffs_are_field(r);
     product_heap heap{{}, r};
-    term head = {0, nullptr, nullptr}, *tail = &head;
-    int *pp = pp_new(pp_count(g->pp));
-    coeff sum, product;
-    r->ops.init(&sum);
-    r->ops.init(&product);
+    quotient_builder q(r, pp_count(g->pp));
     bool exact = true;
     for (unsigned steps = 1; exact && (f || !heap.rows.empty()); steps++) {
-        if (steps % 256 == 0 && interrupt_pending()) {
-            math_error_interrupted();
+        if (quotient_builder::interrupted(steps)) {
             exact = false;
             break;
         }
         /* the greatest power product left, and its coefficient */
         bool from_f = f && (heap.rows.empty() || r->term_cmp(f->pp, heap.rows[0].pp, r) != 2);
-        pp_copy_into(pp, from_f ? f->pp : heap.rows[0].pp);
-        r->ops.clear(&sum);
-        r->ops.init(&sum);
-        if (from_f) {
-            r->ops.copy(&sum, f->c);
-            f = f->next;
-        }
-        while (!heap.rows.empty() && r->term_cmp(heap.rows[0].pp, pp, r) == 0) {
+        pp_copy_into(q.pp, from_f ? f->pp : heap.rows[0].pp);
+        q.start(from_f ? f : nullptr);
+        if (from_f) f = f->next;
+        while (!heap.rows.empty() && r->term_cmp(heap.rows[0].pp, q.pp, r) == 0) {
             product_row row = heap.pop();
-            r->ops.mul(&product, row.q->c, row.g->c, r);
-            r->ops.sub(&sum, sum, product, r);
+            q.subtract(row.q->c, row.g->c);
             if (row_advance(row)) heap.push(row);
             else pp_free(row.pp);
         }
-        if (r->ops.is_zero(sum)) continue;
-        if (!pp_divides(g->pp, pp) || !coeff_divides(g->c, sum, field, r)) {
+        if (r->ops.is_zero(q.sum)) continue;
+        term *t = q.next_term(g);
+        if (!t) {
             exact = false;   /* a remainder: g does not divide f */
-            break;
-        }
-        term *t = term_new(coeff_div_new(sum, g->c, r), pp_div(pp, g->pp));
-        tail = tail->next = t;
-        if (math_error) {
-            exact = false;
             break;
         }
         product_row row{t, g, pp_new(pp_count(g->pp))};
         if (row_advance(row)) heap.push(row);
         else pp_free(row.pp);
     }
-    r->ops.clear(&sum);
-    r->ops.clear(&product);
-    pp_free(pp);
-    if (exact) {
-        *quotient = head.next;
-        return 1;
-    }
-    poly_free(head.next, r);
-    return 0;
+    return q.finish(exact, quotient);
 }
-
 
 /* --- exact division on packed power products -----------------------------------------------
  * The same walk where every power product of the division packs into one word: a product
@@ -201,35 +235,26 @@ static int div_exact_packed(const poly *f, const poly *g, poly **quotient, ring 
     /* std heap: the greatest key in the ordering on top */
     auto below = [flip](const packed_row &a, const packed_row &b) { return (a.key ^ flip) < (b.key ^ flip); };
     std::vector<packed_row> heap;
-    int field = ring_coeffs_are_field(r);
-    term head = {0, nullptr, nullptr}, *tail = &head;
-    int *pp = pp_new(pp_count(g->pp));
-    coeff sum, product;
-    r->ops.init(&sum);
-    r->ops.init(&product);
+    quotient_builder q(r, pp_count(g->pp));
     bool exact = true;
     uint64_t f_key = 0;
     if (f) pp_pack(&f_key, f->pp, &layout);
     for (unsigned steps = 1; exact && (f || !heap.empty()); steps++) {
-        if (steps % 256 == 0 && interrupt_pending()) {
-            math_error_interrupted();
+        if (quotient_builder::interrupted(steps)) {
             exact = false;
             break;
         }
         bool from_f = f && (heap.empty() || (f_key ^ flip) >= (heap.front().key ^ flip));
         uint64_t key = from_f ? f_key : heap.front().key;
-        r->ops.clear(&sum);
-        r->ops.init(&sum);
+        q.start(from_f ? f : nullptr);
         if (from_f) {
-            r->ops.copy(&sum, f->c);
             f = f->next;
             if (f) pp_pack(&f_key, f->pp, &layout);
         }
         while (!heap.empty() && heap.front().key == key) {
             std::pop_heap(heap.begin(), heap.end(), below);
             packed_row &row = heap.back();
-            r->ops.mul(&product, row.q->c, g_terms[row.j]->c, r);
-            r->ops.sub(&sum, sum, product, r);
+            q.subtract(row.q->c, g_terms[row.j]->c);
             if (++row.j < (int)g_keys.size()) {
                 row.key = row.q_key + g_keys[row.j];
                 std::push_heap(heap.begin(), heap.end(), below);
@@ -237,39 +262,20 @@ static int div_exact_packed(const poly *f, const poly *g, poly **quotient, ring 
                 heap.pop_back();
             }
         }
-        if (r->ops.is_zero(sum)) continue;
+        if (r->ops.is_zero(q.sum)) continue;
+        pp_unpack(q.pp, &key, &layout);
+        term *t = q.next_term(g);
+        if (!t || pp_packed_field_max(t->pp, r) > f_max) {
+            exact = false;
+            break;
+        }
         uint64_t q_key = key - g_keys[0];
-        pp_unpack(pp, &key, &layout);
-        if (!pp_packed_divides(&g_keys[0], &key, &layout) || !coeff_divides(g->c, sum, field, r)) {
-            exact = false;
-            break;
-        }
-        int *q_pp = pp_div(pp, g->pp);
-        if (pp_packed_field_max(q_pp, r) > f_max) {
-            pp_free(q_pp);
-            exact = false;
-            break;
-        }
-        term *t = term_new(coeff_div_new(sum, g->c, r), q_pp);
-        tail = tail->next = t;
-        if (math_error) {
-            exact = false;
-            break;
-        }
         if (g_keys.size() > 1) {
             heap.push_back({q_key + g_keys[1], q_key, t, 1});
             std::push_heap(heap.begin(), heap.end(), below);
         }
     }
-    r->ops.clear(&sum);
-    r->ops.clear(&product);
-    pp_free(pp);
-    if (exact) {
-        *quotient = head.next;
-        return 1;
-    }
-    poly_free(head.next, r);
-    return 0;
+    return q.finish(exact, quotient);
 }
 
 int poly_div_exact(const poly *f, const poly *g, poly **quotient, ring *r)

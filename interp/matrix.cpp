@@ -3,7 +3,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
+#include "algebra/poly_det.h"
+#include "algebra/ring.h"
 #include "exact/glue/linalg_glue.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -300,32 +303,173 @@ object *matrix_det_cofactor(const olist *m)
     return det;
 }
 
+/* A route that declines leaves its error pending with its detail (a cast's "RATFUN to
+ * INT"): both are given up, or a later error of another route would print that detail. */
+static void decline_quietly(void)
+{
+    if (!math_error) return;
+    object_release(math_error_take());
+    err_set_detail(nullptr);
+}
+
 /* An interrupted exact route is not retried by the next one. */
 static object *interrupted_instead(void)
 {
-    if (math_error) object_release(math_error_take());
+    decline_quietly();
     return error_interrupted();
 }
 
-object *matrix_det(const olist *m)
+/* --- determinants of polynomial matrices by elimination ------------------------------------
+ * The determinant is one polynomial whatever the method, but the expansion's result has a
+ * type of its own: a POLY as soon as a polynomial takes part in one of its products or sums
+ * (even a zero one that starts a sum), a number when only numbers do. Elimination is used
+ * only where the expansion's result would be a POLY, which the entries' kinds and zero
+ * pattern decide without any arithmetic. */
+
+enum entry_kind : unsigned char { KIND_NUMBER = 0, KIND_POLY = 1 };
+
+/* The ring whose polynomials the entries are, when every entry is a POLY of that one ring
+ * or a number that the ring's arithmetic takes exactly (integers; rationals over Q), at
+ * least one is a POLY and the coefficients are Q, Z or Z/(p) for a prime p; else null. */
+static ring *polynomial_entries_ring(const olist *m)
+{
+    ring *r = nullptr;
+    for (int i = 1; i <= m->count; i++)
+        for (int j = 1; j <= m->count; j++) {
+            const object *a = entry(m, i, j);
+            if (a->type == OBJ_POLY) {
+                if (r && a->ring != r) return nullptr;
+                r = a->ring;
+            }
+        }
+    if (!r || !ring_is_poly_ring(r)) return nullptr;
+    int code = r->char_code;
+    if (code != CHAR_Q && code != CHAR_Z && !(code >= 2 && int_is_prime(code))) return nullptr;
+    for (int i = 1; i <= m->count; i++)
+        for (int j = 1; j <= m->count; j++) {
+            int type = entry(m, i, j)->type;
+            if (type != OBJ_POLY && type != OBJ_INT && type != OBJ_BIGINT && !(type == OBJ_RAT && code == CHAR_Q))
+                return nullptr;
+        }
+    return r;
+}
+
+/* Up to this size the kind of every view the expansion visits is worked out, one per set
+ * of columns (the expansion always drops the view's last row, so a view of size k has
+ * rows 1..k); beyond it only a matrix of polynomials alone is known to give a POLY. */
+enum { KIND_TABLE_MAX = 20 };
+
+/* 1 when the expansion of m (n x n, entries as polynomial_entries_ring accepts) yields a
+ * POLY; 0 when a number; -1 when interrupted. kinds holds one entry's kind per column set:
+ * a view's result is the kind of its first zero entry of the last row when that starts
+ * the sum, joined with the kind of each product c * a of a non-zero entry a. */
+static int expansion_gives_poly(const olist *m)
+{
+    int n = m->count;
+    std::vector<unsigned char> kind(n * n), zero(n * n);
+    bool all_poly = true;
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            const object *a = entry(m, i + 1, j + 1);
+            kind[i * n + j] = a->type == OBJ_POLY ? KIND_POLY : KIND_NUMBER;
+            zero[i * n + j] = (unsigned char)is_zero_entry(a);
+            all_poly = all_poly && a->type == OBJ_POLY;
+        }
+    if (all_poly) return 1;
+    if (n > KIND_TABLE_MAX) return 0;
+    std::vector<unsigned char> view(size_t(1) << n);
+    for (uint32_t cols = 1; cols < (uint32_t(1) << n); cols++) {
+        if ((cols & 0xffff) == 0 && interrupt_pending()) return -1;
+        int row = __builtin_popcount(cols) - 1;
+        int result = -1;
+        for (uint32_t rest = cols; rest; rest &= rest - 1) {
+            int col = __builtin_ctz(rest);
+            int k = kind[row * n + col];
+            if (row == 0) {
+                result = k;
+                break;
+            }
+            if (zero[row * n + col]) {
+                if (result < 0) result = k;
+                continue;
+            }
+            int term = view[cols & ~(uint32_t(1) << col)] | k;
+            result = result < 0 ? term : (result | term);
+        }
+        view[cols] = (unsigned char)result;
+    }
+    return view[(uint32_t(1) << n) - 1];
+}
+
+/* The entries as polynomials of r, row by row; false with the pending error when one does
+ * not convert (the built ones are freed). */
+static bool polynomial_entries(const olist *m, ring *r, std::vector<poly *> &out)
+{
+    for (int i = 1; i <= m->count; i++)
+        for (int j = 1; j <= m->count; j++) {
+            object *a = entry(m, i, j);
+            poly *p = a->type == OBJ_POLY ? poly_copy((const poly *)a->value, r)
+                                          : object_take_as_poly(object_ref(a), r);
+            if (math_error) {
+                poly_free(p, r);
+                for (poly *q : out) poly_free(q, r);
+                out.clear();
+                return false;
+            }
+            out.push_back(p);
+        }
+    return true;
+}
+
+/* The determinant of a square matrix of polynomials by elimination, as the POLY the
+ * expansion would give; null (nothing pending) where the expansion is to be used instead:
+ * other entries, a number as the expansion's result, or an elimination that cannot go on. */
+static object *matrix_det_elimination(const olist *m)
+{
+    ring *r = polynomial_entries_ring(m);
+    if (!r) return nullptr;
+    int gives_poly = expansion_gives_poly(m);
+    if (gives_poly < 0) return error_interrupted();
+    if (!gives_poly) return nullptr;
+    std::vector<poly *> entries;
+    if (!polynomial_entries(m, r, entries)) {
+        decline_quietly();
+        return nullptr;
+    }
+    poly *det = nullptr;
+    int ok = poly_det_bareiss(entries.data(), m->count, &det, r);
+    if (ok == 1) return object_new_poly(det, r);
+    if (interrupt_pending()) return interrupted_instead();
+    decline_quietly();
+    return nullptr;
+}
+
+/* The exact routes for numbers, then elimination for polynomials when `eliminate`, then
+ * the expansion. */
+static object *det_by_routes(const olist *m, bool eliminate)
 {
     if (!matrix_is_square(m)) return nullptr;
     object *det = matrix_det_exact(const_cast<olist *>(m));
     if (!det && interrupt_pending()) return interrupted_instead();
     if (!det && matrix_is_rational(m)) {
-        if (math_error) object_release(math_error_take());
+        decline_quietly();
         det = matrix_det_rational(const_cast<olist *>(m));
     }
     if (!det && interrupt_pending()) return interrupted_instead();
     if (det) return det;
-    if (math_error) object_release(math_error_take());
+    decline_quietly();
+    if (eliminate && (det = matrix_det_elimination(m))) return det;
     return matrix_det_cofactor(m);
 }
 
-/* The determinant of a view by matrix_det on a copy of its entries (references), so that
- * integer, rational and residue entries take the exact routes: the expansion of a view of
- * size k costs k! products, and the adjoint of a 13 x 13 matrix of residues took hours. */
-static object *view_det(const minor *view)
+object *matrix_det(const olist *m) { return det_by_routes(m, true); }
+
+/* The determinant of a view by the routes of matrix_det on a copy of its entries
+ * (references), so that integer, rational and residue entries take the exact routes: the
+ * expansion of a view of size k costs k! products, and the adjoint of a 13 x 13 matrix of
+ * residues took hours. The minors, whose views are small, keep the expansion for
+ * polynomials. */
+static object *view_det(const minor *view, bool eliminate)
 {
     int n = view->size;
     if (n <= 2) return minor_det(view);
@@ -336,7 +480,7 @@ static object *view_det(const minor *view)
     }
     for (int i = 1; i <= n; i++)
         for (int j = 1; j <= n; j++) matrix_put(sub, i, j, object_ref(minor_entry(view, i, j)));
-    object *det = matrix_det(sub);
+    object *det = det_by_routes(sub, eliminate);
     olist_free(sub);
     return det;
 }
@@ -347,7 +491,7 @@ static object *view_det(const minor *view)
 static object *adjoint_entry(const olist *m, minor *whole, int i, int j)
 {
     minor *view = minor_without(whole, j, i);
-    object *det = view_det(view);
+    object *det = view_det(view, true);
     minor_free(view);
     if (det->type == OBJ_ERROR || (i + j) % 2 == 0) return det;
     object *negated = ops_negate(det);
@@ -475,7 +619,7 @@ olist *matrix_minors(const olist *m, int k)
     do {
         for (int j = 1; j <= k; j++) view->cols[j] = j;
         do {
-            object *det = failure ? object_ref(int_zero) : view_det(view);
+            object *det = failure ? object_ref(int_zero) : view_det(view, false);
             if (det->type == OBJ_ERROR) {
                 failure = det;
                 det = object_ref(int_zero);

@@ -20,7 +20,12 @@ CASES = [
      "V := (x+y)^(10^6);", 1.0),
     ("integer matrix power", "M := Mat([[1,1,0],[1,0,1],[0,1,1]]);",
      "V := M^(10^8);", 1.0),
-    ("cofactor determinant", "Use R ::= Q[x]; M := Mat([[x^(I+J) + I - J | J In 1..12] | I In 1..12]);",
+    # rational functions are expanded by cofactors; polynomials are eliminated
+    ("cofactor determinant", "Use R ::= Q[x]; M := Mat([[(x^(I+J) + I - J)/(x + 1) | J In 1..12] | I In 1..12]);",
+     "V := Det(M);", 1.0),
+    ("determinant by elimination",
+     "Use R ::= Q[x,y,z]; M := Mat([[Mod(I*J^2+3,17)*x + Mod(I^2+J,13)*y - Mod(I+5*J,11)*z + Mod(I*J,7)"
+     " | J In 1..20] | I In 1..20]);",
      "V := Det(M);", 1.0),
     ("list range",           "",
      "V := 1..(2^24);", 1.0),

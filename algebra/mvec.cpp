@@ -135,7 +135,14 @@ mvec *mvec_from_poly_at(poly *f, int i, int n)
 mvec *mvec_repeat_poly(const poly *f, int n, ring *r)
 {
     mvec *v = mvec_alloc(n);
-    for (int i = 0; i < n; i++) v->comps[i] = poly_copy(f, r);
+    if (!f) return v;
+    for (int i = 0; i < n; i++) {
+        if (interrupt_pending()) {
+            mvec_free(v, r);
+            return nullptr;
+        }
+        v->comps[i] = poly_copy(f, r);
+    }
     return v;
 }
 

@@ -53,7 +53,7 @@ mvec *mvec_alloc(int n);                           /* zero vector of n component
 mvec *mvec_zero(int n);
 mvec *mvec_unit(int n, int i, ring *r);            /* 1 at 0-based position i when i < n */
 mvec *mvec_from_poly_at(poly *f, int i, int n);    /* takes f */
-mvec *mvec_repeat_poly(const poly *f, int n, ring *r);
+mvec *mvec_repeat_poly(const poly *f, int n, ring *r);   /* null when interrupted */
 void  mvec_free(mvec *v, ring *r);                 /* null is ignored */
 mvec *mvec_copy(const mvec *v, ring *r);           /* deep; the shift list is shared */
 

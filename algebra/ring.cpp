@@ -101,9 +101,24 @@ static void ring_env_forget(ring *r)
     env_remove(&ring_env, r->name);
 }
 
+/* A ring that gave up its name to a new ring of that name lives on only for the values
+ * that still use it. When ENV's entry is its last holder, the entry goes, and with it the
+ * ring. An entry whose RING value is held elsewhere as well stays. */
+static void ring_env_drop_renamed(ring *r)
+{
+    object **slot = env_find_slot(ring_env, r->name);
+    if (!slot || (*slot)->type != OBJ_RING || (ring *)(*slot)->value != r || (*slot)->refcount != 1)
+        return;
+    env_remove(&ring_env, r->name);   /* releases the RING value: the ring's count reaches 0 */
+}
+
 void ring_release(ring *r)
 {
-    if (!r || --r->refcount > 0) return;
+    if (!r) return;
+    if (--r->refcount > 0) {
+        if (r->refcount == 1 && r->renamed) ring_env_drop_renamed(r);
+        return;
+    }
     ring_env_forget(r);
     ring_free(r);
 }

@@ -57,6 +57,8 @@ struct ring {
     int                kind;          /* 1 coefficient ring, 2 (or 3) polynomial ring */
     int                refcount;      /* number of holders; 1 at creation */
     int                locked;        /* non-zero while a user function runs in it */
+    int                renamed;       /* 1 once its name went to a new ring: ENV then holds it
+                                         only while values use it */
     named_list_entry  *env;           /* owned: the ring's own variables */
     int                char_code;     /* see CHAR_ above; p >= 2 for Z/(p) */
     ring              *coeff_ring;    /* borrowed; itself for kind 1 */

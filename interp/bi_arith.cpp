@@ -2,6 +2,9 @@
 #include <climits>
 #include <vector>
 
+#include "algebra/mvec.h"
+#include "algebra/poly.h"
+#include "algebra/ring.h"
 #include "interp/builtins.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -396,6 +399,28 @@ static object *bi_new_mat(node *call, ring *r)
     return m ? object_new_mat(m) : math_error_take();
 }
 
+/* NewVector(N[, E]): N copies of the polynomial E, or the zero vector of length N. */
+static object *bi_new_vector(node *call, ring *r)
+{
+    if (call->count != 1 && call->count != 2)
+        return with_context(error_by_name("BAD_PARAMS_NUM"), call);
+    int n = eval_int(call->children[0], r);
+    if (math_error) return math_error_take();
+    if (n < 1) return error_with_detail("BAD_PARAMS", "expected positive integer");
+    if (n > OPS_MAX_TABLE_ENTRIES) return error_by_name("TOO_BIG");
+    if (!ring_is_poly_ring(r)) return with_context(error_by_name("ONLY_POLY_VECTORS"), call);
+    poly *fill = nullptr;
+    if (call->count == 2) {
+        object *value = eval_expr(call->children[1], r);
+        if (value->type == OBJ_ERROR) return value;
+        fill = object_take_as_poly(value, r);
+        if (math_error) return math_error_take();
+    }
+    mvec *v = mvec_repeat_poly(fill, n, r);
+    poly_free(fill, r);
+    return v ? object_new_vector(v, r) : error_interrupted();
+}
+
 const builtin_binding arith_builtins[] = {
     {" SUM",         bi_sum},
     {" SUBTRACT",    bi_subtract},
@@ -415,5 +440,6 @@ const builtin_binding arith_builtins[] = {
     {"Minors",       bi_minors},
     {"Mat",          bi_mat},
     {"NewMat",       bi_new_mat},
+    {"NewVector",    bi_new_vector},
     {nullptr,        nullptr},
 };

@@ -130,22 +130,57 @@ object *eval_single_or_list(node *call, ring *r)
 
 /* --- conditions --------------------------------------------------------------------------------- */
 
-/* The truth of a value: a BOOL by its value, an INT of either representation by being
-   non-zero; anything else is an error (code) left pending.  Consumes the value. */
-static int truth_of(object *value, const char *code)
+/* The truth of a value that must be a BOOL; any other type leaves its error pending.
+   Consumes the value. */
+static int truth_of(object *value, object *(*refusal)(int type))
+{
+    if (value->type == OBJ_ERROR) {
+        math_error_set(value);
+        return 0;
+    }
+    int truth = 0;
+    if (value->type == OBJ_BOOL) truth = value->value != 0;
+    else math_error_set(refusal(value->type));
+    object_release(value);
+    return truth;
+}
+
+static object *cannot_cast_to_bool(int type)
+{
+    return error_cannot_cast("CANNOT_CAST", type, " to ", OBJ_BOOL);
+}
+
+static object *expected_bool(int type)
+{
+    object *error = error_by_name("EXPECTED_BOOL");
+    err_set_detailf("but found %s", object_type_name(type));
+    return error;
+}
+
+/* The truth of the result of a call, read without a type test: a BOOL by its value, an
+   INT of either representation by being non-zero, Null as false, any other value as
+   true.  Consumes the value. */
+static int truth_of_call(object *value)
 {
     int truth;
     switch (value->type) {
-    case OBJ_BOOL:   truth = value->value != 0; break;
+    case OBJ_ERROR:  math_error_set(value); return 0;
+    case OBJ_BOOL:
     case OBJ_INT:    truth = value->value != 0; break;
     case OBJ_BIGINT: truth = mpz_sgn((mpz_ptr)value->value) != 0; break;
-    case OBJ_ERROR:  math_error_set(value); return 0;
-    default:
-        math_error_set(error_cannot_cast(code, value->type, " to ", OBJ_BOOL));
-        truth = 0;
+    case OBJ_NULL:   truth = 0; break;
+    default:         truth = 1;
     }
     object_release(value);
     return truth;
+}
+
+/* Calls of user and library functions, of function values, and component and field
+   selections are read by truth_of_call: code written for them may return a number. */
+static bool is_call_form(int op)
+{
+    return op >= FIRST_DEFINED_ID || op == ATOM_ID(" FUN_APPL") || op == ATOM_ID("Comp") ||
+           op == ATOM_ID(" RecordComp");
 }
 
 /* UNDEF_VAR with the reference itself as the detail. */
@@ -167,7 +202,7 @@ static int cond_eval_var(node *n, ring *r)
     object *value = *entry->slot;
     if (value->type == OBJ_CTERM && value != break_marker)
         return eval_condition((node *)value->value, r);
-    return truth_of(object_ref(value), "EXPECTED_BOOL");
+    return truth_of(object_ref(value), expected_bool);
 }
 
 /* Both operands, in the order given; an ERROR of either is left pending. */
@@ -234,7 +269,8 @@ int eval_condition(node *n, ring *r)
     if (op == ATOM_ID("Defined") && n->count == 1) return cond_defined(n, r);
     if (op == ATOM_ID(" PARENTHESIS") && n->count == 1) return eval_condition(n->children[0], r);
     if (op == ATOM_ID("Var")) return cond_eval_var(n, r);
-    return truth_of(eval_expr(n, r), "CANNOT_CAST");
+    if (is_call_form(op)) return truth_of_call(eval_expr(n, r));
+    return truth_of(eval_expr(n, r), cannot_cast_to_bool);
 }
 
 /* --- variables ---------------------------------------------------------------------------------- */

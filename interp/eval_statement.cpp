@@ -159,12 +159,18 @@ object *eval_statement(node *statement)
     }
 }
 
+/* The current ring is borrowed, and it comes back when the statement ends: while the
+   statement runs in another ring, the outer one is locked, so that it can be neither
+   redefined nor destroyed under it. */
 object *eval_statement_in_ring(node *statement, ring *r)
 {
     ring *outer = cur_ring;
+    bool lock = outer && outer != r && !outer->locked;
+    if (lock) outer->locked = 1;
     cur_ring = r;
     object *result = eval_statement(statement);
     cur_ring = outer;
+    if (lock) outer->locked = 0;
     return result;
 }
 

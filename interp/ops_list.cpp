@@ -227,9 +227,11 @@ long long ops_size(object *x)
     default:
         break;
     }
-    const ops_type_hooks *hooks = algebra_hooks(x->type);
+    /* Ideals and modules have no storage measure: they answer like any type without one. */
+    bool measured = x->type != OBJ_IDEAL && x->type != OBJ_MODULE && awaits_algebra(x->type);
+    const ops_type_hooks *hooks = measured ? algebra_hooks(x->type) : nullptr;
     if (hooks && hooks->size) return hooks->size(x);
-    if (awaits_algebra(x->type)) math_error_set(error_with_detail("UNAVAILABLE", "Size"));
+    if (measured) math_error_set(error_with_detail("UNAVAILABLE", "Size"));
     else math_error_set(error_cannot_apply("Size", x->type));
     return 0;
 }

@@ -72,10 +72,25 @@ static object *ring_register_as(ring *fresh, const char *name, bool make_current
     return object_ref(null_object);
 }
 
+/* A ring may not take the name of a coefficient ring, which every ring definition
+ * reads, nor the empty name, which nothing can write. */
+static object *refuse_ring_name(const char *name)
+{
+    if (name[0] == '\0') return error_with_detail("CANNOT_DEF", "ring (the name is empty)");
+    if (!ring_name_is_coeff_ring(name)) return nullptr;
+    object *error = error_by_name("CANNOT_DEF");
+    err_set_detailf("ring %s (the name of a coefficient ring)", name);
+    return error;
+}
+
 static object *ring_define_named(node *call, ring *r, bool make_current)
 {
     char *name = eval_var_name(call->children[0], r);
     if (!name) return math_error_take();
+    if (object *refused = refuse_ring_name(name)) {
+        string_free(name);
+        return refused;
+    }
     if (!make_current && cur_ring && cur_ring->name && strcmp(name, cur_ring->name) == 0) {
         object *error = error_with_detail("CANNOT_RED_CURR_RING", name);
         string_free(name);

@@ -1,6 +1,8 @@
 // The ring environment ENV: registering, finding and deleting the rings the language can name.
 #include "interp/ring_env.h"
 
+#include <cstring>
+
 #include "algebra/ring.h"
 #include "interp/convert.h"
 #include "interp/error.h"
@@ -10,6 +12,11 @@
 void env_register_ring(ring *r)
 {
     record_set_field_take(&ring_env, r->name, object_new_ring(ring_ref(r)));
+}
+
+bool ring_name_is_coeff_ring(const char *name)
+{
+    return std::strcmp(name, "Z") == 0 || std::strcmp(name, "Q") == 0;
 }
 
 ring *env_find_ring(const char *name)
@@ -48,6 +55,7 @@ object *env_delete_ring(ring *r)
     string_free(r->name);
     r->name = string_dup(new_name);
     env_rename(&ring_env, old_name, new_name);
+    r->renamed = 1;
     ring_release(r);
     string_free(old_name);
     string_free(new_name);

@@ -40,7 +40,7 @@ static object *destroy_one(node *n, ring *r)
     char *name = eval_var_name(n, r);
     if (!name) return math_error_take();
     object *error = nullptr;
-    if (std::strcmp(name, "Z") == 0 || std::strcmp(name, "Q") == 0)
+    if (ring_name_is_coeff_ring(name))
         error = error_with_detail("CANNOT_DEL", name);
     ring *found = error ? nullptr : env_find_ring(name);
     if (!error && !found) error = error_with_detail("UNDEF_RING", name);

@@ -202,10 +202,15 @@ TEST_F(definitions_test, deleting_a_ring_that_values_still_use_renames_it)
     object_release(result);
     EXPECT_EQ(env_find(ring_env, "Rused"), nullptr);           /* the name is free */
     EXPECT_EQ(std::string(used->name).rfind("Rused#", 0), 0u);
+    std::string renamed = used->name;
     ring *same = env_find_ring(used->name);
     EXPECT_EQ(same, used);
     ring_release(same);
-    object_release(value);                                      /* the last value goes */
+    object *second = object_new_ring(ring_ref(used));          /* a second value */
+    object_release(value);
+    EXPECT_NE(env_find(ring_env, renamed.c_str()), nullptr);   /* still used */
+    object_release(second);                                     /* the last value goes */
+    EXPECT_EQ(env_find(ring_env, renamed.c_str()), nullptr);   /* and the ring with it */
 
     registered_ring("Runused");
     result = env_delete_ring(env_find_ring("Runused"));

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -90,6 +91,8 @@ QPixmap *QtMultiLineEdit::paintBuffer(int w, int h)
  * at the place the editor's own measure gives it (tabbedWidth), not where a shaped run would
  * put it: rows are broken, the wrap arrow placed and mouse positions turned into columns
  * with that measure, and a run's own widths drift from it by a pixel every few characters.
+ * The characters of the font itself go out as one glyph run; any other character (drawn
+ * in a fallback font) goes alone.
  */
 void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int right,
                                   const QFontMetrics &fm) const
@@ -102,6 +105,11 @@ void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int righ
     const int baseline = fm.ascent();
     const bool left = mleLeftAligned(d->alignment);
     const QFontMetricsF fmf(font());
+    if (!d->rawFont.isValid())
+        d->rawFont = QRawFont::fromFont(font());
+    const QRawFont &raw = d->rawFont;
+    QList<quint32> glyphs;
+    QList<QPointF> places;
     const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
     const qreal origin = x + fm.leftBearing(s[0]);   // where tabbedWidth counts from 0
     qint64 pos = -fm.leftBearing(s[0]) * mleUnit;
@@ -114,10 +122,26 @@ void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int righ
         const int n = s[i].isHighSurrogate() && i + 1 < s.length()
                               && s[i + 1].isLowSurrogate() ? 2 : 1;
         const bool reaches = origin + qreal(next) / mleUnit + fm.height() >= shown.left();
-        if (reaches && s[i] != QLatin1Char('\t'))
-            p.drawText(QPointF(at, baseline), s.mid(i, n));
+        if (reaches && s[i] != QLatin1Char('\t')) {
+            const QString c = s.mid(i, n);
+            const QList<quint32> index = raw.isValid() ? raw.glyphIndexesForString(c)
+                                                       : QList<quint32>();
+            if (index.size() == 1 && index[0] != 0) {
+                glyphs << index[0];
+                places << QPointF(at, baseline);
+            } else {
+                p.drawText(QPointF(at, baseline), c);
+            }
+        }
         pos = next;
         i += n - 1;
+    }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(places);
+        p.drawGlyphRun(QPointF(0, 0), run);
     }
     p.restore();
 }
@@ -219,6 +243,7 @@ void QtMultiLineEdit::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange && d) {
         std::fill(std::begin(d->charWidthCache), std::end(d->charWidthCache), 0);
+        d->rawFont = QRawFont();
         setCellHeight(fontMetrics().lineSpacing());
         for (QtMultiLineEditRow &r : rows)
             r.width = textWidth(r.text);

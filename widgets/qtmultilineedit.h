@@ -4,6 +4,7 @@
 #include "widgets/qttableview.h"
 
 #include <QPixmap>
+#include <QRawFont>
 #include <QSize>
 #include <QVariant>
 #include <QPoint>
@@ -382,6 +383,7 @@ public:
     int undoDepth = 256;
     int charWidthCache[256] = {};   /* advances of characters 1..127 in 1/64 pixel;
                                        0 = not measured */
+    QRawFont rawFont;               /* the font's glyphs for painting; invalid = not made */
     QPixmap wrapArrow;              /* drawn at the end of rows broken with Anywhere */
     QPoint dragStartPos;            /* position of the last mouse press */
     QTimer *blinkTimer = nullptr;   /* children of the editor */

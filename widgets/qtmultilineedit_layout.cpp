@@ -189,21 +189,22 @@ int QtMultiLineEdit::columnInText(const QString &s, const QFontMetrics &fm, int 
     const QFontMetricsF fmf(font());
     const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
     const qint64 xUnits = qint64(x) * mleUnit;
-    int i = 0;
+    int i = 0, last = 1;     // last: the characters of the last step, 2 for a surrogate pair
     qint64 before = 0;
     while (i < s.length() && pos < xUnits) {
         before = pos;
         pos = advancePast(s, i, pos, left, tabUnits, fmf);
-        i++;
+        last = s[i].isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate() ? 2 : 1;
+        i += last;
     }
     if (pos <= xUnits)
         return i;
     if (i == 0)
         return 0;
     if (pos > qint64(width) * mleUnit)
-        return i - 1;
+        return i - last;
     /* the nearer edge of the character (or tab) under x */
-    return xUnits - before >= (pos - before) / 2 ? i : i - 1;
+    return xUnits - before >= (pos - before) / 2 ? i : i - last;
 }
 
 int QtMultiLineEdit::xAtColumn(int col, int line) const

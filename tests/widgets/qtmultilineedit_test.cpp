@@ -143,6 +143,7 @@ private slots:
     void wrapArrowOnlyWhereBrokenAnywhere();
     void oneMeasureForRowsArrowAndClicks_data();
     void oneMeasureForRowsArrowAndClicks();
+    void charactersOutsideTheFont();
     void cursorNeedsFocusOrADrag();
     void clickInTheMarkWithASmallMove();
     void autoScrollKeepsTheDraggedMark();
@@ -1229,6 +1230,43 @@ void QtMultiLineEditTest::oneMeasureForRowsArrowAndClicks()
     }
     QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(1, 5));
     QCOMPARE(cursorText(e), QString("1,5"));
+}
+
+/* A character the font lacks (drawn in a fallback font) and a character outside the basic
+ * plane (a surrogate pair) are painted in their measured places like the others, and a
+ * position is never put between the halves of a pair. */
+void QtMultiLineEditTest::charactersOutsideTheFont()
+{
+    Probe e;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(15);
+    e.setFont(font);
+    const QString pair = QString::fromUcs4(U"\U0001D53D");    // double-struck F
+    const QString s = QString::fromUtf8("a\u6F22b") + pair + QStringLiteral("c");
+    e.setText(s);
+    QVERIFY(showEditor(e));
+    const QImage image = e.grab().toImage();
+    const int top = e.minViewY();
+    const QList<int> columns = {0, 1, 2, 3, 5};               // a, the fallback, b, the pair, c
+    for (int k = 0; k < columns.size(); k++) {
+        const int from = e.pointOf(0, columns[k]).x();
+        const int to = e.pointOf(0, k + 1 < columns.size() ? columns[k + 1] : s.length()).x();
+        QVERIFY2(to > from, qPrintable(QString::number(columns[k])));
+        QVERIFY2(darkPixels(image, QRect(from, top, to - from, e.cellHeight())) > 0,
+                 qPrintable(QString("column %1").arg(columns[k])));
+    }
+    for (int k = 0; k < columns.size(); k++) {
+        int line = -1, col = -1;
+        e.positionAt(e.pointOf(0, columns[k]), &col, &line);
+        QCOMPARE(col, columns[k]);
+    }
+    const QPoint start = e.pointOf(0, 3), end = e.pointOf(0, 5);
+    for (int x = start.x(); x < end.x(); x++) {
+        int line = -1, col = -1;
+        e.positionAt(QPoint(x, start.y()), &col, &line);
+        QVERIFY2(col == 3 || col == 5, qPrintable(QString("x %1 gave %2").arg(x).arg(col)));
+    }
+    QCOMPARE(e.textLine(0), s);
 }
 
 void QtMultiLineEditTest::cursorNeedsFocusOrADrag()

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -85,8 +87,12 @@ QPixmap *QtMultiLineEdit::paintBuffer(int w, int h)
 }
 
 /*
- * Draws a row's text with its glyph origin at x, clipped at right.  Left-aligned text
- * advances tabs by the editor's own tab arithmetic, so painting agrees with measuring.
+ * Draws a row's text with its glyph origin at x, clipped at right.  Each character is drawn
+ * at the place the editor's own measure gives it (tabbedWidth), not where a shaped run would
+ * put it: rows are broken, the wrap arrow placed and mouse positions turned into columns
+ * with that measure, and a run's own widths drift from it by a pixel every few characters.
+ * The characters of the font itself go out as one glyph run; any other character (drawn
+ * in a fallback font) goes alone.
  */
 void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int right,
                                   const QFontMetrics &fm) const
@@ -95,29 +101,47 @@ void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int righ
         return;
     p.save();
     p.setClipRect(QRect(x, 0, right - x + 1, cellHeight()), Qt::IntersectClip);
+    const QRectF shown = p.clipBoundingRect();
     const int baseline = fm.ascent();
-    if (!mleLeftAligned(d->alignment)) {
-        p.drawText(x, baseline, s);
-        p.restore();
-        return;
-    }
-    const int origin = x + fm.leftBearing(s[0]);   // where tabbedWidth counts from 0
-    const int tw = tabStopPixels(fm);
-    int w = -fm.leftBearing(s[0]);
-    int i = 0;
-    while (i < s.length()) {
-        if (s[i] == QLatin1Char('\t')) {
-            w = (w / tw + 1) * tw;
-            i++;
-            continue;
+    const bool left = mleLeftAligned(d->alignment);
+    const QFontMetricsF fmf(font());
+    if (!d->rawFont.isValid())
+        d->rawFont = QRawFont::fromFont(font());
+    const QRawFont &raw = d->rawFont;
+    QList<quint32> glyphs;
+    QList<QPointF> places;
+    const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
+    const qreal origin = x + fm.leftBearing(s[0]);   // where tabbedWidth counts from 0
+    qint64 pos = -fm.leftBearing(s[0]) * mleUnit;
+    for (int i = 0; i < s.length(); i++) {
+        /* a glyph may reach beyond its advance: a margin of a line's height either side */
+        const qreal at = origin + qreal(pos) / mleUnit;
+        if (at - fm.height() > shown.right())
+            break;
+        const qint64 next = advancePast(s, i, pos, left, tabUnits, fmf);
+        const int n = s[i].isHighSurrogate() && i + 1 < s.length()
+                              && s[i + 1].isLowSurrogate() ? 2 : 1;
+        const bool reaches = origin + qreal(next) / mleUnit + fm.height() >= shown.left();
+        if (reaches && s[i] != QLatin1Char('\t')) {
+            const QString c = s.mid(i, n);
+            const QList<quint32> index = raw.isValid() ? raw.glyphIndexesForString(c)
+                                                       : QList<quint32>();
+            if (index.size() == 1 && index[0] != 0) {
+                glyphs << index[0];
+                places << QPointF(at, baseline);
+            } else {
+                p.drawText(QPointF(at, baseline), c);
+            }
         }
-        int j = i;
-        while (j < s.length() && s[j] != QLatin1Char('\t'))
-            j++;
-        const QString run = s.mid(i, j - i);
-        p.drawText(origin + w, baseline, run);
-        w += fm.horizontalAdvance(run);
-        i = j;
+        pos = next;
+        i += n - 1;
+    }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(places);
+        p.drawGlyphRun(QPointF(0, 0), run);
     }
     p.restore();
 }
@@ -219,6 +243,7 @@ void QtMultiLineEdit::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange && d) {
         std::fill(std::begin(d->charWidthCache), std::end(d->charWidthCache), 0);
+        d->rawFont = QRawFont();
         setCellHeight(fontMetrics().lineSpacing());
         for (QtMultiLineEditRow &r : rows)
             r.width = textWidth(r.text);
@@ -262,15 +287,15 @@ void QtMultiLineEdit::setFixedVisibleLines(int lines)
  * editor removes its mark. */
 void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
 {
-    const int before = contentsRect().width();
+    const int before = viewWidth();
     QtTableView::resizeEvent(e);
     if (d->wordWrap == WidgetWidth) {
-        const int now = contentsRect().width();
+        const int now = viewWidth();
         if (e->oldSize().width() != width() || now != before) {
             const bool wasOn = autoUpdate();
             setAutoUpdate(false);
             reflowAll();
-            if (contentsRect().width() != now)     // a scroll bar came or went
+            if (viewWidth() != now)     // a scroll bar came or went
                 reflowAll();
             setAutoUpdate(wasOn);
             if (wasOn)

@@ -4,6 +4,7 @@
 #include "widgets/qttableview.h"
 
 #include <QPixmap>
+#include <QRawFont>
 #include <QSize>
 #include <QVariant>
 #include <QPoint>
@@ -17,6 +18,7 @@ class QTimer;
 class QMenu;
 class QMimeData;
 class QFontMetrics;
+class QFontMetricsF;
 class QtMultiLineEditData;
 
 /* ---- undo commands --------------------------------------------------------------
@@ -319,8 +321,10 @@ private:
     void setSizePolicyForMaxLines();
     bool fitsWithoutBreak(const QtMultiLineEditRow &row, const QString &t, int newLength,
                           const QFontMetrics &fm) const;
-    int charWidth(QChar c, const QFontMetrics &fm);
-    int closeRowWidth(const QString &s, int start, int lineWidth, const QFontMetrics &fm) const;
+    int charAdvance(const QString &s, int i, const QFontMetricsF &fm) const;
+    qint64 advancePast(const QString &s, int i, qint64 pos, bool left, qint64 tabUnits,
+                       const QFontMetricsF &fm) const;
+    int closeRowWidth(qint64 lineWidth) const;
     void appendEmptyRow();
     bool beginPage(bool mark);
     void finishPage(bool mark, bool wasOn, int oldLine);
@@ -377,7 +381,9 @@ public:
     QtMultiLineEditCommandList redoList;  /* owns its commands */
     bool undoEnabled = true;
     int undoDepth = 256;
-    qint16 charWidthCache[256] = {};  /* widths of characters 1..127; 0 = not measured */
+    int charWidthCache[256] = {};   /* advances of characters 1..127 in 1/64 pixel;
+                                       0 = not measured */
+    QRawFont rawFont;               /* the font's glyphs for painting; invalid = not made */
     QPixmap wrapArrow;              /* drawn at the end of rows broken with Anywhere */
     QPoint dragStartPos;            /* position of the last mouse press */
     QTimer *blinkTimer = nullptr;   /* children of the editor */

@@ -517,7 +517,7 @@ bool QtMultiLineEdit::fitsWithoutBreak(const QtMultiLineEditRow &row, const QStr
 {
     if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\t')))
         return false;
-    const int grown = fm.horizontalAdvance(t) + row.width;
+    const int grown = tabbedWidth(fm, t, 0, t.length(), d->alignment) + row.width;
     switch (d->wordWrap) {
     case WidgetWidth:
         return grown < wrapLimitWidth();
@@ -535,7 +535,7 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     pristine = false;
     d->blinkTimer->stop();
     cursorOn = true;
-    const int oldWidth = contentsRect().width();
+    const int oldWidth = viewWidth();
     line = std::clamp(line, 0, numLines() - 1);
     col = std::clamp(col, 0, int(rows[line].text.length()));
     const QString t = cutToMaxLength(text);
@@ -583,7 +583,7 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     if (autoUpdate()) {
         ensureCursorVisible();
         restartBlink();
-        if (d->wordWrap == WidgetWidth && contentsRect().width() != oldWidth) {
+        if (d->wordWrap == WidgetWidth && viewWidth() != oldWidth) {
             setAutoUpdate(false);       // a scroll bar came or went
             reflowAll();
             setAutoUpdate(true);
@@ -796,7 +796,7 @@ void QtMultiLineEdit::recordDeletionAtCursor()
 
 void QtMultiLineEdit::deleteRaw()
 {
-    const QRect oldContents = contentsRect();
+    const int oldWidth = viewWidth();
     int l1, c1, l2, c2;
     if (markedRange(&l1, &c1, &l2, &c2)) {
         showMark(false);
@@ -813,13 +813,11 @@ void QtMultiLineEdit::deleteRaw()
         d->edited = true;
         deleteAtCursor();
     }
-    if (d->wordWrap == WidgetWidth && contentsRect() != oldContents) {
-        if (contentsRect().width() != oldContents.width()) {
-            const bool wasOn = autoUpdate();
-            setAutoUpdate(false);
-            reflowAll();
-            setAutoUpdate(wasOn);
-        }
+    if (d->wordWrap == WidgetWidth && viewWidth() != oldWidth) {   // a scroll bar went
+        const bool wasOn = autoUpdate();
+        setAutoUpdate(false);
+        reflowAll();
+        setAutoUpdate(wasOn);
         if (autoUpdate())
             update();
     }

@@ -196,9 +196,11 @@ int QtMultiLineEdit::charClass(QChar c)
     return 3;
 }
 
+/* p is in widget coordinates: the frame and the horizontal scroll come off x before the
+ * row's measure turns it into a column. */
 int QtMultiLineEdit::positionAt(const QPoint &p, int *col, int *line) const
 {
-    int x = p.x();
+    int x = p.x() - minViewX();
     int l = findRow(p.y());
     if (l < 0) {
         if (p.y() < lineWidth()) {
@@ -209,12 +211,7 @@ int QtMultiLineEdit::positionAt(const QPoint &p, int *col, int *line) const
         }
     }
     l = std::clamp(l, 0, numLines() - 1);
-    int c = columnInText(displayedText(l), fontMetrics(), x - d->hMargin + xOffset(),
-                         cellWidth() - 2 * d->hMargin - d->extraMargin, d->alignment);
-    const QtMultiLineEditRow &r = rows[l];
-    if (!r.endsParagraph && c == r.text.length() && c >= 1)
-        c--;
-    *col = c;
+    *col = columnAtX(x + xOffset(), l);
     *line = l;
     return l;
 }

@@ -3,6 +3,7 @@
 #include "widgets/qtmultilineedit_p.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <algorithm>
 
 static int defaultTabStopChars = 8;
@@ -133,8 +134,12 @@ int QtMultiLineEdit::tabStopPixels(const QFontMetrics &fm) const
     return std::max(1, x * defaultTabStopChars);
 }
 
-/* Tabs advance to the next multiple of the tab width, (w / tw + 1) * tw, here as in
- * line breaking, cursor columns and painting. */
+/*
+ * Tabs advance to the next multiple of the tab width, (w / tw + 1) * tw, here as in
+ * line breaking, cursor columns and painting.  Widths are summed per character in 1/64
+ * pixel (mleUnit) and rounded only at the end, the one measure that layout, painting and
+ * the mouse share.
+ */
 int QtMultiLineEdit::tabbedWidth(const QFontMetrics &fm, const QString &s, int start, int count,
                                  int alignment) const
 {
@@ -143,24 +148,12 @@ int QtMultiLineEdit::tabbedWidth(const QFontMetrics &fm, const QString &s, int s
     const int len = s.length();
     const bool left = mleLeftAligned(alignment);
     const int end = count >= len - start ? len : start + count;
-    int w = -fm.leftBearing(start < len ? s[start] : QChar());
-    int tw = 0;
-    int i = start;
-    while (i < end) {
-        if (left && s[i] == QLatin1Char('\t')) {
-            if (!tw)
-                tw = tabStopPixels(fm);
-            w = (w / tw + 1) * tw;
-            i++;
-            continue;
-        }
-        int j = i;
-        while (j < end && !(left && s[j] == QLatin1Char('\t')))
-            j++;
-        w += fm.horizontalAdvance(s.mid(i, j - i));
-        i = j;
-    }
-    return w;
+    const QFontMetricsF fmf(font());
+    const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
+    qint64 w = -fm.leftBearing(start < len ? s[start] : QChar()) * mleUnit;
+    for (int i = start; i < end; i++)
+        w = advancePast(s, i, w, left, tabUnits, fmf);
+    return mleUnitsToPixels(w);
 }
 
 int QtMultiLineEdit::textWidth(const QString &s) const
@@ -188,35 +181,30 @@ int QtMultiLineEdit::columnInText(const QString &s, const QFontMetrics &fm, int 
     if (x <= 0)
         return 0;
     const bool left = mleLeftAligned(alignment);
-    int pos = -fm.leftBearing(s[0]);
+    qint64 pos = -fm.leftBearing(s[0]) * mleUnit;
     if (mleCentred(alignment))
-        pos = (width - tabbedWidth(fm, s, 0, s.length(), alignment)) / 2;
+        pos = qint64(width - tabbedWidth(fm, s, 0, s.length(), alignment)) / 2 * mleUnit;
     else if (mleRightAligned(alignment))
-        pos = width - tabbedWidth(fm, s, 0, s.length(), alignment);
-    const int tw = tabStopPixels(fm);
-    int i = 0, beforeTab = 0, lastWidth = 0;
-    bool lastWasTab = false;
-    while (i < s.length() && pos < x) {
-        if (left && s[i] == QLatin1Char('\t')) {
-            beforeTab = pos;
-            pos = (pos / tw + 1) * tw;
-            lastWasTab = true;
-        } else {
-            lastWidth = fm.horizontalAdvance(s[i]);
-            pos += lastWidth;
-            lastWasTab = false;
-        }
-        i++;
+        pos = qint64(width - tabbedWidth(fm, s, 0, s.length(), alignment)) * mleUnit;
+    const QFontMetricsF fmf(font());
+    const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
+    const qint64 xUnits = qint64(x) * mleUnit;
+    int i = 0, last = 1;     // last: the characters of the last step, 2 for a surrogate pair
+    qint64 before = 0;
+    while (i < s.length() && pos < xUnits) {
+        before = pos;
+        pos = advancePast(s, i, pos, left, tabUnits, fmf);
+        last = s[i].isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate() ? 2 : 1;
+        i += last;
     }
-    if (pos <= x)
+    if (pos <= xUnits)
         return i;
     if (i == 0)
         return 0;
-    if (pos > width)
-        return i - 1;
-    if (lastWasTab)
-        return x - beforeTab >= (pos - beforeTab) / 2 ? i : i - 1;
-    return pos - x <= lastWidth / 2 ? i : i - 1;
+    if (pos > qint64(width) * mleUnit)
+        return i - last;
+    /* the nearer edge of the character (or tab) under x */
+    return xUnits - before >= (pos - before) / 2 ? i : i - last;
 }
 
 int QtMultiLineEdit::xAtColumn(int col, int line) const
@@ -283,26 +271,46 @@ void QtMultiLineEdit::updateContentWidth()
 
 /* ---- line breaking ---------------------------------------------------------------- */
 
-int QtMultiLineEdit::charWidth(QChar c, const QFontMetrics &fm)
+/*
+ * The advance of s[i] in 1/64 pixel.  A surrogate pair is measured whole on its first half;
+ * the second half adds nothing.
+ */
+int QtMultiLineEdit::charAdvance(const QString &s, int i, const QFontMetricsF &fm) const
 {
+    const QChar c = s[i];
     const ushort code = c.unicode();
-    if (code < 1 || code > 127)
-        return fm.horizontalAdvance(c);
-    if (!d->charWidthCache[code])
-        d->charWidthCache[code] = qint16(fm.horizontalAdvance(c));
-    return d->charWidthCache[code];
+    if (code >= 1 && code <= 127) {
+        if (!d->charWidthCache[code])
+            d->charWidthCache[code] = qRound(fm.horizontalAdvance(c) * mleUnit);
+        return d->charWidthCache[code];
+    }
+    if (c.isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())
+        return 0;
+    if (c.isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate())
+        return qRound(fm.horizontalAdvance(s.mid(i, 2)) * mleUnit);
+    return qRound(fm.horizontalAdvance(c) * mleUnit);
 }
 
-/* The pixel room for a row's text when wrapping at the widget's width. */
+/* The position (1/64 pixel) after s[i] when s[i] starts at pos. */
+qint64 QtMultiLineEdit::advancePast(const QString &s, int i, qint64 pos, bool left,
+                                    qint64 tabUnits, const QFontMetricsF &fm) const
+{
+    if (left && s[i] == QLatin1Char('\t'))
+        return (pos / tabUnits + 1) * tabUnits;
+    return pos + charAdvance(s, i, fm);
+}
+
+/* The pixel room for a row's text when wrapping at the widget's width: the view's width,
+ * without a vertical scroll bar that is shown, so that no row ends under the bar. */
 int QtMultiLineEdit::wrapLimitWidth() const
 {
-    return contentsRect().width() - 2 * d->hMargin - d->extraMargin;
+    return viewWidth() - 2 * d->hMargin - d->extraMargin;
 }
 
-int QtMultiLineEdit::closeRowWidth(const QString &s, int start, int lineWidth,
-                                   const QFontMetrics &fm) const
+/* A row's width from the measure of its text, which starts at minus its left bearing. */
+int QtMultiLineEdit::closeRowWidth(qint64 lineWidth) const
 {
-    return lineWidth - fm.leftBearing(s[start]) + 2 * d->hMargin + d->extraMargin;
+    return mleUnitsToPixels(lineWidth) + 2 * d->hMargin + d->extraMargin;
 }
 
 /*
@@ -315,12 +323,19 @@ void QtMultiLineEdit::breakLine(int line, int removed)
     int topY = 0;
     const bool hadTop = rowYPos(line, &topY);
     const QFontMetrics fm = fontMetrics();
+    const QFontMetricsF fmf(font());
     const QString s = rows[line].text;
     const int len = s.length();
     const bool left = mleLeftAligned(d->alignment);
-    int tw = 0;
-    int i = 0, start = 0, l = line, w = 0, count = 0;
-    int lastBreak = -1, lineWidth = 0, lastBreakWidth = 0;
+    const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
+    /* Widths in 1/64 pixel, each row's counted from minus its first character's left
+     * bearing, as tabbedWidth counts: a row's stored width is the width it is painted at. */
+    auto rowOrigin = [&](int from) -> qint64 {
+        return from < len && s[from] != QLatin1Char('\n') ? -fm.leftBearing(s[from]) * mleUnit
+                                                          : 0;
+    };
+    int i = 0, start = 0, l = line, w = 0, count = 0, lastBreak = -1;
+    qint64 lineWidth = rowOrigin(0), lastBreakWidth = 0;
 
     auto follow = [&](int &posLine, int &posCol, int end) {
         if (posLine > l)
@@ -334,25 +349,20 @@ void QtMultiLineEdit::breakLine(int line, int removed)
     while (i < len) {
         bool doBreak = false;
         const QChar c = s[i];
-        if (left && c == QLatin1Char('\t')) {
-            if (!tw)
-                tw = tabStopPixels(fm);
-            lineWidth = (lineWidth / tw + 1) * tw;
-        } else if (c != QLatin1Char('\n')) {
-            lineWidth += charWidth(c, fm);
-        }
+        if (c != QLatin1Char('\n'))
+            lineWidth = advancePast(s, i, lineWidth, left, tabUnits, fmf);
         if (d->wordWrap != NoWrap && lastBreak >= start && c != QLatin1Char('\n')) {
             bool limit = false;
             switch (d->wordWrap) {
-            case WidgetWidth:
-                limit = lineWidth >= wrapLimitWidth();
+            case WidgetWidth:       // in whole pixels, as the row's width will be stored
+                limit = mleUnitsToPixels(lineWidth) >= wrapLimitWidth();
                 break;
             case FixedColumnWidth:
                 limit = d->wrapColumnOrWidth >= 0 && i - start >= d->wrapColumnOrWidth;
                 break;
             case FixedPixelWidth:
                 limit = d->wrapColumnOrWidth >= 0
-                        && lineWidth > d->wrapColumnOrWidth - d->extraMargin;
+                        && mleUnitsToPixels(lineWidth) > d->wrapColumnOrWidth - d->extraMargin;
                 break;
             default:
                 break;
@@ -361,8 +371,9 @@ void QtMultiLineEdit::breakLine(int line, int removed)
                 if (lastBreak > start) {
                     i = lastBreak;
                     lineWidth = lastBreakWidth;
-                } else {
-                    i = std::max(start, i - 1);
+                } else if (i > start) {
+                    i--;
+                    lineWidth = lastBreakWidth;     // the width up to the new row end
                 }
                 doBreak = true;
             }
@@ -370,14 +381,14 @@ void QtMultiLineEdit::breakLine(int line, int removed)
         if (doBreak || s[i] == QLatin1Char('\n')) {
             QtMultiLineEditRow &row = rows[l];
             row.text = s.mid(start, i - start + (doBreak ? 1 : 0));
-            row.width = closeRowWidth(s, start, lineWidth, fm);
+            row.width = closeRowWidth(lineWidth);
             w = std::max(w, row.width);
             const int end = doBreak ? i + 1 : i;
             follow(cursorLine, cursorCol, end);
             follow(anchorLine, anchorCol, end);
             start = i + 1;
             lastBreak = start;
-            lineWidth = 0;
+            lineWidth = rowOrigin(start);
             const bool formerEnd = row.endsParagraph;
             row.endsParagraph = !doBreak;
             QtMultiLineEditRow next;
@@ -397,7 +408,7 @@ void QtMultiLineEdit::breakLine(int line, int removed)
 
     if (start < len) {
         rows[l].text = s.mid(start);
-        rows[l].width = closeRowWidth(s, start, lineWidth, fm);
+        rows[l].width = closeRowWidth(lineWidth);
     }
     if (cursorLine == line && cursorCol >= start) {
         cursorLine = l;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
+#include <climits>
 
 /* Alignments are compared as flags: only the horizontal part decides how rows are laid out. */
 inline bool mleLeftAligned(int alignment)
@@ -12,6 +14,15 @@ inline bool mleCentred(int alignment) { return (alignment & Qt::AlignHCenter) !=
 inline bool mleRightAligned(int alignment)
 {
     return !mleCentred(alignment) && (alignment & Qt::AlignRight) != 0;
+}
+
+/* Text is measured in 1/64 pixel, summed per character and rounded once at the end, so
+ * that a long row does not gather the rounding of every character.  Positions in this unit
+ * are 64-bit: a single line of some million characters passes the range of int. */
+constexpr int mleUnit = 64;
+inline int mleUnitsToPixels(qint64 units)
+{
+    return int(std::clamp<qint64>((units + mleUnit / 2) >> 6, INT_MIN, INT_MAX));
 }
 
 /* An internal check that warns in Qt's assertion form and lets the operation go on.

@@ -16,13 +16,23 @@ bool QDelTextCmd::merge(QtMultiLineEditCommand *other)
     return true;
 }
 
-/* Typing on at the end of the previous insertion. */
+/*
+ * Typing on at the end of the previous insertion.  A line break closes the insertion: it
+ * merges as the last character of its line, and nothing merges after it, so that one undo
+ * takes back at most the line being typed and its break, never a whole document typed in
+ * one go.
+ */
 bool QInsTextCmd::merge(QtMultiLineEditCommand *other)
 {
     if (other->type() != type())
         return false;
     auto *prev = static_cast<QInsTextCmd *>(other);
     if (offset != prev->offset + prev->text.length())
+        return false;
+    if (prev->text.contains(QLatin1Char('\n')))
+        return false;
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    if (lineBreak >= 0 && lineBreak != text.length() - 1)
         return false;
     prev->text += text;
     return true;

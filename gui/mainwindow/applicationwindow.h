@@ -111,6 +111,9 @@ private:
     void placeToolbars();
     void storeLayout();
     void markCompletionFiles(const QStringList &paths, const QString &flag);
+    /* The font dialog's first font, and what its answer changes. */
+    QFont fontDialogStart();
+    void applyChosenFont(QFont chosen, const QFont &start);
 
 public:
     QAction *newItemId = nullptr;

@@ -7,6 +7,8 @@
 #include "gui/vemraoutput.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QSplitter>
 
@@ -63,16 +65,38 @@ void ApplicationWindow::setAutoIndenting(bool on)
     emit autoIndenting(on);
 }
 
-/* The dialog starts from the stored font, not from what the widgets show. */
-void ApplicationWindow::selectFont()
+/*
+ * The dialog starts from the stored family and size.  A stored family that is not installed
+ * is shown in the panes as the family the system put in its place, and the dialog starts from
+ * that one: given a family its list lacks, the dialog would start from a default of its own,
+ * and accepting a new size alone would then put that default into the panes.
+ */
+QFont ApplicationWindow::fontDialogStart()
 {
     bool isNumber = false;
-    int size = applicationProperty(QStringLiteral("fontSize")).toInt(&isNumber, 10);
-    QFont initial(applicationProperty(QStringLiteral("fontName")), isNumber ? size : 12,
-                  QFont::Normal, false);
+    const int size = applicationProperty(QStringLiteral("fontSize")).toInt(&isNumber, 10);
+    const QString stored = applicationProperty(QStringLiteral("fontName"));
+    QFont start(stored, isNumber ? size : 12, QFont::Normal, false);
+    if (!QFontDatabase::hasFamily(stored))
+        start.setFamily(QFontInfo(output->font()).family());
+    return start;
+}
+
+/* The stored family changes only when the user picked another family than the dialog
+ * started from; otherwise the stored one stays, with whatever else was chosen. */
+void ApplicationWindow::applyChosenFont(QFont chosen, const QFont &start)
+{
+    if (chosen.family() == start.family())
+        chosen.setFamily(applicationProperty(QStringLiteral("fontName")));
+    selectFont(chosen);
+}
+
+void ApplicationWindow::selectFont()
+{
+    const QFont start = fontDialogStart();
     bool ok = false;
-    QFont chosen = Prompter::current()->font(&ok, initial, nullptr);
-    if (ok) selectFont(chosen);
+    const QFont chosen = Prompter::current()->font(&ok, start, nullptr);
+    if (ok) applyChosenFont(chosen, start);
 }
 
 void ApplicationWindow::selectFont(QFont f)

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -466,6 +468,55 @@ private slots:
         VemraDocument *after = input->createDocument();
         for (QWidget *editor : QList<QWidget *>{globalOutputWindow, input->interactive, before, after})
             QCOMPARE(editor->font().pointSize(), 14);
+    }
+
+    // A stored family that is not installed: the dialog starts from the family the panes
+    // show in its place; a new size alone keeps the stored name and the panes' family, and
+    // only another family replaces the stored name.
+    void fontDialogForAMissingFamily()
+    {
+        const QString missing = QStringLiteral("NoSuchFamily");
+        QVERIFY(!QFontDatabase::hasFamily(missing));
+        auto window = makeWindow("fontName=NoSuchFamily\nfontSize=12\n");
+        VemraInput *input = inputOf(window.get());
+        const QList<QWidget *> panes{globalOutputWindow, input->interactive};
+        const QString shown = QFontInfo(globalOutputWindow->font()).family();
+        QVERIFY(QFontDatabase::hasFamily(shown));
+        FontPrompter prompter;
+        Prompter::install(&prompter);
+        prompter.accept = false;
+        window->selectFontItemId->trigger();
+        QCOMPARE(prompter.asked.family(), shown);
+        QCOMPARE(prompter.asked.pointSize(), 12);
+
+        prompter.accept = true;
+        prompter.answer = prompter.asked;
+        prompter.answer.setPointSize(15);
+        window->selectFontItemId->trigger();
+        QCOMPARE(window->applicationProperty("fontName"), missing);
+        QCOMPARE(window->applicationProperty("fontSize"), QStringLiteral("15"));
+        for (QWidget *pane : panes) {
+            QCOMPARE(QFontInfo(pane->font()).family(), shown);
+            QCOMPARE(pane->font().pointSize(), 15);
+        }
+        window->selectFontItemId->trigger();            // the next dialog starts the same way
+        QCOMPARE(prompter.asked.family(), shown);
+        QCOMPARE(prompter.asked.pointSize(), 15);
+
+        QString other;
+        for (const QString &family : QFontDatabase::families())
+            if (family != shown && !QFontDatabase::isPrivateFamily(family)) {
+                other = family;
+                break;
+            }
+        QVERIFY(!other.isEmpty());
+        prompter.answer = QFont(other, 11);
+        window->selectFontItemId->trigger();
+        Prompter::install(nullptr);
+        QCOMPARE(window->applicationProperty("fontName"), other);
+        QCOMPARE(window->applicationProperty("fontSize"), QStringLiteral("11"));
+        for (QWidget *pane : panes)
+            QCOMPARE(QFontInfo(pane->font()).family(), other);
     }
 };
 

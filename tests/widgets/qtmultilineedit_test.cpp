@@ -44,15 +44,18 @@ public:
         return out;
     }
     int redoCount() const { return int(d->redoList.size()); }
+    int rowWidth(int line) const { return rows[line].width; }
     int extraMargin() const { return d->extraMargin; }
     void setOwnDrag(bool on) { d->ownDragActive = on; }
     void setDragPrimed(bool on) { d->dragPrimed = on; }
     QMenu *contextMenu() { return buildContextMenu(); }
+    /* Widget coordinates just right of the place before (line, col): where a click puts
+     * the cursor at that column. */
     QPoint pointOf(int line, int col)
     {
         int y = 0;
         rowYPos(line, &y);
-        return QPoint(xAtColumn(col, line) + 1 - xOffset(), y + cellHeight() / 2);
+        return QPoint(minViewX() + xAtColumn(col, line) + 1 - xOffset(), y + cellHeight() / 2);
     }
     using QtMultiLineEdit::recordUndo;
     using QtMultiLineEdit::positionAt;
@@ -119,6 +122,7 @@ private slots:
     void undoRedoTyping();
     void undoMergingAndGroups();
     void redoAfterMergeIsDropped();
+    void lineBreakClosesTyping();
     void undoDepthDropsWholeGroups();
     void clearAppendSetTextHistory();
     void undoOfDeleteAtWrappedRowEnd();
@@ -137,6 +141,9 @@ private slots:
     void insertAtMarksTheInsertedText();
     void resizingAShownEditorRemovesTheMark();
     void wrapArrowOnlyWhereBrokenAnywhere();
+    void oneMeasureForRowsArrowAndClicks_data();
+    void oneMeasureForRowsArrowAndClicks();
+    void charactersOutsideTheFont();
     void cursorNeedsFocusOrADrag();
     void clickInTheMarkWithASmallMove();
     void autoScrollKeepsTheDraggedMark();
@@ -171,14 +178,15 @@ void QtMultiLineEditTest::insertWithNewline()
     QCOMPARE(cursorText(e), QString("1,0"));
 }
 
-/* Pixel width of the first n characters, measured one character at a time as breaking does. */
+/* Pixel width of the first n characters as the editor measures them: their fractional
+ * widths summed and rounded once. */
 static int charsWidth(const QString &s, int n)
 {
-    QFontMetrics fm(QApplication::font());
-    int w = 0;
+    QFontMetricsF fm(QApplication::font());
+    qreal w = 0;
     for (int i = 0; i < n; i++)
         w += fm.horizontalAdvance(s[i]);
-    return w;
+    return qRound(w);
 }
 
 void QtMultiLineEditTest::wrapModes_data()
@@ -601,6 +609,50 @@ void QtMultiLineEditTest::redoAfterMergeIsDropped()
     QCOMPARE(e.text(), QString("abcXYZ"));
 }
 
+/* Undo takes back typing a line at a time: the break ends the line's insertion. */
+void QtMultiLineEditTest::lineBreakClosesTyping()
+{
+    Probe e;
+    QTest::keyClicks(&e, "ab");
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, "cd");
+    QCOMPARE(e.text(), QString("ab\ncd"));
+    QCOMPARE(e.undoTypes(), QList<int>({3, 3}));
+    e.undo();
+    QCOMPARE(e.text(), QString("ab\n"));
+    QCOMPARE(cursorText(e), QString("1,0"));
+    e.undo();
+    QCOMPARE(e.text(), QString());
+    e.redo();
+    QCOMPARE(e.text(), QString("ab\n"));
+    e.redo();
+    QCOMPARE(e.text(), QString("ab\ncd"));
+    QCOMPARE(cursorText(e), QString("1,2"));
+
+    // Typing after an undo loses only the undone line, not the lines typed before it.
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, "ef");
+    e.undo();
+    QCOMPARE(e.text(), QString("ab\ncd\n"));
+    QTest::keyClicks(&e, "gh");
+    QCOMPARE(e.redoCount(), 0);
+    e.undo();
+    e.undo();
+    QCOMPARE(e.text(), QString("ab\n"));
+
+    // Text holding a break inside it is an insertion of its own, and so is what follows it.
+    Probe f;
+    QTest::keyClicks(&f, "ab");
+    f.insert("x\ny");
+    QTest::keyClicks(&f, "z");
+    QCOMPARE(f.text(), QString("abx\nyz"));
+    QCOMPARE(f.undoTypes(), QList<int>({3, 3, 3}));
+    f.undo();
+    QCOMPARE(f.text(), QString("abx\ny"));
+    f.undo();
+    QCOMPARE(f.text(), QString("ab"));
+}
+
 void QtMultiLineEditTest::undoDepthDropsWholeGroups()
 {
     Probe e;
@@ -874,8 +926,8 @@ void QtMultiLineEditTest::paintsMarkAndCursor()
     const QColor base = e.palette().color(QPalette::Base);
     const int frame = e.frameWidth();
     const int y = frame + e.cellHeight() / 2;
-    const int left = frame + (e.pointOf(0, 0).x() - 1) - 2;
-    const int right = frame + (e.pointOf(0, 3).x() - 1) + 3 - 1;
+    const int left = (e.pointOf(0, 0).x() - 1) - 2;
+    const int right = (e.pointOf(0, 3).x() - 1) + 3 - 1;
     QCOMPARE(image.pixelColor(left, y), highlight);
     QCOMPARE(image.pixelColor(left - 1, y), base);
     QCOMPARE(image.pixelColor(right, y), highlight);
@@ -1110,10 +1162,111 @@ void QtMultiLineEditTest::wrapArrowOnlyWhereBrokenAnywhere()
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         const QImage image = e.grab().toImage();
-        const int end = e.frameWidth() + e.pointOf(c.row, e.textLine(c.row).length()).x() - 1;
+        const int end = e.pointOf(c.row, e.textLine(c.row).length()).x() - 1;
         const QRect strip(end + 2, e.frameWidth() + c.row * e.cellHeight(), e.hMargin() + 10, 8);
         QVERIFY2((darkPixels(image, strip) > 0) == c.arrow, c.name);
     }
+}
+
+void QtMultiLineEditTest::oneMeasureForRowsArrowAndClicks_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("monospace") << "DejaVu Sans Mono" << 13;
+    QTest::newRow("proportional") << "DejaVu Sans" << 13;
+    QTest::newRow("proportional, larger") << "DejaVu Sans" << 17;
+}
+
+/* Rows are broken, painted, given their wrap arrow and clicked in one measure of the text:
+ * the arrow stands where the row's width puts it, clear of the text and inside the view,
+ * and a click at a column's place lands on that column.  Unhinted fonts have fractional
+ * character widths, where measures that round differently drift apart along a row. */
+void QtMultiLineEditTest::oneMeasureForRowsArrowAndClicks()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    Probe e;
+    e.setFont(font);
+    e.resize(330, 200);
+    e.setWrapPolicy(QtMultiLineEdit::Anywhere);
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    e.setText(QString("the quick brown fox jumps over the lazy dog; WAVY fill ").repeated(3));
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(e.numLines() > 2);
+    QVERIFY(e.numLines() * e.cellHeight() < e.viewHeight());
+    const QFontMetrics fm = e.fontMetrics();
+    const QImage image = e.grab().toImage();
+    for (int row = 0; row < e.numLines(); row++) {
+        const QString s = e.textLine(row);
+        const QByteArray where = QString("row %1 \"%2\"").arg(row).arg(s).toUtf8();
+        if (row + 1 < e.numLines()) {
+            const int x = e.minViewX() + e.hMargin() - fm.leftBearing(s[0]);
+            const int expected = x + e.rowWidth(row) - e.hMargin() - e.extraMargin();
+            const int top = e.minViewY() + row * e.cellHeight();
+            int found = -1;
+            for (int at = expected - 3; at <= expected + 3 && found < 0; at++)
+                if (arrowAt(image, at, top))
+                    found = at;
+            QVERIFY2(found >= 0, where.constData());
+            QVERIFY2(qAbs(found - expected) <= 1, where.constData());
+            // as far from the painted end of the text as the margin, whatever the font
+            const int textEnd = e.pointOf(row, s.length()).x();
+            QVERIFY2(qAbs(found - (textEnd + e.hMargin() - fm.leftBearing(s[0]))) <= 1,
+                     where.constData());
+            QVERIFY2(found + 8 <= e.minViewX() + e.viewWidth(), where.constData());
+        }
+        const int last = row + 1 < e.numLines() ? s.length() - 1 : s.length();
+        for (int col = 0; col <= last; col++) {
+            int line = -1, at = -1;
+            e.positionAt(e.pointOf(row, col), &at, &line);
+            QVERIFY2(line == row && at == col,
+                     qPrintable(QString("%1, column %2 gave %3,%4").arg(where).arg(col)
+                                    .arg(line).arg(at)));
+        }
+    }
+    QTest::mouseClick(&e, Qt::LeftButton, {}, e.pointOf(1, 5));
+    QCOMPARE(cursorText(e), QString("1,5"));
+}
+
+/* A character the font lacks (drawn in a fallback font) and a character outside the basic
+ * plane (a surrogate pair) are painted in their measured places like the others, and a
+ * position is never put between the halves of a pair. */
+void QtMultiLineEditTest::charactersOutsideTheFont()
+{
+    Probe e;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(15);
+    e.setFont(font);
+    const QString pair = QString::fromUcs4(U"\U0001D53D");    // double-struck F
+    const QString s = QString::fromUtf8("a\u6F22b") + pair + QStringLiteral("c");
+    e.setText(s);
+    QVERIFY(showEditor(e));
+    const QImage image = e.grab().toImage();
+    const int top = e.minViewY();
+    const QList<int> columns = {0, 1, 2, 3, 5};               // a, the fallback, b, the pair, c
+    for (int k = 0; k < columns.size(); k++) {
+        const int from = e.pointOf(0, columns[k]).x();
+        const int to = e.pointOf(0, k + 1 < columns.size() ? columns[k + 1] : s.length()).x();
+        QVERIFY2(to > from, qPrintable(QString::number(columns[k])));
+        QVERIFY2(darkPixels(image, QRect(from, top, to - from, e.cellHeight())) > 0,
+                 qPrintable(QString("column %1").arg(columns[k])));
+    }
+    for (int k = 0; k < columns.size(); k++) {
+        int line = -1, col = -1;
+        e.positionAt(e.pointOf(0, columns[k]), &col, &line);
+        QCOMPARE(col, columns[k]);
+    }
+    const QPoint start = e.pointOf(0, 3), end = e.pointOf(0, 5);
+    for (int x = start.x(); x < end.x(); x++) {
+        int line = -1, col = -1;
+        e.positionAt(QPoint(x, start.y()), &col, &line);
+        QVERIFY2(col == 3 || col == 5, qPrintable(QString("x %1 gave %2").arg(x).arg(col)));
+    }
+    QCOMPARE(e.textLine(0), s);
 }
 
 void QtMultiLineEditTest::cursorNeedsFocusOrADrag()
@@ -1275,10 +1428,12 @@ void QtMultiLineEditTest::tabsAgreeEverywhere()
     QVERIFY(fm.horizontalAdvance('a') < tw);
     QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignLeft), tw);
     QCOMPARE(e.tabbedWidth(fm, "\t", 0, 1, Qt::AlignLeft), tw);
-    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignRight), fm.horizontalAdvance("a\t"));
+    QCOMPARE(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignRight),
+             charsWidth("a\t", 2) - fm.leftBearing('a'));
+    QVERIFY(e.tabbedWidth(fm, "a\tb", 0, 2, Qt::AlignRight) < tw);
 
     const int textLeft = e.frameWidth() + e.hMargin();
-    QCOMPARE(e.pointOf(0, 2).x() - 1 + e.frameWidth(), textLeft + tw - 1);   // the cursor's x
+    QCOMPARE(e.pointOf(0, 2).x() - 1, textLeft + tw - 1);   // the cursor's x
     int line, col;
     e.positionAt(QPoint(textLeft + tw + 1, e.pointOf(0, 0).y()), &col, &line);
     QCOMPARE(col, 2);

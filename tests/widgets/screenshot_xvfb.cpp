@@ -2,8 +2,10 @@
 // table view in a window, the X11 selection, and a real drag of marked text.
 #include "widgets/qtmultilineedit.h"
 #include "widgets/qttableview.h"
+#include "tests/widgets/editor_test_helpers.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QDir>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 /* A grid that numbers its cells. */
@@ -42,6 +45,7 @@ private slots:
     void editorAndTableInARealWindow();
     void middleButtonPastesTheSelection();
     void heldPressInTheMarkDragsTheText();
+    void wrapArrowsInARealWindow();
 };
 
 void ScreenshotTest::editorAndTableInARealWindow()
@@ -150,6 +154,88 @@ void ScreenshotTest::heldPressInTheMarkDragsTheText()
     QCOMPARE(editor.markedText(), QString("one "));
     editor.undo();
     QCOMPARE(editor.text(), QString("one two three"));
+}
+
+
+/* An editor that tells where the arrow of a row broken by word wrap belongs. */
+class ArrowProbe : public QtMultiLineEdit {
+public:
+    /* -1 for a row that ends its paragraph or is not shown */
+    int arrowX(int line) const
+    {
+        int y = 0;
+        if (rows[line].endsParagraph || !rowYPos(line, &y))
+            return -1;
+        const QString s = rows[line].text;
+        return minViewX() - xOffset() + hMargin() - fontMetrics().leftBearing(s[0])
+               + rows[line].width - hMargin() - 8;
+    }
+    int rowTop(int line) const
+    {
+        int y = 0;
+        rowYPos(line, &y);
+        return y;
+    }
+    int viewRight() const { return viewRect().right(); }
+};
+
+/* Word wrap at the widget's width breaking anywhere: each broken row's arrow stands right of
+ * its text and left of the vertical scroll bar, in a monospace and a proportional font as the
+ * X server draws them. */
+void ScreenshotTest::wrapArrowsInARealWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    QList<ArrowProbe *> editors;
+    for (const char *family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        auto *editor = new ArrowProbe;
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(13);
+        editor->setFont(font);
+        editor->setWrapPolicy(QtMultiLineEdit::Anywhere);
+        editor->setWordWrap(QtMultiLineEdit::WidgetWidth);
+        editor->setText(QString("I := Ideal(x^2 - y*z, y^3 - x*z, z^2 - WAVY*x); ").repeated(30));
+        layout->addWidget(editor);
+        editors << editor;
+    }
+    window.resize(640, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    const QImage image = shot.toImage();
+    const QString dir = qEnvironmentVariable("VEMRA_ARTIFACTS", QDir::currentPath());
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath("wrap_arrows_screenshot.png");
+    QVERIFY(shot.save(file));
+    qInfo("screenshot saved as %s", qPrintable(file));
+
+    for (ArrowProbe *editor : editors) {
+        QVERIFY(editor->verticalScrollBar()->isVisible());
+        int arrows = 0;
+        for (int line = 0; line < editor->numLines(); line++) {
+            const int x = editor->arrowX(line);
+            if (x < 0)
+                continue;
+            const QPoint at = editor->mapTo(&window, QPoint(x, editor->rowTop(line)));
+            const int bottom = editor->mapTo(&window, editor->rect().bottomLeft()).y();
+            if (at.y() + editor->cellHeight() > bottom)
+                continue;       // the last row shown may be cut off at the bottom
+            int found = -1;
+            for (int dx = -1; dx <= 1 && found < 0; dx++)
+                if (arrowAt(image, at.x() + dx, at.y()))
+                    found = at.x() + dx;
+            QVERIFY2(found >= 0, qPrintable(QString("%1, row %2").arg(editor->font().family())
+                                                .arg(line)));
+            const int left = editor->mapTo(&window, QPoint(0, 0)).x();
+            QVERIFY(found - left + 6 <= editor->viewRight());   // its last column is clear
+            arrows++;
+        }
+        QVERIFY(arrows > 3);
+    }
 }
 
 QTEST_MAIN(ScreenshotTest)

@@ -184,6 +184,12 @@ static object *bi_nr(node *call, ring *r)
     object *f = nullptr, *g = nullptr;
     object *error = args_eval_pair(call, r, &f, &g);
     if (error) return error;
+    ring *fring = object_find_ring(f), *gring = object_find_ring(g);
+    if (fring && gring && fring != gring) {
+        object_release(f);
+        object_release(g);
+        return error_by_name("OBJS_OF_DIFF_RINGS");
+    }
     /* A number stands for a constant polynomial, and gets one back. */
     bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
     ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
@@ -210,6 +216,9 @@ static object *bi_nr(node *call, ring *r)
          * components, as in Module(): reduced as it stood, the steps cut it back to its
          * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */
         if (!math_error && v->ncomps < M->rank) mvec_grow(v, M->rank, nullptr);
+        /* A longer vector has no place in the module: reduced by it, its steps made up
+         * components, and NR(Vector(x, y), [x^2 - y]) gave a vector of three. */
+        if (!math_error && v->ncomps > M->rank) math_error_set(error_by_name("NOT_RANK_HOM"));
     }
     object *result = nullptr;
     if (!math_error) {

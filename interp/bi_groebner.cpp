@@ -7,6 +7,7 @@
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
+#include "algebra/poly.h"
 #include "algebra/hilbert/series_values.h"
 #include "algebra/toric/toric.h"
 #include "algebra/ring.h"
@@ -216,9 +217,11 @@ static object *bi_nr(node *call, ring *r)
          * components, as in Module(): reduced as it stood, the steps cut it back to its
          * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */
         if (!math_error && v->ncomps < M->rank) mvec_grow(v, M->rank, nullptr);
-        /* A longer vector has no place in the module: reduced by it, its steps made up
-         * components, and NR(Vector(x, y), [x^2 - y]) gave a vector of three. */
-        if (!math_error && v->ncomps > M->rank) math_error_set(error_by_name("NOT_RANK_HOM"));
+        /* A longer vector with a term beyond the module's components has no place in it:
+         * reduced as it stood, its steps made up components (NR(Vector(x, y), [x^2 - y])
+         * gave a vector of three).  Zeros beyond them are harmless. */
+        for (int i = M ? M->rank : 0; !math_error && i < v->ncomps; i++)
+            if (!poly_is_zero(v->comps[i])) math_error_set(error_by_name("NOT_RANK_HOM"));
     }
     object *result = nullptr;
     if (!math_error) {

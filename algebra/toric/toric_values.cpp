@@ -206,13 +206,13 @@ static bool kernel_basis(const vectors &A, int n, vectors *out)
     return ok;
 }
 
-/* The refusal of a matrix whose column j (0-based) would get the weight x <= 0, with
- * the reason. */
-static object *weight_error(const std::vector<std::vector<int>> &A, int j, long long x)
+/* The refusal of a matrix whose column j (0-based) cannot be weighted; a zero column is
+ * named, since the zero matrix itself is accepted. */
+static object *weight_error(const std::vector<std::vector<int>> &A, int j)
 {
     bool zero = std::all_of(A.begin(), A.end(), [j](const std::vector<int> &row) { return row[j] == 0; });
-    std::string detail = "(column " + std::to_string(j + 1) +
-                         (zero ? " is zero)" : " has the weight " + std::to_string(x) + ", not positive)");
+    if (!zero) return error_value("BAD_PARAMS");
+    std::string detail = "(column " + std::to_string(j + 1) + " is zero)";
     return error_with_detail("BAD_PARAMS", detail.c_str());
 }
 
@@ -237,7 +237,7 @@ bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::ve
     for (int j = 0; j < n; ++j) {
         long long x = equal ? 1 : first_nonzero ? A[0][j] : sums[j];
         if (x <= 0 || x > INT_MAX) {
-            math_error_set(x > INT_MAX ? error_value("TOO_BIG") : weight_error(A, j, x));
+            math_error_set(x > INT_MAX ? error_value("TOO_BIG") : weight_error(A, j));
             return false;
         }
         w[j] = (int)x;

@@ -15,8 +15,7 @@ Exit status 1 when a case failed; the failing batch's program is printed.
 """
 import argparse, os, random, re, select, signal, subprocess, sys, threading, time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+from statement_fuzz import SOURCE, sanitizer_env
 
 # The algebra's assignments for s0..s14: basis, normal form, interreduction, syzygies.
 RECIPES = [
@@ -91,15 +90,6 @@ def case_program(rng, n, kfl):
     lines += ["Len(I.%s);" % f for f in rng.sample(LIST_READS, 3)]
     lines += ["GB_Stat(I);", "X := 7; X + 1;", 'PrintLn "end %d";' % n]
     return "\n".join(lines) + "\n"
-
-
-def sanitizer_env():
-    env = dict(os.environ)
-    env.pop("VEMRA_PACKAGES", None)
-    env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0"
-    env["UBSAN_OPTIONS"] = "halt_on_error=1:print_stacktrace=1"
-    env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(SOURCE, "tools", "lsan.supp")
-    return env
 
 
 def run_batch(vemra, program, stall):

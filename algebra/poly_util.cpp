@@ -7,6 +7,8 @@
 #include "interp/error.h"
 #include "interp/interrupt.h"
 
+#include <vector>
+
 /* --- powers ------------------------------------------------------------------------------ */
 
 static poly *poly_one(ring *r)
@@ -176,48 +178,65 @@ mpq_ptr poly_const_to_rat(poly *p, ring *r)
 
 /* --- dense polynomials --------------------------------------------------------------------- */
 
-/* The power products of weighted degree `rest` in the indeterminates depth+1 .. n, times
- * the entries already set in pp before depth. */
-static poly *pps_of_degree_rec(int rest, int *pp, int depth, ring *r)
+/* The power products of weighted degree d (pp entries are weighted exponents), one at a
+ * time by an odometer over x_1..x_{n-1}: no stack frame per indeterminate, since a ring may
+ * have tens of thousands.  Each of these positions counts down from the most it can take;
+ * x_n takes what is left when its weight divides it (trying every exponent of the last
+ * indeterminate would make the enumeration quadratic in the degree).  The non-zero
+ * positions stand on a stack, so that finding the next one to count down costs nothing
+ * when most entries are 0.  The terms come in decreasing lex order, which is the ring's own
+ * order for Lex, DegLex and more: runs already in order are linked as they come and only
+ * the runs are summed, since comparing power products of many indeterminates is dear. */
+poly *poly_all_pps_of_degree(int d, ring *r)
 {
     int n = r->nvars;
-    if (rest < 0 || depth == n) {
-        if (rest != 0) return nullptr;
-    }
-    if (rest == 0) {
-        int degree = 0;
-        for (int j = depth + 1; j <= n; j++) pp[j] = 0;
-        for (int j = 1; j <= n; j++) degree += pp[j];
-        pp[0] = degree;
-        return term_new(coeff_one(r), pp_copy(pp));
-    }
-    int weight = r->weights[depth + 1];
-    if (depth + 1 == n) {
-        /* the last indeterminate takes what is left, when its weight divides it: trying
-         * every exponent here would make the whole enumeration quadratic in the degree */
-        if (weight <= 0 || rest % weight != 0) return nullptr;
-        pp[n] = rest;
-        return pps_of_degree_rec(0, pp, n, r);
-    }
+    if (d < 0 || n == 0) return nullptr;
+    for (int i = 1; i <= n; i++)
+        if (r->weights[i] <= 0) return nullptr;
+    int *pp = pp_new(n);
+    std::vector<int> nonzero;          /* positions below n with pp[i] > 0, increasing */
+    int rest = d;
+    auto fill_from = [&](int first) {  /* the most each position from `first` on can take */
+        for (int i = first; i < n && rest > 0; i++) {
+            pp[i] = rest / r->weights[i] * r->weights[i];
+            rest -= pp[i];
+            if (pp[i] > 0) nonzero.push_back(i);
+        }
+    };
+    fill_from(1);
     poly_sum sum;
     poly_sum_init(&sum);
-    for (int j = 0; j * weight <= rest; j++) {
-        pp[depth + 1] = j * weight;
-        poly_sum_add(&sum, pps_of_degree_rec(rest - j * weight, pp, depth + 1, r), r);
-        if (interrupt_pending()) {
+    poly *run = nullptr;
+    term *last = nullptr;
+    for (long count = 1;; count++) {
+        if (rest % r->weights[n] == 0) {
+            pp[n] = rest;
+            pp[0] = d;
+            term *t = term_new(coeff_one(r), pp_copy(pp));
+            pp[n] = 0;
+            if (last && r->term_cmp(last->pp, t->pp, r) != 1) {
+                poly_sum_add(&sum, run, r);
+                run = nullptr;
+            }
+            if (run) last->next = t;
+            else run = t;
+            last = t;
+        }
+        if (count % 4096 == 0 && interrupt_pending()) {
+            poly_free(run, r);
             poly_sum_clear(&sum, r);
+            pp_free(pp);
             if (!math_error) math_error_interrupted();
             return nullptr;
         }
+        if (nonzero.empty()) break;
+        int i = nonzero.back();
+        pp[i] -= r->weights[i];
+        rest += r->weights[i];
+        if (pp[i] == 0) nonzero.pop_back();
+        fill_from(i + 1);
     }
+    pp_free(pp);
+    poly_sum_add(&sum, run, r);
     return poly_sum_take(&sum, r);
-}
-
-poly *poly_all_pps_of_degree(int d, ring *r)
-{
-    if (d < 0 || r->nvars == 0) return nullptr;
-    int *scratch = pp_new(r->nvars);
-    poly *result = pps_of_degree_rec(d, scratch, 0, r);
-    pp_free(scratch);
-    return result;
 }

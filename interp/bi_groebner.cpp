@@ -7,6 +7,7 @@
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
+#include "algebra/poly.h"
 #include "algebra/hilbert/series_values.h"
 #include "algebra/toric/toric.h"
 #include "algebra/ring.h"
@@ -184,6 +185,12 @@ static object *bi_nr(node *call, ring *r)
     object *f = nullptr, *g = nullptr;
     object *error = args_eval_pair(call, r, &f, &g);
     if (error) return error;
+    ring *fring = object_find_ring(f), *gring = object_find_ring(g);
+    if (fring && gring && fring != gring) {
+        object_release(f);
+        object_release(g);
+        return error_by_name("OBJS_OF_DIFF_RINGS");
+    }
     /* A number stands for a constant polynomial, and gets one back. */
     bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
     ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
@@ -210,6 +217,11 @@ static object *bi_nr(node *call, ring *r)
          * components, as in Module(): reduced as it stood, the steps cut it back to its
          * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */
         if (!math_error && v->ncomps < M->rank) mvec_grow(v, M->rank, nullptr);
+        /* A longer vector with a term beyond the module's components has no place in it:
+         * reduced as it stood, its steps made up components (NR(Vector(x, y), [x^2 - y])
+         * gave a vector of three).  Zeros beyond them are harmless. */
+        for (int i = M ? M->rank : 0; !math_error && i < v->ncomps; i++)
+            if (!poly_is_zero(v->comps[i])) math_error_set(error_by_name("NOT_RANK_HOM"));
     }
     object *result = nullptr;
     if (!math_error) {

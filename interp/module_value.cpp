@@ -290,6 +290,8 @@ static object *set_int_field(module_rec *M, std::string_view name, object *value
 {
     int n = object_take_short(object_ref(value));
     if (math_error) return math_error_take();
+    /* the engine sizes the syzygy vectors by this count */
+    if (name == "SyzCompsNum" && n < 0) return error_with_detail("BAD_PARAMS", "(expected a non-negative integer)");
     if (name == "DegTrunc" || name == "RegTrunc" || name == "ResTrunc") set_bound(M, name, n);
     else if (name == "Discrepancy") M->discrepancy = n;
     else if (name == "ElimIndets") M->elim_indets = n;

@@ -121,7 +121,11 @@ int ops_less(object *a, object *b)
 {
     long x, y;   /* integers that fit a word, whatever their kinds and tags */
     if (!math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) return x < y;
-    if (ops_rings_differ(a, b)) return 0;
+    /* an order (or a containment) between values of two rings is no question with an answer */
+    if (ops_rings_differ(a, b)) {
+        math_error_set(error_by_name("OBJS_OF_DIFF_RINGS"));
+        return 0;
+    }
     if (a->type == b->type) return less_same_type(a, b);
     if (!related(a->type, b->type)) return cannot_compare(a, "<", b);
     return compare_promoted(ops_less, a, b);

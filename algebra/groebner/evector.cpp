@@ -278,6 +278,14 @@ void ev_set_lt(evector *e, term *t, int pos, ring *r)
     e->lt_mterm = t ? mterm_from_pp(t->pp) : nullptr;
 }
 
+void ev_refresh_lt(evector *e, ring *r)
+{
+    if (e->pending || e->tail || !e->value) return;
+    int pos = 0;
+    term *t = mvec_leading_term(e->value, &pos, r);
+    ev_set_lt(e, t, pos, r);
+}
+
 void ev_set_aside(evector *e, term *t, int pos, ring *r)
 {
     if (!e->pending) {

@@ -86,3 +86,7 @@ evector *ev_in_module(const evector *e, shift_list *list, ring *r);
 term    *ev_pop_lt(evector *e, int *pos, ring *r);
 void     ev_set_lt(evector *e, term *t, int pos, ring *r);      /* takes t (may be null) */
 void     ev_set_aside(evector *e, term *t, int pos, ring *r);   /* takes t */
+/* After reduction steps with nothing set aside the element is whole again, but its lt is
+ * still the term the first step popped: this makes lt the value's leading term anew.
+ * Other forms are left alone. */
+void     ev_refresh_lt(evector *e, ring *r);

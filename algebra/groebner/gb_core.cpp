@@ -510,6 +510,14 @@ mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)
     for (vlist_atom *a = list->first; a; a = a->next, i++) {
         if (i >= v->ncomps || !v->comps[i]) continue;
         mvec *full = ev_value(a->value, r);
+        for (int c = 0; c < full->ncomps; c++)
+            if (!poly_product_fits(v->comps[i], full->comps[c])) {
+                /* the exponents of this product would wrap */
+                mvec_free(full, r);
+                mvec_free(sum, r);
+                math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+                return nullptr;
+            }
         mvec *part = mvec_poly_mul(v->comps[i], full, r);
         mvec_free(full, r);
         sum = mvec_add_take(sum, part, r);
@@ -523,8 +531,13 @@ vlist *gb_combine_list(vlist *list, vlist *others, ring *r)
     vlist *out = vlist_new();
     for (vlist_atom *a = others->first; a; a = a->next) {
         mvec *v = ev_value(a->value, r);
-        vlist_append_copy(out, gb_combine_vector(list, v, r), r);
+        mvec *sum = gb_combine_vector(list, v, r);
         mvec_free(v, r);
+        if (!sum) {
+            vlist_free(&out, r);
+            return nullptr;
+        }
+        vlist_append_copy(out, sum, r);
     }
     return out;
 }

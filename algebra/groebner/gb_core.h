@@ -125,6 +125,8 @@ int    gb_step_multiplier(struct term *t, const evector *rule, ring *r, int fiel
  * t' = -(t / lt(rule)) (t is turned into t'): the leading terms cancel by construction.
  * 0 when no step was taken (a rule without tail, or a refused quotient, pending). */
 int    gb_reduce_value(evector *cv, struct term *t, evector *rule, ring *r);
+/* sum over i of v_i times the i-th entry of list; null with TOO_BIG pending when a
+ * product's exponents would leave the machine integers (gb_combine_list then gives null) */
 mvec  *gb_combine_vector(vlist *list, const mvec *v, ring *r);
 vlist *gb_combine_list(vlist *list, vlist *others, ring *r);
 

@@ -122,6 +122,10 @@ static int gb_reduce_lt(module_rec *M, evector **ref)               /* 12 */
     if (r) {
         gb_call_reduce_step(M, ref, t, r);
         term_free(t, M->ring);
+        /* A step may be the last one a strategy asks for (slot 12 alone, or slot 14
+         * stopping): the element then leaves the reduction whole, and entering a basis
+         * cuts its head by lt. */
+        ev_refresh_lt(*ref, M->ring);
         return 1;
     }
     ev_set_aside(e, t, pos, M->ring);

@@ -51,6 +51,7 @@ module_rec *module_intersect(module_rec *A, module_rec *B, ring *r)
     }
     vlist *list = K->syz ? gb_combine_list(S->gens, K->syz->gens, r) : nullptr;
     module_release(K, r);
+    if (math_error) return nullptr;
     if (!list) list = vlist_new();
     vlist_gb_pass(&list, r);
     if (gb_failed()) {

@@ -1219,7 +1219,7 @@ static bool vector_pack(const int *v, signed char *out)
 {
     unsigned wide = 0;
     for (int i = 1; i <= v[0]; ++i) {
-        wide |= (unsigned)(v[i] + 128) >> 8;
+        wide |= ((unsigned)v[i] + 128u) >> 8;   /* unsigned: an entry near INT_MAX must not overflow */
         out[i - 1] = (signed char)v[i];
     }
     return wide == 0;

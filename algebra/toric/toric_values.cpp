@@ -13,7 +13,9 @@
 #include "interp/olist.h"
 #include "interp/strings.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <gmp.h>
 
 typedef std::vector<std::vector<int>> vectors;
@@ -204,6 +206,16 @@ static bool kernel_basis(const vectors &A, int n, vectors *out)
     return ok;
 }
 
+/* The refusal of a matrix whose column j (0-based) cannot be weighted; a zero column is
+ * named, since the zero matrix itself is accepted. */
+static object *weight_error(const std::vector<std::vector<int>> &A, int j)
+{
+    bool zero = std::all_of(A.begin(), A.end(), [j](const std::vector<int> &row) { return row[j] == 0; });
+    if (!zero) return error_value("BAD_PARAMS");
+    std::string detail = "(column " + std::to_string(j + 1) + " is zero)";
+    return error_with_detail("BAD_PARAMS", detail.c_str());
+}
+
 bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::vector<int>> *out,
                      std::vector<int> *scale)
 {
@@ -225,22 +237,28 @@ bool toric_of_matrix(const std::vector<std::vector<int>> &A, std::vector<std::ve
     for (int j = 0; j < n; ++j) {
         long long x = equal ? 1 : first_nonzero ? A[0][j] : sums[j];
         if (x <= 0 || x > INT_MAX) {
-            math_error_set(error_value(x <= 0 ? "BAD_PARAMS" : "TOO_BIG"));
+            math_error_set(x > INT_MAX ? error_value("TOO_BIG") : weight_error(A, j));
             return false;
         }
         w[j] = (int)x;
     }
     vectors kernel;
     if (!kernel_basis(A, n, &kernel)) return false;
-    for (auto &y : kernel)
+    /* Each vector is packed with its entries scaled by the weights; the engine adds an
+     * extra coordinate of the order of a degree and sums entries into term degrees, which
+     * must stay within the int range with room to spare, as the grading's sum must. */
+    for (auto &y : kernel) {
+        long long pos = 0, neg = 0;
         for (int j = 0; j < n; ++j) {
             long long x = (long long)y[j] * w[j];
-            if (x > INT_MAX || x < -(long long)INT_MAX) {
-                math_error_set(error_value("TOO_BIG"));
+            (x > 0 ? pos : neg) += x > 0 ? x : -x;
+            if (pos > INT_MAX / 2 || neg > INT_MAX / 2) {
+                math_error_set(error_with_detail("TOO_BIG", "(entries of the matrix)"));
                 return false;
             }
             y[j] = (int)x;
         }
+    }
     return toric_compute(n, kernel, true, {}, w, out);
 }
 

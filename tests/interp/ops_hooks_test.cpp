@@ -16,8 +16,10 @@ TEST_F(Ops, polynomials_of_two_rings_are_refused_before_any_hook)
     EXPECT_EQ(shown(ops_add(f, g)), "ERROR OBJS_OF_DIFF_RINGS");
     EXPECT_EQ(shown(ops_div(f, g)), "ERROR OBJS_OF_DIFF_RINGS");
     EXPECT_FALSE(ops_equal(f, g));
-    EXPECT_FALSE(ops_less(f, g));
     EXPECT_EQ(math_error, nullptr);
+    /* equality says no; an order between two rings is refused */
+    EXPECT_FALSE(ops_less(f, g));
+    EXPECT_EQ(take_pending_error().code, "OBJS_OF_DIFF_RINGS");
     object_release(f);
     object_release(g);
 }

@@ -264,6 +264,21 @@ int dev_flush(device *d)
     }
 }
 
+int dev_take_write_failure(device *d)
+{
+    switch (d->kind) {
+    case DEV_OFILE:    return fe_file_take_failure(d);
+    case DEV_MULTIPLE:
+    case -DEV_MULTIPLE: {
+        int failed = 0;   /* every member's failure is taken */
+        const olist *members = dev_members(d);
+        for (int i = 1; i <= members->count; i++) failed |= dev_take_write_failure(dev_member(members, i));
+        return failed;
+    }
+    default:           return 0;
+    }
+}
+
 int dev_close(device *d)
 {
     int status = DEV_OK;

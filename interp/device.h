@@ -95,6 +95,9 @@ int   dev_read_char(device *d);                       /* -1 at the end */
 int   dev_write_string(const char *text, device *d);
 int   dev_write_char(int character, device *d);
 int   dev_flush(device *d);
+/* 1 when text written to d (to a member of a multiplexer) since the last call was lost:
+   the file's system refused it.  Flush first: a stream holds back what it has not written. */
+int   dev_take_write_failure(device *d);
 int   dev_close(device *d);
 int   dev_rule(device *d);
 int   dev_print_node(const node *n, device *d);

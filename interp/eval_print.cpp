@@ -122,6 +122,13 @@ object *builtin_print(node *call, ring *r)
     printed_flag = 1;
     object *result = print_items(on_device ? call->children[1] : call, 0, target, r);
     if (line) dev_print_node(newline_node, target);
+    if (on_device) {   /* text the device's file refused (a full disk) is an error too */
+        dev_flush(target);
+        if (dev_take_write_failure(target) && result->type != OBJ_ERROR) {
+            object_release(result);
+            result = error_with_detail("CANNOT_WRITE", target->name);
+        }
+    }
     printed_flag = target == dev_out;
     dev_release(target);
     return result;

@@ -90,6 +90,14 @@ int fe_flush_output_file(device *d)
     return 0;
 }
 
+int fe_file_take_failure(device *d)
+{
+    FILE *stream = dev_stream(d);
+    if (!stream || !std::ferror(stream)) return 0;
+    if (stream != stdout) std::clearerr(stream);
+    return 1;
+}
+
 /* The process's standard streams stay open: the standard devices keep using them. */
 static void close_stream(device *d)
 {

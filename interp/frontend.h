@@ -52,6 +52,9 @@ int     fe_file_putc(int character, device *d);
 int     fe_window_puts(const char *text, device *d);
 int     fe_window_putc(int character, device *d);
 int     fe_flush_output_file(device *d);
+/* 1 when a write to the file's stream failed since the last call (a full disk, a closed
+   pipe); the standard output keeps its failure for the exit status. */
+int     fe_file_take_failure(device *d);
 int     fe_flush_output_window(device *d);
 int     fe_close_input_file(device *d);
 int     fe_close_output_file(device *d);

@@ -1,5 +1,6 @@
 // Object lists and the vector world: lists to vectors, vector lists and module records, and back.
 #include <algorithm>
+#include <new>
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/module_rec.h"
@@ -100,14 +101,21 @@ mvec *vector_from_olist(olist *list, ring *r)
         math_error_set(error_by_name("EMPTY_VECTOR"));
         return nullptr;
     }
-    mvec *v = mvec_alloc(list->count);
-    for (int i = 1; i <= list->count; i++) {
-        v->comps[i - 1] = object_take_as_poly(take_element(list, i), r);
-        if (math_error) {
-            mvec_free(v, r);
-            olist_free(list);
-            return nullptr;
+    mvec *v = nullptr;
+    try {
+        v = mvec_alloc(list->count);
+        for (int i = 1; i <= list->count; i++) {
+            v->comps[i - 1] = object_take_as_poly(take_element(list, i), r);
+            if (math_error) {
+                mvec_free(v, r);
+                olist_free(list);
+                return nullptr;
+            }
         }
+    } catch (const std::bad_alloc &) {   /* the statement ends: its work goes with it */
+        if (v) mvec_free(v, r);
+        olist_free(list);
+        throw;
     }
     olist_free(list);
     return v;

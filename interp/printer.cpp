@@ -78,8 +78,14 @@ int print_take_cut(void)
     return cut;
 }
 
+/* Characters a bounded printout may still write (-1: no bound), and whether it ran out:
+ * then every node left is skipped, as at an interruption, but the printout is not cut. */
+static long print_budget = -1;
+static bool budget_spent = false;
+
 int print_interrupted(void)
 {
+    if (budget_spent) return 1;
     if (!interrupt_pending()) return 0;
     printout_cut = printout_cut || printout_began;
     return 1;
@@ -143,11 +149,31 @@ int print_tree_indented(device *dev, const node *n, int column)
 
 /* --- layout operations ------------------------------------------------------------------------ */
 
+/* The part of text that the bound leaves room for, ended at a whole character. */
+static void print_within_budget(device *dev, const char *text)
+{
+    size_t length = strlen(text);
+    if ((long)length <= print_budget) {
+        print_budget -= (long)length;
+        dev_write_string(text, dev);
+        return;
+    }
+    char head[CONTEXT_MAX_CHARS + 1];
+    size_t keep = (size_t)print_budget < sizeof head ? (size_t)print_budget : sizeof head - 1;
+    while (keep > 0 && ((unsigned char)text[keep] & 0xC0) == 0x80) keep--;   /* inside a UTF-8 character */
+    memcpy(head, text, keep);
+    head[keep] = '\0';
+    dev_write_string(head, dev);
+    print_budget = 0;
+    budget_spent = true;
+}
+
 void print_text(device *dev, const char *text)
 {
     if (print_interrupted()) return;
     printout_began = true;
-    dev_write_string(text, dev);
+    if (print_budget >= 0) print_within_budget(dev, text);
+    else dev_write_string(text, dev);
 }
 
 /* Blanks go out in pieces of the buffer's size, so a deep indentation is written in full
@@ -159,9 +185,10 @@ void print_spaces(device *dev, int count)
                                  "                                                  "
                                  "                                                  ";
     const int piece = (int)sizeof(blanks) - 1;
-    while (count > 0) {
+    while (count > 0 && !budget_spent) {
         int now = count < piece ? count : piece;
-        dev_write_string(blanks + piece - now, dev);
+        if (print_budget >= 0) print_within_budget(dev, blanks + piece - now);
+        else dev_write_string(blanks + piece - now, dev);
         count -= now;
     }
 }
@@ -271,7 +298,19 @@ void print_error_object(device *dev, const node *n)
     if (!option_on(panel_general, opt_no_error_context) && err_statement) {
         print_text(dev, "\nCONTEXT: ");
         print_matrices_inline = 1;
-        print_tree_indented(dev, err_statement, 13);
+        /* A statement of a million terms would bury the message under megabytes: the
+           context shows its beginning. */
+        struct bounded {   /* the bound ends with the context, even if memory runs out */
+            bounded() { print_budget = CONTEXT_MAX_CHARS; }
+            ~bounded() { print_budget = -1; budget_spent = false; }
+        };
+        bool shortened;
+        {
+            bounded bound;
+            print_tree_indented(dev, err_statement, 13);
+            shortened = budget_spent;
+        }
+        if (shortened) print_text(dev, " ...");
         print_matrices_inline = 0;
     }
 }

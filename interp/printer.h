@@ -83,6 +83,9 @@ void print_monomial(device *dev, const node *n, int mode);
 void print_indet(device *dev, const node *n);     /* name, then [subscripts] */
 
 /* --- the error printouts ----------------------------------------------------------------- */
+/* The context of an error prints at most this many characters of the statement, then
+ * " ..." where it was cut. */
+enum { CONTEXT_MAX_CHARS = 1000 };
 void print_error_object(device *dev, const node *n);   /* " ERROR": message, detail, context */
 void print_terror(device *dev, const node *n);         /* " TERROR": the parse error line */
 

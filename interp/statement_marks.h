@@ -16,10 +16,12 @@ struct object;
 /*
  * A refused allocation throws std::bad_alloc (interp/pool.h, and operator new of the
  * standard containers).  Every statement catches it (eval_statement): the statement ends
- * with the ERROR NO_MEMORY and the interpreter goes on with the next one.  The frames the
- * unwinding skipped keep their work (allocated and never freed: a leak, never reused) and
- * leave behind the process-wide marks they had moved; a statement takes the marks when it
- * begins and its catch puts them back.  The current ring is not among them: rings change
+ * with the ERROR NO_MEMORY and the interpreter goes on with the next one.  A frame that
+ * holds work which grows with the computation (the vector made from a list, the products
+ * of an ideal power) catches it on the way, frees that work and throws it on, so that the
+ * next statement has the memory back; the other frames the unwinding skips keep theirs
+ * (a leak of a few records).  They also leave behind the process-wide marks they had
+ * moved; a statement takes the marks when it begins and its catch puts them back.  The current ring is not among them: rings change
  * only by statements that mean it, and a ring replaced during the statement may be gone.
  */
 struct statement_marks {

@@ -2,6 +2,7 @@
 #include "algebra/groebner/module_rec.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "algebra/coeff.h"
@@ -251,36 +252,55 @@ module_rec *module_mul_poly(const module_rec *M, const poly *f, ring *r)
 static vlist *gens_times(const vlist *gens, const poly *f, ring *r)
 {
     vlist *group = vlist_new();
-    GENS_EACH(atom, gens) {
-        const evector *e = atom->value;
-        bool whole = e->value && !e->tail && !e->pending;
-        mvec *v = whole ? e->value : ev_value(e, r);
-        bool fits = true;
-        for (int i = 0; i < v->ncomps && fits; i++) fits = !f || poly_product_fits(f, v->comps[i]);
-        if (fits && !interrupt_pending()) vlist_append_copy(group, mvec_poly_mul(f, v, r), r);
-        if (!whole) mvec_free(v, r);
-        if (!fits || interrupt_pending()) {
-            vlist_free(&group, r);
-            math_error_set(error_by_name(fits ? "INTERRUPTED" : "TOO_BIG"));
-            return nullptr;
+    mvec *own = nullptr;   /* a generator's value made for the product, not its own */
+    try {
+        GENS_EACH(atom, gens) {
+            const evector *e = atom->value;
+            bool whole = e->value && !e->tail && !e->pending;
+            mvec *v = whole ? e->value : (own = ev_value(e, r));
+            bool fits = true;
+            for (int i = 0; i < v->ncomps && fits; i++) fits = !f || poly_product_fits(f, v->comps[i]);
+            if (fits && !interrupt_pending()) vlist_append_copy(group, mvec_poly_mul(f, v, r), r);
+            if (own) mvec_free(own, r);
+            own = nullptr;
+            if (!fits || interrupt_pending()) {
+                vlist_free(&group, r);
+                math_error_set(error_by_name(fits ? "INTERRUPTED" : "TOO_BIG"));
+                return nullptr;
+            }
         }
+    } catch (const std::bad_alloc &) {   /* memory ran out: the statement ends, its products go */
+        if (own) mvec_free(own, r);
+        vlist_free(&group, r);
+        throw;
     }
     return group;
 }
 
 module_rec *module_mul(const module_rec *A, const module_rec *B, ring *r)
 {
-    vlist *gens = nullptr;
-    GENS_EACH(atom, B->gens) {
-        mvec *v = ev_value(atom->value, r);
-        const poly *f = v->ncomps ? v->comps[0] : nullptr;
-        vlist *group = gens_times(A->gens, f, r);
-        mvec_free(v, r);
-        if (!group) {
-            vlist_free(&gens, r);
-            return nullptr;
+    vlist *gens = nullptr, *group = nullptr;
+    mvec *v = nullptr;
+    try {
+        GENS_EACH(atom, B->gens) {
+            v = ev_value(atom->value, r);
+            const poly *f = v->ncomps ? v->comps[0] : nullptr;
+            group = gens_times(A->gens, f, r);
+            mvec_free(v, r);
+            v = nullptr;
+            if (!group) {
+                vlist_free(&gens, r);
+                return nullptr;
+            }
+            /* a refusal inside leaves both lists whole (but for the one vector it held) */
+            gens = gens ? vlist_remove_members(gens, group, r) : group;
+            group = nullptr;
         }
-        gens = gens ? vlist_remove_members(gens, group, r) : group;
+    } catch (const std::bad_alloc &) {   /* memory ran out: the statement ends, its products go */
+        if (v) mvec_free(v, r);
+        vlist_free(&group, r);
+        vlist_free(&gens, r);
+        throw;
     }
     if (!gens) gens = vlist_new();
     return with_shifts(module_from_gens(gens, A->rank, r), A->shifts);
@@ -324,14 +344,21 @@ module_rec *module_power(const module_rec *M, int n, ring *r)
         return nullptr;
     }
     if (n == 2) return module_mul(M, M, r);
-    module_rec *result = module_copy(M, r);
-    for (int i = 1; i < n && result; i++) {
-        module_rec *next = module_mul(result, M, r);
-        /* a product equal to its factor stays so: the rest of the loop would repeat it */
-        bool fixed = next && same_gens(next, result, r);
+    module_rec *result = module_copy(M, r), *next = nullptr;
+    try {
+        for (int i = 1; i < n && result; i++) {
+            next = module_mul(result, M, r);
+            /* a product equal to its factor stays so: the rest of the loop would repeat it */
+            bool fixed = next && same_gens(next, result, r);
+            module_release(result, r);
+            result = next;
+            next = nullptr;
+            if (fixed) break;
+        }
+    } catch (const std::bad_alloc &) {   /* memory ran out: the statement ends, the powers go */
+        if (next) module_release(next, r);
         module_release(result, r);
-        result = next;
-        if (fixed) break;
+        throw;
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "algebra/bignum.h"
@@ -635,6 +636,12 @@ static object *pp_stream_new(ring *r)
     if (s == nullptr) return error_with_detail("TOO_BIG", "(out of memory)");
     order_ctx_init(&s->order, ring_ref(r));
     s->it = ppiter_new(s->order.n, pp_cmp_by_ring, &s->order);
+    if (s->it == nullptr) {   /* an enumerator without memory is no exhausted stream */
+        order_ctx_clear(&s->order);
+        ring_release(s->order.r);
+        free(s);
+        throw std::bad_alloc();
+    }
     streams[stream_count++] = s;
     return object_new_int(stream_count);
 }
@@ -654,6 +661,9 @@ static object *pp_stream_next(pp_stream *s)
     exact_poll_fn previous = ExactSetPoll(interrupt_poll);
     int *e = s->it != nullptr ? ppiter_next(s->it) : nullptr;
     ExactSetPoll(previous);
+    /* Memory that runs out, like an interruption, leaves the stream where it was: the
+       statement ends with the memory error (see interp/statement_marks.h). */
+    if (e == nullptr && s->it != nullptr && s->it->no_memory) throw std::bad_alloc();
     if (e == nullptr && interrupt_pending()) {   /* the stream stays where it was */
         math_error_interrupted();
         return math_error_take();

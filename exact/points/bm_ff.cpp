@@ -370,6 +370,7 @@ static int bm_walk_enumerator(bm_state *S, FFelem **pts)
         S->pps[rows] = e;
         if (bm_process_row(S, rows++, pts, &S->dets[0]) == S->N) ppiter_avoid_last(it);
     }
+    if (status == 0 && it->no_memory) status = WALK_NO_MEMORY;
     ppiter_free(it);
     if (status == 0 && ExactPoll()) status = WALK_STOP;   /* the enumerator stopped, not ran out */
     if (status != 0) { S->npp = rows; return status; }

@@ -141,6 +141,7 @@ int gbm_FF(gbm_state **out, int n, int ns, const int *dims, FFelem **init, FFmat
             S->nstd++;
         }
     }
+    if (status == BM_OK && it->no_memory) status = BM_NO_MEMORY;
     ppiter_free(it);
     if (status == BM_OK && ExactPoll()) status = BM_INTERRUPTED;   /* the enumerator stopped */
     if (status != BM_OK) { gbm_state_free(S); return status; }

@@ -89,10 +89,17 @@ static int is_covered(const ppiter *it, const int *v)
     return 0;
 }
 
+/* Frees the first k candidate vectors and their array (unless it is the local one). */
+static void free_candidates(int **cands, int k, int **local)
+{
+    for (int i = 0; i < k; i++) free(cands[i]);
+    if (cands != local) free(cands);
+}
+
 /* Replaces frontier[0] by its admissible multiples by one variable, merged in order.
- * 0 when memory runs out (the frontier is then emptied); -1 when ExactPoll asks to stop,
- * the enumerator left as it was (thousands of variables make each candidate's test a
- * pass over the whole frontier). */
+ * 0 when memory runs out, -1 when ExactPoll asks to stop (thousands of variables make
+ * each candidate's test a pass over the whole frontier): in both cases the enumerator
+ * is left as it was. */
 static int ppiter_expand(ppiter *it)
 {
     const int n = it->n;
@@ -102,8 +109,7 @@ static int ppiter_expand(ppiter *it)
     int k = 0, ok = cands != nullptr;
     for (int v = 0; ok && v < n; v++) {
         if (ExactPoll()) {
-            for (int i = 0; i < k; i++) free(cands[i]);
-            if (cands != cand) free(cands);
+            free_candidates(cands, k, cand);
             return -1;
         }
         f[v]++;
@@ -115,10 +121,7 @@ static int ppiter_expand(ppiter *it)
     }
     ok = ok && ensure_room(&it->frontier, &it->capacity, it->count + k);
     if (!ok) {
-        for (int i = 0; i < k; i++) free(cands[i]);
-        if (cands != cand) free(cands);
-        for (int i = 0; i < it->count; i++) free(it->frontier[i]);
-        it->count = 0;
+        if (cands != nullptr) free_candidates(cands, k, cand);
         return 0;
     }
     void *ctx = it->ctx;
@@ -139,18 +142,32 @@ static int ppiter_expand(ppiter *it)
 
 int *ppiter_next(ppiter *it)
 {
+    it->no_memory = 0;
     if (it->count == 0) return nullptr;
     if (!it->first) {
         if (it->avoid) {
+            if (!ensure_room(&it->excluded, &it->excluded_cap, it->nexcluded + 1)) {
+                it->no_memory = 1;
+                return nullptr;
+            }
             it->avoid = 0;
-            if (!ensure_room(&it->excluded, &it->excluded_cap, it->nexcluded + 1)) return nullptr;
             it->excluded[it->nexcluded++] = it->frontier[0];
             frontier_shift(it);
-        } else if (ppiter_expand(it) <= 0) {
-            return nullptr;
+        } else {
+            int expanded = ppiter_expand(it);
+            if (expanded == 0) it->no_memory = 1;
+            if (expanded <= 0) return nullptr;
         }
         if (it->count == 0) return nullptr;
     }
+    /* frontier[0] is now the next one to hand out; should its copy be refused, the next
+       call hands it out again, as before the first call (nothing to leave out yet). */
+    it->first = 1;
+    int *copy = vec_copy(it->frontier[0], it->n);
+    if (copy == nullptr) {
+        it->no_memory = 1;
+        return nullptr;
+    }
     it->first = 0;
-    return vec_copy(it->frontier[0], it->n);
+    return copy;
 }

@@ -27,6 +27,7 @@ struct ppiter {
     int          nexcluded;
     int          excluded_cap;
     int        **excluded;      /* owned vectors whose multiples are left out */
+    int          no_memory;     /* 1: the last ppiter_next was refused memory */
 };
 
 /* --- creation and release ------------------------------------------------------ */
@@ -35,9 +36,10 @@ ppiter *ppiter_new(int n, pp_order_fn cmp, void *ctx);
 void    ppiter_free(ppiter *it);    /* null is ignored */
 
 /* --- enumeration ------------------------------------------------------------------ */
-/* A new copy (free() it) of the next power product, or null once exhausted (or when
- * memory runs out, which also exhausts it); also null when ExactPoll asks to stop, the
- * enumerator then unchanged, so a caller tells the two apart by asking ExactPoll. */
+/* A new copy (free() it) of the next power product, or null once exhausted.  Also null
+ * when memory runs out (no_memory is then set) and when ExactPoll asks to stop; in both
+ * cases the enumerator is left as it was, so that a later call goes on from there.  A
+ * caller tells the three apart by no_memory and by asking ExactPoll. */
 int  *ppiter_next(ppiter *it);
 /* Leaves out the power product returned last and all its multiples; nothing before
  * the first ppiter_next. */

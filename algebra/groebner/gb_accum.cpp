@@ -1185,9 +1185,19 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
 
 enum { GB_PACKED_BOUND = 127 };
 
+static long long gb_packed_bound(const ring *R)
+{
+    if (R->ord_code != ORD_LEX) return GB_PACKED_BOUND;
+    int bits = std::clamp(64 / std::max((int)R->nvars, 1), 8, 16);
+    return (1LL << (bits - 1)) - 1;
+}
+
 static int gb_packed_layout(pp_packing *layout, const ring *R)
 {
-    return R->term_cmp == term_cmp_degrevlex && pp_packing_init(layout, R, GB_PACKED_BOUND);
+    bool plain = (R->ord_code == ORD_DEGREVLEX && R->term_cmp == term_cmp_degrevlex) ||
+                 (R->ord_code == ORD_LEX && R->term_cmp == term_cmp_lex) ||
+                 (R->ord_code == ORD_DEGLEX && R->term_cmp == term_cmp_deglex);
+    return plain && pp_packing_init(layout, R, gb_packed_bound(R));
 }
 
 /* The coefficient words of the packed reduction, two ways.  zp_reduced keeps residues
@@ -1455,7 +1465,7 @@ static poly *gb_packed_take(gb_packed_accum<C> &A)
 static bool gb_packed_pp_fits(const int *pp, const ring *R)
 {
     long long largest = pp_packed_field_max(pp, R);
-    return largest >= 0 && largest <= GB_PACKED_BOUND;
+    return largest >= 0 && largest <= gb_packed_bound(R);
 }
 
 /* The rule's packed leading power product and tail (every component, in the order of the

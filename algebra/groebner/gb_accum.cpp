@@ -1175,16 +1175,21 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
 }
 
 /* --- packed reduction over Z/(p) -------------------------------------------------------------
- * Under DegRevLex every term met while reducing an element has at most the degree of its
- * head, and so do the rules that reduce it: with the head's degree below 128 every power
- * product fits one packing of 8-bit fields, the same for every reduction of the ring, in
- * which the rules' tails are kept.  The rest of the element then lives in sorted arrays
+ * Under DegRevLex and DegLex every term met while reducing an element has at most the
+ * degree of its head, and so do the rules that reduce it: with the head's degree below 128
+ * every power product fits one packing of 8-bit fields, the same for every reduction of
+ * the ring, in which the rules' tails are kept.  Under Lex the degrees are not bounded so
+ * (the bases are long and their exponents large), and the fields are as wide as one word
+ * of packing allows for the ring's indeterminates (8 to 16 bits); a product that leaves
+ * the packing sets a guard bit and the reduction goes on unpacked from that step.  The
+ * rest of the element then lives in sorted arrays
  * of packed power products and residues (the buckets of an accumulator as above), compared
  * and multiplied by word operations, without a term record or a power-product block per
  * term; a term becomes a term record again only when it is set aside or left over. */
 
 enum { GB_PACKED_BOUND = 127 };
 
+/* The largest field value of the ring's packing. */
 static long long gb_packed_bound(const ring *R)
 {
     if (R->ord_code != ORD_LEX) return GB_PACKED_BOUND;

@@ -1179,9 +1179,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
  * degree of its head, and so do the rules that reduce it: with the head's degree below 128
  * every power product fits one packing of 8-bit fields, the same for every reduction of
  * the ring, in which the rules' tails are kept.  Under Lex the degrees are not bounded so
- * (the bases are long and their exponents large), and the fields are as wide as one word
- * of packing allows for the ring's indeterminates (8 to 16 bits); a product that leaves
- * the packing sets a guard bit and the reduction goes on unpacked from that step.  The
+ * (the bases are long and their exponents large: past 500 on cyclic-6), and the fields
+ * are as wide as the words that fields of 16 bits need allow; a product that leaves the
+ * packing sets a guard bit and the reduction goes on unpacked from that step.  The
  * rest of the element then lives in sorted arrays
  * of packed power products and residues (the buckets of an accumulator as above), compared
  * and multiplied by word operations, without a term record or a power-product block per
@@ -1193,7 +1193,9 @@ enum { GB_PACKED_BOUND = 127 };
 static long long gb_packed_bound(const ring *R)
 {
     if (R->ord_code != ORD_LEX) return GB_PACKED_BOUND;
-    int bits = std::clamp(64 / std::max((int)R->nvars, 1), 8, 16);
+    /* Fields of at least 16 bits, as wide as the words they take allow (at most 31). */
+    int n = std::max((int)R->nvars, 1), words = (n + 3) / 4, per_word = (n + words - 1) / words;
+    int bits = std::min(64 / per_word, 31);
     return (1LL << (bits - 1)) - 1;
 }
 

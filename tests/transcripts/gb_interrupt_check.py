@@ -42,6 +42,15 @@ def read_until(proc, marker, seconds):
     return text
 
 
+def with_exit_and_output(problems, proc, what, output):
+    """The problems of one check, with a non-zero exit status; the output after the last."""
+    if proc.returncode != 0:
+        problems.append("%s: exit status %d" % (what, proc.returncode))
+    if problems:
+        problems[-1] += "\n--- output:\n" + output
+    return problems
+
+
 # Syzygies of four vectors of Q[x,y,z]^2 (the syzygy-tracking slots): about a second.
 SYZ_SETUP = """Use R ::= Q[x,y,z], PosTo;
 M := Cast([Vector(-7417*x*y^2, -2818*z), Vector(7270*y^2*z^2 - 3675*y^2, 4181*x^2*y^2*z + 5908*x*z^2),
@@ -79,11 +88,7 @@ def check_syzygies(vemra, env):
         problems.append("syzygies: GB_DoAll was never interrupted")
     if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
         problems.append("syzygies: the resumed computation differs from the uninterrupted one")
-    if proc.returncode != 0:
-        problems.append("syzygies: exit status %d" % proc.returncode)
-    if problems:
-        problems[-1] += "\n--- output:\n" + text[-3000:]
-    return problems
+    return with_exit_and_output(problems, proc, "syzygies", text[-3000:])
 
 
 def cyclic(n):
@@ -120,11 +125,7 @@ def check_lex(vemra, env):
         problems.append("lex: the interruption took %.2f s" % seconds)
     if "TRUE" not in text.split("ERROR: Interrupted")[-1]:
         problems.append("lex: the session lost the computation")
-    if proc.returncode != 0:
-        problems.append("lex: exit status %d" % proc.returncode)
-    if problems:
-        problems[-1] += "\n--- output:\n" + text[-2000:]
-    return problems
+    return with_exit_and_output(problems, proc, "lex", text[-2000:])
 
 
 def main(vemra):

@@ -1175,19 +1175,36 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
 }
 
 /* --- packed reduction over Z/(p) -------------------------------------------------------------
- * Under DegRevLex every term met while reducing an element has at most the degree of its
- * head, and so do the rules that reduce it: with the head's degree below 128 every power
- * product fits one packing of 8-bit fields, the same for every reduction of the ring, in
- * which the rules' tails are kept.  The rest of the element then lives in sorted arrays
+ * Under DegRevLex and DegLex every term met while reducing an element has at most the
+ * degree of its head, and so do the rules that reduce it: with the head's degree below 128
+ * every power product fits one packing of 8-bit fields, the same for every reduction of
+ * the ring, in which the rules' tails are kept.  Under Lex the degrees are not bounded so
+ * (the bases are long and their exponents large: past 500 on cyclic-6), and the fields
+ * are as wide as the words that fields of 16 bits need allow; a product that leaves the
+ * packing sets a guard bit and the reduction goes on unpacked from that step.  The
+ * rest of the element then lives in sorted arrays
  * of packed power products and residues (the buckets of an accumulator as above), compared
  * and multiplied by word operations, without a term record or a power-product block per
  * term; a term becomes a term record again only when it is set aside or left over. */
 
 enum { GB_PACKED_BOUND = 127 };
 
+/* The largest field value of the ring's packing. */
+static long long gb_packed_bound(const ring *R)
+{
+    if (R->ord_code != ORD_LEX) return GB_PACKED_BOUND;
+    /* Fields of at least 16 bits, as wide as the words they take allow (at most 31). */
+    int n = std::max((int)R->nvars, 1), words = (n + 3) / 4, per_word = (n + words - 1) / words;
+    int bits = std::min(64 / per_word, 31);
+    return (1LL << (bits - 1)) - 1;
+}
+
 static int gb_packed_layout(pp_packing *layout, const ring *R)
 {
-    return R->term_cmp == term_cmp_degrevlex && pp_packing_init(layout, R, GB_PACKED_BOUND);
+    bool plain = (R->ord_code == ORD_DEGREVLEX && R->term_cmp == term_cmp_degrevlex) ||
+                 (R->ord_code == ORD_LEX && R->term_cmp == term_cmp_lex) ||
+                 (R->ord_code == ORD_DEGLEX && R->term_cmp == term_cmp_deglex);
+    return plain && pp_packing_init(layout, R, gb_packed_bound(R));
 }
 
 /* The coefficient words of the packed reduction, two ways.  zp_reduced keeps residues
@@ -1455,7 +1472,7 @@ static poly *gb_packed_take(gb_packed_accum<C> &A)
 static bool gb_packed_pp_fits(const int *pp, const ring *R)
 {
     long long largest = pp_packed_field_max(pp, R);
-    return largest >= 0 && largest <= GB_PACKED_BOUND;
+    return largest >= 0 && largest <= gb_packed_bound(R);
 }
 
 /* The rule's packed leading power product and tail (every component, in the order of the

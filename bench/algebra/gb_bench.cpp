@@ -26,9 +26,10 @@
  * Each input folder of the shared benchmark inputs holds input.txt (a comment line, then
  * one polynomial a line in x1..xn with integer coefficients) and expected.txt (gb_size,
  * the number of elements of the reduced basis). The folder's suffix says the
- * coefficients: _zp for Z/(32003), _q for Q; the ordering is DegRevLex. Each benchmark
- * computes the basis once, checks its size against expected.txt, then runs Singular's std
- * on the same input and reports both times and their ratio.
+ * coefficients: _zp for Z/(32003), _q for Q; the ordering is Lex when the comment line
+ * names it as a word ("Lex x1 > x2 > ..."), else DegRevLex. Each benchmark computes the
+ * basis once, checks its size against expected.txt, then runs Singular's std on the same
+ * input (ordering lp or dp) and reports both times and their ratio.
  */
 static const char *inputs_dir(void)
 {
@@ -44,6 +45,20 @@ static std::vector<std::string> read_lines(const std::string &path)
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#') lines.push_back(line);
     return lines;
+}
+
+/* ORD_LEX when the first line of input.txt has the word Lex, else ORD_DEGREVLEX. */
+static int input_ordering(const std::string &folder)
+{
+    std::ifstream in(folder + "/input.txt");
+    std::string line, word;
+    std::getline(in, line);
+    for (char &c : line)
+        if (c == ';' || c == ',') c = ' ';
+    std::stringstream words(line);
+    while (words >> word)
+        if (word == "Lex") return ORD_LEX;
+    return ORD_DEGREVLEX;
 }
 
 static int count_indets(const std::vector<std::string> &polys)
@@ -98,8 +113,8 @@ static int expected_size(const std::string &folder)
     return -1;
 }
 
-/* Runs a Singular script that prints its real and CPU milliseconds: those in seconds, -1
- * when it cannot run. */
+/* Runs a Singular script that prints its real and CPU times in microseconds: those in
+ * seconds, -1 when it cannot run. */
 static double singular_timed(const std::string &script, double *cpu)
 {
     char name[] = "/tmp/gb_bench_XXXXXX";
@@ -110,24 +125,24 @@ static double singular_timed(const std::string &script, double *cpu)
     std::fclose(f);
     std::string command = std::string("Singular -q ") + name + " 2>/dev/null";
     FILE *out = popen(command.c_str(), "r");
-    double ms = -1, cpu_ms = -1;
+    double us = -1, cpu_us = -1;
     if (out) {
-        if (std::fscanf(out, "%lf %lf", &ms, &cpu_ms) != 2) ms = cpu_ms = -1;
+        if (std::fscanf(out, "%lf %lf", &us, &cpu_us) != 2) us = cpu_us = -1;
         pclose(out);
     }
     std::remove(name);
-    *cpu = cpu_ms < 0 ? -1 : cpu_ms / 1000.0;
-    return ms < 0 ? -1 : ms / 1000.0;
+    *cpu = cpu_us < 0 ? -1 : cpu_us / 1e6;
+    return us < 0 ? -1 : us / 1e6;
 }
 
 /* Singular's std on the same input: its own timers (real and CPU), in seconds; -1 when it
  * cannot run.  On a busy machine the CPU times compare better than the real ones. */
-static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code, double *cpu)
+static double singular_seconds(const std::vector<std::string> &polys, int n, int char_code, int order, double *cpu)
 {
-    std::string script = "system(\"--ticks-per-sec\",1000);\nring r=" +
+    std::string script = "system(\"--ticks-per-sec\",1000000);\nring r=" +
                          std::to_string(char_code == CHAR_Q ? 0 : char_code) + ",(";
     for (int i = 1; i <= n; i++) script += (i > 1 ? ",x" : "x") + std::to_string(i);
-    script += "),dp;\nideal i=";
+    script += order == ORD_LEX ? "),lp;\nideal i=" : "),dp;\nideal i=";
     for (size_t k = 0; k < polys.size(); k++) script += (k ? "," : "") + polys[k];
     script += ";\nint t=rtimer; int c=timer; ideal j=std(i); print(rtimer-t); print(timer-c);\nquit;\n";
     return singular_timed(script, cpu);
@@ -150,7 +165,8 @@ static void gb_standard(benchmark::State &state, const char *name)
     for (int i = 1; i <= n; i++) names.push_back("x" + std::to_string(i));
     std::vector<const char *> ptrs;
     for (auto &s : names) ptrs.push_back(s.c_str());
-    ring *r = ring_new_poly(char_code, char_code == CHAR_Q ? ring_q : nullptr, ptrs.data(), n, ORD_DEGREVLEX);
+    int order = input_ordering(folder);
+    ring *r = ring_new_poly(char_code, char_code == CHAR_Q ? ring_q : nullptr, ptrs.data(), n, order);
     int size = 0, zero = 0;
     double ours = 0, ours_cpu = 0;
     for (auto _ : state) {
@@ -179,7 +195,7 @@ static void gb_standard(benchmark::State &state, const char *name)
     state.counters["to_zero"] = zero;
     if (expected >= 0 && size != expected) state.SkipWithError("basis size differs from expected.txt");
     double peer_cpu = -1;
-    double peer = singular_seconds(polys, n, char_code, &peer_cpu);
+    double peer = singular_seconds(polys, n, char_code, order, &peer_cpu);
     state.counters["singular_s"] = peer;
     state.counters["cpu_s"] = ours_cpu;
     state.counters["singular_cpu_s"] = peer_cpu;
@@ -192,6 +208,8 @@ BENCHMARK_CAPTURE(gb_standard, katsura8_zp, "gb_katsura8_zp")->UseManualTime()->
 BENCHMARK_CAPTURE(gb_standard, katsura9_zp, "gb_katsura9_zp")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(gb_standard, cyclic6_q, "gb_cyclic6_q")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(gb_standard, cyclic7_zp, "gb_cyclic7_zp")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(gb_standard, cyclic5_lex_q, "gb_cyclic5_lex_q")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
 
 /*
  * Modules: the standard recipe on vectors of three components over Z/(32003) in
@@ -209,7 +227,7 @@ static const std::vector<std::vector<std::string>> module_input = {
 
 static double singular_module_seconds(bool pos_first, double *cpu)
 {
-    std::string script = "system(\"--ticks-per-sec\",1000);\nring r=32003,(x1,x2,x3,x4),";
+    std::string script = "system(\"--ticks-per-sec\",1000000);\nring r=32003,(x1,x2,x3,x4),";
     script += pos_first ? "(c,dp)" : "(dp,c)";
     script += ";\nmodule m=";
     for (size_t k = 0; k < module_input.size(); k++) {

@@ -3,6 +3,7 @@
 ideal ends with the basis and statistics of an uninterrupted computation.  The same for a
 module whose syzygies are tracked over Q, interrupted again and again: there a reduction
 step is long (the syzygy sums carry large coefficients) and is given up in the middle.
+And a long Lex basis stops within a second.
 
 Usage: gb_interrupt_check.py VEMRA
 """
@@ -39,6 +40,15 @@ def read_until(proc, marker, seconds):
                 break
             text += chunk
     return text
+
+
+def with_exit_and_output(problems, proc, what, output):
+    """The problems of one check, with a non-zero exit status; the output after the last."""
+    if proc.returncode != 0:
+        problems.append("%s: exit status %d" % (what, proc.returncode))
+    if problems:
+        problems[-1] += "\n--- output:\n" + output
+    return problems
 
 
 # Syzygies of four vectors of Q[x,y,z]^2 (the syzygy-tracking slots): about a second.
@@ -78,11 +88,44 @@ def check_syzygies(vemra, env):
         problems.append("syzygies: GB_DoAll was never interrupted")
     if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
         problems.append("syzygies: the resumed computation differs from the uninterrupted one")
-    if proc.returncode != 0:
-        problems.append("syzygies: exit status %d" % proc.returncode)
-    if problems:
-        problems[-1] += "\n--- output:\n" + text[-3000:]
-    return problems
+    return with_exit_and_output(problems, proc, "syzygies", text[-3000:])
+
+
+def cyclic(n):
+    x = ["x[%d]" % (i + 1) for i in range(n)]
+    polys = ["+".join("*".join(x[(i + j) % n] for j in range(d)) for i in range(n)) for d in range(1, n)]
+    return polys + ["*".join(x) + "-1"]
+
+
+def check_lex(vemra, env):
+    """Ctrl-C during the long Lex basis of cyclic-6 over Z/(32003), whose reductions run on
+    packed power products: INTERRUPTED within a second, and the session goes on."""
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    setup = ("Use R ::= Z/(32003)[x[1..6]], Lex;\nI := Cast([%s], IDEAL);\n"
+             "I.KFL := [1,7,15,4,16,9,10,20,22,25,27,19,0,39,42];\nPrintLn \"computing\";\nGB_DoAll(I);\n"
+             % ", ".join(cyclic(6)))
+    proc.stdin.write(setup.encode())
+    proc.stdin.flush()
+    out = read_until(proc, b"computing", 30)
+    time.sleep(1.5)
+    start = time.time()
+    proc.send_signal(signal.SIGINT)
+    out += read_until(proc, b"ERROR: Interrupted", 10)
+    seconds = time.time() - start
+    try:
+        rest, _ = proc.communicate(b"ComputationInProgress(I);\n", timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return ["lex: the session did not end"]
+    text = (out + rest).decode(errors="replace")
+    problems = []
+    if b"ERROR: Interrupted" not in out:
+        problems.append("lex: GB_DoAll was not interrupted")
+    elif seconds > 1:
+        problems.append("lex: the interruption took %.2f s" % seconds)
+    if "TRUE" not in text.split("ERROR: Interrupted")[-1]:
+        problems.append("lex: the session lost the computation")
+    return with_exit_and_output(problems, proc, "lex", text[-2000:])
 
 
 def main(vemra):
@@ -120,6 +163,7 @@ def main(vemra):
     if problems:
         problems[-1] += "\n--- output:\n" + text
     problems += check_syzygies(vemra, env)
+    problems += check_lex(vemra, env)
     if problems:
         sys.exit("; ".join(problems))
 

@@ -110,10 +110,12 @@ static evector *gb_pair_svector_syz(module_rec *M, gb_pair *p)       /* 8 */
     return e;
 }
 
-/* The syzygy of a step, syz(cv) + t' * syz(rule) with t' the step's multiplier, made
- * before the value changes: with huge coefficients it alone may take seconds, and it is
- * the part that polls.  On an interruption the step is given up: t, popped from cv's
- * value by the caller, goes back there, and cv is as it was before the step. */
+/* The syzygy of a step, syz(cv) + t' * syz(rule) with t' the step's multiplier.  The
+ * product t' * syz(rule) is made before the value changes: with huge coefficients it alone
+ * may take seconds, and it is the part that polls.  On an interruption the step is given
+ * up: t, popped from cv's value by the caller, goes back there, and cv is as it was before
+ * the step.  Once the value step succeeds the product is merged into syz(cv) in place:
+ * syz(cv) grows with every step, and copying it each time cost more than the step. */
 static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r)   /* 11 */
 {
     ring *R = M->ring;
@@ -126,7 +128,7 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
     term *m = term_copy(t, R);
     mvec *syz = nullptr;
     if (r->tail && gb_step_multiplier(m, r, R, ring_coeffs_are_field(R))) {
-        syz = mvec_lincomb_polled(cv->syz, nullptr, r->syz, m, R);
+        syz = mvec_lincomb_polled(nullptr, nullptr, r->syz, m, R);
         if (!syz) mvec_add_term_at(cv->value, term_copy(t, R), r->lt_pos, R);
     }
     term_free(m, R);
@@ -135,8 +137,7 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
         mvec_free(syz, R);
         return;
     }
-    mvec_free(cv->syz, R);
-    cv->syz = syz;
+    cv->syz = cv->syz ? mvec_add_take(cv->syz, syz, R) : syz;
 }
 
 /* --- zero results (s3) ---------------------------------------------------------------------- */

@@ -1231,6 +1231,57 @@ static int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reduc
     return reduced;
 }
 
+/* The terms a reduction over Q sets aside after the leading one, kept as integers of the
+ * sum's scale until the scale changes otherwise than by the step divisions, or the
+ * reduction ends: each made a canonical rational at once costs a gcd with the scale's
+ * denominator, as large as the sum's numbers, while together they share most of that as
+ * their content.  A term set aside when `at` step cofactors had been noted stands for
+ * itself times the cofactors noted after it. */
+struct gb_q_aside {
+    term *t;     /* integer coefficient */
+    int   pos;
+    size_t at;
+};
+struct gb_q_asides {
+    std::vector<gb_q_aside> terms;
+    std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
+};
+
+/* Every term set aside into e, in the order they came, as the canonical rationals of the
+ * current scale. */
+static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
+{
+    if (!a.terms.empty()) {
+        mpz_t times, content;
+        mpq_t common;
+        mpz_init_set_ui(times, 1);
+        mpz_init(content);
+        mpq_init(common);
+        size_t k = a.cofactors.size();
+        for (size_t i = a.terms.size(); i-- > 0;) {
+            while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
+            mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
+            mpz_mul(c, c, times);
+            if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+        }
+        /* common := scale * content, canonical */
+        mpz_gcd(times, content, mpq_denref(scale));
+        mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
+        mpz_divexact(times, content, times);
+        mpz_mul(mpq_numref(common), mpq_numref(scale), times);
+        for (gb_q_aside &x : a.terms) {
+            mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
+            gb_q_poly_to_rationals(x.t, common);
+            ev_set_aside(e, x.t, x.pos, R);
+        }
+        mpz_clears(times, content, nullptr);
+        mpq_clear(common);
+    }
+    for (mpz_ptr c : a.cofactors) bigint_free(c);
+    a.terms.clear();
+    a.cofactors.clear();
+}
+
 /* The same over Q, fraction-free (no syzygy to follow: see gb_reduce_loop_fast).  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
@@ -1250,6 +1301,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
     gb_rest<gb_int_sum> rest;
     gb_rest_init(rest, e->value, R, &Z);
+    gb_q_asides asides;
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
@@ -1270,6 +1322,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
                     if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
                 }
                 gb_q_divide_scale(scale, b, l);
+                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
             }
             for (int c = 0; c < f->ncomps; c++) {
                 if (f->bounds[c] == f->bounds[c + 1]) continue;
@@ -1279,6 +1332,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
             term_free(t, &Z);
             if (gb_failed()) break;
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                gb_q_asides_flush(asides, e, scale, R);
                 gb_rest_flush(rest);
                 std::vector<gb_q_accum *> sums;
                 for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
@@ -1286,7 +1340,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
-        } else {
+        } else if (e->pending) {
+            asides.terms.push_back({t, pos, asides.cofactors.size()});
+        } else {   /* the leading term, read by the pauses */
             gb_q_poly_to_rationals(t, scale);
             ev_set_aside(e, t, pos, R);
         }
@@ -1294,6 +1350,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
         if (gb_reduce_pauses(e, steps)) break;
         t = gb_rest_pop(rest, &pos);
     }
+    gb_q_asides_flush(asides, e, scale, R);
     gb_rest_take(rest, e->value);
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
     mpq_clear(scale);

@@ -578,10 +578,10 @@ struct gb_q_accum {
     mpz_t    factor[GB_ACCUM_LEVELS];
     bool     pending[GB_ACCUM_LEVELS];   /* factor[i] is not 1 */
     ring    *Z;
-    poly *(*merge_product)(poly *p, const gb_q_product &q, ring *Z);
+    poly *(*merge_product)(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z);
 };
 
-static poly *(*gb_q_merge_product_for(const ring *R))(poly *, const gb_q_product &, ring *);
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *);
 
 static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
 {
@@ -681,12 +681,13 @@ struct gb_q_product {
     mpz_srcptr     x;
 };
 
-/* p + the product, merged as gb_merge merges, but a term of the product is made only
- * where p has no term of its power product: where it has one, the product's coefficient is
- * added into that term's (one multiply-add, no new number), and most terms of a reduction
- * meet their equal and cancel. */
+/* factor * p + the product (factor null: 1), merged as gb_merge merges, but a term of the
+ * product is made only where p has no term of its power product: where it has one, the
+ * product's coefficient is added into that term's (one multiply-add, no new number), and
+ * most terms of a reduction meet their equal and cancel.  The factor is applied on the same
+ * walk. */
 template <class Cmp>
-static poly *gb_q_merge_product(poly *p, const gb_q_product &q, ring *Z)
+static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z)
 {
     const ev_flat *f = q.f;
     int n = q.m[-1], w = f->width;
@@ -703,6 +704,7 @@ static poly *gb_q_merge_product(poly *p, const gb_q_product &q, ring *Z)
             ready = true;
         }
         int order = p ? Cmp::cmp(p->pp, pp, Z) : 2;
+        if (order != 2 && factor) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
         if (order == 1) {
             tail = tail->next = p;
             p = p->next;
@@ -727,10 +729,12 @@ static poly *gb_q_merge_product(poly *p, const gb_q_product &q, ring *Z)
         ready = false;
     }
     tail->next = p;
+    if (factor)
+        for (; p; p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
     return head.next;
 }
 
-static poly *(*gb_q_merge_product_for(const ring *R))(poly *, const gb_q_product &, ring *)
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *)
 {
     if (R->term_cmp == term_cmp_degrevlex) return gb_q_merge_product<cmp_degrevlex>;
     if (R->term_cmp == term_cmp_lex) return gb_q_merge_product<cmp_lex>;
@@ -743,8 +747,8 @@ static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long le
 {
     gb_accum &sum = a->sum;
     int i = gb_q_accum_level(length);
-    gb_q_accum_settle(a, i);
-    sum.bucket[i] = a->merge_product(sum.bucket[i], q, a->Z);
+    sum.bucket[i] = a->merge_product(sum.bucket[i], a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
+    a->pending[i] = false;
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
 }

@@ -572,17 +572,22 @@ static ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
  * times its growing size each time, so the factor of every bucket takes it instead (a
  * product of small numbers against a few buckets), and a term pays it once, in one
  * product, when its bucket is merged, its head is taken or the content is sought. */
+struct gb_q_product;
 struct gb_q_accum {
     gb_accum sum;
     mpz_t    factor[GB_ACCUM_LEVELS];
     bool     pending[GB_ACCUM_LEVELS];   /* factor[i] is not 1 */
     ring    *Z;
+    poly *(*merge_product)(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z);
 };
+
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *);
 
 static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
 {
     gb_accum_init(&a->sum, Z);
     a->sum.merge = gb_merge_for<coeffs_zint>(R);
+    a->merge_product = gb_q_merge_product_for(R);
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
         mpz_init(a->factor[i]);
         a->pending[i] = false;
@@ -631,24 +636,121 @@ static long gb_q_accum_capacity(int level)
     return shift < 62 ? 1L << shift : 1L << 62;
 }
 
+/* The level a sum of length terms goes to. */
+static int gb_q_accum_level(long length)
+{
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_q_accum_capacity(i)) i++;
+    return i;
+}
+
+/* After bucket i has grown: a bucket over its capacity moves up into the next. */
+static void gb_q_accum_carry(gb_q_accum *a, int i)
+{
+    gb_accum &sum = a->sum;
+    while (sum.length[i] > gb_q_accum_capacity(i) && i < GB_ACCUM_LEVELS - 1) {
+        poly *p = sum.bucket[i];
+        long length = sum.length[i];
+        sum.bucket[i] = nullptr;
+        sum.length[i] = 0;
+        a->pending[i] = false;
+        i++;
+        gb_q_accum_settle(a, i);
+        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.length[i] += length;
+    }
+}
+
 /* P := P + p (taken; its terms carry no factor). */
 static void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
 {
     if (!p) return;
     gb_accum &sum = a->sum;
-    int i = 0;
-    while (i < GB_ACCUM_LEVELS - 1 && length > gb_q_accum_capacity(i)) i++;
-    for (;;) {
-        gb_q_accum_settle(a, i);
-        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
-        sum.length[i] += length;
-        if (sum.length[i] <= gb_q_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
-        p = sum.bucket[i];
-        length = sum.length[i];
-        sum.bucket[i] = nullptr;
-        sum.length[i] = 0;
-        i++;
+    int i = gb_q_accum_level(length);
+    gb_q_accum_settle(a, i);
+    sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+    sum.length[i] += length;
+    gb_q_accum_carry(a, i);
+}
+
+/* A product m * x * (component c of a rule's packed integer tail), read term by term. */
+struct gb_q_product {
+    const ev_flat *f;
+    int            c;
+    const int     *m;
+    mpz_srcptr     x;
+};
+
+/* factor * p + the product (factor null: 1), merged as gb_merge merges, but a term of the
+ * product is made only where p has no term of its power product: where it has one, the
+ * product's coefficient is added into that term's (one multiply-add, no new number), and
+ * most terms of a reduction meet their equal and cancel.  The factor is applied on the same
+ * walk. */
+template <class Cmp>
+static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z)
+{
+    const ev_flat *f = q.f;
+    int n = q.m[-1], w = f->width;
+    std::vector<int> block(n + 2);
+    block[0] = n;
+    int *pp = block.data() + 1;
+    term head, *tail = &head;
+    long k = f->bounds[q.c], to = f->bounds[q.c + 1];
+    const int *src = f->exps + k * w;
+    bool ready = false;   /* pp holds the product's term k */
+    while (k < to) {
+        if (!ready) {
+            for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
+            ready = true;
+        }
+        int order = p ? Cmp::cmp(p->pp, pp, Z) : 2;
+        if (order != 2 && factor) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+        if (order == 1) {
+            tail = tail->next = p;
+            p = p->next;
+            continue;
+        }
+        mpz_srcptr c = (mpz_srcptr)f->coeffs[k];
+        if (order == 0) {
+            term *next = p->next;
+            mpz_addmul((mpz_ptr)p->c, c, q.x);
+            if (mpz_sgn((mpz_srcptr)p->c) == 0) term_free(p, Z);
+            else tail = tail->next = p;
+            p = next;
+        } else {
+            mpz_ptr z = bigint_new();
+            mpz_mul(z, c, q.x);
+            int *copy = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
+            std::copy(block.begin(), block.end(), copy);
+            tail = tail->next = term_new((coeff)z, copy + 1);
+        }
+        k++;
+        src += w;
+        ready = false;
     }
+    tail->next = p;
+    if (factor)
+        for (; p; p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+    return head.next;
+}
+
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *)
+{
+    if (R->term_cmp == term_cmp_degrevlex) return gb_q_merge_product<cmp_degrevlex>;
+    if (R->term_cmp == term_cmp_lex) return gb_q_merge_product<cmp_lex>;
+    if (R->term_cmp == term_cmp_deglex) return gb_q_merge_product<cmp_deglex>;
+    return gb_q_merge_product<cmp_ring>;
+}
+
+/* P := P + the product (of length terms), through the merge of its level. */
+static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long length)
+{
+    gb_accum &sum = a->sum;
+    int i = gb_q_accum_level(length);
+    sum.bucket[i] = a->merge_product(sum.bucket[i], a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
+    a->pending[i] = false;
+    sum.length[i] += length;
+    gb_q_accum_carry(a, i);
 }
 
 /* The leading term of P, detached, its factor applied; null when P is zero. */
@@ -932,6 +1034,41 @@ static void gb_rest_add(gb_rest<Sum> &rest, int c, poly *p, long length)
     if (!held) rest.stale[c] = 1;
 }
 
+/* 1 when m times every power product of component c of the packed tail keeps its
+ * exponents in the int range; else 0 with TOO_BIG pending. */
+static bool gb_flat_product_fits(const ev_flat *f, int c, const int *m)
+{
+    int n = m[-1], sum;
+    const int *src = f->exps + f->bounds[c] * f->width;
+    for (long k = f->bounds[c]; k < f->bounds[c + 1]; k++, src += f->width)
+        for (int i = 0; i <= n; i++)
+            if (__builtin_add_overflow(src[i], m[i], &sum)) {
+                math_error_set(error_by_name("TOO_BIG"));
+                return false;
+            }
+    return true;
+}
+
+/* Adds the product q (component q.c of a rule's tail, not empty, length terms) to that
+ * component of the integer rest, as gb_rest_add adds a polynomial. */
+static void gb_rest_add_product(gb_rest<gb_int_sum> &rest, const gb_q_product &q, long length)
+{
+    term *&held = rest.held[q.c];
+    if (held) {
+        int n = q.m[-1];
+        std::vector<int> block(n + 2);
+        block[0] = n;
+        const int *src = q.f->exps + q.f->bounds[q.c] * q.f->width;
+        for (int i = 0; i <= n; i++) block[i + 1] = src[i] + q.m[i];
+        if (rest.R->term_cmp(block.data() + 1, held->pp, rest.R) != 2) {
+            rest.sums[q.c].add(held, 1);
+            held = nullptr;
+        }
+    }
+    gb_q_accum_add_product(&rest.sums[q.c].a, q, length);
+    if (!held) rest.stale[q.c] = 1;
+}
+
 /* Puts the held terms back into their sums. */
 template <class Sum>
 static void gb_rest_flush(gb_rest<Sum> &rest)
@@ -1098,6 +1235,57 @@ static int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reduc
     return reduced;
 }
 
+/* The terms a reduction over Q sets aside after the leading one, kept as integers of the
+ * sum's scale until the scale changes otherwise than by the step divisions, or the
+ * reduction ends: each made a canonical rational at once costs a gcd with the scale's
+ * denominator, as large as the sum's numbers, while together they share most of that as
+ * their content.  A term set aside when `at` step cofactors had been noted stands for
+ * itself times the cofactors noted after it. */
+struct gb_q_aside {
+    term *t;     /* integer coefficient */
+    int   pos;
+    size_t at;
+};
+struct gb_q_asides {
+    std::vector<gb_q_aside> terms;
+    std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
+};
+
+/* Every term set aside into e, in the order they came, as the canonical rationals of the
+ * current scale. */
+static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
+{
+    if (!a.terms.empty()) {
+        mpz_t times, content;
+        mpq_t common;
+        mpz_init_set_ui(times, 1);
+        mpz_init(content);
+        mpq_init(common);
+        size_t k = a.cofactors.size();
+        for (size_t i = a.terms.size(); i-- > 0;) {
+            while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
+            mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
+            mpz_mul(c, c, times);
+            if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+        }
+        /* common := scale * content, canonical */
+        mpz_gcd(times, content, mpq_denref(scale));
+        mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
+        mpz_divexact(times, content, times);
+        mpz_mul(mpq_numref(common), mpq_numref(scale), times);
+        for (gb_q_aside &x : a.terms) {
+            mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
+            gb_q_poly_to_rationals(x.t, common);
+            ev_set_aside(e, x.t, x.pos, R);
+        }
+        mpz_clears(times, content, nullptr);
+        mpq_clear(common);
+    }
+    for (mpz_ptr c : a.cofactors) bigint_free(c);
+    a.terms.clear();
+    a.cofactors.clear();
+}
+
 /* The same over Q, fraction-free (no syzygy to follow: see gb_reduce_loop_fast).  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
@@ -1117,6 +1305,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
     gb_rest<gb_int_sum> rest;
     gb_rest_init(rest, e->value, R, &Z);
+    gb_q_asides asides;
     int reduced = 0;
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
@@ -1137,21 +1326,17 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
                     if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
                 }
                 gb_q_divide_scale(scale, b, l);
+                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
             }
-            auto times_a = [a](coeff c) {
-                mpz_ptr z = bigint_new();
-                mpz_mul(z, (mpz_srcptr)c, a);
-                return (coeff)z;
-            };
-            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
+            for (int c = 0; c < f->ncomps; c++) {
                 if (f->bounds[c] == f->bounds[c + 1]) continue;
-                long length = 0;
-                poly *product = gb_mul_flat(f, c, t->pp, times_a, &Z, &length);
-                gb_rest_add(rest, c, product, length);
+                if (!gb_flat_product_fits(f, c, t->pp)) break;
+                gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
             }
             term_free(t, &Z);
             if (gb_failed()) break;
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                gb_q_asides_flush(asides, e, scale, R);
                 gb_rest_flush(rest);
                 std::vector<gb_q_accum *> sums;
                 for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
@@ -1159,7 +1344,9 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
-        } else {
+        } else if (e->pending) {
+            asides.terms.push_back({t, pos, asides.cofactors.size()});
+        } else {   /* the leading term, read by the pauses */
             gb_q_poly_to_rationals(t, scale);
             ev_set_aside(e, t, pos, R);
         }
@@ -1167,6 +1354,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
         if (gb_reduce_pauses(e, steps)) break;
         t = gb_rest_pop(rest, &pos);
     }
+    gb_q_asides_flush(asides, e, scale, R);
     gb_rest_take(rest, e->value);
     for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
     mpq_clear(scale);

@@ -505,7 +505,7 @@ void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 }
 
 /* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
-static mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
+mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 {
     mpq_srcptr q = (mpq_srcptr)c;
     mpz_ptr z = bigint_new();

@@ -62,6 +62,8 @@ ring gb_integer_view(const ring *R);
 /* l := the lcm of the denominators, g := the gcd of the numerators of the rational
  * coefficients of t (may be null) and v (may be null). */
 void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g);
+/* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
+mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g);
 /* The coefficients of p, rational to integer (content g / l) or back (times scale), in place. */
 void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g);
 void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale);

@@ -195,8 +195,15 @@ static gb_syz_q_rule &gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
     mpq_set_num(form.content, g);
     mpq_set_den(form.content, l);
     mpq_canonicalize(form.content);
-    form.integers = mvec_copy(rule->syz, z->R);
-    for (int c = 0; c < form.integers->ncomps; c++) gb_q_poly_to_integers(form.integers->comps[c], l, g);
+    const mvec *v = rule->syz;
+    form.integers = mvec_zero(v->ncomps);
+    for (int c = 0; c < v->ncomps; c++) {
+        term head, *tail = &head;
+        for (const term *t = v->comps[c]; t; t = t->next)
+            tail = tail->next = term_new((coeff)gb_q_to_integer(t->c, l, g), pp_copy(t->pp));
+        tail->next = nullptr;
+        form.integers->comps[c] = head.next;
+    }
     mpz_clears(l, g, nullptr);
     return form;
 }

@@ -534,7 +534,7 @@ static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
 
 /* The coefficients of p, rational to integer (content g / l) or back (times scale), in
  * place. */
-void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
 {
     for (; p; p = p->next) {
         mpz_ptr z = gb_q_to_integer(p->c, l, g);

@@ -64,8 +64,7 @@ ring gb_integer_view(const ring *R);
 void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g);
 /* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
 mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g);
-/* The coefficients of p, rational to integer (content g / l) or back (times scale), in place. */
-void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g);
+/* The coefficients of p, integer to the rational scale * a, in place. */
 void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale);
 
 /* An integer sum of polynomials in buckets, each with a factor still to be applied. */

@@ -478,7 +478,7 @@ struct coeffs_zint {
 
 /* R with the coefficient operations of Z, through which the integer terms are combined
  * and freed: a copy living for one reduction, never registered nor released. */
-static ring gb_integer_view(const ring *R)
+ring gb_integer_view(const ring *R)
 {
     ring view = *R;
     view.ops = bigint_ops;
@@ -489,7 +489,7 @@ static ring gb_integer_view(const ring *R)
 /* l := the lcm of the denominators, g := the gcd of the numerators of the rational
  * coefficients of t (may be null) and p: their vector is g / l times an integer vector
  * without content. */
-static void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
+void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 {
     mpz_set_ui(l, 1);
     mpz_set_ui(g, 0);
@@ -505,7 +505,7 @@ static void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 }
 
 /* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
-static mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
+mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 {
     mpq_srcptr q = (mpq_srcptr)c;
     mpz_ptr z = bigint_new();
@@ -543,7 +543,7 @@ static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
     }
 }
 
-static void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
 {
     for (; p; p = p->next) {
         coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
@@ -600,6 +600,21 @@ static void gb_q_accum_clear(gb_q_accum *a)
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) mpz_clear(a->factor[i]);
 }
 
+gb_q_accum *gb_q_accum_new(ring *Z, const ring *R)
+{
+    gb_q_accum *a = new gb_q_accum;
+    gb_q_accum_init(a, Z, R);
+    return a;
+}
+
+void gb_q_accum_free(gb_q_accum *a)
+{
+    if (!a) return;
+    poly_free(gb_accum_take(&a->sum, a->Z), a->Z);
+    gb_q_accum_clear(a);
+    delete a;
+}
+
 /* Bucket i with its factor applied to its terms. */
 static void gb_q_accum_settle(gb_q_accum *a, int i)
 {
@@ -614,7 +629,7 @@ static void gb_q_accum_settle_all(gb_q_accum *a)
 }
 
 /* P := s * P. */
-static void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
+void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
 {
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
         if (!a->sum.bucket[i]) continue;
@@ -662,7 +677,7 @@ static void gb_q_accum_carry(gb_q_accum *a, int i)
 }
 
 /* P := P + p (taken; its terms carry no factor). */
-static void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
+void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
 {
     if (!p) return;
     gb_accum &sum = a->sum;
@@ -784,7 +799,7 @@ static term *gb_q_accum_pop_lead(gb_q_accum *a)
     }
 }
 
-static poly *gb_q_accum_take(gb_q_accum *a)
+poly *gb_q_accum_take(gb_q_accum *a)
 {
     gb_q_accum_settle_all(a);
     return gb_accum_take(&a->sum, a->Z);
@@ -799,7 +814,7 @@ static poly *gb_q_accum_take(gb_q_accum *a)
  * multiple of d exactly when r divides c, so a first pass shrinks the candidate by the
  * remainders of the stored terms, and a second divides the factor by g and the terms by r,
  * exactly. */
-static void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr scale, mpz_ptr d)
+void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr scale, mpz_ptr d)
 {
     /* The candidate: den's gcd with the true coefficient of the smallest term. */
     term *smallest = nullptr;
@@ -1172,20 +1187,26 @@ static void gb_syz_follow_add(gb_syz_follow &z, const evector *rule, const term 
     }
 }
 
+mvec *gb_syz_widen(evector *e, int width, shift_list *shifts)
+{
+    if (!e->syz) {
+        e->syz = mvec_zero(width);
+        e->syz->shifts = shift_list_ref(shifts);
+    }
+    mvec *v = e->syz;
+    if (v->ncomps < width) {   /* a wider vector was added: the sum is that vector */
+        mvec_grow(v, width, nullptr);
+        shift_list_release(v->shifts);
+        v->shifts = shift_list_ref(shifts);
+    }
+    return v;
+}
+
 static void gb_syz_follow_take(gb_syz_follow &z, evector *e)
 {
     if (!z.used) return;
     ring *R = z.rest.R;
-    if (!e->syz) {
-        e->syz = mvec_zero(z.width);
-        e->syz->shifts = shift_list_ref(z.shifts);
-    }
-    mvec *v = e->syz;
-    if (v->ncomps < z.width) {   /* a wider vector was added: the sum is that vector */
-        mvec_grow(v, z.width, nullptr);
-        shift_list_release(v->shifts);
-        v->shifts = shift_list_ref(z.shifts);
-    }
+    mvec *v = gb_syz_widen(e, z.width, z.shifts);
     for (size_t c = 0; c < z.rest.sums.size(); c++) {
         v->comps[c] = poly_add_inplace(v->comps[c], z.rest.sums[c].take(), R);
         z.rest.sums[c].clear();
@@ -1286,10 +1307,12 @@ static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring
     a.cofactors.clear();
 }
 
-/* The same over Q, fraction-free (no syzygy to follow: see gb_reduce_loop_fast).  A step by a rule whose integer form has leading
+/* The same over Q, fraction-free.  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
- * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'. */
-static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules)
+ * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'.  A syzygy
+ * to follow (syz, or null) is told every step before it is taken. */
+static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+                             gb_syz_q_follow *syz)
 {
     ring *R = M->ring;
     ring Z = gb_integer_view(R);
@@ -1313,6 +1336,7 @@ static int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_red
         if (r) {
             const ev_flat *f = gb_rule_tail(r, R);
             gb_rest_fit(rest, f, r->rule);
+            if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
             mpz_ptr a = (mpz_ptr)t->c;
             mpz_gcd(g, a, f->lead);
             mpz_divexact(a, a, g);
@@ -1892,15 +1916,17 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     const mvec *v = e->value ? e->value : e->tail;
     int step = M->strategy[GB_ROLE_REDUCE_STEP];
     if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || (step != 10 && step != 11) || !v) return -1;
-    /* Over Q a followed syzygy is rational and huge: its sums are the cost, and the general
-     * step makes each one in a pass that polls and can be given up. */
-    if (step == 11 && e->flag == 1 && R->char_code == CHAR_Q) return -1;
     if (gb_single_step && e->pending) return 0;
     int pos = 0;
     term *t = ev_pop_lt(e, &pos, R);
     if (!t) return 0;
     gb_reducer_cache &rules = gb_reducers_collect(M);
-    if (R->char_code == CHAR_Q) return gb_reduce_terms_q(M, e, t, pos, rules.items);
+    if (R->char_code == CHAR_Q) {
+        gb_syz_q_follow *syz = step == 11 && e->flag == 1 ? gb_syz_q_follow_new(R) : nullptr;
+        int reduced = gb_reduce_terms_q(M, e, t, pos, rules.items, syz);
+        gb_syz_q_follow_end(syz, e);
+        return reduced;
+    }
     pp_packing layout;
     if (step == 10 && R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R) &&
         gb_packed_layout(&layout, R) && gb_packed_fits(t, e->value, R))

@@ -3,6 +3,8 @@
 
 #include "algebra/poly.h"
 
+#include <gmp.h>
+
 struct evector;
 struct module_rec;
 
@@ -49,3 +51,42 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out);
 
 /* Frees a rule's packed tail (evector's flat); null is ignored. */
 void gb_flat_free(struct ev_flat *f);
+
+/* --- fraction-free arithmetic over Q ----------------------------------------------------------
+ * A rational vector held as scale * P, P with integer coefficients (GNU MP integers, the
+ * coefficients of the ring Z) while many multiples are added to it. */
+
+/* R with the coefficient operations of Z, for the integer terms: a copy living as long as
+ * they do, never registered nor released. */
+ring gb_integer_view(const ring *R);
+/* l := the lcm of the denominators, g := the gcd of the numerators of the rational
+ * coefficients of t (may be null) and v (may be null). */
+void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g);
+/* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
+mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g);
+/* The coefficients of p, integer to the rational scale * a, in place. */
+void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale);
+
+/* An integer sum of polynomials in buckets, each with a factor still to be applied. */
+struct gb_q_accum;
+gb_q_accum *gb_q_accum_new(ring *Z, const ring *R);   /* Z: gb_integer_view(R), outliving it */
+void        gb_q_accum_free(gb_q_accum *a);            /* with its terms; null is ignored */
+void        gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s);            /* sum := s * sum */
+void        gb_q_accum_add(gb_q_accum *a, poly *p, long length);      /* takes p */
+poly       *gb_q_accum_take(gb_q_accum *a);            /* the whole sum; a is empty again */
+/* For the vector scale * (the sums): divides scale's denominator and the sums by their
+ * common factor d, found in den(scale) (d is set, 1 when there is none). */
+void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr scale, mpz_ptr d);
+
+/* e's syzygy vector made at least width components wide, as the sum with a vector of that
+ * width and shift list makes it (created when absent); returned. */
+mvec *gb_syz_widen(evector *e, int width, struct shift_list *shifts);
+
+/* The syzygy followed by the fraction-free reduction over Q of an element (slot 11):
+ * told each step by a rule before it is taken, with the head term (integer coefficient a)
+ * and the element's scale, it adds the step's multiple of the rule's syzygy vector; at the
+ * end that sum goes into the element's syzygy vector. */
+struct gb_syz_q_follow;
+gb_syz_q_follow *gb_syz_q_follow_new(ring *R);
+void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *head, mpq_srcptr scale);
+void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e);   /* adds and frees; null is ignored */

@@ -4,7 +4,9 @@
 #include "algebra/groebner/gb_syz.h"
 #include "algebra/groebner/strategy_table.h"
 
+#include "algebra/bignum.h"
 #include "algebra/coeff.h"
+#include "algebra/groebner/gb_accum.h"
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/vlist.h"
@@ -19,6 +21,7 @@
 #include "interp/error.h"
 #include "interp/frontend.h"
 
+#include <unordered_map>
 #include <vector>
 
 /* --- series-driven degrees ---------------------------------------------------------------- */
@@ -138,6 +141,136 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
         return;
     }
     cv->syz = cv->syz ? mvec_add_take(cv->syz, syz, R) : syz;
+}
+
+/* --- the syzygy of a fraction-free reduction over Q ------------------------------------------
+ * Made step by step, the syzygy costs a gcd for every coefficient of every product of the
+ * rule's rational syzygy by the step's rational factor, and another for every sum.  The
+ * reduction over Q runs fraction-free (gb_accum.cpp), and so does its syzygy: the steps'
+ * multiples are summed as scale * Z with integer Z, each rule's syzygy taken as content *
+ * (an integer vector Zr, made once per reduction).  A step with rational factor f (head
+ * over the rule's leading coefficient, negated) adds f * content * m * Zr: with
+ * f * content / scale = p / q, Z := q * Z + p * m * Zr and scale := scale / q, the factor q
+ * waiting in the sums' buckets.  The sum turns rational once, at the end, and is added to
+ * the element's syzygy: the same vector as the steps one by one give. */
+
+struct gb_syz_q_rule {
+    mpq_t content;
+    mvec *integers;   /* coefficients of the integer view */
+};
+
+struct gb_syz_q_follow {
+    ring *R;
+    ring  Z;
+    mpq_t scale;      /* of the sums */
+    mpq_t factor;
+    mpz_t work;
+    size_t content_bits = 64;
+    std::vector<gb_q_accum *> sums;   /* one per component */
+    bool  used = false;
+    int   width = 0;
+    shift_list *shifts = nullptr;     /* borrowed: of the first of the widest vectors added */
+    std::unordered_map<const evector *, gb_syz_q_rule> rules;
+};
+
+gb_syz_q_follow *gb_syz_q_follow_new(ring *R)
+{
+    gb_syz_q_follow *z = new gb_syz_q_follow;
+    z->R = R;
+    z->Z = gb_integer_view(R);
+    mpq_inits(z->scale, z->factor, nullptr);
+    mpz_init(z->work);
+    return z;
+}
+
+static gb_syz_q_rule &gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
+{
+    auto [at, fresh] = z->rules.try_emplace(rule);
+    gb_syz_q_rule &form = at->second;
+    if (!fresh) return form;
+    mpz_t l, g;
+    mpz_inits(l, g, nullptr);
+    gb_q_content(nullptr, rule->syz, l, g);
+    mpq_init(form.content);
+    mpq_set_num(form.content, g);
+    mpq_set_den(form.content, l);
+    mpq_canonicalize(form.content);
+    const mvec *v = rule->syz;
+    form.integers = mvec_zero(v->ncomps);
+    for (int c = 0; c < v->ncomps; c++) {
+        term head, *tail = &head;
+        for (const term *t = v->comps[c]; t; t = t->next)
+            tail = tail->next = term_new((coeff)gb_q_to_integer(t->c, l, g), pp_copy(t->pp));
+        tail->next = nullptr;
+        form.integers->comps[c] = head.next;
+    }
+    mpz_clears(l, g, nullptr);
+    return form;
+}
+
+void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *head, mpq_srcptr scale)
+{
+    const mvec *v = rule->syz;
+    if (!v) return;
+    gb_syz_q_rule &form = gb_syz_q_rule_of(z, rule);
+    mpq_ptr f = z->factor;
+    mpq_set_z(f, (mpz_srcptr)head->c);
+    mpq_mul(f, f, scale);
+    mpq_div(f, f, (mpq_srcptr)rule->lt->c);
+    mpq_neg(f, f);
+    mpq_mul(f, f, form.content);
+    if (z->used) {
+        mpq_div(f, f, z->scale);
+    } else {
+        mpq_swap(z->scale, f);
+        mpq_set_ui(f, 1, 1);
+    }
+    if (!z->used || v->ncomps > z->width) {
+        z->width = v->ncomps;
+        z->shifts = v->shifts;
+    }
+    z->used = true;
+    while ((int)z->sums.size() < v->ncomps) z->sums.push_back(gb_q_accum_new(&z->Z, z->R));
+    if (mpz_cmp_ui(mpq_denref(f), 1) != 0) {
+        for (gb_q_accum *sum : z->sums) gb_q_accum_scale(sum, mpq_denref(f));
+        mpz_mul(mpq_denref(z->scale), mpq_denref(z->scale), mpq_denref(f));
+        mpq_canonicalize(z->scale);
+    }
+    term *m = term_new((coeff)bigint_copy(mpq_numref(f)), pp_div(head->pp, rule->lt->pp));
+    for (int c = 0; c < v->ncomps; c++) {
+        const poly *zr = form.integers->comps[c];
+        if (!zr) continue;
+        /* counted on the product, just made and so mostly in cache */
+        poly *product = poly_mul_term(zr, m, &z->Z);
+        gb_q_accum_add(z->sums[c], product, poly_len(product));
+    }
+    term_free(m, &z->Z);
+    if (mpz_sizeinbase(mpq_denref(z->scale), 2) > z->content_bits) {
+        gb_q_accums_take_content(z->sums.data(), z->sums.size(), z->scale, z->work);
+        z->content_bits = 4 * mpz_sizeinbase(mpq_denref(z->scale), 2) + 256;
+    }
+}
+
+void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
+{
+    if (!z) return;
+    ring *R = z->R;
+    if (z->used) {
+        mvec *v = gb_syz_widen(e, z->width, z->shifts);
+        for (size_t c = 0; c < z->sums.size(); c++) {
+            poly *p = gb_q_accum_take(z->sums[c]);
+            gb_q_poly_to_rationals(p, z->scale);
+            v->comps[c] = poly_add_inplace(v->comps[c], p, R);
+        }
+    }
+    for (gb_q_accum *sum : z->sums) gb_q_accum_free(sum);
+    for (auto &entry : z->rules) {
+        mvec_free(entry.second.integers, &z->Z);
+        mpq_clear(entry.second.content);
+    }
+    mpq_clears(z->scale, z->factor, nullptr);
+    mpz_clear(z->work);
+    delete z;
 }
 
 /* --- zero results (s3) ---------------------------------------------------------------------- */

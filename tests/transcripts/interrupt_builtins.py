@@ -77,6 +77,14 @@ CASES = [
      "V := F + (F + (F + (F + (F + 1))));", 1.0),
     ("negations of a million terms", MILLION,
      "V := -(-(-(-(-(-(-(-F)))))));", 1.0),
+    # the syzygies over Q are followed fraction-free: a reduction looks at the poll every step
+    ("intersection over Q", "Use R ::= Q[x,y,z]; I := Ideal(z^3 - x^3*y^2*z^2)^2;"
+     " J := Ideal(z^3 + 4*x^2 - x*y*z, -5*y^3*z^3 - y^2 - y^2*z^2);",
+     "V := Intersection(I, J);", 1.0),
+    # the basis of K, 31 generators with coefficients of hundreds of digits, in the test
+    ("containment in an intersection", "Use R ::= Q[x,y,z]; I := Ideal(z^3 - x^3*y^2*z^2);"
+     " J := Ideal(z^3 + 4*x^2 - x*y*z, -5*y^3*z^3 - y^2 - y^2*z^2); K := Intersection(I, J);",
+     "V := I*J <= K;", 1.0),
     ("differences of a million terms", MILLION,
      "V := F - (F - (F - (F - (F - x))));", 1.0),
     # each entry copies the shared list; a copy cut short by Ctrl-C came back empty and

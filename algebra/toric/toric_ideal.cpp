@@ -224,14 +224,20 @@ static biterms *toric_by_elimination(biterms *in, std::vector<int> S, const std:
     return toric_saturate(in, np);
 }
 
-biterms *toric_sequential(biterms *in, std::vector<int> S)
+bool saturation_begin(biterms *in, std::vector<int> *S)
 {
-    if (in->gens.empty()) return in;
-    if (S.empty()) S = toric_default_list(in);
+    if (in->gens.empty()) return false;
+    if (S->empty()) *S = toric_default_list(in);
     /* nothing to saturate by (every basis vector has entries of one sign): the binomials
        of the basis already generate the ideal */
-    if (S.empty()) return in;
-    g_sat = S;
+    if (S->empty()) return false;
+    g_sat = *S;
+    return true;
+}
+
+biterms *toric_sequential(biterms *in, std::vector<int> S)
+{
+    if (!saturation_begin(in, &S)) return in;
     in = interreduce_until_stable(in, S);
     for (size_t k = S.size(); in && k-- > 0;) in = toric_saturate(in, S[k]);
     return in;

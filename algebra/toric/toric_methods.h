@@ -16,6 +16,9 @@ bool    reduce_all_orders(const biterm *b, const std::vector<int> &S,
                           const std::vector<biterms *> &tables, std::vector<biterm *> *out);
 biterms *interreduce_until_stable(biterms *in, const std::vector<int> &S);
 std::vector<int> toric_default_list(const biterms *in);
+/* Makes S (the default list of in when empty) the comparator's saturation list; false when
+ * there is nothing to saturate, in which case in is already the answer. */
+bool saturation_begin(biterms *in, std::vector<int> *S);
 /* The three methods on a table of oriented binomials (taken), null on failure. */
 biterms *toric_sequential(biterms *in, std::vector<int> S);
 biterms *toric_parallel(biterms *in, std::vector<int> S);

@@ -54,12 +54,7 @@ static biterm *hilbert_driven_step(biterms *t, BPL *L, int idx, int d, int pos, 
 
 biterms *toric_parallel(biterms *in, std::vector<int> S)
 {
-    if (in->gens.empty()) return in;
-    if (S.empty()) S = toric_default_list(in);
-    /* nothing to saturate by (every basis vector has entries of one sign): the binomials
-       of the basis already generate the ideal */
-    if (S.empty()) return in;
-    g_sat = S;
+    if (!saturation_begin(in, &S)) return in;
     table_sort_by_degree(in);
     in = interreduce_until_stable(in, S);
     if (!in) return nullptr;

@@ -118,7 +118,7 @@ static std::string leads_text(const std::set<term_set> &basis, named_order *o)
     return out;
 }
 
-static std::string mpq_text(const mpq_t q)
+static std::string rational_text(const mpq_t q)
 {
     char *s = mpq_get_str(nullptr, 10, q);
     std::string out(s);
@@ -136,7 +136,7 @@ static std::set<term_set> our_basis(const bm_state *S, const bm_result *R)
         for (int c = 0; c < S->N; c++) {
             const bool zero = R ? mpq_sgn(R->basis[g][c]) == 0 : S->rows[t][S->N + c] == 0;
             if (zero) continue;
-            const std::string k = R ? mpq_text(R->basis[g][c]) : std::to_string(S->rows[t][S->N + c]);
+            const std::string k = R ? rational_text(R->basis[g][c]) : std::to_string(S->rows[t][S->N + c]);
             f.insert(exps_text(S->pps[bm_column_row(S, t, c)], S->n) + ":" + k);
         }
         basis.insert(f);
@@ -310,7 +310,7 @@ TEST(gbm_against_peer, bases_of_multiplication_matrices)
             for (int g = 0; g < S->nGB; g++) {
                 term_set f{exps_text(S->pps[S->gblist[g]], n) + ":1"};
                 for (size_t j = 0; j < stdpp.size(); j++)
-                    if (mpq_sgn(X->rows[j][g]) != 0) f.insert(exps_text(stdpp[j], n) + ":" + mpq_text(X->rows[j][g]));
+                    if (mpq_sgn(X->rows[j][g]) != 0) f.insert(exps_text(stdpp[j], n) + ":" + rational_text(X->rows[j][g]));
                 ours.insert(f);
             }
             QQmat_free(X);

@@ -45,7 +45,7 @@ static inline int order_degrevlex(const int *a, const int *b, void *ctx)
 }
 
 /* A small deterministic generator for point sets. */
-struct lcg {
+struct point_lcg {
     uint64_t s;
     uint32_t next(uint32_t bound)
     {

@@ -148,7 +148,7 @@ TEST(bm_FF, random_point_sets_check_exactly)
     for (uint32_t p : {2u, 7u, 101u, 32003u}) {
         FF F = FFctor(p);
         FFselect(F);
-        lcg gen{p};
+        point_lcg gen{p};
         for (int n = 1; n <= 3; n++)
             for (int N : {1, 2, 5, 13})
                 for (const order_case &o : orders)

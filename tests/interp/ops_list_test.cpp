@@ -23,7 +23,7 @@ protected:
 };
 
 /* A compact rendering: numbers in decimal, texts in quotes, lists in brackets. */
-std::string show(const object *v)
+std::string compact(const object *v)
 {
     switch (v->type) {
     case OBJ_INT:    return std::to_string((int)v->value);
@@ -39,7 +39,7 @@ std::string show(const object *v)
     case OBJ_LIST: {
         const olist *list = (const olist *)v->value;
         std::string s = "[";
-        for (int i = 1; i <= list->count; i++) s += (i > 1 ? "," : "") + show(olist_get(list, i));
+        for (int i = 1; i <= list->count; i++) s += (i > 1 ? "," : "") + compact(olist_get(list, i));
         return s + "]";
     }
     default:
@@ -50,7 +50,7 @@ std::string show(const object *v)
 /* Shows the result and releases it; a pending error is shown instead of a value. */
 std::string take_shown(object *v)
 {
-    std::string s = show(v);
+    std::string s = compact(v);
     object_release(v);
     return s;
 }
@@ -103,7 +103,7 @@ TEST_F(OpsList, append_and_remove_change_the_list_they_are_given)
     object *result = ops_remove(list, 1);
     EXPECT_EQ(result, null_object);
     object_release(result);
-    EXPECT_EQ(show(olist_get((olist *)list->value, 1)), "2");
+    EXPECT_EQ(compact(olist_get((olist *)list->value, 1)), "2");
     EXPECT_EQ(error_of(ops_remove(list, 0)).code, "INDEX_NEG");
     EXPECT_EQ(error_of(ops_remove(list, 32)).code, "INDEX_TOO_BIG");
     EXPECT_EQ(((olist *)list->value)->count, 31);

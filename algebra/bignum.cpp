@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "interp/convert.h"
-#include "interp/node.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 /* --- big integers ------------------------------------------------------------------ */
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interp/interrupt.h"
-#include "interp/strings.h"
+#include "interp/base/interrupt.h"
+#include "interp/base/strings.h"
 
 /*
  * One conversion of a number of millions of digits runs for many seconds and cannot be

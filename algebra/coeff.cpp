@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "algebra/bignum.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 const coeff_ops *coeff_ops_for_code(int char_code)
 {

@@ -2,8 +2,8 @@
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/coeff_random.h"
-#include "interp/error.h"
-#include "interp/node.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
 
 static mpz_ptr Z(coeff a) { return (mpz_ptr)a; }
 

@@ -2,8 +2,8 @@
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/coeff_random.h"
-#include "interp/error.h"
-#include "interp/node.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
 
 /* Every value is kept canonical (positive denominator, lowest terms): the tests below
  * read numerators only, and GNU MP's arithmetic expects canonical operands. */

@@ -1,7 +1,7 @@
 // Random big integers for the coefficient families, drawn from the interpreter's state.
 #include "algebra/coeff_random.h"
 
-#include "interp/random_state.h"
+#include "interp/base/random_state.h"
 
 void coeff_random_bigint(mpz_ptr z)
 {

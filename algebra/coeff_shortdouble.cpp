@@ -3,10 +3,10 @@
 
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
-#include "interp/convert.h"
-#include "interp/node.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 /* IEEE arithmetic throughout: division by zero gives an infinity or NaN, as the family
  * promises, and the tests compare exactly. */

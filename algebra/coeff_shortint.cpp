@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "algebra/coeff.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/node.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
+#include "interp/base/strings.h"
 
 /* The family computes modulo 2^32 by design: the arithmetic goes through unsigned words
  * so that wrapping is defined behaviour rather than an accident of the compiler. */

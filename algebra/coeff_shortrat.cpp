@@ -2,11 +2,11 @@
 #include <cstdlib>
 
 #include "algebra/coeff.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/node.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 /* A machine rational wraps on overflow by design; the products and sums go through
  * unsigned words so that the wrap is defined. Pairs are kept reduced with a positive

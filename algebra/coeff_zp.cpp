@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "algebra/coeff.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/node.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
+#include "interp/base/strings.h"
 
 /* p <= 32767, so every sum and product of two residues fits; products are still taken
  * in 64 bits to keep that assumption out of the arithmetic. */

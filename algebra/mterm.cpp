@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "algebra/ring.h"
-#include "interp/error.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 int mterm_bytes(int n) { return 8 * n + 16; }
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "interp/convert.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 /* Arrays of pointers (components, shift entries): the pool up to 800 bytes, the heap
  * above, released by the same size. */

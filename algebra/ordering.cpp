@@ -6,7 +6,7 @@
 #include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "exact/zmat.h"
-#include "interp/pool.h"
+#include "interp/base/pool.h"
 
 /* --- matrices ----------------------------------------------------------------------------- */
 

@@ -4,10 +4,10 @@
 #include "algebra/bignum.h"
 #include "algebra/ordering.h"
 #include "algebra/ring_define.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/object.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
 
 olist *ordmat_to_matrix(const ordmat *m)
 {

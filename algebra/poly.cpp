@@ -4,10 +4,10 @@
 
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
-#include "interp/pool.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/poly_value.h"
+#include "interp/base/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/values/poly_value.h"
 
 /* The dummy term every merge appends behind; its next word is the merge's result. */
 static term poly_head;

@@ -10,8 +10,8 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/pp_packed.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 
 /* --- exact division ---------------------------------------------------------------------- */
 

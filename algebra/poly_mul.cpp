@@ -8,9 +8,9 @@
 #include "algebra/poly.h"
 #include "algebra/poly_mul_sums.h"
 #include "algebra/pp.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
 /*
  * Summing the partial products t*q as polynomials makes a term for every pair of terms

@@ -8,9 +8,9 @@
 #include "algebra/poly_mul_sums.h"
 #include "algebra/pp.h"
 #include "algebra/pp_packed.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
 /*
  * The general product (poly_mul_table) sums every pairwise product into a hash table by

@@ -3,9 +3,9 @@
 
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
 /* Arrays of up to this many replacements come from the pool. */
 enum { SUBST_POOL_ENTRIES = 200 };

@@ -4,13 +4,13 @@
 #include "algebra/coeff.h"
 #include "algebra/indets.h"
 #include "algebra/pp.h"
-#include "interp/convert.h"
-#include "interp/device.h"
-#include "interp/eval.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/olist.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/io/device.h"
+#include "interp/eval/eval.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/olist.h"
+#include "interp/base/pool.h"
 
 /* --- terms ---------------------------------------------------------------------------- */
 

@@ -4,8 +4,8 @@
 #include "algebra/bignum.h"
 #include "algebra/coeff.h"
 #include "algebra/pp.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 
 #include <vector>
 

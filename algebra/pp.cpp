@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "interp/error.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 static size_t pp_bytes(int n) { return (size_t)(n + 2) * sizeof(int); }
 

@@ -4,10 +4,10 @@
 #include "algebra/indets.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 static int *pp_unweighted(const int *p, const ring *r)
 {

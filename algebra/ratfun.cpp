@@ -6,12 +6,12 @@
 #include "algebra/coeff.h"
 #include "algebra/groebner/gb_syz.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/device.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/io/device.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 ratfun *ratfun_alloc(void)
 {

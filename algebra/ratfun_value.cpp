@@ -2,11 +2,11 @@
 #include "algebra/ratfun.h"
 
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/object.h"
-#include "interp/ops.h"
-#include "interp/ops_internal.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
+#include "interp/ops/ops.h"
+#include "interp/ops/ops_internal.h"
 
 static const ratfun *RF(const object *obj) { return (const ratfun *)obj->value; }
 

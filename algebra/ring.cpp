@@ -6,11 +6,11 @@
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
 
-#include "interp/convert.h"
-#include "interp/named_list.h"
-#include "interp/node.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/values/named_list.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 ring *cur_ring = nullptr;
 ring *ring_z   = nullptr;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "algebra/ring.h"
-#include "interp/frontend.h"
-#include "interp/named_list.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/pool.h"
-#include "interp/startup.h"
+#include "interp/base/frontend.h"
+#include "interp/values/named_list.h"
+#include "interp/lang/node.h"
+#include "interp/values/object.h"
+#include "interp/base/pool.h"
+#include "interp/eval/startup.h"
 
 /* Pool, atoms, shared values, memories and the start-up rings: enough to build values,
    rings and polynomials by calls.  Once per process. */

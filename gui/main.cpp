@@ -1,9 +1,9 @@
 // The graphical program: find the executable's directory, build the main window, start the engine.
 #include "gui/mainwindow/applicationwindow.h"
 #include "gui/vemraoutput.h"
-#include "interp/frontend.h"
-#include "interp/paths.h"
-#include "interp/startup.h"
+#include "interp/base/frontend.h"
+#include "interp/base/paths.h"
+#include "interp/eval/startup.h"
 
 #include <QApplication>
 #include <QDir>

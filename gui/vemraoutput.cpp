@@ -4,7 +4,7 @@
 #include "gui/engine/engineevents.h"
 #include "gui/engine/enginethread.h"
 #include "gui/prompter.h"
-#include "interp/interrupt.h"
+#include "interp/base/interrupt.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -351,7 +351,7 @@ def index_page(topics):
 def builtin_names(root):
     """The names a user types, as the interpreter registers them: the truth values, then
     the registration table (names beginning with a blank are internal)."""
-    with open(os.path.join(root, "interp/builtins.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(root, "interp/builtins/builtins.cpp"), encoding="utf-8") as f:
         text = f.read()
     table = text[text.index("registration_list[]"):]
     table = table[:table.index("};")]

@@ -6,9 +6,9 @@
 #include "algebra/coeff.h"
 #include "algebra/groebner/gb_accum.h"
 #include "algebra/groebner/vlist.h"
-#include "interp/frontend.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/base/frontend.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 /* --- growable term lists ------------------------------------------------------------------- */
 

@@ -20,8 +20,8 @@
 #include "algebra/pp.h"
 #include "algebra/pp_packed.h"
 #include "algebra/ring.h"
-#include "interp/error.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 /* --- kernels ---------------------------------------------------------------------------------
  * The merge and the product by a term of the accumulator, specialised twice: the term

@@ -14,12 +14,12 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
 
 int gb_single_step = 0;
 

@@ -4,7 +4,7 @@
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 /* The function of role s of M; null, with CANNOT_COMPUTE pending, for 0, an empty slot,
  * a slot whose function belongs to another issue's engine and is not installed, or one

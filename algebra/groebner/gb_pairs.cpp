@@ -14,8 +14,8 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 int gb_new_is_minimal = 0;
 

@@ -7,7 +7,7 @@
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 /* Slot numbers for s0..s14; 0 leaves a slot unused. */
 static const int recipe_gb[15]   = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};

@@ -13,7 +13,7 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 #include <initializer_list>
 

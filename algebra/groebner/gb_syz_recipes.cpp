@@ -11,9 +11,9 @@
 #include "algebra/poly.h"
 #include "algebra/ring.h"
 #include "exact/glue/factor_glue.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/object.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
 
 /* Slot numbers for s0..s14. */
 static const int recipe_syz[15] = {45, 8, 15, 44, 16, 9, 11, 20, 21, 25, 27, 19, 0, 39, 43};

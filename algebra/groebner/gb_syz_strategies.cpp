@@ -18,8 +18,8 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/error.h"
-#include "interp/frontend.h"
+#include "interp/base/error.h"
+#include "interp/base/frontend.h"
 
 #include <unordered_map>
 #include <vector>

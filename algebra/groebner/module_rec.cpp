@@ -7,14 +7,14 @@
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/strategy_table.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/frontend.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/olist.h"
-#include "interp/panel.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/frontend.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/olist.h"
+#include "interp/eval/panel.h"
+#include "interp/base/pool.h"
 
 /* --- the engines' hooks and their defaults ----------------------------------------------------- */
 

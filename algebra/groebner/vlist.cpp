@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "algebra/coeff.h"
-#include "interp/frontend.h"
-#include "interp/node.h"
-#include "interp/pool.h"
+#include "interp/base/frontend.h"
+#include "interp/lang/node.h"
+#include "interp/base/pool.h"
 
 /* --- atoms and lists ------------------------------------------------------------------------ */
 

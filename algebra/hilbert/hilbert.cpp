@@ -8,8 +8,8 @@
 #include "algebra/hilbert/numerator_recursion.h"
 #include "algebra/hilbert/sppoly.h"
 #include "algebra/mterm.h"
-#include "interp/error.h"
-#include "interp/pool.h"
+#include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 /* --- monomial lists -------------------------------------------------------------------- */
 

@@ -7,9 +7,9 @@
 #include "algebra/groebner/module_rec.h"
 #include "algebra/hilbert/series_glue.h"
 #include "algebra/mvec.h"
-#include "interp/error.h"
-#include "interp/olist.h"
-#include "interp/strings.h"
+#include "interp/base/error.h"
+#include "interp/values/olist.h"
+#include "interp/base/strings.h"
 
 /* --- numerators of a basis ------------------------------------------------------------------ */
 

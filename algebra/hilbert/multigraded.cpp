@@ -10,11 +10,11 @@
 #include "algebra/mterm.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/olist.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/olist.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 long long mdeg_entry(const ivec_array *weights, int row, const int *e)
 {

@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interp/interrupt.h"
+#include "interp/base/interrupt.h"
 
 struct unipoly;
 struct MTList;

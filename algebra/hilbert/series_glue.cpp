@@ -7,7 +7,7 @@
 #include "algebra/hilbert/numerator_recursion.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 namespace hilbert_detail {
 int numerator_multigraded(mono_ideal &I, const ivec_array *W, ring *R, poly **result);

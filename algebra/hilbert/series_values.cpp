@@ -11,9 +11,9 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/olist.h"
 
 /* --- the leading terms of a LIST ------------------------------------------------------------ */
 

@@ -6,12 +6,12 @@
 
 #include "algebra/hilbert/hilbert.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/node.h"
-#include "interp/olist.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/lang/node.h"
+#include "interp/values/olist.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 /* --- the record ------------------------------------------------------------------------ */
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "algebra/bignum.h"
-#include "interp/convert.h"
-#include "interp/olist.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/values/olist.h"
+#include "interp/base/pool.h"
 
 /* --- blocks ------------------------------------------------------------------------------
  * Numerators are built by thousands of small shifted sums; blocks of the default capacity

@@ -1,7 +1,7 @@
 // Non-negative solutions of A x = b: the lexicographically first, by a depth-first search.
 #include "algebra/toric/toric.h"
 
-#include "interp/interrupt.h"
+#include "interp/base/interrupt.h"
 
 namespace {
 struct nns {

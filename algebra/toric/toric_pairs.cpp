@@ -2,7 +2,7 @@
 // lead rows or the lead index) and the addition of an element with its pairs.
 #include "algebra/toric/toric_pairs.h"
 
-#include "interp/pool.h"
+#include "interp/base/pool.h"
 
 #include <algorithm>
 #include <climits>

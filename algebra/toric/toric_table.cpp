@@ -3,8 +3,8 @@
 #include "algebra/toric/toric_table.h"
 
 #include "algebra/toric/toric_pairs.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "algebra/mterm.h"
 #include "algebra/pp.h"
 #include "algebra/toric/toric.h"
-#include "interp/pool.h"
+#include "interp/base/pool.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "exact/zmat.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/olist.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/olist.h"
+#include "interp/base/strings.h"
 
 #include <algorithm>
 #include <climits>

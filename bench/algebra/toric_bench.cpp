@@ -14,8 +14,8 @@
 
 #include "algebra/toric/toric.h"
 #include "bench/bench_setup.h"
-#include "interp/error.h"
-#include "interp/object.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
 #include "tests/algebra/toric_check.h"
 
 static const char *const names[] = {"nt335", "nt333", "rand4x10", "rnc20"};

@@ -2,8 +2,8 @@
 // window stays responsive meanwhile: the time until executing(false) and the longest gap
 // between ticks of a 10 ms GUI timer.  Run with QT_QPA_PLATFORM=offscreen.
 #include "gui/vemraoutput.h"
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "interp/base/frontend.h"
+#include "interp/eval/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 
 #include "algebra/bignum.h"
 #include "algebra/ring.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/matrix.h"
-#include "interp/olist.h"
-#include "interp/ops.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/matrix.h"
+#include "interp/values/olist.h"
+#include "interp/ops/ops.h"
 #include "bench/bench_setup.h"
 
 static object *bigint_of(const std::string &digits)

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "interp/device.h"
-#include "interp/node.h"
-#include "interp/opmap.h"
-#include "interp/panel.h"
-#include "interp/printer.h"
+#include "interp/io/device.h"
+#include "interp/lang/node.h"
+#include "interp/ops/opmap.h"
+#include "interp/eval/panel.h"
+#include "interp/print/printer.h"
 
 static int atom(const char *name)
 {

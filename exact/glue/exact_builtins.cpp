@@ -1,6 +1,6 @@
 // Builtins that answer through the exact arithmetic library: primes, rational
 // reconstruction, exact linear algebra, ideals of points, factorisation and polynomial gcds.
-#include "interp/builtins.h"
+#include "interp/builtins/builtins.h"
 
 #include "algebra/groebner/gb_syz.h"
 #include "algebra/poly.h"
@@ -8,12 +8,12 @@
 #include "exact/glue/linalg_glue.h"
 #include "exact/glue/number_builtins.h"
 #include "exact/glue/points_glue.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/eval.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/eval/eval.h"
+#include "interp/lang/node.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
 
 /* --- primes and rational reconstruction ----------------------------------------------- */
 

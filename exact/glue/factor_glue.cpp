@@ -12,12 +12,12 @@
 #include "exact/dupff.h"
 #include "exact/errors.h"
 #include "exact/primes.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/object.h"
-#include "interp/olist.h"
-#include "interp/ops_internal.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
+#include "interp/ops/ops_internal.h"
 
 /* --- conversions ------------------------------------------------------------------------- */
 

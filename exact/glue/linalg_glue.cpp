@@ -11,12 +11,12 @@
 #include "exact/poll.h"
 #include "exact/qmat.h"
 #include "exact/zmat.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
 
 /* --- reading matrices ---------------------------------------------------------------- */
 

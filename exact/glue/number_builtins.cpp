@@ -7,9 +7,9 @@
 #include "algebra/bignum.h"
 #include "exact/bigint.h"
 #include "exact/primes.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/object.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
 
 object *builtin_next_prime(int n)
 {

@@ -20,14 +20,14 @@
 #include "exact/poll.h"
 #include "exact/primes.h"
 #include "exact/qmat.h"
-#include "interp/convert.h"
-#include "interp/bi_ring.h"
-#include "interp/error.h"
-#include "interp/eval.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/object.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/builtins/bi_ring.h"
+#include "interp/base/error.h"
+#include "interp/eval/eval.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/object.h"
+#include "interp/values/olist.h"
 
 /* --- the term ordering as a comparator of exponent vectors --------------------------------- */
 
@@ -662,7 +662,7 @@ static object *pp_stream_next(pp_stream *s)
     int *e = s->it != nullptr ? ppiter_next(s->it) : nullptr;
     ExactSetPoll(previous);
     /* Memory that runs out, like an interruption, leaves the stream where it was: the
-       statement ends with the memory error (see interp/statement_marks.h). */
+       statement ends with the memory error (see interp/eval/statement_marks.h). */
     if (e == nullptr && s->it != nullptr && s->it->no_memory) throw std::bad_alloc();
     if (e == nullptr && interrupt_pending()) {   /* the stream stays where it was */
         math_error_interrupted();

@@ -5,7 +5,7 @@ struct node;
 struct object;
 struct ring;
 
-/* Handlers (see interp/builtins.h): each evaluates its arguments in r and returns a new
+/* Handlers (see interp/builtins/builtins.h): each evaluates its arguments in r and returns a new
  * reference, an ERROR value on failure. */
 object *bi_buchberger_moeller(node *call, ring *r);
 object *bi_gbm(node *call, ring *r);

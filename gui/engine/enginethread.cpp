@@ -2,8 +2,8 @@
 #include "gui/engine/enginethread.h"
 
 #include "gui/engine/engineevents.h"
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "interp/base/frontend.h"
+#include "interp/eval/startup.h"
 
 #include <QCoreApplication>
 #include <atomic>

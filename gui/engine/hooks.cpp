@@ -1,16 +1,16 @@
 // The graphical program's front-end hooks: output windows that feed the running engine thread.
-// The file hooks and the messages on OUT are shared with the terminal (interp/file_hooks.cpp).
+// The file hooks and the messages on OUT are shared with the terminal (interp/base/file_hooks.cpp).
 #include "gui/engine/hooks.h"
 
 #include "gui/engine/enginethread.h"
-#include "interp/device.h"
-#include "interp/file_hooks.h"
-#include "interp/frontend.h"
-#include "interp/node.h"
-#include "interp/panel.h"
-#include "interp/printer.h"
-#include "interp/startup.h"
-#include "interp/statement_marks.h"
+#include "interp/io/device.h"
+#include "interp/base/file_hooks.h"
+#include "interp/base/frontend.h"
+#include "interp/lang/node.h"
+#include "interp/eval/panel.h"
+#include "interp/print/printer.h"
+#include "interp/eval/startup.h"
+#include "interp/eval/statement_marks.h"
 
 #include <cstdio>
 #include <malloc.h>

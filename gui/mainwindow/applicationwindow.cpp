@@ -7,7 +7,7 @@
 #include "gui/help/helpwindow.h"
 #include "gui/icons.h"
 #include "gui/vemraoutput.h"
-#include "interp/paths.h"
+#include "interp/base/paths.h"
 
 #include <QApplication>
 #include <QClipboard>

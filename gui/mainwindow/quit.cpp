@@ -7,7 +7,7 @@
 #include "gui/help/helpwindow.h"
 #include "gui/prompter.h"
 #include "gui/vemraoutput.h"
-#include "interp/frontend.h"
+#include "interp/base/frontend.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "interp/lang/scanner.h"
-#include "interp/strings.h"
+#include "interp/base/strings.h"
 
 /* tokens come through the parser's counter (see parser.h) */
 #define yylex parser_next_token

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "interp/device.h"
+#include "interp/io/device.h"
 #include "interp/lang/scanner.h"
-#include "interp/opmap.h"
-#include "interp/strings.h"
+#include "interp/ops/opmap.h"
+#include "interp/base/strings.h"
 #include "grammar.tab.h"
 
 node *parse_result = NULL;

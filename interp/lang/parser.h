@@ -1,7 +1,7 @@
 // Parser of the language: reads one command from the current input device as a syntax tree.
 #pragma once
 
-#include "interp/node.h"
+#include "interp/lang/node.h"
 
 struct device;
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "algebra/ring.h"
-#include "interp/device.h"
+#include "interp/io/device.h"
 #include "interp/lang/parser.h"
-#include "interp/opmap.h"
-#include "interp/ring_env.h"
-#include "interp/strings.h"
+#include "interp/ops/opmap.h"
+#include "interp/eval/ring_env.h"
+#include "interp/base/strings.h"
 #include "grammar.tab.h"
 
 /* The byte that stands for the end of input: the device's -1 is stored as it, and the

@@ -1,12 +1,12 @@
 // The terminal program's front-end hooks: devices on the standard I/O streams, windows as no-ops.
-// The file hooks are shared with the graphical program (interp/file_hooks.cpp).
-#include "interp/device.h"
-#include "interp/file_hooks.h"
-#include "interp/frontend.h"
-#include "interp/node.h"
-#include "interp/panel.h"
-#include "interp/printer.h"
-#include "interp/startup.h"
+// The file hooks are shared with the graphical program (interp/base/file_hooks.cpp).
+#include "interp/io/device.h"
+#include "interp/base/file_hooks.h"
+#include "interp/base/frontend.h"
+#include "interp/lang/node.h"
+#include "interp/eval/panel.h"
+#include "interp/print/printer.h"
+#include "interp/eval/startup.h"
 
 #include <csignal>
 #include <cstdio>

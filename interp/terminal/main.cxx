@@ -1,7 +1,7 @@
 // The terminal program: start up, source the start-up file, read and evaluate statements until quit.
-#include "interp/device.h"
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "interp/io/device.h"
+#include "interp/base/frontend.h"
+#include "interp/eval/startup.h"
 
 #include <cstdio>
 #include <cstdlib>

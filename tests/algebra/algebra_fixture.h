@@ -2,13 +2,13 @@
 // codes that rings, coefficients and orderings use.
 #pragma once
 
-#include "tests/interp/value_fixture.h"
+#include "tests/interp/values/value_fixture.h"
 
 #include "algebra/coeff.h"
 #include "algebra/indets.h"
 #include "algebra/ordering.h"
 #include "algebra/pp.h"
-#include "interp/frontend.h"
+#include "interp/base/frontend.h"
 
 /* The whole interpreter once per process, so that every atom has the id the parser and
  * the builtins agree on; each ERROR's message is its own code. */

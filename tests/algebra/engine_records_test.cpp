@@ -5,10 +5,10 @@
 
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
-#include "interp/convert.h"
-#include "interp/node.h"
-#include "interp/olist.h"
-#include "interp/panel.h"
+#include "interp/values/convert.h"
+#include "interp/lang/node.h"
+#include "interp/values/olist.h"
+#include "interp/eval/panel.h"
 
 class EngineRecords : public Vectors {
 protected:

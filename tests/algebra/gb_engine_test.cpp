@@ -11,8 +11,8 @@
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
 #include "algebra/pp.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 
 static const int kfl_standard[15] = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};
 static const int kfl_pass[15] = {52, 0, 15, 0, 0, 9, 10, 20, 0, 0, 0, 0, 0, 0, 53};

@@ -9,7 +9,7 @@
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 class EngineFuzz : public Polys {
 protected:

@@ -14,7 +14,7 @@
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
 #include "algebra/ratfun.h"
-#include "interp/error.h"
+#include "interp/base/error.h"
 
 class Syzygies : public Polys {
 protected:

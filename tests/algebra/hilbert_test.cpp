@@ -1,7 +1,7 @@
 // Series numerators: big-coefficient univariate polynomials, monomial-ideal numerators in one
 // and several gradings, series values.
 #include "tests/algebra/algebra_fixture.h"
-#include "tests/interp/ops_fixture.h"
+#include "tests/interp/ops/ops_fixture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +15,9 @@
 #include "algebra/hilbert/unipoly.h"
 #include "algebra/mterm.h"
 #include "algebra/poly.h"
-#include "interp/convert.h"
-#include "interp/interrupt.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/base/interrupt.h"
+#include "interp/values/olist.h"
 
 class Hilbert : public Algebra {
 protected:

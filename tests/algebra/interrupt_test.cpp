@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "algebra/mvec.h"
-#include "interp/interrupt.h"
+#include "interp/base/interrupt.h"
 
 /* The interrupt flag is set from another thread after a delay, as the signal handler
  * sets it while a computation runs; the tests' work lasts well beyond the delay.  The

@@ -1,13 +1,13 @@
 // Series of ideal and module records: one ideal per component, shifts, the caches and the "PSeries" value.
 #include "tests/algebra/poly_fixture.h"
-#include "tests/interp/ops_fixture.h"
+#include "tests/interp/ops/ops_fixture.h"
 
 #include "algebra/groebner/module_rec.h"
 #include "algebra/hilbert/hilbert.h"
 #include "algebra/hilbert/module_series.h"
 #include "algebra/mvec.h"
-#include "interp/convert.h"
-#include "interp/olist.h"
+#include "interp/values/convert.h"
+#include "interp/values/olist.h"
 
 class ModuleSeries : public Polys {
 protected:

@@ -6,7 +6,7 @@
 
 #include "algebra/mterm.h"
 #include "algebra/ring.h"
-#include "interp/pool.h"
+#include "interp/base/pool.h"
 
 class Mterms : public Algebra {};
 

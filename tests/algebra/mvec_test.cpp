@@ -1,7 +1,7 @@
 // Module vectors and shift lists: leading terms under both module orders, sums, shifts and printing.
 #include "tests/algebra/vector_fixture.h"
 
-#include "interp/node.h"
+#include "interp/lang/node.h"
 
 TEST_F(Vectors, LeadingTermUnderBothModuleOrders)
 {

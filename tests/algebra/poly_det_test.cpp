@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "algebra/poly_det.h"
-#include "interp/interrupt.h"
+#include "interp/base/interrupt.h"
 
 static poly *product(poly *a, poly *b, ring *r)
 {

@@ -11,15 +11,15 @@
 #include "algebra/ordering_value.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
-#include "interp/builtins.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/frontend.h"
-#include "interp/named_list.h"
-#include "interp/olist.h"
-#include "interp/ring_env.h"
+#include "interp/builtins/builtins.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/frontend.h"
+#include "interp/values/named_list.h"
+#include "interp/values/olist.h"
+#include "interp/eval/ring_env.h"
 #include "tests/algebra/algebra_fixture.h"
-#include "tests/interp/statement_fixture.h"
+#include "tests/interp/eval/statement_fixture.h"
 
 /* The whole interpreter once per process; each ERROR's message is its own code. */
 class RingDefine : public ::testing::Test {

@@ -6,9 +6,9 @@
 #include <random>
 
 #include "algebra/toric/toric.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/object.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/values/object.h"
 #include "tests/algebra/algebra_fixture.h"
 #include "tests/algebra/toric_check.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "../interp/lang_fixture.h"
+#include "tests/interp/lang/lang_fixture.h"
 
 /* Reads every command of the text; returns the number of commands (the final EOF
    excluded).  A tree that is null, or a parse that never reaches the end, is a fault. */

@@ -38,7 +38,7 @@ def available(vemra, names):
 
 def builtin_names(source):
     """The registered builtins with a handler: (name, arity) pairs, internal atoms left out."""
-    text = open(os.path.join(source, "interp", "builtins.cpp")).read()
+    text = open(os.path.join(source, "interp", "builtins", "builtins.cpp")).read()
     found = re.findall(r'^\s*\{"([^"]+)",\s*(-?\d+),\s*(true|false)\s*\}', text, re.M)
     return [(n, int(a)) for n, a, h in found
             if h == "true" and not n.startswith(" ") and n not in UNSAFE]

@@ -3,8 +3,8 @@
 #include "gui/engine/enginethread.h"
 #include "gui_fixture.h"
 
-#include "interp/device.h"
-#include "interp/panel.h"
+#include "interp/io/device.h"
+#include "interp/eval/panel.h"
 
 #include <QTemporaryFile>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "gui/engine/engineclock.h"
 #include "gui/prompter.h"
 #include "gui/vemraoutput.h"
-#include "interp/frontend.h"
-#include "interp/startup.h"
+#include "interp/base/frontend.h"
+#include "interp/eval/startup.h"
 
 #include <QtTest>
 #include <atomic>

@@ -10,13 +10,13 @@
 #include "algebra/bignum.h"
 #include "exact/errors.h"
 #include "exact/glue/linalg_glue.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/interrupt.h"
-#include "interp/node.h"
-#include "interp/olist.h"
-#include "interp/pool.h"
-#include "interp/strings.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/base/interrupt.h"
+#include "interp/lang/node.h"
+#include "interp/values/olist.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
 
 class linalg_glue : public ::testing::Test {
 protected:

@@ -5,11 +5,11 @@
 
 #include "algebra/bignum.h"
 #include "exact/glue/number_builtins.h"
-#include "interp/convert.h"
-#include "interp/error.h"
-#include "interp/object.h"
-#include "interp/panel.h"
-#include "interp/pool.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/object.h"
+#include "interp/eval/panel.h"
+#include "interp/base/pool.h"
 
 class number_builtins : public ::testing::Test {
 protected:

@@ -1,0 +1,310 @@
+// Memory pool: stacks of free blocks per exact byte size, and the guarded heap wrappers.
+#include "interp/base/pool.h"
+
+#include <gmp.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+rum_class     rum_classes[RUM_MAX_CLASS + 1];
+std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
+static bool   rum_ready = false;
+
+/* --- slabs (bulk mode) ------------------------------------------------------------ */
+
+enum : size_t {
+    SLAB_PIECE  = size_t(1) << 21,   /* one slab: a huge page where granted */
+    SLAB_PIECES = 32768,             /* pieces of the largest reservation (64 GB) */
+};
+
+static std::uintptr_t slab_base = 0, slab_top = 0, slab_limit = 0;   /* [base, top) carved */
+static std::uint16_t  slab_stride[SLAB_PIECES];                      /* block size per piece */
+static char          *slab_next[RUM_MAX_CLASS + 1], *slab_end[RUM_MAX_CLASS + 1];   /* per class */
+static void          *rum_spare[RUM_MAX_CLASS + 1];   /* per class: slab blocks linked by their first word */
+int                   rum_bulk_depth = 0;
+
+static bool in_slab(const void *block)
+{
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(block);
+    return a >= slab_base && a < slab_top;
+}
+
+int rum_is_slab_block(const void *block) { return in_slab(block); }
+
+/* The distance between blocks of a class: room for the spare list's link, and every
+ * block aligned as the heap would align an object of that size. */
+static size_t slab_stride_of(size_t size)
+{
+    if (size <= 8) return 8;
+    return size % 16 == 0 ? size : (size + 7) & ~size_t(7);
+}
+
+static size_t slab_block_size(const void *block)
+{
+    return slab_stride[(reinterpret_cast<std::uintptr_t>(block) - slab_base) / SLAB_PIECE];
+}
+
+/* Reserves the address range once (no memory is committed yet); false when none.  A
+ * reservation counts against a limit on the address space, and the heap must not lose
+ * it: under such a limit there are no slabs. */
+static bool slab_reserve(void)
+{
+    static bool tried = false;
+    if (tried) return slab_base != 0;
+    tried = true;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
+    for (size_t pieces = SLAB_PIECES; pieces >= 512; pieces /= 8) {
+        size_t bytes = pieces * SLAB_PIECE;
+        void *range = mmap(nullptr, bytes + SLAB_PIECE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) continue;
+        slab_base = (reinterpret_cast<std::uintptr_t>(range) + SLAB_PIECE - 1) & ~(SLAB_PIECE - 1);
+        slab_top = slab_base;
+        slab_limit = slab_base + bytes;
+        return true;
+    }
+    return false;
+}
+
+/* A fresh piece for the blocks of class size; false when the range is used up or the
+ * system refuses the memory. */
+static bool slab_new_piece(size_t size)
+{
+    if (!slab_reserve() || slab_top == slab_limit) return false;
+    void *piece = reinterpret_cast<void *>(slab_top);
+    if (mprotect(piece, SLAB_PIECE, PROT_READ | PROT_WRITE) != 0) return false;
+    madvise(piece, SLAB_PIECE, MADV_HUGEPAGE);   /* a hint: ignored where not granted */
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_register_root_region(piece, SLAB_PIECE);   /* heap blocks held by slab blocks */
+#endif
+    slab_stride[(slab_top - slab_base) / SLAB_PIECE] = (std::uint16_t)slab_stride_of(size);
+    slab_next[size] = static_cast<char *>(piece);
+    slab_end[size] = slab_next[size] + SLAB_PIECE;
+    slab_top += SLAB_PIECE;
+    return true;
+}
+
+/* A block carved from the class's slab; null when no slab can be had. */
+static void *slab_carve(size_t size)
+{
+    size_t stride = slab_stride_of(size);
+    if (slab_end[size] - slab_next[size] < (std::ptrdiff_t)stride && !slab_new_piece(size)) return nullptr;
+    void *block = slab_next[size];
+    slab_next[size] += stride;
+    return block;
+}
+
+static void spare_push(size_t size, void *block)
+{
+    std::memcpy(block, &rum_spare[size], sizeof(void *));
+    rum_spare[size] = block;
+}
+
+static void *spare_pop(size_t size)
+{
+    void *block = rum_spare[size];
+    if (block) std::memcpy(&rum_spare[size], block, sizeof(void *));
+    return block;
+}
+
+/* A spare slab block of the size, else a heap block: for a size the pool does not serve
+ * from its class stack. */
+static void *spare_or_heap(size_t size)
+{
+    void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
+    return spare ? spare : mem_malloc(size);
+}
+
+void rum_bulk_begin(void) { rum_bulk_depth++; }
+void rum_bulk_end(void) { rum_bulk_depth--; }
+void rum_bulk_restore(int level) { rum_bulk_depth = level; }
+
+/* --- guarded heap wrappers ------------------------------------------------------ */
+
+/* A refusal unwinds to the statement being run, which ends with an ERROR value: the
+ * session goes on (GNU MP's frames, which call these, unwind as well). */
+void *mem_malloc(size_t size)
+{
+    void *block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void *mem_calloc(size_t count, size_t size, const char *)
+{
+    void *block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
+{
+    if (in_slab(block)) {
+        void *moved = mem_malloc(new_size);
+        size_t held = slab_block_size(block);
+        std::memcpy(moved, block, held < new_size ? held : new_size);
+        rum_free(old_size, block);
+        return moved;
+    }
+    void *grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
+    return grown;
+}
+
+void *mem_xrealloc(void *block, size_t old_size, size_t new_size)
+{
+    return mem_realloc(block, old_size, new_size, "gmp");
+}
+
+void mem_free(void *block)
+{
+    if (in_slab(block)) rum_free(slab_block_size(block), block);
+    else std::free(block);
+}
+
+static void mem_free_sized(void *block, size_t) { mem_free(block); }
+
+void gmp_set_memory_functions_xalloc(void)
+{
+    mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
+}
+
+/* GNU MP names the size of every block it releases or resizes, so its limbs can come
+   from the pool: the integers of a running program are mostly a limb or two, and the
+   heap would be asked for each of them. */
+static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
+static void  gmp_pool_free(void *block, size_t size) { rum_free(size, block); }
+
+void gmp_set_memory_functions_pool(void)
+{
+    rum_init();
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
+}
+
+/* --- the pool ------------------------------------------------------------------- */
+
+void rum_init(void)
+{
+    if (rum_ready) return;
+    rum_ready = true;
+    for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
+    for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
+}
+
+/* Pushes up to count fresh heap blocks of size into its class (through rum_free, which
+   keeps the route flag right).  Memory that runs short ends it early, without failing:
+   a take from an empty class asks the heap itself, and that one may fail. */
+static void rum_preload(size_t size, int count)
+{
+    for (int i = 0; i < count; i++) {
+        void *block = std::malloc(size ? size : 1);
+        if (!block) return;
+        rum_free(size, block);
+    }
+}
+
+/* Brings an empty class up to count blocks: its spare slab blocks first, then new slab
+ * blocks in bulk mode, then the heap. */
+static void rum_refill(size_t size, int count)
+{
+    int i = 0;
+    for (void *block; i < count && (block = spare_pop(size)); i++) rum_free(size, block);
+    for (void *block; i < count && rum_bulk_depth > 0 && (block = slab_carve(size)); i++) rum_free(size, block);
+    rum_preload(size, count - i);
+}
+
+static int rum_preload_count(const rum_class &c)
+{
+    return (c.capacity < RUM_REFILL_BLOCKS ? c.capacity : RUM_REFILL_BLOCKS) - 1;
+}
+
+void rum_prealloc(size_t size, int count)
+{
+    rum_init();
+    if (size > RUM_MAX_CLASS || count <= 0) return;
+    rum_class &c = rum_classes[size];
+    if (c.capacity == 0) {
+        if (count > RUM_MAX_CAPACITY) count = RUM_MAX_CAPACITY;
+        c.stack = static_cast<void **>(mem_malloc(sizeof(void *) * count));
+        c.capacity = count;
+        c.top = -1;
+        rum_route[size] = RUM_TAKE_FROM_HEAP;
+        rum_preload(size, rum_preload_count(c));
+        return;
+    }
+    /* Later configurations add up, without preloading blocks. */
+    long wanted = static_cast<long>(c.capacity) + count;
+    int capacity = wanted > RUM_MAX_CAPACITY ? RUM_MAX_CAPACITY : static_cast<int>(wanted);
+    if (capacity == c.capacity) return;
+    c.stack = static_cast<void **>(mem_realloc(c.stack, sizeof(void *) * c.capacity,
+                                               sizeof(void *) * capacity, "rum"));
+    c.capacity = capacity;
+}
+
+void *rum_malloc_slow(size_t size)
+{
+    if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
+    if (rum_route[size] & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
+    rum_class &c = rum_classes[size];
+    if (c.top == 0) rum_refill(size, rum_preload_count(c));
+    if (c.top < 0) return spare_or_heap(size);   /* a one-slot class that was emptied */
+    rum_route[size] = 0;
+    return c.stack[c.top--];
+}
+
+void rum_free_slow(size_t size, void *block)
+{
+    if (!block) return;
+    if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {
+        if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
+        else mem_free(block);
+        return;
+    }
+    rum_class &c = rum_classes[size];
+    c.stack[++c.top] = block;
+    rum_route[size] = (c.top == c.capacity - 1) ? RUM_RELEASE_TO_HEAP : 0;
+}
+
+void rum_free_class(size_t size)
+{
+    if (size > RUM_MAX_CLASS || rum_route[size] == RUM_UNCONFIGURED) return;
+    rum_class &c = rum_classes[size];
+    for (int i = 0; i <= c.top; i++) {
+        if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
+        else mem_free(c.stack[i]);
+    }
+    mem_free(c.stack);
+    c = rum_class{nullptr, -1, 0};
+    rum_route[size] = RUM_UNCONFIGURED;
+}
+
+void rum_print_stats(void)
+{
+    std::fputs("------ RUM STATISTICS NOT AVAILABLE ------\n", stdout);
+}
+
+/* --- queries -------------------------------------------------------------------- */
+
+int rum_class_blocks(size_t size)
+{
+    return size > RUM_MAX_CLASS ? 0 : rum_classes[size].top + 1;
+}
+
+int rum_class_capacity(size_t size)
+{
+    return size > RUM_MAX_CLASS ? 0 : rum_classes[size].capacity;
+}
+
+int rum_route_flag(size_t size)
+{
+    if (size > RUM_MAX_ROUTED || !rum_ready) return RUM_UNCONFIGURED;
+    return rum_route[size];
+}

@@ -1,0 +1,63 @@
+// The ring environment ENV: registering, finding and deleting the rings the language can name.
+#include "interp/eval/ring_env.h"
+
+#include <cstring>
+
+#include "algebra/ring.h"
+#include "interp/values/convert.h"
+#include "interp/base/error.h"
+#include "interp/values/named_list.h"
+#include "interp/base/strings.h"
+
+void env_register_ring(ring *r)
+{
+    record_set_field_take(&ring_env, r->name, object_new_ring(ring_ref(r)));
+}
+
+bool ring_name_is_coeff_ring(const char *name)
+{
+    return std::strcmp(name, "Z") == 0 || std::strcmp(name, "Q") == 0;
+}
+
+ring *env_find_ring(const char *name)
+{
+    object *found = env_get(ring_env, name);
+    ring *r = found && found->type == OBJ_RING ? ring_ref(reinterpret_cast<ring *>(found->value))
+                                               : nullptr;
+    object_release(found);
+    return r;
+}
+
+void ring_env_clear_vars(ring *r)
+{
+    env_free(r->env);
+    r->env = env_new();
+}
+
+/* The name is cut in the detail, never overflowing it. */
+object *env_delete_ring(ring *r)
+{
+    if (r->locked) {
+        object *error = error_by_name("CANNOT_DEL");
+        err_set_detailf("ring %.80s (is locked)", r->name);
+        ring_release(r);
+        return error;
+    }
+    ring_env_clear_vars(r);
+    if (r->refcount <= 2) {   /* ENV's reference and the caller's */
+        ring_release(r);
+        env_remove(&ring_env, r->name);
+        return object_ref(null_object);
+    }
+    /* Values still use the ring: it keeps living under a name nobody has written. */
+    char *old_name = string_dup(r->name);
+    char *new_name = name_make_unique(old_name);
+    string_free(r->name);
+    r->name = string_dup(new_name);
+    env_rename(&ring_env, old_name, new_name);
+    r->renamed = 1;
+    ring_release(r);
+    string_free(old_name);
+    string_free(new_name);
+    return object_ref(null_object);
+}

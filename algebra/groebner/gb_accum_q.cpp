@@ -1,0 +1,662 @@
+// The fraction-free reduction over Q: the integer accumulator with pending factors, the
+// S-vector of a pair from the rules' tails, and the reduction loop.
+#include "algebra/groebner/gb_accum_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+/* --- fraction-free reduction over Q ----------------------------------------------------------
+ * Rational arithmetic takes gcds in every sum and product.  Over Q the element under
+ * reduction is held instead as scale * P, a rational scalar times a polynomial P with
+ * integer coefficients, and each rule as an integer multiple of itself, so that a step
+ * costs integer products and sums only.  A term leaves the reduction (set aside, or in the
+ * rest when the reduction stops early) as its canonical rational scale * a: the values,
+ * and so everything the record shows, are those of the rational steps. */
+
+/* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
+struct coeffs_zint {
+    static void add(coeff *c, coeff a, coeff b, ring *) { mpz_add((mpz_ptr)*c, (mpz_srcptr)a, (mpz_srcptr)b); }
+    static int  is_zero(coeff c, ring *) { return mpz_sgn((mpz_srcptr)c) == 0; }
+};
+
+/* R with the coefficient operations of Z, through which the integer terms are combined
+ * and freed: a copy living for one reduction, never registered nor released. */
+ring gb_integer_view(const ring *R)
+{
+    ring view = *R;
+    view.ops = bigint_ops;
+    view.char_code = CHAR_Z;
+    return view;
+}
+
+/* l := the lcm of the denominators, g := the gcd of the numerators of the rational
+ * coefficients of t (may be null) and p: their vector is g / l times an integer vector
+ * without content. */
+void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
+{
+    mpz_set_ui(l, 1);
+    mpz_set_ui(g, 0);
+    auto take = [&](coeff c) {
+        mpq_srcptr q = (mpq_srcptr)c;
+        if (mpz_cmp_ui(mpq_denref(q), 1) != 0) mpz_lcm(l, l, mpq_denref(q));
+        if (mpz_cmp_ui(g, 1) != 0) mpz_gcd(g, g, mpq_numref(q));
+    };
+    if (t) take(t->c);
+    for (int c = 0; v && c < v->ncomps; c++)
+        for (const poly *p = v->comps[c]; p; p = p->next) take(p->c);
+    if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
+}
+
+/* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
+mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
+{
+    mpq_srcptr q = (mpq_srcptr)c;
+    mpz_ptr z = bigint_new();
+    mpz_divexact(z, mpq_numref(q), g);
+    if (mpz_cmp(l, mpq_denref(q)) != 0) {
+        mpz_t m;
+        mpz_init(m);
+        mpz_divexact(m, l, mpq_denref(q));
+        mpz_mul(z, z, m);
+        mpz_clear(m);
+    }
+    return z;
+}
+
+/* The canonical rational scale * a (gcd(a / d, den / d) = 1 for d = gcd(a, den)). */
+static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
+{
+    mpq_ptr q = bigrat_new();
+    mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
+    mpz_gcd(den, a, mpq_denref(scale));
+    mpz_divexact(num, a, den);
+    mpz_mul(num, num, mpq_numref(scale));
+    mpz_divexact(den, mpq_denref(scale), den);
+    return (coeff)q;
+}
+
+/* The coefficients of p, rational to integer (content g / l) or back (times scale), in
+ * place. */
+static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+{
+    for (; p; p = p->next) {
+        mpz_ptr z = gb_q_to_integer(p->c, l, g);
+        bigrat_free((mpq_ptr)p->c);
+        p->c = (coeff)z;
+    }
+}
+
+void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+{
+    for (; p; p = p->next) {
+        coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
+        bigint_free((mpz_ptr)p->c);
+        p->c = q;
+    }
+}
+
+/* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
+ * the packed coefficients the tail's. */
+ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
+{
+    mpz_t l, g;
+    mpz_inits(l, g, nullptr);
+    gb_q_content(lt, tail, l, g);
+    ev_flat *f = gb_flat_make(tail);
+    f->lead = gb_q_to_integer(lt->c, l, g);
+    for (long k = 0; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    mpz_clears(l, g, nullptr);
+    return f;
+}
+
+/* The integer sum P of a reduction over Q, in buckets as gb_accum, each with a pending
+ * factor: bucket i stands for factor[i] times its terms.  A step multiplies the whole of
+ * P by the rule's cofactor b'; multiplying every term at every step costs the length of P
+ * times its growing size each time, so the factor of every bucket takes it instead (a
+ * product of small numbers against a few buckets), and a term pays it once, in one
+ * product, when its bucket is merged, its head is taken or the content is sought. */
+struct gb_q_product;
+struct gb_q_accum {
+    gb_accum sum;
+    mpz_t    factor[GB_ACCUM_LEVELS];
+    bool     pending[GB_ACCUM_LEVELS];   /* factor[i] is not 1 */
+    ring    *Z;
+    poly *(*merge_product)(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z);
+};
+
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *);
+
+static void gb_q_accum_init(gb_q_accum *a, ring *Z, const ring *R)
+{
+    gb_accum_init(&a->sum, Z);
+    a->sum.merge = gb_merge_for<coeffs_zint>(R);
+    a->merge_product = gb_q_merge_product_for(R);
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        mpz_init(a->factor[i]);
+        a->pending[i] = false;
+    }
+    a->Z = Z;
+}
+
+static void gb_q_accum_clear(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) mpz_clear(a->factor[i]);
+}
+
+gb_q_accum *gb_q_accum_new(ring *Z, const ring *R)
+{
+    gb_q_accum *a = new gb_q_accum;
+    gb_q_accum_init(a, Z, R);
+    return a;
+}
+
+void gb_q_accum_free(gb_q_accum *a)
+{
+    if (!a) return;
+    poly_free(gb_accum_take(&a->sum, a->Z), a->Z);
+    gb_q_accum_clear(a);
+    delete a;
+}
+
+/* Bucket i with its factor applied to its terms. */
+static void gb_q_accum_settle(gb_q_accum *a, int i)
+{
+    if (!a->pending[i]) return;
+    for (term *t = a->sum.bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
+    a->pending[i] = false;
+}
+
+static void gb_q_accum_settle_all(gb_q_accum *a)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) gb_q_accum_settle(a, i);
+}
+
+/* P := s * P. */
+void gb_q_accum_scale(gb_q_accum *a, mpz_srcptr s)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        if (!a->sum.bucket[i]) continue;
+        if (a->pending[i]) mpz_mul(a->factor[i], a->factor[i], s);
+        else mpz_set(a->factor[i], s);
+        a->pending[i] = true;
+    }
+}
+
+/* Over Q a bucket's terms pay its pending factor whenever something is merged into it,
+ * and terms that cancel each other go on paying while they sit in different buckets: a
+ * reduction to zero cancels nearly all it meets.  So the first bucket is made large
+ * (4096 terms, 64 times more each level after), and a product usually meets at once the
+ * terms it cancels: the reductions of cyclic-6 cost a quarter less than with the buckets
+ * of Z/(p). */
+static long gb_q_accum_capacity(int level)
+{
+    int shift = 12 + 6 * level;
+    return shift < 62 ? 1L << shift : 1L << 62;
+}
+
+/* The level a sum of length terms goes to. */
+static int gb_q_accum_level(long length)
+{
+    int i = 0;
+    while (i < GB_ACCUM_LEVELS - 1 && length > gb_q_accum_capacity(i)) i++;
+    return i;
+}
+
+/* After bucket i has grown: a bucket over its capacity moves up into the next. */
+static void gb_q_accum_carry(gb_q_accum *a, int i)
+{
+    gb_accum &sum = a->sum;
+    while (sum.length[i] > gb_q_accum_capacity(i) && i < GB_ACCUM_LEVELS - 1) {
+        poly *p = sum.bucket[i];
+        long length = sum.length[i];
+        sum.bucket[i] = nullptr;
+        sum.length[i] = 0;
+        a->pending[i] = false;
+        i++;
+        gb_q_accum_settle(a, i);
+        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.length[i] += length;
+    }
+}
+
+/* P := P + p (taken; its terms carry no factor). */
+void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
+{
+    if (!p) return;
+    gb_accum &sum = a->sum;
+    int i = gb_q_accum_level(length);
+    gb_q_accum_settle(a, i);
+    sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+    sum.length[i] += length;
+    gb_q_accum_carry(a, i);
+}
+
+/* A product m * x * (component c of a rule's packed integer tail), read term by term. */
+struct gb_q_product {
+    const ev_flat *f;
+    int            c;
+    const int     *m;
+    mpz_srcptr     x;
+};
+
+/* factor * p + the product (factor null: 1), merged as gb_merge merges, but a term of the
+ * product is made only where p has no term of its power product: where it has one, the
+ * product's coefficient is added into that term's (one multiply-add, no new number), and
+ * most terms of a reduction meet their equal and cancel.  The factor is applied on the same
+ * walk. */
+template <class Cmp>
+static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &q, ring *Z)
+{
+    const ev_flat *f = q.f;
+    int n = q.m[-1], w = f->width;
+    std::vector<int> block(n + 2);
+    block[0] = n;
+    int *pp = block.data() + 1;
+    term head, *tail = &head;
+    long k = f->bounds[q.c], to = f->bounds[q.c + 1];
+    const int *src = f->exps + k * w;
+    bool ready = false;   /* pp holds the product's term k */
+    while (k < to) {
+        if (!ready) {
+            for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
+            ready = true;
+        }
+        int order = p ? Cmp::cmp(p->pp, pp, Z) : 2;
+        if (order != 2 && factor) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+        if (order == 1) {
+            tail = tail->next = p;
+            p = p->next;
+            continue;
+        }
+        mpz_srcptr c = (mpz_srcptr)f->coeffs[k];
+        if (order == 0) {
+            term *next = p->next;
+            mpz_addmul((mpz_ptr)p->c, c, q.x);
+            if (mpz_sgn((mpz_srcptr)p->c) == 0) term_free(p, Z);
+            else tail = tail->next = p;
+            p = next;
+        } else {
+            mpz_ptr z = bigint_new();
+            mpz_mul(z, c, q.x);
+            int *copy = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
+            std::copy(block.begin(), block.end(), copy);
+            tail = tail->next = term_new((coeff)z, copy + 1);
+        }
+        k++;
+        src += w;
+        ready = false;
+    }
+    tail->next = p;
+    if (factor)
+        for (; p; p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+    return head.next;
+}
+
+static poly *(*gb_q_merge_product_for(const ring *R))(poly *, mpz_srcptr, const gb_q_product &, ring *)
+{
+    if (R->term_cmp == term_cmp_degrevlex) return gb_q_merge_product<cmp_degrevlex>;
+    if (R->term_cmp == term_cmp_lex) return gb_q_merge_product<cmp_lex>;
+    if (R->term_cmp == term_cmp_deglex) return gb_q_merge_product<cmp_deglex>;
+    return gb_q_merge_product<cmp_ring>;
+}
+
+/* P := P + the product (of length terms), through the merge of its level. */
+static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long length)
+{
+    gb_accum &sum = a->sum;
+    int i = gb_q_accum_level(length);
+    sum.bucket[i] = a->merge_product(sum.bucket[i], a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
+    a->pending[i] = false;
+    sum.length[i] += length;
+    gb_q_accum_carry(a, i);
+}
+
+/* The leading term of P, detached, its factor applied; null when P is zero. */
+static term *gb_q_accum_pop_lead(gb_q_accum *a)
+{
+    gb_accum &sum = a->sum;
+    ring *Z = a->Z;
+    for (;;) {
+        int best = -1;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            if (sum.bucket[i] && (best < 0 || Z->term_cmp(sum.bucket[i]->pp, sum.bucket[best]->pp, Z) == 1)) best = i;
+        if (best < 0) return nullptr;
+        term *lead = sum.bucket[best];
+        sum.bucket[best] = lead->next;
+        sum.length[best]--;
+        lead->next = nullptr;
+        if (a->pending[best]) mpz_mul((mpz_ptr)lead->c, (mpz_srcptr)lead->c, a->factor[best]);
+        if (!sum.bucket[best]) a->pending[best] = false;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+            term *h = sum.bucket[i];
+            if (!h || Z->term_cmp(h->pp, lead->pp, Z) != 0) continue;
+            if (a->pending[i]) mpz_addmul((mpz_ptr)lead->c, (mpz_srcptr)h->c, a->factor[i]);
+            else mpz_add((mpz_ptr)lead->c, (mpz_srcptr)lead->c, (mpz_srcptr)h->c);
+            sum.bucket[i] = h->next;
+            sum.length[i]--;
+            if (!sum.bucket[i]) a->pending[i] = false;
+            term_free(h, Z);
+        }
+        if (mpz_sgn((mpz_srcptr)lead->c) != 0) return lead;
+        term_free(lead, Z);
+    }
+}
+
+poly *gb_q_accum_take(gb_q_accum *a)
+{
+    gb_q_accum_settle_all(a);
+    return gb_accum_take(&a->sum, a->Z);
+}
+
+/* The scaling steps pile the leading coefficients of the rules into P and the denominator
+ * of the scale, though much of that product divides every coefficient of P: taken out
+ * whenever the denominator's size has grown fourfold, d = gcd(den, P's coefficients) moves
+ * back into the scale (scale * d stays canonical, d dividing den), and P stays about the
+ * size of its true coefficients.  The pending factors are left pending: with g =
+ * gcd(d, factor) and r = d / g (prime to factor / g), a term c of the bucket stands for a
+ * multiple of d exactly when r divides c, so a first pass shrinks the candidate by the
+ * remainders of the stored terms, and a second divides the factor by g and the terms by r,
+ * exactly. */
+void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr scale, mpz_ptr d)
+{
+    /* The candidate: den's gcd with the true coefficient of the smallest term. */
+    term *smallest = nullptr;
+    const gb_q_accum *in = nullptr;
+    int at = -1;
+    size_t least = 0;
+    for (size_t s = 0; s < count; s++) {
+        const gb_q_accum *q = sums[s];
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++)
+            for (term *t = q->sum.bucket[i]; t; t = t->next) {
+                size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
+                if (!smallest || size < least) {
+                    smallest = t;
+                    in = q;
+                    at = i;
+                    least = size;
+                }
+            }
+    }
+    if (!smallest) return;
+    mpz_t g, r, rem;
+    mpz_inits(g, r, rem, nullptr);
+    if (in->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, in->factor[at]);
+    else mpz_set(g, (mpz_srcptr)smallest->c);
+    mpz_gcd(d, mpq_denref(scale), g);
+    auto split = [&](const gb_q_accum *q, int i) {   /* g := gcd(d, factor), r := d / g */
+        if (q->pending[i]) mpz_gcd(g, d, q->factor[i]);
+        else mpz_set_ui(g, 1);
+        mpz_divexact(r, d, g);
+    };
+    for (size_t s = 0; s < count; s++) {
+        const gb_q_accum *q = sums[s];
+        for (int i = 0; i < GB_ACCUM_LEVELS && mpz_cmp_ui(d, 1) != 0; i++) {
+            if (!q->sum.bucket[i]) continue;
+            split(q, i);
+            for (term *t = q->sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+                if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
+                mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
+                mpz_gcd(r, r, rem);
+                mpz_mul(d, g, r);
+            }
+        }
+    }
+    if (mpz_cmp_ui(d, 1) != 0) {
+        for (size_t s = 0; s < count; s++) {
+            gb_q_accum *q = sums[s];
+            for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+                if (!q->sum.bucket[i]) continue;
+                split(q, i);
+                if (q->pending[i]) {
+                    mpz_divexact(q->factor[i], q->factor[i], g);
+                    if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
+                }
+                if (mpz_cmp_ui(r, 1) != 0)
+                    for (term *t = q->sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
+            }
+        }
+        mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
+    }
+    mpz_clears(g, r, rem, nullptr);
+}
+
+/* scale := scale / s for an integer s > 0. */
+static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
+{
+    mpz_gcd(work, mpq_numref(scale), s);
+    mpz_divexact(mpq_numref(scale), mpq_numref(scale), work);
+    mpz_divexact(work, s, work);
+    mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
+}
+
+/* The rule's tail made monic, on first use. */
+static mpq_ptr *gb_flat_monic(ev_flat *f)
+{
+    if (!f->monic) {
+        f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+        for (long k = 0; k < f->count; k++) f->monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
+    }
+    return f->monic;
+}
+
+/* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
+ * Lb * lt + Tb of the rules (their leading terms cancel), s = cof_a (Ta / La) - cof_b
+ * (Tb / Lb).  A term from one tail alone is a coefficient of that rule made monic, kept
+ * with the rule, so its gcd is taken once per rule rather than once per pair; where both
+ * tails meet, the difference of two canonical rationals needs only the gcd of their
+ * denominators.  The vector is the one the rational products give. */
+int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
+{
+    evector *a = p->a, *b = p->b;
+    auto fits = [R](evector *e) {
+        if (e->pending || !e->lt) return false;
+        if (!e->tail) ev_split(e, R);
+        return e->tail && !e->pending;
+    };
+    if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
+    *out = nullptr;
+    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
+    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
+    v->shifts = shift_list_ref(a->tail->shifts);
+    for (int c = 0; c < v->ncomps; c++) {
+        long length;
+        poly *A = nullptr, *B = nullptr;
+        if (c < fa->ncomps) {
+            long k = fa->bounds[c];
+            A = gb_mul_flat(fa, c, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
+        }
+        if (!gb_failed() && c < fb->ncomps) {
+            long k = fb->bounds[c];
+            B = gb_mul_flat(fb, c, p->cof_b, [&](coeff) {
+                mpq_ptr q = bigrat_copy(mb[k++]);
+                mpq_neg(q, q);
+                return (coeff)q;
+            }, R, &length);
+        }
+        if (gb_failed()) {   /* TOO_BIG */
+            poly_free(A, R);
+            poly_free(B, R);
+            mvec_free(v, R);
+            return 1;
+        }
+        v->comps[c] = gb_merge<cmp_ring, coeffs_ring>(A, B, R);
+    }
+    *out = v;
+    return 1;
+}
+
+/* The integer sums of the rest of a vector under reduction over Q (see gb_rest). */
+struct gb_int_sum {     /* the integer sum of a reduction over Q */
+    gb_q_accum a;
+    void  init(ring *R, ring *Z) { gb_q_accum_init(&a, Z, R); }
+    void  add(poly *p, long length) { gb_q_accum_add(&a, p, length); }
+    term *pop() { return gb_q_accum_pop_lead(&a); }
+    poly *take() { return gb_q_accum_take(&a); }
+    void  clear() { gb_q_accum_clear(&a); }
+};
+
+/* 1 when m times every power product of component c of the packed tail keeps its
+ * exponents in the int range; else 0 with TOO_BIG pending. */
+static bool gb_flat_product_fits(const ev_flat *f, int c, const int *m)
+{
+    int n = m[-1], sum;
+    const int *src = f->exps + f->bounds[c] * f->width;
+    for (long k = f->bounds[c]; k < f->bounds[c + 1]; k++, src += f->width)
+        for (int i = 0; i <= n; i++)
+            if (__builtin_add_overflow(src[i], m[i], &sum)) {
+                math_error_set(error_by_name("TOO_BIG"));
+                return false;
+            }
+    return true;
+}
+
+/* Adds the product q (component q.c of a rule's tail, not empty, length terms) to that
+ * component of the integer rest, as gb_rest_add adds a polynomial. */
+static void gb_rest_add_product(gb_rest<gb_int_sum> &rest, const gb_q_product &q, long length)
+{
+    term *&held = rest.held[q.c];
+    if (held) {
+        int n = q.m[-1];
+        std::vector<int> block(n + 2);
+        block[0] = n;
+        const int *src = q.f->exps + q.f->bounds[q.c] * q.f->width;
+        for (int i = 0; i <= n; i++) block[i + 1] = src[i] + q.m[i];
+        if (rest.R->term_cmp(block.data() + 1, held->pp, rest.R) != 2) {
+            rest.sums[q.c].add(held, 1);
+            held = nullptr;
+        }
+    }
+    gb_q_accum_add_product(&rest.sums[q.c].a, q, length);
+    if (!held) rest.stale[q.c] = 1;
+}
+
+/* The terms a reduction over Q sets aside after the leading one, kept as integers of the
+ * sum's scale until the scale changes otherwise than by the step divisions, or the
+ * reduction ends: each made a canonical rational at once costs a gcd with the scale's
+ * denominator, as large as the sum's numbers, while together they share most of that as
+ * their content.  A term set aside when `at` step cofactors had been noted stands for
+ * itself times the cofactors noted after it. */
+struct gb_q_aside {
+    term *t;     /* integer coefficient */
+    int   pos;
+    size_t at;
+};
+struct gb_q_asides {
+    std::vector<gb_q_aside> terms;
+    std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
+};
+
+/* Every term set aside into e, in the order they came, as the canonical rationals of the
+ * current scale. */
+static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
+{
+    if (!a.terms.empty()) {
+        mpz_t times, content;
+        mpq_t common;
+        mpz_init_set_ui(times, 1);
+        mpz_init(content);
+        mpq_init(common);
+        size_t k = a.cofactors.size();
+        for (size_t i = a.terms.size(); i-- > 0;) {
+            while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
+            mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
+            mpz_mul(c, c, times);
+            if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+        }
+        /* common := scale * content, canonical */
+        mpz_gcd(times, content, mpq_denref(scale));
+        mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
+        mpz_divexact(times, content, times);
+        mpz_mul(mpq_numref(common), mpq_numref(scale), times);
+        for (gb_q_aside &x : a.terms) {
+            mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
+            gb_q_poly_to_rationals(x.t, common);
+            ev_set_aside(e, x.t, x.pos, R);
+        }
+        mpz_clears(times, content, nullptr);
+        mpq_clear(common);
+    }
+    for (mpz_ptr c : a.cofactors) bigint_free(c);
+    a.terms.clear();
+    a.cofactors.clear();
+}
+
+/* The same over Q, fraction-free.  A step by a rule whose integer form has leading
+ * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
+ * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'.  A syzygy
+ * to follow (syz, or null) is told every step before it is taken. */
+int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+                      gb_syz_q_follow *syz)
+{
+    ring *R = M->ring;
+    ring Z = gb_integer_view(R);
+    mpq_t scale;
+    mpz_t l, g, b;
+    mpq_init(scale);
+    mpz_inits(l, g, b, nullptr);
+    gb_q_content(t, e->value, l, g);
+    mpz_set(mpq_numref(scale), g);
+    mpz_set(mpq_denref(scale), l);
+    mpq_canonicalize(scale);
+    gb_q_poly_to_integers(t, l, g);
+    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
+    gb_rest<gb_int_sum> rest;
+    gb_rest_init(rest, e->value, R, &Z);
+    gb_q_asides asides;
+    int reduced = 0;
+    size_t content_bits = 64;
+    for (long steps = 1; t; steps++) {
+        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
+        if (r) {
+            const ev_flat *f = gb_rule_tail(r, R);
+            gb_rest_fit(rest, f, r->rule);
+            if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
+            mpz_ptr a = (mpz_ptr)t->c;
+            mpz_gcd(g, a, f->lead);
+            mpz_divexact(a, a, g);
+            mpz_divexact(b, f->lead, g);
+            if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
+            else mpz_neg(a, a);
+            pp_div_to(t->pp, t->pp, r->rule->lt->pp);
+            if (mpz_cmp_ui(b, 1) != 0) {
+                for (size_t c = 0; c < rest.sums.size(); c++) {
+                    gb_q_accum_scale(&rest.sums[c].a, b);
+                    if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
+                }
+                gb_q_divide_scale(scale, b, l);
+                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
+            }
+            for (int c = 0; c < f->ncomps; c++) {
+                if (f->bounds[c] == f->bounds[c + 1]) continue;
+                if (!gb_flat_product_fits(f, c, t->pp)) break;
+                gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
+            }
+            term_free(t, &Z);
+            if (gb_failed()) break;
+            if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                gb_q_asides_flush(asides, e, scale, R);
+                gb_rest_flush(rest);
+                std::vector<gb_q_accum *> sums;
+                for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
+                gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
+                content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
+            }
+            reduced = 1;
+        } else if (e->pending) {
+            asides.terms.push_back({t, pos, asides.cofactors.size()});
+        } else {   /* the leading term, read by the pauses */
+            gb_q_poly_to_rationals(t, scale);
+            ev_set_aside(e, t, pos, R);
+        }
+        t = nullptr;
+        if (gb_reduce_pauses(e, steps)) break;
+        t = gb_rest_pop(rest, &pos);
+    }
+    gb_q_asides_flush(asides, e, scale, R);
+    gb_rest_take(rest, e->value);
+    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
+    mpq_clear(scale);
+    mpz_clears(l, g, b, nullptr);
+    return reduced;
+}

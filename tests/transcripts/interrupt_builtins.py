@@ -101,7 +101,7 @@ CASES = [
      "V := [C(), 6];", 1.0),
 ]
 
-def run_case(vemra, name, setup, statement, allowed):
+def run_case(vemra, name, setup, statement, allowed, delay):
     env = dict(os.environ)
     env.pop("VEMRA_PACKAGES", None)
     proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
@@ -111,7 +111,7 @@ def run_case(vemra, name, setup, statement, allowed):
     if b"started\n" not in out:
         proc.kill()
         return ["the set-up did not finish:\n" + out.decode(errors="replace")]
-    time.sleep(1.0)
+    time.sleep(delay)
     proc.send_signal(signal.SIGINT)
     sent = time.time()
     answer = read_until(proc, b"ERROR: Interrupted", 30)
@@ -149,9 +149,12 @@ def sanitized(vemra):
 
 def main(vemra):
     slack = 30 if sanitized(vemra) else 5
+    # A plain build ends the shorter statements (a million monomials, 2^22 list entries)
+    # in well under a second: the signal must come while they still run.
+    delay = 1.0 if sanitized(vemra) else 0.25
     failures = []
     for name, setup, statement, allowed in CASES:
-        failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed * slack)]
+        failures += ["%s: %s" % (name, p) for p in run_case(vemra, name, setup, statement, allowed * slack, delay)]
     if failures:
         sys.exit("\n".join(failures))
 

@@ -119,8 +119,7 @@ void QtMultiLineEdit::drawRowText(QPainter &p, const QString &s, int x, int righ
         if (at - fm.height() > shown.right())
             break;
         const qint64 next = advancePast(s, i, pos, left, tabUnits, fmf);
-        const int n = s[i].isHighSurrogate() && i + 1 < s.length()
-                              && s[i + 1].isLowSurrogate() ? 2 : 1;
+        const int n = mleCharLength(s, i);
         const bool reaches = origin + qreal(next) / mleUnit + fm.height() >= shown.left();
         if (reaches && s[i] != QLatin1Char('\t')) {
             const QString c = s.mid(i, n);

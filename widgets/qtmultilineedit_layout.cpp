@@ -194,7 +194,7 @@ int QtMultiLineEdit::columnInText(const QString &s, const QFontMetrics &fm, int 
     while (i < s.length() && pos < xUnits) {
         before = pos;
         pos = advancePast(s, i, pos, left, tabUnits, fmf);
-        last = s[i].isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate() ? 2 : 1;
+        last = mleCharLength(s, i);
         i += last;
     }
     if (pos <= xUnits)
@@ -286,7 +286,7 @@ int QtMultiLineEdit::charAdvance(const QString &s, int i, const QFontMetricsF &f
     }
     if (c.isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())
         return 0;
-    if (c.isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate())
+    if (mleCharLength(s, i) == 2)
         return qRound(fm.horizontalAdvance(s.mid(i, 2)) * mleUnit);
     return qRound(fm.horizontalAdvance(c) * mleUnit);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the multi-line editor's source files: alignment tests and warnings.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <algorithm>
 #include <climits>
@@ -23,6 +24,12 @@ constexpr int mleUnit = 64;
 inline int mleUnitsToPixels(qint64 units)
 {
     return int(std::clamp<qint64>((units + mleUnit / 2) >> 6, INT_MIN, INT_MAX));
+}
+
+/* The characters s[i] stands for: 2 for the first half of a surrogate pair, else 1. */
+inline int mleCharLength(const QString &s, int i)
+{
+    return s[i].isHighSurrogate() && i + 1 < s.length() && s[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
 /* An internal check that warns in Qt's assertion form and lets the operation go on.

@@ -283,6 +283,13 @@ mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r)
     return product;
 }
 
+int mvec_poly_product_fits(const poly *f, const mvec *v)
+{
+    for (int i = 0; i < v->ncomps; i++)
+        if (!poly_product_fits(f, v->comps[i])) return 0;
+    return 1;
+}
+
 mvec *mvec_mul_term(const mvec *v, const term *t, ring *r)
 {
     mvec *product = mvec_alloc(v->ncomps);

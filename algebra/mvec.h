@@ -77,6 +77,8 @@ mvec *mvec_add_take(mvec *a, mvec *b, ring *r);
 mvec *mvec_lincomb_polled(const mvec *a, const term *s, const mvec *b, const term *t, ring *r);
 void  mvec_negate(mvec *v, ring *r);
 mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r);
+/* 1 when the exponents of f times every component of v stay machine integers */
+int   mvec_poly_product_fits(const poly *f, const mvec *v);
 mvec *mvec_mul_term(const mvec *v, const term *t, ring *r);
 void  mvec_mul_term_in_place(mvec *v, const term *t, ring *r);
 void  mvec_add_term_at(mvec *v, term *t, int i, ring *r);  /* takes t; its link cleared */

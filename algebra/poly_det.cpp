@@ -41,32 +41,21 @@ struct product_heap {
     std::vector<product_row> rows;
     ring                    *r;
 
-    bool before(const product_row &a, const product_row &b) const
+    /* std heap order: a below b */
+    auto below() const
     {
-        return r->term_cmp(a.pp, b.pp, r) == 2;   /* a below b */
+        return [r = r](const product_row &a, const product_row &b) { return r->term_cmp(a.pp, b.pp, r) == 2; };
     }
     void push(product_row row)
     {
         rows.push_back(row);
-        size_t i = rows.size() - 1;
-        while (i > 0 && before(rows[(i - 1) / 2], rows[i])) {
-            std::swap(rows[(i - 1) / 2], rows[i]);
-            i = (i - 1) / 2;
-        }
+        std::push_heap(rows.begin(), rows.end(), below());
     }
     product_row pop()
     {
-        product_row top = rows[0];
-        rows[0] = rows.back();
+        std::pop_heap(rows.begin(), rows.end(), below());
+        product_row top = rows.back();
         rows.pop_back();
-        for (size_t i = 0, n = rows.size();;) {
-            size_t big = i, a = 2 * i + 1, b = a + 1;
-            if (a < n && before(rows[big], rows[a])) big = a;
-            if (b < n && before(rows[big], rows[b])) big = b;
-            if (big == i) break;
-            std::swap(rows[i], rows[big]);
-            i = big;
-        }
         return top;
     }
     ~product_heap()

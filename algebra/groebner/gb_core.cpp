@@ -510,14 +510,13 @@ mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)
     for (vlist_atom *a = list->first; a; a = a->next, i++) {
         if (i >= v->ncomps || !v->comps[i]) continue;
         mvec *full = ev_value(a->value, r);
-        for (int c = 0; c < full->ncomps; c++)
-            if (!poly_product_fits(v->comps[i], full->comps[c])) {
-                /* the exponents of this product would wrap */
-                mvec_free(full, r);
-                mvec_free(sum, r);
-                math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
-                return nullptr;
-            }
+        if (!mvec_poly_product_fits(v->comps[i], full)) {
+            /* the exponents of this product would wrap */
+            mvec_free(full, r);
+            mvec_free(sum, r);
+            math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+            return nullptr;
+        }
         mvec *part = mvec_poly_mul(v->comps[i], full, r);
         mvec_free(full, r);
         sum = mvec_add_take(sum, part, r);

@@ -258,8 +258,7 @@ static vlist *gens_times(const vlist *gens, const poly *f, ring *r)
             const evector *e = atom->value;
             bool whole = e->value && !e->tail && !e->pending;
             mvec *v = whole ? e->value : (own = ev_value(e, r));
-            bool fits = true;
-            for (int i = 0; i < v->ncomps && fits; i++) fits = !f || poly_product_fits(f, v->comps[i]);
+            bool fits = mvec_poly_product_fits(f, v);
             if (fits && !interrupt_pending()) vlist_append_copy(group, mvec_poly_mul(f, v, r), r);
             if (own) mvec_free(own, r);
             own = nullptr;

@@ -94,8 +94,7 @@ static object *vector_negate(object *a)
 static object *vector_scale(object *a, object *f)
 {
     const poly *p = (const poly *)f->value;
-    for (int i = 0; i < V(a)->ncomps; i++)
-        if (!poly_product_fits(p, V(a)->comps[i])) return error_with_detail("TOO_BIG", "(exponents of the result)");
+    if (!mvec_poly_product_fits(p, V(a))) return error_with_detail("TOO_BIG", "(exponents of the result)");
     return new_vector(mvec_poly_mul(p, V(a), a->ring), a->ring);
 }
 

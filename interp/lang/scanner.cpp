@@ -264,9 +264,7 @@ static bool scan_alias_call(const std::string &alias)
    before "[" begins an expression (a matrix Mat[...], an entry L[1] or M[I, J]). */
 static bool names_coefficient_ring(const std::string &name)
 {
-    static const char *const words[] = {"Q", "Z", "CoeffRing"};
-    for (const char *word : words)
-        if (name == word) return true;
+    if (ring_name_is_coeff_ring(name.c_str()) || name == "CoeffRing") return true;
     ring *r = env_find_ring(name.c_str());
     ring_release(r);
     return r != nullptr;

@@ -149,9 +149,14 @@ int print_tree_indented(device *dev, const node *n, int column)
 
 /* --- layout operations ------------------------------------------------------------------------ */
 
-/* The part of text that the bound leaves room for, ended at a whole character. */
-static void print_within_budget(device *dev, const char *text)
+/* Writes text, or under a bound the part of it that the bound leaves room for, ended at a
+ * whole character. */
+static void write_within_budget(device *dev, const char *text)
 {
+    if (print_budget < 0) {
+        dev_write_string(text, dev);
+        return;
+    }
     size_t length = strlen(text);
     if ((long)length <= print_budget) {
         print_budget -= (long)length;
@@ -172,8 +177,7 @@ void print_text(device *dev, const char *text)
 {
     if (print_interrupted()) return;
     printout_began = true;
-    if (print_budget >= 0) print_within_budget(dev, text);
-    else dev_write_string(text, dev);
+    write_within_budget(dev, text);
 }
 
 /* Blanks go out in pieces of the buffer's size, so a deep indentation is written in full
@@ -187,8 +191,7 @@ void print_spaces(device *dev, int count)
     const int piece = (int)sizeof(blanks) - 1;
     while (count > 0 && !budget_spent) {
         int now = count < piece ? count : piece;
-        if (print_budget >= 0) print_within_budget(dev, blanks + piece - now);
-        else dev_write_string(blanks + piece - now, dev);
+        write_within_budget(dev, blanks + piece - now);
         count -= now;
     }
 }

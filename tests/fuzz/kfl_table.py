@@ -106,7 +106,8 @@ def run_batch(vemra, program, stall):
             pass
     threading.Thread(target=feed, daemon=True).start()
     err_chunks = []
-    threading.Thread(target=lambda: err_chunks.append(proc.stderr.read()), daemon=True).start()
+    err_reader = threading.Thread(target=lambda: err_chunks.append(proc.stderr.read()), daemon=True)
+    err_reader.start()
     out, last, interrupted, reason = b"", time.time(), None, None
     while True:
         ready, _, _ = select.select([proc.stdout], [], [], 0.2)
@@ -126,7 +127,7 @@ def run_batch(vemra, program, stall):
             proc.kill()
             break
     proc.wait()
-    time.sleep(0.1)
+    err_reader.join(10)   # the sanitizers' report may still be in the pipe
     err = b"".join(c for c in err_chunks if c).decode(errors="replace")
     return out.decode(errors="replace"), err, proc.returncode, reason
 

@@ -525,6 +525,50 @@ private slots:
             QCOMPARE(QFontInfo(pane->font()).family(), other);
     }
 
+    // A document that is just opened, made or shown has nothing to undo: Undo stays off, and
+    // undoing anyway changes nothing and turns no Redo on; the first edit turns Undo on.
+    void untouchedDocumentHasNothingToUndo()
+    {
+        struct Case { const char *name, *file, *text; };
+        const Case cases[] = {
+            {"opened file",        "a\nb\n", "a\nb"},
+            {"opened empty file",  "",        ""},
+            {"new document",       nullptr,   ""},
+            {"interactive page",   nullptr,   nullptr},
+        };
+        for (const Case &c : cases) {
+            auto window = makeWindow();
+            VemraInput *input = inputOf(window.get());
+            CompletingMultiLineEdit *doc = input->interactive;
+            if (c.file) {
+                const QString path = work.filePath(QStringLiteral("opened%1.vem").arg(++files));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(c.file);
+                file.close();
+                QVERIFY(window->loadFile(path));
+                doc = input->currentDocument();
+            } else if (c.text) {
+                doc = input->createDocument();
+            } else {
+                input->setCurrentWidget(input->createDocument());   /* a tab change to come back */
+            }
+            input->setCurrentWidget(doc);
+            const QString text = doc->text();
+            if (c.text) QCOMPARE(text, QString::fromUtf8(c.text));
+            for (QAction *item : {window->undoItemId, window->redoItemId})
+                QVERIFY2(!item->isEnabled(), c.name);
+            for (const char *name : {"undo last operation", "redo last operation"})
+                QVERIFY2(!button(window.get(), name)->isEnabled(), c.name);
+            doc->undo();   /* as Ctrl+Z in the document does, whatever the items say */
+            QCOMPARE(doc->text(), text);
+            QVERIFY2(!window->redoItemId->isEnabled(), c.name);
+            QVERIFY2(!button(window.get(), "redo last operation")->isEnabled(), c.name);
+            QTest::keyClicks(doc, QStringLiteral("x"));
+            QVERIFY2(window->undoItemId->isEnabled(), c.name);
+        }
+    }
+
     // The dialog is handed the family's own upright style, whatever the family calls it: a
     // style the dialog's list lacks makes it preselect the list's first, which may be slanted.
     void fontDialogStartsUpright()

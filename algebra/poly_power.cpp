@@ -159,8 +159,8 @@ struct power_hit {
 
 /* x mod m by multiplications (Lemire, Kaser and Kurz, "Faster remainder by direct
  * computation"): with M = ceil(2^128 / m), the remainder is the high word of
- * (M * x mod 2^128) * m, exact for every 64-bit x and every m >= 2.  A division by m, once
- * per result term, cost more than the products of that term. */
+ * (M * x mod 2^128) * m, exact for every 64-bit x and every m >= 2: three multiplications
+ * instead of a division, once per result term. */
 struct fast_modulus {
     uint64_t m;
     unsigned __int128 inverse;   /* M */

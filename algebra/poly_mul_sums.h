@@ -1,4 +1,4 @@
-// Exact sums of a product's pairwise products over Z and Q: the factors made integral, summed in 128 bits or GNU MP.
+// What the packed products and powers share: exact sums over Z and Q, the result list made in order, the dense route's rule.
 #pragma once
 
 #include <cstdint>

@@ -19,13 +19,15 @@ TICKS = os.sysconf("SC_CLK_TCK")
 ALLOWED_CPU = 1.0    # seconds of CPU time between the signal and the error
 WALL_LIMIT = 600     # seconds: only a statement that never answers meets it
 
-# A triangular Lex basis over Q: the normal form of x^100 replaces x by a polynomial in y
-# and z and reduces its powers by the other two, in one reduction whose integers grow to
-# thousands of digits.  Once it went on for the rest of a pass over its terms (contents,
-# gcds, conversions back to rationals) after the signal.
-LEX_BASIS = ("Use R ::= Q[x,y,z], Lex; I := Ideal(x - 1234567891*y^3*z + 987654321*y*z^4"
-             " - 55555555555*z^2 + 3, y^7 - 31415926535*z^3*y + 2718281828*z - 1,"
-             " z^8 - 1618033988*z^5 + 141421356*z + 7); G := GBasis(I);")
+# A Lex basis over Q stepped to a costly pair: its 64th move is one reduction whose
+# integers have thousands of digits (19 s in a Release build).  It went on for 24 s after
+# the signal: a step, the contents and the making of the terms set aside rational again
+# looked at the poll only between steps, and that last pass ran after it all the same.
+LEX_MOVES = ("Use R ::= Q[a,b,c,d,e], Lex; I := Cast([4*a*b - 5*a*e - 3*b + 5*c^2 - 7*e^2 - 7,"
+             " 8*a*c + 4*a + 5*b*d + 8*b*e - 2*d^2, -7*a*c + 9*b^2 + c^2 + 3*d^2 - 7*d*e,"
+             " -4*a*b - 7*b*d - 5*b*e - 3*b + d*e - 7*e, -7*a*b + 5*b^2 - 6*b*e - 9*b + 4*c + 8*d*e],"
+             " IDEAL); I.KFL := [1,7,15,4,16,9,10,20,22,25,27,19,0,39,42];"
+             " For K := 1 To 63 Do N := GB_OneMove(I); EndFor;")
 
 def million_terms():
     """V := a sum of a million terms with seven-digit coefficients (about 23 MB)."""
@@ -42,8 +44,8 @@ def million_terms():
 # {million} the sum of a million terms; the CPU time before the signal counts from the
 # moment the whole statement has been written to the program.
 CASES = [
-    ("normal form over Q", LEX_BASIS, "V := NF(x^100, I);", 1.0, ALLOWED_CPU),
-    # the statement ended, printed the notice and assigned F
+    ("a long reduction over Q", LEX_MOVES, "V := GB_OneMove(I);", 1.0, ALLOWED_CPU),
+    # the statement ended, printed the notice and assigned the value
     ("factorial of twelve million", "", "V := Fact(12*10^6);", 0.2, None),
     ("source of an endless file", "", 'Source "/dev/zero";', 0.5, ALLOWED_CPU),
     # the 23 MB statement was read to its end first
@@ -139,6 +141,57 @@ def run_case(vemra, scratch, million, name, setup, statement, delay, allowed):
         problems[-1] += "\n--- output:\n" + text[-2000:]
     return problems
 
+def cyclic(n):
+    x = ["x[%d]" % (i + 1) for i in range(n)]
+    polys = ["+".join("*".join(x[(i + j) % n] for j in range(d)) for i in range(n)) for d in range(1, n)]
+    return polys + ["*".join(x) + "-1"]
+
+def check_resumed(vemra):
+    """Cyclic-6 over Q, its basis cut short again and again (a reduction or an S-vector
+    given up is made anew from the same element or pair), then finished: the basis and the
+    statistics are those of an uninterrupted run."""
+    kfl = "[1,7,15,4,16,9,10,20,22,25,27,19,0,39,42]"
+    gens = ", ".join(cyclic(6))
+    setup = ("Use R ::= Q[x[1..6]]; I := Cast([%s], IDEAL); I.KFL := %s; J := Cast(I.Gens, IDEAL);"
+             " J.KFL := %s; PrintLn \"computing\";\n" % (gens, kfl, kfl))
+    proc, writer = start(vemra, setup)
+    out = Output(proc)
+    interrupted = 0
+    try:
+        if not out.wait_for(b"computing\n", 120):
+            return ["resumed basis: the set-up did not finish"]
+        writer.join()
+        for k in range(8):
+            rounds = out.text.count(b"round\n")
+            proc.stdin.write(b'N := GB_DoAll(I); PrintLn "round";\n')
+            proc.stdin.flush()
+            spent = cpu_seconds(proc.pid)
+            while cpu_seconds(proc.pid) - spent < 0.05 + 0.04 * k and out.text.count(b"round\n") == rounds:
+                out.poll(0.005)
+            proc.send_signal(signal.SIGINT)
+            deadline = time.time() + 300
+            while out.text.count(b"round\n") == rounds and time.time() < deadline and out.poll(0.05):
+                pass
+        interrupted = out.text.count(b"ERROR: Interrupted")
+        rest, _ = proc.communicate(b"N := GB_DoAll(I);\nN := GB_DoAll(J);\nI.GBasis = J.GBasis;\nI.Stats = J.Stats;\n",
+                                   timeout=600)
+    except subprocess.TimeoutExpired:
+        return ["resumed basis: the session did not end"]
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    text = (out.text + rest).decode(errors="replace")
+    values = [l for l in text.splitlines() if l and not l.startswith("-")]
+    print("resumed basis: %d of 8 runs interrupted" % interrupted, flush=True)
+    problems = []
+    if interrupted == 0:
+        problems.append("resumed basis: no run was interrupted")
+    if values[-2:] != ["TRUE", "TRUE"]:
+        problems.append("resumed basis: the finished basis differs from the uninterrupted one"
+                        "\n--- output:\n" + text[-2000:])
+    return problems
+
 def main(vemra):
     scratch = tempfile.mkdtemp(prefix="interrupt_cputime.")
     try:
@@ -148,6 +201,7 @@ def main(vemra):
         failures = []
         for case in CASES:
             failures += ["%s: %s" % (case[0], p) for p in run_case(vemra, scratch, million, *case)]
+        failures += check_resumed(vemra)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if failures:

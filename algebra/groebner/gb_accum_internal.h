@@ -22,6 +22,7 @@
 #include "algebra/pp_packed.h"
 #include "algebra/ring.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 
 /* --- kernels ---------------------------------------------------------------------------------
@@ -59,7 +60,11 @@ struct cmp_deglex {
         return 0;
     }
 };
+/* Each family says whether its merges look at the poll: those of the huge integers and
+ * rationals of Q (coeffs_zint, coeffs_q in gb_accum_q.cpp), whose one merge can take
+ * seconds, do; the word-sized families do not. */
 struct coeffs_ring {
+    static constexpr bool polled = false;
     static void add(coeff *c, coeff a, coeff b, ring *r) { r->ops.add(c, a, b, r); }
     static int  is_zero(coeff c, ring *r) { return r->ops.is_zero(c); }
     static coeff mul(coeff a, coeff b, ring *r)
@@ -88,6 +93,7 @@ struct zp_fixed_factor {
 };
 
 struct coeffs_zp {
+    static constexpr bool polled = false;
     static void add(coeff *c, coeff a, coeff b, ring *r)
     {
         coeff s = a + b;
@@ -97,11 +103,22 @@ struct coeffs_zp {
     static coeff mul(coeff a, coeff b, ring *r) { return (coeff)((long long)a * b % r->char_code); }
 };
 
+/* Ctrl-C inside a loop over the terms of a reduction over Q: the pending error is set and
+ * true returned, and the work is given up.  One load while nothing is pending. */
+static inline bool gb_q_stopped(void) { return interrupt_pending() && gb_poll_interrupt(); }
+
+/* p + q, both taken.  A polled family's merge stopped by Ctrl-C frees what q has left and
+ * returns the rest of the terms unsorted, for the caller to free (gb_failed() tells it). */
 template <class Cmp, class Coeffs>
 static poly *gb_merge(poly *p, poly *q, ring *r)
 {
     term head, *tail = &head;
     while (p && q) {
+        if (Coeffs::polled && gb_q_stopped()) {
+            poly_free(q, r);
+            q = nullptr;
+            break;
+        }
         int order = Cmp::cmp(p->pp, q->pp, r);
         if (order == 1) {
             tail = tail->next = p;
@@ -388,8 +405,10 @@ static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
 /* The reduction loops: t is the head taken out of e at position pos, e's value holds the
  * rest; 1 when a step was taken.  Over Z/(p), Z and the machine families: */
 int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules);
-/* Over Q, fraction-free; a syzygy to follow (or null) is told every step. */
-int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+/* Over Q, fraction-free, on the head t (not taken); a syzygy to follow (or null) is told
+ * every step and finished before the element changes.  -1 when the reduction was given up
+ * (Ctrl-C, or an error pending): e is then as it was, and t still the caller's to put back. */
+int gb_reduce_terms_q(module_rec *M, evector *e, const term *t, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz);
 /* Over Z/(p) on packed terms, when the ring's ordering has a packing and every term of t and
  * e's value fits it; else -1 (nothing done). */

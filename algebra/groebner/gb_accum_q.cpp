@@ -15,6 +15,7 @@
 
 /* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
 struct coeffs_zint {
+    static constexpr bool polled = true;
     static void add(coeff *c, coeff a, coeff b, ring *) { mpz_add((mpz_ptr)*c, (mpz_srcptr)a, (mpz_srcptr)b); }
     static int  is_zero(coeff c, ring *) { return mpz_sgn((mpz_srcptr)c) == 0; }
 };
@@ -29,10 +30,15 @@ ring gb_integer_view(const ring *R)
     return view;
 }
 
+/* The rationals of R, whose merges look at the poll (see gb_merge). */
+struct coeffs_q : coeffs_ring {
+    static constexpr bool polled = true;
+};
+
 /* l := the lcm of the denominators, g := the gcd of the numerators of the rational
  * coefficients of t (may be null) and p: their vector is g / l times an integer vector
  * without content. */
-void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
+bool gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 {
     mpz_set_ui(l, 1);
     mpz_set_ui(g, 0);
@@ -43,8 +49,12 @@ void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
     };
     if (t) take(t->c);
     for (int c = 0; v && c < v->ncomps; c++)
-        for (const poly *p = v->comps[c]; p; p = p->next) take(p->c);
+        for (const poly *p = v->comps[c]; p; p = p->next) {
+            if (gb_q_stopped()) return false;
+            take(p->c);
+        }
     if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
+    return true;
 }
 
 /* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
@@ -75,36 +85,65 @@ static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
     return (coeff)q;
 }
 
-/* The coefficients of p, rational to integer (content g / l) or back (times scale), in
- * place. */
-static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+poly *gb_q_poly_integers(const poly *p, mpz_srcptr l, mpz_srcptr g, ring *Z)
 {
+    term head, *tail = &head;
     for (; p; p = p->next) {
-        mpz_ptr z = gb_q_to_integer(p->c, l, g);
-        bigrat_free((mpq_ptr)p->c);
-        p->c = (coeff)z;
+        if (gb_q_stopped()) {
+            tail->next = nullptr;
+            poly_free(head.next, Z);
+            return nullptr;
+        }
+        tail = tail->next = term_new((coeff)gb_q_to_integer(p->c, l, g), pp_copy(p->pp));
     }
+    tail->next = nullptr;
+    return head.next;
 }
 
-void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+/* The integer coefficient of t made the rational scale * a. */
+static void gb_q_term_to_rational(term *t, mpq_srcptr scale)
 {
-    for (; p; p = p->next) {
-        coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
-        bigint_free((mpz_ptr)p->c);
-        p->c = q;
+    coeff q = gb_q_from_integer(scale, (mpz_srcptr)t->c);
+    bigint_free((mpz_ptr)t->c);
+    t->c = q;
+}
+
+poly *gb_q_poly_to_rationals(poly *p, mpq_srcptr scale, ring *R, ring *Z)
+{
+    term *done = nullptr;   /* the last term made rational */
+    for (term *t = p; t; done = t, t = t->next) {
+        if (gb_q_stopped()) {   /* the terms before t are rational, those from t on not yet */
+            if (done) {
+                done->next = nullptr;
+                poly_free(p, R);
+            }
+            poly_free(t, Z);
+            return nullptr;
+        }
+        gb_q_term_to_rational(t, scale);
     }
+    return p;
 }
 
 /* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
- * the packed coefficients the tail's. */
+ * the packed coefficients the tail's.  Null when Ctrl-C stopped it. */
 ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
 {
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
-    gb_q_content(lt, tail, l, g);
-    ev_flat *f = gb_flat_make(tail);
-    f->lead = gb_q_to_integer(lt->c, l, g);
-    for (long k = 0; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    ev_flat *f = nullptr;
+    if (gb_q_content(lt, tail, l, g)) {
+        f = gb_flat_make(tail);
+        long k = 0;
+        for (; k < f->count && !gb_q_stopped(); k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+        if (k == f->count) {
+            f->lead = gb_q_to_integer(lt->c, l, g);
+        } else {   /* the coefficients from k on are still the tail's, borrowed */
+            while (k-- > 0) bigint_free((mpz_ptr)f->coeffs[k]);
+            gb_flat_free(f);
+            f = nullptr;
+        }
+    }
     mpz_clears(l, g, nullptr);
     return f;
 }
@@ -162,7 +201,8 @@ void gb_q_accum_free(gb_q_accum *a)
 static void gb_q_accum_settle(gb_q_accum *a, int i)
 {
     if (!a->pending[i]) return;
-    for (term *t = a->sum.bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
+    for (term *t = a->sum.bucket[i]; t && !gb_q_stopped(); t = t->next)
+        mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
     a->pending[i] = false;
 }
 
@@ -256,7 +296,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     long k = f->bounds[q.c], to = f->bounds[q.c + 1];
     const int *src = f->exps + k * w;
     bool ready = false;   /* pp holds the product's term k */
-    while (k < to) {
+    while (k < to && !gb_q_stopped()) {
         if (!ready) {
             for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
             ready = true;
@@ -288,7 +328,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     }
     tail->next = p;
     if (factor)
-        for (; p; p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+        for (; p && !gb_q_stopped(); p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
     return head.next;
 }
 
@@ -311,12 +351,13 @@ static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long le
     gb_q_accum_carry(a, i);
 }
 
-/* The leading term of P, detached, its factor applied; null when P is zero. */
+/* The leading term of P, detached, its factor applied; null when P is zero, or when Ctrl-C
+ * stopped a long run of cancelling heads. */
 static term *gb_q_accum_pop_lead(gb_q_accum *a)
 {
     gb_accum &sum = a->sum;
     ring *Z = a->Z;
-    for (;;) {
+    while (!gb_q_stopped()) {
         int best = -1;
         for (int i = 0; i < GB_ACCUM_LEVELS; i++)
             if (sum.bucket[i] && (best < 0 || Z->term_cmp(sum.bucket[i]->pp, sum.bucket[best]->pp, Z) == 1)) best = i;
@@ -340,6 +381,7 @@ static term *gb_q_accum_pop_lead(gb_q_accum *a)
         if (mpz_sgn((mpz_srcptr)lead->c) != 0) return lead;
         term_free(lead, Z);
     }
+    return nullptr;
 }
 
 poly *gb_q_accum_take(gb_q_accum *a)
@@ -368,6 +410,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
         const gb_q_accum *q = sums[s];
         for (int i = 0; i < GB_ACCUM_LEVELS; i++)
             for (term *t = q->sum.bucket[i]; t; t = t->next) {
+                if (gb_q_stopped()) return;
                 size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
                 if (!smallest || size < least) {
                     smallest = t;
@@ -394,6 +437,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
             if (!q->sum.bucket[i]) continue;
             split(q, i);
             for (term *t = q->sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+                if (gb_q_stopped()) break;
                 if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
                 mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
                 mpz_gcd(r, r, rem);
@@ -401,7 +445,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
             }
         }
     }
-    if (mpz_cmp_ui(d, 1) != 0) {
+    if (mpz_cmp_ui(d, 1) != 0 && !gb_failed()) {
         for (size_t s = 0; s < count; s++) {
             gb_q_accum *q = sums[s];
             for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
@@ -412,7 +456,8 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
                     if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
                 }
                 if (mpz_cmp_ui(r, 1) != 0)
-                    for (term *t = q->sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
+                    for (term *t = q->sum.bucket[i]; t && !gb_q_stopped(); t = t->next)
+                        mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
             }
         }
         mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
@@ -429,14 +474,20 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
     mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
 }
 
-/* The rule's tail made monic, on first use. */
+/* The rule's tail made monic, on first use; null when Ctrl-C stopped it (nothing kept). */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
-    if (!f->monic) {
-        f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-        for (long k = 0; k < f->count; k++) f->monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
+    if (f->monic) return f->monic;
+    mpq_ptr *monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+    for (long k = 0; k < f->count; k++) {
+        if (gb_q_stopped()) {
+            while (k-- > 0) bigrat_free(monic[k]);
+            mem_free(monic);
+            return nullptr;
+        }
+        monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
     }
-    return f->monic;
+    return f->monic = monic;
 }
 
 /* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
@@ -455,8 +506,11 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     };
     if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
     *out = nullptr;
-    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
-    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R);
+    ev_flat *fb = fa ? (ev_flat *)gb_ev_flat(b, R) : nullptr;
+    mpq_ptr *ma = fb ? gb_flat_monic(fa) : nullptr;
+    mpq_ptr *mb = ma ? gb_flat_monic(fb) : nullptr;
+    if (!mb) return 1;   /* Ctrl-C */
     mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
     v->shifts = shift_list_ref(a->tail->shifts);
     for (int c = 0; c < v->ncomps; c++) {
@@ -480,7 +534,11 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
             mvec_free(v, R);
             return 1;
         }
-        v->comps[c] = gb_merge<cmp_ring, coeffs_ring>(A, B, R);
+        v->comps[c] = gb_merge<cmp_ring, coeffs_q>(A, B, R);
+        if (gb_failed()) {   /* Ctrl-C */
+            mvec_free(v, R);
+            return 1;
+        }
     }
     *out = v;
     return 1;
@@ -547,46 +605,138 @@ struct gb_q_asides {
     std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
 };
 
-/* Every term set aside into e, in the order they came, as the canonical rationals of the
- * current scale. */
-static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
+/* The terms a reduction over Q has set aside, made rational, in the order they came: they
+ * go to the element when the reduction is done. */
+typedef std::vector<std::pair<term *, int>> gb_q_done;   /* owned terms of R, positions */
+
+/* Empties a, its terms (of the integer view Z) freed. */
+static void gb_q_asides_free(gb_q_asides &a, ring *Z)
 {
-    if (!a.terms.empty()) {
-        mpz_t times, content;
-        mpq_t common;
-        mpz_init_set_ui(times, 1);
-        mpz_init(content);
-        mpq_init(common);
-        size_t k = a.cofactors.size();
-        for (size_t i = a.terms.size(); i-- > 0;) {
-            while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
-            mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
-            mpz_mul(c, c, times);
-            if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
-        }
-        /* common := scale * content, canonical */
-        mpz_gcd(times, content, mpq_denref(scale));
-        mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
-        mpz_divexact(times, content, times);
-        mpz_mul(mpq_numref(common), mpq_numref(scale), times);
-        for (gb_q_aside &x : a.terms) {
-            mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
-            gb_q_poly_to_rationals(x.t, common);
-            ev_set_aside(e, x.t, x.pos, R);
-        }
-        mpz_clears(times, content, nullptr);
-        mpq_clear(common);
-    }
+    for (gb_q_aside &x : a.terms) term_free(x.t, Z);
     for (mpz_ptr c : a.cofactors) bigint_free(c);
     a.terms.clear();
     a.cofactors.clear();
 }
 
+/* common := scale * content, canonical, for the terms set aside; content := their content,
+ * each first multiplied by the cofactors noted after it.  False when Ctrl-C stopped it. */
+static bool gb_q_asides_common(gb_q_asides &a, mpq_srcptr scale, mpz_ptr content, mpq_ptr common)
+{
+    mpz_t times;
+    mpz_init_set_ui(times, 1);
+    size_t k = a.cofactors.size();
+    bool done = true;
+    for (size_t i = a.terms.size(); i-- > 0;) {
+        if (gb_q_stopped()) {
+            done = false;
+            break;
+        }
+        while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
+        mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
+        mpz_mul(c, c, times);
+        if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+    }
+    if (done) {
+        mpz_gcd(times, content, mpq_denref(scale));
+        mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
+        mpz_divexact(times, content, times);
+        mpz_mul(mpq_numref(common), mpq_numref(scale), times);
+    }
+    mpz_clear(times);
+    return done;
+}
+
+/* Every term set aside in a, as the canonical rational of the current scale, appended to
+ * done in the order they came; a is empty after.  False when Ctrl-C stopped it: the terms
+ * not yet moved are then freed. */
+static bool gb_q_asides_flush(gb_q_asides &a, gb_q_done &done, mpq_srcptr scale, ring *Z)
+{
+    size_t moved = 0;
+    if (!a.terms.empty()) {
+        mpz_t content;
+        mpq_t common;
+        mpz_init(content);
+        mpq_init(common);
+        if (gb_q_asides_common(a, scale, content, common))
+            for (; moved < a.terms.size() && !gb_q_stopped(); moved++) {
+                gb_q_aside &x = a.terms[moved];
+                mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
+                gb_q_term_to_rational(x.t, common);
+                done.push_back({x.t, x.pos});
+            }
+        mpz_clear(content);
+        mpq_clear(common);
+    }
+    bool complete = moved == a.terms.size();
+    a.terms.erase(a.terms.begin(), a.terms.begin() + (long)moved);
+    gb_q_asides_free(a, Z);
+    return complete;
+}
+
+/* Frees what a reduction over Q given up has made: the integer rest and the terms set
+ * aside, integer (of Z) or rational (of R). */
+static void gb_q_reduction_drop(gb_rest<gb_int_sum> &rest, gb_q_asides &asides, gb_q_done &done, ring *R, ring *Z)
+{
+    for (size_t c = 0; c < rest.sums.size(); c++) {
+        gb_q_accum &sum = rest.sums[c].a;
+        for (int i = 0; i < GB_ACCUM_LEVELS; i++) poly_free(sum.sum.bucket[i], Z);
+        if (rest.held[c]) term_free(rest.held[c], Z);
+        rest.sums[c].clear();
+    }
+    gb_q_asides_free(asides, Z);
+    for (auto &[t, pos] : done) term_free(t, R);
+    done.clear();
+}
+
+/* The rest of a finished reduction as the rational vector scale * rest, shaped as v (its
+ * component count and shift list), widened as gb_rest_take widens; the sums are released.
+ * Null when Ctrl-C stopped it, with every term freed. */
+static mvec *gb_q_rest_take(gb_rest<gb_int_sum> &rest, const mvec *v, mpq_srcptr scale, ring *R, ring *Z)
+{
+    mvec *result = mvec_zero(v->ncomps);
+    result->shifts = shift_list_ref(v->shifts);
+    gb_rest_take(rest, result);
+    rest.sums.clear();   /* released: nothing is left to drop */
+    rest.held.clear();
+    rest.stale.clear();
+    int c = 0;
+    for (; c < result->ncomps && !gb_failed(); c++)
+        result->comps[c] = gb_q_poly_to_rationals(result->comps[c], scale, R, Z);
+    if (!gb_failed()) return result;
+    for (; c < result->ncomps; c++) {   /* still integers: R's frees must not see them */
+        poly_free(result->comps[c], Z);
+        result->comps[c] = nullptr;
+    }
+    mvec_free(result, R);
+    return nullptr;
+}
+
+/* The element takes the result of its finished reduction: the rest, then the terms set
+ * aside in the order they came (the first of them the new leading one when nothing was
+ * set aside before). */
+static void gb_q_reduction_commit(evector *e, mvec *rest, gb_q_done &done, ring *R)
+{
+    mvec *v = e->value;
+    std::swap(v->ncomps, rest->ncomps);
+    std::swap(v->comps, rest->comps);
+    std::swap(v->shifts, rest->shifts);
+    mvec_free(rest, R);   /* the rational components the reduction started from */
+    for (auto &[t, pos] : done) ev_set_aside(e, t, pos, R);
+    done.clear();
+}
+
 /* The same over Q, fraction-free.  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'.  A syzygy
- * to follow (syz, or null) is told every step before it is taken. */
-int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+ * to follow (syz, or null) is told every step before it is taken.
+ *
+ * The element stays as it was until the reduction is done: the work is on integer copies
+ * of its terms, and the terms set aside wait in `done`.  A step over Q cannot be left
+ * halfway the way a step over Z/(p) is: a consistent element needs every term made
+ * rational again, which costs as much as the reduction's longest passes (tens of seconds
+ * with the coefficients of a Lex basis).  So Ctrl-C, seen by every loop over terms, drops
+ * the copies, and a resumed computation starts the reduction again from the same element. */
+int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz)
 {
     ring *R = M->ring;
@@ -595,21 +745,36 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
     mpz_t l, g, b;
     mpq_init(scale);
     mpz_inits(l, g, b, nullptr);
-    gb_q_content(t, e->value, l, g);
-    mpz_set(mpq_numref(scale), g);
-    mpz_set(mpq_denref(scale), l);
-    mpq_canonicalize(scale);
-    gb_q_poly_to_integers(t, l, g);
-    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
     gb_rest<gb_int_sum> rest;
-    gb_rest_init(rest, e->value, R, &Z);
     gb_q_asides asides;
+    gb_q_done done;
+    term *t = nullptr;
+    if (gb_q_content(head, e->value, l, g)) {
+        mpz_set(mpq_numref(scale), g);
+        mpz_set(mpq_denref(scale), l);
+        mpq_canonicalize(scale);
+        t = term_new((coeff)gb_q_to_integer(head->c, l, g), pp_copy(head->pp));
+        mvec *work = mvec_zero(e->value->ncomps);
+        for (int c = 0; c < work->ncomps && !gb_failed(); c++)
+            work->comps[c] = gb_q_poly_integers(e->value->comps[c], l, g, &Z);
+        gb_rest_init(rest, work, R, &Z);
+        mvec_free(work, &Z);
+    }
     int reduced = 0;
+    bool has_lead = e->pending != nullptr;   /* something was set aside before */
     size_t content_bits = 64;
     for (long steps = 1; t; steps++) {
+        if (gb_failed()) {   /* Ctrl-C while the terms were copied, or the rest popped */
+            term_free(t, &Z);
+            break;
+        }
         gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
         if (r) {
             const ev_flat *f = gb_rule_tail(r, R);
+            if (!f) {   /* Ctrl-C while the rule was packed */
+                term_free(t, &Z);
+                break;
+            }
             gb_rest_fit(rest, f, r->rule);
             if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
             mpz_ptr a = (mpz_ptr)t->c;
@@ -627,7 +792,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
                 gb_q_divide_scale(scale, b, l);
                 if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
             }
-            for (int c = 0; c < f->ncomps; c++) {
+            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
                 if (f->bounds[c] == f->bounds[c + 1]) continue;
                 if (!gb_flat_product_fits(f, c, t->pp)) break;
                 gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
@@ -635,7 +800,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
             term_free(t, &Z);
             if (gb_failed()) break;
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                gb_q_asides_flush(asides, e, scale, R);
+                if (!gb_q_asides_flush(asides, done, scale, &Z)) break;
                 gb_rest_flush(rest);
                 std::vector<gb_q_accum *> sums;
                 for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
@@ -643,20 +808,27 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
                 content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
             }
             reduced = 1;
-        } else if (e->pending) {
+        } else if (has_lead) {
             asides.terms.push_back({t, pos, asides.cofactors.size()});
         } else {   /* the leading term, read by the pauses */
-            gb_q_poly_to_rationals(t, scale);
-            ev_set_aside(e, t, pos, R);
+            gb_q_term_to_rational(t, scale);
+            done.push_back({t, pos});
+            has_lead = true;
         }
         t = nullptr;
-        if (gb_reduce_pauses(e, steps)) break;
+        if ((gb_single_step && has_lead) || gb_poll_interrupt()) break;
         t = gb_rest_pop(rest, &pos);
     }
-    gb_q_asides_flush(asides, e, scale, R);
-    gb_rest_take(rest, e->value);
-    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
+    mvec *result = nullptr;
+    if (!gb_failed() && gb_q_asides_flush(asides, done, scale, &Z))
+        result = gb_q_rest_take(rest, e->value, scale, R, &Z);
+    if (result && syz && !gb_syz_q_follow_finish(syz)) {
+        mvec_free(result, R);
+        result = nullptr;
+    }
+    if (result) gb_q_reduction_commit(e, result, done, R);
+    else gb_q_reduction_drop(rest, asides, done, R, &Z);
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
-    return reduced;
+    return result ? reduced : -1;
 }

@@ -240,9 +240,15 @@ void gb_process_cv(module_rec *M, evector *e)
     ev_release(e, M->ring);
 }
 
+/* p has just left the pending pairs: an S-vector cut short by Ctrl-C puts it back first, so
+ * that the next run takes it again. */
 void gb_process_pair(module_rec *M, gb_pair *p)
 {
     evector *e = gb_call_pair_to_elem(M, p);
+    if (!e && gb_interrupted()) {
+        gb_pending_push_front(M, p);
+        return;
+    }
     if (e) gb_process_cv(M, e);
     gb_pair_free(&p, M->ring);
 }

@@ -135,7 +135,8 @@ static object *sum_regrouped(short_list<object *> &terms)
 {
     while (terms.size() > 1) {
         size_t kept = 0;
-        for (size_t i = 0; i < terms.size(); i += 2) {
+        size_t i = 0;
+        for (; i < terms.size() && !interrupt_pending(); i += 2) {   /* a pass is long too */
             object *sum = terms[i];
             if (i + 1 < terms.size()) {
                 sum = object_normalize_coeff(ops_add(terms[i], terms[i + 1]));
@@ -144,6 +145,7 @@ static object *sum_regrouped(short_list<object *> &terms)
             }
             terms[kept++] = sum;
         }
+        for (; i < terms.size(); i++) terms[kept++] = terms[i];   /* the pairs left when Ctrl-C came */
         terms.shrink(kept);
         for (object *t : terms)
             if (t->type == OBJ_ERROR || interrupt_pending()) {
@@ -257,6 +259,7 @@ static object *chain_handler(node *call, ring *r)
                 }
             }
             terms.push_back(operand);
+            if (interrupt_pending()) failure = error_by_name("INTERRUPTED");
             continue;
         }
         if (regroup) {   /* a value of another kind: the terms so far are one operand */

@@ -208,7 +208,8 @@ static bool take_interruption(void)
 /* INTERRUPTED with the statement as context. */
 static object *interrupted_error(const node *statement)
 {
-    if (!err_statement) err_statement = node_copy(statement);
+    if (!err_statement && statement == err_outer_statement) err_context_is_outer = true;
+    else if (!err_statement) err_statement = node_copy(statement);
     return error_interrupted();
 }
 
@@ -278,6 +279,10 @@ static void run_guarded(void (*run)(node *), node *statement)
 {
     statement_marks marks;
     statement_marks_take(&marks);
+    const node *outer = err_outer_statement;   /* a sourced text runs inside a statement */
+    bool outer_is_context = err_context_is_outer;
+    err_outer_statement = statement;
+    err_context_is_outer = false;
     try {
         run(statement);
     } catch (const std::bad_alloc &) {
@@ -285,6 +290,8 @@ static void run_guarded(void (*run)(node *), node *statement)
         eval_set_running_statement(nullptr);
         print_no_memory(statement);
     }
+    err_outer_statement = outer;
+    err_context_is_outer = outer_is_context;
 }
 
 /* What is left of the line whose statement could not be read: the next reading begins
@@ -390,6 +397,18 @@ int eval_sourced(node *statement)
 
 /* --- whole texts ------------------------------------------------------------------------------- */
 
+/* The next statement of a sourced text, whose reading Ctrl-C cuts short: the empty
+   statement then stands for what was read, and ends with INTERRUPTED. */
+static node *read_sourced_statement(device *d)
+{
+    bool was = scanner_interruptible(true);
+    node *statement = toplevel_read_statement(d);
+    scanner_interruptible(was);
+    if (!scanner_take_interrupted()) return statement;
+    node_free(statement);
+    return node_op(atom_skip);
+}
+
 int interp_source_device(device *d)
 {
     named_list caller_memory = local_memory;
@@ -401,7 +420,7 @@ int interp_source_device(device *d)
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
-        node *statement = toplevel_read_statement(d);
+        node *statement = read_sourced_statement(d);
         if (!statement) break;
         if (statement->op == eof) {
             node_free(statement);

@@ -171,6 +171,8 @@ def run_case(vemra, setup, statement, allowed):
         problems.append("expected the notice, then the error")
     elif not lines[error + 1].startswith("CONTEXT: "):
         problems.append("no context after the error")
+    elif lines[error + 1].startswith("CONTEXT: PrintLn"):
+        return ["the statement ended just before the signal: make the case longer"], waited
     values = [l for l in lines[error + 1:] if l and not l.startswith("-")] if error >= 0 else []
     if values[-2:] != ["8", "5"]:
         problems.append("the session did not go on with its variables intact")

@@ -146,6 +146,7 @@ def check_syzygies(vemra):
         return ["syzygies: the session did not end"]
     lines = values(text)
     problems = []
+    print("syzygies: %d rounds interrupted" % interrupted)
     if interrupted == 0:
         problems.append("syzygies: GB_DoAll ended before the first signal: make the case longer")
     if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
@@ -180,6 +181,7 @@ def check_lex(vemra):
     text = finish(proc, output, b"ComputationInProgress(I);\n", 60)
     if text is None:
         return ["lex: the session did not end"]
+    print("lex: the error came %.2f s after the signal" % seconds)
     if mark is None:
         problems.append("lex: GB_DoAll was not interrupted")
     elif seconds > 1:
@@ -190,7 +192,11 @@ def check_lex(vemra):
 
 
 def main(vemra):
-    problems = check_katsura(vemra) + check_syzygies(vemra) + check_lex(vemra)
+    problems = []
+    for check in (check_katsura, check_syzygies, check_lex):
+        began = time.time()
+        problems += check(vemra)
+        print("%s: %.1f s" % (check.__name__, time.time() - began), flush=True)
     if problems:
         sys.exit("; ".join(problems))
 

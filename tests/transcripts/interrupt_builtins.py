@@ -25,13 +25,16 @@ STARTED, FINISHED, INTERRUPTED = b"started\n", b"finished\n", b"ERROR: Interrupt
 # short delay keeps the statements that build a value per term or entry to a few hundred
 # megabytes.
 DELAY = 0.02
-SETUP_SECONDS = 120
+# The longest set-up, a list of 2^22 entries, takes 40 s in the sanitized build on two
+# loaded cores (ctest -j 8).
+SETUP_SECONDS = 300
 
 # (1 + x + ... + x^99)(1 + y + ... + y^99)(1 + z + ... + z^99): a million terms, made fast
 MILLION = "Use R ::= Q[x,y,z]; F := ((x^100-1)/(x-1))*((y^100-1)/(y-1))*((z^100-1)/(z-1));"
 
 # name, set-up, long statement (assigns the variable V, or prints), seconds allowed
 CASES = [
+    # a result of 90 GB (coefficients of 90 kB on average): no way of powering ends it soon
     ("power of a sum",       "Use R ::= Q[x,y];",
      "V := (x+y)^(10^6);", 1.0),
     ("integer matrix power", "M := Mat([[1,1,0],[1,0,1],[0,1,1]]);",
@@ -70,7 +73,8 @@ CASES = [
     # a million terms with rational coefficients, converted and copied term by term
     ("gcd of a million terms", "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1); G := 3*F + x;",
      "V := GCD(F, G);", 1.0),
-    # the dense product of the last squaring spent 15 ms on each of its first 1024 terms
+    # the dense product of the last squaring spent 15 ms on each of its first 1024 terms;
+    # a minute in a plain build, so seconds still with powers ten times faster
     ("dense power, big coefficients", "Use R ::= Q[x];",
      "V := (x+1)^(10^4);", 1.0),
     # the printing tree of a million terms was made whole before the printout began
@@ -241,8 +245,10 @@ def main():
         if args.measure:
             print("%-42s %s" % (name, measure(vemra, setup, statement, args.cap, args.memory)), flush=True)
             continue
+        began = time.time()
         problems, waited = run_case(vemra, setup, statement, allowed * slack)
-        print("%-42s %s of %.0f s" % (name, "-" if waited is None else "%.2f s" % waited, allowed * slack),
+        print("%-42s %6s of %2.0f s  (the case %.1f s)"
+              % (name, "-" if waited is None else "%.2f s" % waited, allowed * slack, time.time() - began),
               flush=True)
         failures += ["%s: %s" % (name, p) for p in problems]
     if failures:

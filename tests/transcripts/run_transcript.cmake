@@ -6,8 +6,14 @@ set(command ${VEMRA})
 if(LIMIT_KB)
   set(command sh -c "ulimit -v ${LIMIT_KB} && exec \"$0\"" ${VEMRA})
 endif()
+# The slowest transcript takes under a minute in the sanitized build on two loaded cores
+# (eight tests at once): the limit is well beyond three times that.
+set(limit 300)
 execute_process(COMMAND ${command} INPUT_FILE ${INPUT} OUTPUT_VARIABLE got
-                RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT 120)
+                RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT ${limit})
+if(status MATCHES "timeout")
+  message(FATAL_ERROR "vemra did not finish within ${limit} s")
+endif()
 file(READ ${EXPECTED} want)
 if(NOT got STREQUAL want)
   string(REPLACE "\n" ";" got_lines "${got}")

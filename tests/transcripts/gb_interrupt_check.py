@@ -105,7 +105,9 @@ def check_katsura(vemra):
     if text is None:
         return ["the session did not end"]
     lines = values(text)
-    if not any(l.startswith("ERROR: Interrupted") for l in lines) or LATE.decode() in text:
+    if LATE.decode() in text:
+        problems.append("GB_DoAll ended just before the signal: make the case longer")
+    elif not any(l.startswith("ERROR: Interrupted") for l in lines):
         problems.append("GB_DoAll was not interrupted")
     if lines[-4:-1] != ["TRUE", "TRUE", "TRUE"]:
         problems.append("the resumed computation differs from the uninterrupted one")

@@ -1,6 +1,10 @@
 // The syzygy recipe and what stands on it: intersections, and LCM and GCD over Z/(p).
 #include "algebra/groebner/gb_syz.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "algebra/coeff.h"
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/gb_core.h"
@@ -100,11 +104,57 @@ static module_rec *principal(const poly *f, ring *r)
     return module_from_vector(mvec_from_poly_at(poly_copy(f, r), 0, 1), r);
 }
 
+/* --- the exponent range of the LCM ------------------------------------------------------ */
+
+/* The least and greatest weighted degree of p's terms, and of each stored entry; entry 0 is
+ * the degree word, entries 1..n the indeterminates. */
+struct degree_span {
+    std::vector<long long> low, high;
+};
+
+static degree_span degree_span_of(const poly *p, int n)
+{
+    degree_span s{std::vector<long long>(n + 1, INT64_MAX), std::vector<long long>(n + 1, 0)};
+    for (; p; p = p->next)
+        for (int i = 0; i <= n; i++) {
+            long long e = p->pp ? p->pp[i] : 0;
+            s.low[i] = std::min(s.low[i], e);
+            s.high[i] = std::max(s.high[i], e);
+        }
+    return s;
+}
+
+/* Whether lcm(f, g) certainly has a degree beyond the exponent range; f, g non-zero over a
+ * field.  A factor h of f splits the lowest and the highest degree of f, and so the spread
+ * between them, into a part for h and a part for the cofactor, and the same holds for every
+ * indeterminate.  So the degree of gcd(f, g) is at most the smaller lowest degree plus the
+ * smaller spread, and at most the sum of those bounds over the indeterminates; the LCM has
+ * the degree of f*g less the degree of the gcd.  The Groebner computation behind the LCM
+ * can run for minutes before its last product would be refused: this answers at once. */
+static bool lcm_leaves_range(const poly *f, const poly *g, ring *r)
+{
+    if (poly_product_fits(f, g)) return false;
+    int n = r->nvars;
+    degree_span a = degree_span_of(f, n), b = degree_span_of(g, n);
+    auto share = [&](int i) {
+        return std::min(a.low[i], b.low[i]) + std::min(a.high[i] - a.low[i], b.high[i] - b.low[i]);
+    };
+    long long by_indets = 0;
+    for (int i = 1; i <= n; i++) by_indets += share(i);
+    long long gcd_bound = std::min(share(0), by_indets);
+    return a.high[0] + b.high[0] - gcd_bound > INT32_MAX;
+}
+
 /* Over Z/(p) the LCM generates the intersection of (f) and (g).  The intersection's first
  * generator is checked as a divisor of f*g; should it not divide, the one minimal element
  * of the intersection's Groebner basis is taken instead. */
 static poly *poly_lcm_modp(const poly *f, const poly *g, ring *r)
 {
+    /* with zero divisors degrees do not add up, and the bound does not hold */
+    if (ring_coeffs_are_field(r) && lcm_leaves_range(f, g, r)) {
+        math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        return nullptr;
+    }
     module_rec *F = principal(f, r), *G = principal(g, r);
     module_rec *I = module_intersect(F, G, r);
     module_release(F, r);

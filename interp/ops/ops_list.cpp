@@ -44,7 +44,8 @@ object *ops_tail(object *list)
 {
     if (list->type != OBJ_LIST) return error_by_name("BAD_PARAMS");
     if (list_of(list)->count == 0) return error_by_name("CANNOT_APPLY_TO_EMPTY");
-    return object_new_list(olist_tail(list_of(list)));
+    olist *tail = olist_tail(list_of(list));
+    return tail ? object_new_list(tail) : math_error_take();
 }
 
 object *ops_append(object *list, object *item)

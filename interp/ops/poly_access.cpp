@@ -187,8 +187,9 @@ static object *term_list(object *x, term_part part)
     if (x->type == OBJ_VECTOR)
         return part == PART_SUPPORT ? vec_support(x) : part == PART_MONOMIAL ? vec_monomials(x) : vec_coefficients(x);
     if (x->type != OBJ_POLY) return message("Poly/Vector expected");
-    object *result = object_new_list(olist_new(poly_len(P(x))));
-    olist *list = (olist *)result->value;
+    olist *list = olist_new(poly_len(P(x)));
+    if (!list) return math_error_take();   /* interrupted while its slots were cleared */
+    object *result = object_new_list(list);
     int i = 1;
     for (const term *t = P(x); t; t = t->next) {
         /* a value per term: a million terms took three seconds */

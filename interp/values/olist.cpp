@@ -154,7 +154,7 @@ olist *olist_tail(const olist *list)
 {
     int n = list->count > 0 ? list->count - 1 : 0;
     olist *tail = olist_new(n);
-    for (int i = 0; i < n; i++) tail->items[i] = object_ref(list->items[i + 1]);
+    for (int i = 0; tail && i < n; i++) tail->items[i] = object_ref(list->items[i + 1]);
     return tail;
 }
 

@@ -40,7 +40,7 @@ int     olist_is_rectangular(const olist *list);
 olist  *olist_append(olist *list, object *obj);   /* takes the reference; grows by 20 */
 olist  *olist_grow(olist *list, int k);
 void    olist_remove(olist *list, int i);         /* INDEX_NEG / INDEX_TOO_BIG in math_error */
-olist  *olist_tail(const olist *list);            /* elements 2..count, shared */
+olist  *olist_tail(const olist *list);            /* elements 2..count, shared; null as olist_new */
 olist  *olist_concat(olist *first, olist *second);  /* consumes both containers */
 olist  *olist_cartesian(const olist *lists);      /* TOO_BIG when the product is too large */
 

@@ -15,6 +15,7 @@
 #include "algebra/mvec.h"
 #include "algebra/ratfun.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 
 class Syzygies : public Polys {
 protected:
@@ -99,6 +100,47 @@ TEST_F(Syzygies, lcm_over_z_and_q_divides_exactly)
         for (poly *p : {f, g, want, negated, l}) poly_free(p, r);
         ring_release(r);
     }
+}
+
+/* f*g leaves the exponent range in every case.  Where the LCM does too, GCD and LCM are
+ * refused before the Groebner computation, which for x^N against x^10 + y reduces for
+ * half a minute: with the interrupt flag raised, a refusal that came only after that work
+ * would be an interruption.  Where the LCM fits, both are computed. */
+TEST_F(Syzygies, gcd_and_lcm_near_the_exponent_range)
+{
+    const int N = INT_MAX;
+    ring *r = test_ring(7, "xy");
+    struct gcd_case {
+        const char *what;
+        poly *f, *g;
+        poly *gcd;   /* null: refused */
+    } cases[] = {
+        {"coprime, the degrees tell", mk(r, {{1, {N, 0}}}), mk(r, {{1, {10, 0}}, {1, {0, 1}}}), nullptr},
+        {"coprime, only each indeterminate tells", mk(r, {{1, {N - 5, 5}}}),
+         mk(r, {{1, {10, 0}}, {1, {0, 10}}}), nullptr},
+        {"a power of x in common", mk(r, {{1, {N, 0}}}), mk(r, {{1, {10, 0}}}), mk(r, {{1, {10, 0}}})},
+        {"a binomial in common", mk(r, {{1, {N, 0}}, {1, {N - 10, 1}}}), mk(r, {{1, {10, 0}}, {1, {0, 1}}}),
+         mk(r, {{1, {10, 0}}, {1, {0, 1}}})},
+    };
+    for (const gcd_case &c : cases) {
+        interrupt_flag = c.gcd ? 0 : 1;
+        poly *h = poly_gcd(c.f, c.g, r);
+        pending_error e = take_pending_error();
+        poly *l = poly_lcm(c.f, c.g, r);
+        pending_error el = take_pending_error();
+        interrupt_flag = 0;
+        if (!c.gcd) {
+            EXPECT_EQ(e.code, "TOO_BIG") << c.what;
+            EXPECT_EQ(el.code, "TOO_BIG") << c.what;
+        } else {
+            EXPECT_EQ(e.code, "") << c.what;
+            EXPECT_EQ(monic_text(h, r), show(c.gcd, r)) << c.what;
+            EXPECT_EQ(el.code, "") << c.what;
+            EXPECT_EQ(poly_deg(l), N) << c.what;
+        }
+        for (poly *p : {c.f, c.g, c.gcd, h, l}) poly_free(p, r);
+    }
+    ring_release(r);
 }
 
 TEST_F(Syzygies, intersection_of_principal_ideals_and_of_an_ideal_with_itself)

@@ -1,30 +1,22 @@
 // Interrupted polynomial arithmetic and decimal conversion: null with INTERRUPTED pending, work freed.
 #include "tests/algebra/poly_fixture.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "algebra/mvec.h"
 #include "interp/base/interrupt.h"
+#include "tests/algebra/interrupt_setter.h"
 
-/* The interrupt flag is set from another thread after a delay, as the signal handler
- * sets it while a computation runs; the tests' work lasts well beyond the delay.  The
- * sanitized build checks that nothing of the interrupted work is left. */
+/* The interrupt flag is raised from another thread after 10 ms of the test's work, as the
+ * signal handler raises it while a computation runs; each computation lasts more than a
+ * tenth of a second in a plain build on a fast machine.  The sanitized build checks that
+ * nothing of the interrupted work is left. */
 class Interrupted : public Polys {
 protected:
-    std::thread setter;
+    static constexpr int DELAY_MS = 10;
 
-    void interrupt_after(int milliseconds)
-    {
-        setter = std::thread([milliseconds] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-            interrupt_flag = 1;
-        });
-    }
     void TearDown() override
     {
-        if (setter.joinable()) setter.join();
         interrupt_flag = 0;
         Polys::TearDown();
     }
@@ -52,6 +44,15 @@ static poly *dense(ring *r, int d, long c)
     return f;
 }
 
+/* Every power product of degree at most d, with coefficient 1: a product of two sums at
+ * most their number of terms in a slot, far from the 126 bits where 128-bit sums end. */
+static poly *simplex(ring *r, int d)
+{
+    poly *f = nullptr;
+    for (int k = 0; k <= d; k++) f = poly_add_inplace(f, poly_all_pps_of_degree(k, r), r);
+    return f;
+}
+
 /* Each way a product sums its terms: 128-bit integers, GNU MP integers (huge
  * coefficients) and the ring's own operations (residues). */
 TEST_F(Interrupted, products_and_squares_stop_and_free_their_tables)
@@ -59,18 +60,18 @@ TEST_F(Interrupted, products_and_squares_stop_and_free_their_tables)
     install_interrupted_code();
     struct product_case { const char *name; int char_code; long c; bool square; };
     const product_case cases[] = {
-        {"product, 128-bit sums", CHAR_Q, 1, false},
-        {"square, 128-bit sums",  CHAR_Q, 1, true},
+        {"product, 128-bit sums", CHAR_Q, 0, false},
+        {"square, 128-bit sums",  CHAR_Q, 0, true},
         {"product, GNU MP sums",  CHAR_Q, 1000000007, false},
         {"square, residues",      32003, 1, true},
     };
     for (const product_case &c : cases) {
         SCOPED_TRACE(c.name);
         scoped_ring r(test_ring(c.char_code, "xyzt"));
-        poly *f = dense(r, c.c == 1 ? 24 : 16, c.c);
-        interrupt_after(50);
+        poly *f = c.c == 0 ? simplex(r, 30) : dense(r, c.c == 1 ? 36 : 20, c.c);
+        interrupt_setter setter(DELAY_MS);
         poly *p = c.square ? poly_square(f, r) : poly_mul(f, f, r);
-        setter.join();
+        EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
         EXPECT_EQ(p, nullptr);
         expect_interrupted();
         interrupt_flag = 0;
@@ -87,9 +88,10 @@ TEST_F(Interrupted, sparse_products_stop_and_free_their_heap)
     poly *a = mk(r, {{1, {0, 0, 0, 0}}, {1, {1, 0, 0, 0}}, {2, {0, 2, 0, 0}}, {3, {0, 0, 3, 0}}, {5, {0, 0, 0, 5}}});
     poly *b = mk(r, {{1, {0, 0, 0, 0}}, {1, {0, 0, 0, 1}}, {2, {0, 0, 2, 0}}, {3, {0, 3, 0, 0}}, {5, {5, 0, 0, 0}}});
     poly *f = poly_power(a, 16, r), *g = poly_power(b, 16, r);
-    interrupt_after(50);
-    EXPECT_EQ(poly_mul(f, g, r), nullptr);
-    setter.join();
+    interrupt_setter setter(DELAY_MS);
+    poly *p = poly_mul(f, g, r);
+    EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(p, nullptr);
     expect_interrupted();
     for (poly *p : {a, b, f, g}) poly_free(p, r);
 }
@@ -100,36 +102,39 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
     scoped_ring r(test_ring(CHAR_Q, "xyzt"));
     poly *sum = mk(r, {{1, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {3, {0, 0, 1, 0}}, {1, {0, 0, 0, 1}}});
 
-    interrupt_after(50);
-    EXPECT_EQ(poly_power(sum, 200, r), nullptr);
-    setter.join();
+    interrupt_setter power_setter(DELAY_MS);
+    poly *power = poly_power(sum, 200, r);
+    EXPECT_TRUE(power_setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(power, nullptr);
     expect_interrupted();
     interrupt_flag = 0;
 
-    /* x^3000000 divided by x - 1 takes 3000000 steps */
-    poly *f = mk(r, {{1, {3000000, 0, 0, 0}}}), *g = mk(r, {{1, {1, 0, 0, 0}}, {-1, {0, 0, 0, 0}}});
+    /* x^10000000 divided by x - 1 takes 10000000 steps */
+    poly *f = mk(r, {{1, {10000000, 0, 0, 0}}}), *g = mk(r, {{1, {1, 0, 0, 0}}, {-1, {0, 0, 0, 0}}});
     poly *quotient = nullptr, *remainder = nullptr;
-    interrupt_after(50);
-    EXPECT_EQ(poly_div_rem(f, g, &quotient, &remainder, r), 0);
-    setter.join();
+    interrupt_setter division_setter(DELAY_MS);
+    int divided = poly_div_rem(f, g, &quotient, &remainder, r);
+    EXPECT_TRUE(division_setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(divided, 0);
     EXPECT_EQ(quotient, nullptr);
     EXPECT_EQ(remainder, nullptr);
     expect_interrupted();
     interrupt_flag = 0;
 
-    /* large enough that the substitution outlasts the 50 ms before the interrupt */
     subst *s = subst_new(r);
     subst_set(s, 0, poly_copy(sum, r), r);
-    poly *image_of = dense(r, 20, 1);
-    interrupt_after(50);
-    EXPECT_EQ(poly_subst(image_of, s, r), nullptr);
-    setter.join();
+    poly *image_of = dense(r, 24, 1);
+    interrupt_setter subst_setter(DELAY_MS);
+    poly *image = poly_subst(image_of, s, r);
+    EXPECT_TRUE(subst_setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(image, nullptr);
     expect_interrupted();
     interrupt_flag = 0;
 
-    interrupt_after(50);
-    EXPECT_EQ(poly_all_pps_of_degree(400, r), nullptr);
-    setter.join();
+    interrupt_setter dense_setter(DELAY_MS);
+    poly *all = poly_all_pps_of_degree(400, r);
+    EXPECT_TRUE(dense_setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(all, nullptr);
     expect_interrupted();
 
     subst_free(s, r);
@@ -258,8 +263,11 @@ TEST_F(Interrupted, decimal_digits_stop_at_an_interruption)
 {
     mpz_t z;
     mpz_init(z);
-    mpz_ui_pow_ui(z, 3, 3000000);
-    interrupt_after(50);
-    EXPECT_EQ(bigint_decimal_in_pieces(z, 100, 2000), nullptr);
+    mpz_ui_pow_ui(z, 3, 10000000);
+    interrupt_setter setter(Interrupted::DELAY_MS);
+    char *digits = bigint_decimal_in_pieces(z, 100, 2000);
+    EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(digits, nullptr);
+    if (digits) string_free(digits);
     mpz_clear(z);
 }

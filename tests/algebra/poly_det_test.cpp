@@ -1,12 +1,11 @@
 // Exact division of polynomials and determinants by fraction-free elimination, over Q, Z and Z/(p).
 #include "tests/algebra/poly_fixture.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "algebra/poly_det.h"
 #include "interp/base/interrupt.h"
+#include "tests/algebra/interrupt_setter.h"
 
 static poly *product(poly *a, poly *b, ring *r)
 {
@@ -151,13 +150,11 @@ TEST_F(Polys, an_interrupted_elimination_frees_its_work)
             m.push_back(mk(r, {{(i * j * j + 3) % 17 + 1, {1, 0, 0, 0}}, {(i * i + j) % 13 - 6, {0, 1, 0, 0}},
                                {(i + 5 * j) % 11 - 5, {0, 0, 1, 0}}, {(i * j) % 7 + 1, {0, 0, 0, 1}},
                                {(i + j) % 5 - 2, {0, 0, 0, 0}}}));
-    std::thread setter([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        interrupt_flag = 1;
-    });
+    interrupt_setter setter(10);
     poly *det = nullptr;
-    EXPECT_EQ(poly_det_bareiss(m.data(), n, &det, r), 0);
-    setter.join();
+    int done = poly_det_bareiss(m.data(), n, &det, r);
+    EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(done, 0);
     interrupt_flag = 0;
     EXPECT_EQ(det, nullptr);
     EXPECT_EQ(take_pending_error().code, "INTERRUPTED");

@@ -341,7 +341,7 @@ def main():
     args = parser.parse_args()
 
     builtins = available(os.path.abspath(args.vemra), builtin_names(SOURCE))
-    start, failures = time.time(), 0
+    start, failures, slowest = time.time(), 0, (0.0, -1)
     workdir = tempfile.mkdtemp(prefix="vemra-fuzz-")
     try:
         for index in range(args.sessions):
@@ -354,7 +354,9 @@ def main():
                     sys.stdout.write(text)
                     return 0
                 continue
+            began = time.time()
             reason, err = run_session(os.path.abspath(args.vemra), text, args.timeout, workdir)
+            slowest = max(slowest, (time.time() - began, index))
             if reason:
                 failures += 1
                 os.makedirs(args.keep, exist_ok=True)
@@ -364,7 +366,9 @@ def main():
                 print("session %d: %s (%s.vem)" % (index, reason, stem), flush=True)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-    print("%d sessions, %d failed, %.1fs" % (index + 1, failures, time.time() - start))
+    # the slowest session against the time-out: a loaded machine must stay well within it
+    print("%d sessions, %d failed, %.1fs; the slowest, session %d, %.1fs of %gs"
+          % (index + 1, failures, time.time() - start, slowest[1], slowest[0], args.timeout))
     return 1 if failures else 0
 
 

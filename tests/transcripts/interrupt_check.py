@@ -3,39 +3,106 @@
 
 Starts vemra on a pipe, waits until the loop is running, sends it a real SIGINT and
 checks that the next statement still runs.  Usage: interrupt_check.py VEMRA
+
+The helpers here serve the other drivers that send Ctrl-C too.  A signal waits for the
+statement to have worked a while, counted in processor time: a loaded machine stretches
+the wall time, and a signal sent by the wall clock could come before the statement began
+(the top level clears the flag before each statement, and the statement then ran on).
 """
 import os, select, signal, subprocess, sys, time
 
-def read_until(proc, marker, seconds):
-    """Reads standard output until marker appears; returns everything read."""
-    text, deadline = b"", time.time() + seconds
-    while marker not in text and time.time() < deadline:
-        ready, _, _ = select.select([proc.stdout], [], [], 0.1)
-        if ready:
-            chunk = os.read(proc.stdout.fileno(), 4096)
-            if not chunk:
-                break
-            text += chunk
-    return text
 
-def main(vemra):
+class Output:
+    """A process's standard output, read as it comes.  Each search starts after the mark the
+    previous one found, so that a mark printed twice is seen twice.  With keep false only
+    the text after the last mark found is kept (for output of hundreds of megabytes)."""
+    def __init__(self, proc, keep=True):
+        self.proc, self.keep, self.text, self.seen = proc, keep, b"", 0
+
+    def until(self, marks, seconds):
+        """Reads until one of marks appears or seconds pass (or the output ends); returns
+        the mark found first, or None."""
+        deadline = time.time() + seconds
+        while True:
+            found = [(self.text.find(m, self.seen), m) for m in marks]
+            found = [(at, m) for at, m in found if at >= 0]
+            if found:
+                at, mark = min(found)
+                self.seen = at + len(mark)
+                return mark
+            if not self.keep:
+                longest = max(len(m) for m in marks)
+                cut = max(self.seen, len(self.text) - longest)
+                self.text, self.seen = self.text[cut:], 0
+            left = deadline - time.time()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.proc.stdout], [], [], min(left, 0.1))
+            if ready:
+                chunk = os.read(self.proc.stdout.fileno(), 1 << 20)
+                if not chunk:
+                    return None
+                self.text += chunk
+
+    def since(self, start):
+        return self.text[start:].decode(errors="replace")
+
+
+def cpu_seconds(pid):
+    """Processor time of the process's main thread so far: the scheduler's count in
+    nanoseconds, or the coarser ticks of user and system time."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, ValueError, IndexError):
+        return 0.0
+
+
+def work_for(proc, output, cpu, marks, seconds=120):
+    """Reads the output while the process works, until it has had cpu more seconds of
+    processor time: None then.  The mark of marks that came first instead (the statement
+    ended), "exited" when the process did, "stalled" when seconds of wall time passed."""
+    begin, deadline = cpu_seconds(proc.pid), time.time() + seconds
+    while cpu_seconds(proc.pid) - begin < cpu:
+        mark = output.until(marks, 0.002)
+        if mark is not None:
+            return mark
+        if proc.poll() is not None:
+            return "exited"
+        if time.time() > deadline:
+            return "stalled"
+    return None
+
+
+def vemra_env():
     env = dict(os.environ)
     env.pop("VEMRA_PACKAGES", None)
-    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    return env
+
+
+def main(vemra):
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=vemra_env())
     proc.stdin.write(b'PrintLn "looping";\nWhile True Do EndWhile;\n')
     proc.stdin.flush()
-    out = read_until(proc, b"looping", 30)
-    if b"looping" not in out:
+    output = Output(proc)
+    if output.until([b"looping"], 30) is None or work_for(proc, output, 0.05, []) is not None:
         proc.kill()
-        sys.exit("the loop never started:\n" + out.decode(errors="replace"))
-    time.sleep(0.3)
+        proc.wait()
+        sys.exit("the loop never started:\n" + output.since(0))
     proc.send_signal(signal.SIGINT)
     try:
         rest, _ = proc.communicate(b"6 * 7;\n", timeout=30)
     except subprocess.TimeoutExpired:
         proc.kill()
+        proc.wait()
         sys.exit("the interrupted loop did not end")
-    text = (out + rest).decode(errors="replace")
+    text = output.since(0) + rest.decode(errors="replace")
     lines = text.splitlines()
     def position(line):
         return lines.index(line) if line in lines else -1

@@ -1,17 +1,22 @@
 # Runs one transcript: feeds INPUT to VEMRA and compares its output with EXPECTED line by line.
 # With LIMIT_KB, VEMRA runs under that limit on its address space; TIMEOUT (seconds,
-# 120 when not given) bounds the run.
+# 300 when not given) bounds the run.
 file(MAKE_DIRECTORY ${WORKDIR})
 unset(ENV{VEMRA_PACKAGES})
 set(command ${VEMRA})
+# The slowest transcript takes under a minute in the sanitized build on two loaded cores
+# (eight tests at once): the default limit is well beyond three times that.
 if(NOT TIMEOUT)
-  set(TIMEOUT 120)
+  set(TIMEOUT 300)
 endif()
 if(LIMIT_KB)
   set(command sh -c "ulimit -v ${LIMIT_KB} && exec \"$0\"" ${VEMRA})
 endif()
 execute_process(COMMAND ${command} INPUT_FILE ${INPUT} OUTPUT_VARIABLE got
                 RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT ${TIMEOUT})
+if(status MATCHES "timeout")
+  message(FATAL_ERROR "vemra did not finish within ${TIMEOUT} s")
+endif()
 file(READ ${EXPECTED} want)
 if(NOT got STREQUAL want)
   string(REPLACE "\n" ";" got_lines "${got}")

@@ -6,6 +6,7 @@
 
 #include "algebra/poly.h"
 #include "algebra/pp.h"
+#include "interp/base/interrupt.h"
 #include "interp/builtins/builtins.h"
 #include "interp/io/device.h"
 #include "interp/ops/ops.h"
@@ -22,7 +23,7 @@ protected:
         poly_module_init();
         static const char *const codes[] = {
             "LT_OF_ZERO", "LOG_ZERO", "NOT_A_SUBST", "EXPECTED_LIST", "UNAVAILABLE",
-            "OBJS_OF_DIFF_RINGS", "CANNOT_COMPARE", "RING_DEP",
+            "OBJS_OF_DIFF_RINGS", "CANNOT_COMPARE", "RING_DEP", "INTERRUPTED",
         };
         error_codes_install(codes);
     }
@@ -126,6 +127,22 @@ TEST_F(PolyBuiltins, term_lists_and_coefficients)
         {"CoeffOfTerm",  {"3x^2 + x", "3"},   "ERROR: CoeffOfTerm: Poly/Vector expected"},
         {"CoeffOfTerm",  {"4", "x^0"},        "4"},
     }, call, printed);
+}
+
+/* The list for a million terms is cleared in polled steps: with the flag raised it is given
+ * up before any term is read, and each builtin answers INTERRUPTED (it took a null list). */
+TEST_F(PolyBuiltins, term_lists_of_a_million_terms_answer_an_interruption)
+{
+    use("Use R ::= Z/(7)[x,y];");
+    object *dense = call("DensePoly", {"1048576"});   /* 2^20 + 1 terms */
+    ASSERT_EQ(dense->type, OBJ_POLY);
+    for (object *(*list_of)(object *) : {ops_support, ops_monomials, ops_coefficients}) {
+        interrupt_flag = 1;
+        object *result = list_of(dense);
+        interrupt_flag = 0;
+        EXPECT_EQ(printed(result), "ERROR: INTERRUPTED");
+    }
+    object_release(dense);
 }
 
 TEST_F(PolyBuiltins, degrees_and_exponents)

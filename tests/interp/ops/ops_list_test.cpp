@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "interp/base/interrupt.h"
 #include "interp/ops/ops.h"
 #include "interp/eval/panel.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 const char *const container_error_codes[] = {
     "BAD_PARAMS", "CANNOT_APPLY", "CANNOT_APPLY_TO_EMPTY", "EXPECTED_LIST", "CANNOT_COMPARE",
+    "INTERRUPTED",
 };
 
 class OpsList : public Values {
@@ -89,6 +91,22 @@ TEST_F(OpsList, head_and_tail)
     object *text = make_string("abc");
     EXPECT_EQ(error_of(ops_head(text)).code, "BAD_PARAMS");
     object_release(text);
+}
+
+/* The tail of a list of millions of entries is made in a list whose slots are cleared in
+ * polled steps: an interruption there is the answer, not a null list written to. */
+TEST_F(OpsList, tail_of_a_long_list_answers_an_interruption)
+{
+    object *list = object_new_list(olist_fill((1 << 20) + 2, int_one));
+    interrupt_flag = 1;
+    object *tail = ops_tail(list);
+    interrupt_flag = 0;
+    EXPECT_EQ(error_of(tail).code, "INTERRUPTED");
+    tail = ops_tail(list);
+    ASSERT_EQ(tail->type, OBJ_LIST);
+    EXPECT_EQ(((const olist *)tail->value)->count, (1 << 20) + 1);
+    object_release(tail);
+    object_release(list);
 }
 
 TEST_F(OpsList, append_and_remove_change_the_list_they_are_given)

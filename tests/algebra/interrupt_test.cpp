@@ -157,9 +157,9 @@ TEST_F(Interrupted, powers_by_repeated_products_stop)
         scoped_ring r(test_ring(c.char_code, "xyzt"));
         poly *sum = mk(r, {{1, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {3, {0, 0, 1, 0}}, {1, {0, 0, 0, 1}}});
         poly *power = sum;
-        interrupt_after(50);
+        interrupt_setter setter(DELAY_MS);
         EXPECT_EQ(poly_power_by_products(sum, c.n, &power, r), 1);
-        setter.join();
+        EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
         EXPECT_EQ(power, nullptr);
         expect_interrupted();
         interrupt_flag = 0;

@@ -84,6 +84,7 @@ evector *ev_in_module(const evector *e, shift_list *list, ring *r);
 /* The leading term taken out for a reduction step, with its position; null when there
  * is none. Split form: a copy of lt, and the tail becomes the value. */
 term    *ev_pop_lt(evector *e, int *pos, ring *r);
+/* Both take t, also when a refused allocation passes through them (t is then freed). */
 void     ev_set_lt(evector *e, term *t, int pos, ring *r);      /* takes t (may be null) */
 void     ev_set_aside(evector *e, term *t, int pos, ring *r);   /* takes t */
 /* After reduction steps with nothing set aside the element is whole again, but its lt is

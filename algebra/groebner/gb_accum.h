@@ -41,6 +41,13 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref);
 /* Empties the reducers collected for the last rules list: a run abandoned halfway may have
    left them out of step with its list (gb_runs_abandon). */
 void gb_reducers_forget(void);
+/* The packed reduction keeps its arrays from one reduction to the next: those with room for
+   more than keep terms go back to the heap (a run calls this when it ends). */
+void gb_packed_release(size_t keep);
+enum : size_t { GB_PACKED_KEPT_TERMS = size_t(1) << 16 };
+/* Frees the terms of the sum without adding them up, so without a request: for a
+   reduction cut short. */
+void gb_accum_discard(gb_accum *a, ring *r);
 
 /* The S-vector of a pair over Q, made fraction-free from the two rules' tails: 1 with *out
  * set (null with the error pending when an exponent overflows), or 0 when the pair's
@@ -89,4 +96,6 @@ mvec *gb_syz_widen(evector *e, int width, struct shift_list *shifts);
 struct gb_syz_q_follow;
 gb_syz_q_follow *gb_syz_q_follow_new(ring *R);
 void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *head, mpq_srcptr scale);
-void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e);   /* adds and frees; null is ignored */
+/* Adds and frees; null is ignored.  A null e frees z without adding (a reduction cut short);
+   a refused addition frees z as well. */
+void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e);

@@ -6,6 +6,7 @@
 #include "algebra/groebner/gb_accum.h"
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -287,19 +288,27 @@ static void gb_rest_grow(gb_rest<Sum> &rest, int n)
     for (int c = had; c < n; c++) rest.sums[c].init(rest.R, rest.Z);
 }
 
-/* Takes the components of v into the sums. */
-template <class Sum>
-static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
+/* Takes the components of v into the sums, each after prepare(component) (which changes
+ * it whole or, refused, not at all: the component then stays v's). */
+template <class Sum, class Prepare>
+static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z, Prepare prepare)
 {
     rest.R = R;
     rest.Z = Z;
     gb_rest_grow(rest, v->ncomps);
     for (int c = 0; c < v->ncomps; c++) {
         poly *p = v->comps[c];
+        prepare(p);
         v->comps[c] = nullptr;
         rest.sums[c].add(p, poly_len(p));
         rest.stale[c] = p != nullptr;
     }
+}
+
+template <class Sum>
+static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
+{
+    gb_rest_init(rest, v, R, Z, [](poly *) {});
 }
 
 /* Room for the products of a rule: a tail with more components than the vector widens it,
@@ -367,10 +376,10 @@ static term *gb_rest_pop(gb_rest<Sum> &rest, int *pos)
     return t;
 }
 
-/* The rest back into v's components (v widened when a wider rule was used); the sums are
- * released. */
-template <class Sum>
-static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
+/* The rest back into v's components (v widened when a wider rule was used), each after
+ * finish(component) (whole or, refused, not at all); the sums are released. */
+template <class Sum, class Finish>
+static void gb_rest_take(gb_rest<Sum> &rest, mvec *v, Finish finish)
 {
     int n = (int)rest.sums.size();
     if (n > v->ncomps) mvec_grow(v, n, rest.shifts);
@@ -379,14 +388,41 @@ static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
         if (term *h = rest.held[c]) {
             h->next = p;
             p = h;
+            rest.held[c] = nullptr;
+        }
+        try {
+            finish(p);
+        } catch (const std::bad_alloc &) {
+            poly_free(p, rest.Z);
+            throw;
         }
         v->comps[c] = p;
         rest.sums[c].clear();
     }
 }
 
+template <class Sum>
+static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
+{
+    gb_rest_take(rest, v, [](poly *) {});
+}
+
+/* The rest freed without adding it up, for a reduction cut short by a refused allocation:
+ * the held terms and every sum (Sum::discard frees its terms without a request). */
+template <class Sum>
+static void gb_rest_discard(gb_rest<Sum> &rest)
+{
+    for (size_t c = 0; c < rest.sums.size(); c++) {
+        if (rest.held[c]) term_free(rest.held[c], rest.Z);
+        rest.held[c] = nullptr;
+        rest.sums[c].discard();
+    }
+    rest.sums.clear();
+}
+
 /* The reduction loops: t is the head taken out of e at position pos, e's value holds the
- * rest; 1 when a step was taken.  Over Z/(p), Z and the machine families: */
+ * rest; 1 when a step was taken.  A refused allocation frees t and the rest before it
+ * passes on: e is left whole, its value holding what had not entered the rest.  Over Z/(p), Z and the machine families: */
 int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules);
 /* Over Q, fraction-free; a syzygy to follow (or null) is told every step. */
 int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,

@@ -3,6 +3,7 @@
 #include "algebra/groebner/gb_accum_internal.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 /* --- fraction-free reduction over Q ----------------------------------------------------------
@@ -77,22 +78,40 @@ static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
 
 /* The coefficients of p, rational to integer (content g / l) or back (times scale), in
  * place. */
+/* The coefficients of p replaced by make(c) in place, all or none: the new ones are made
+ * first, so that a refused allocation leaves p as it was (a polynomial whose coefficients
+ * were half of one kind would be freed as the other). */
+template <class Make, class Free>
+static void gb_q_poly_convert(poly *p, Make make, Free free_made, Free free_old)
+{
+    std::vector<coeff> made;
+    try {
+        made.reserve(poly_len(p));
+        for (const term *t = p; t; t = t->next) made.push_back(make(t->c));
+    } catch (const std::bad_alloc &) {
+        for (coeff c : made) free_made(c);
+        throw;
+    }
+    size_t k = 0;
+    for (; p; p = p->next) {
+        free_old(p->c);
+        p->c = made[k++];
+    }
+}
+
+static void gb_q_free_integer(coeff c) { bigint_free((mpz_ptr)c); }
+static void gb_q_free_rational(coeff c) { bigrat_free((mpq_ptr)c); }
+
 static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
 {
-    for (; p; p = p->next) {
-        mpz_ptr z = gb_q_to_integer(p->c, l, g);
-        bigrat_free((mpq_ptr)p->c);
-        p->c = (coeff)z;
-    }
+    gb_q_poly_convert(p, [&](coeff c) { return (coeff)gb_q_to_integer(c, l, g); }, gb_q_free_integer,
+                      gb_q_free_rational);
 }
 
 void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
 {
-    for (; p; p = p->next) {
-        coeff q = gb_q_from_integer(scale, (mpz_srcptr)p->c);
-        bigint_free((mpz_ptr)p->c);
-        p->c = q;
-    }
+    gb_q_poly_convert(p, [&](coeff c) { return gb_q_from_integer(scale, (mpz_srcptr)c); }, gb_q_free_rational,
+                      gb_q_free_integer);
 }
 
 /* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
@@ -150,10 +169,11 @@ gb_q_accum *gb_q_accum_new(ring *Z, const ring *R)
     return a;
 }
 
+/* Frees the terms bucket by bucket: a sum would combine them, and that may be refused. */
 void gb_q_accum_free(gb_q_accum *a)
 {
     if (!a) return;
-    poly_free(gb_accum_take(&a->sum, a->Z), a->Z);
+    gb_accum_discard(&a->sum, a->Z);
     gb_q_accum_clear(a);
     delete a;
 }
@@ -207,13 +227,13 @@ static void gb_q_accum_carry(gb_q_accum *a, int i)
 {
     gb_accum &sum = a->sum;
     while (sum.length[i] > gb_q_accum_capacity(i) && i < GB_ACCUM_LEVELS - 1) {
+        gb_q_accum_settle(a, i + 1);   /* before bucket i leaves its place */
         poly *p = sum.bucket[i];
         long length = sum.length[i];
         sum.bucket[i] = nullptr;
         sum.length[i] = 0;
         a->pending[i] = false;
         i++;
-        gb_q_accum_settle(a, i);
         sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
         sum.length[i] += length;
     }
@@ -225,7 +245,12 @@ void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
     if (!p) return;
     gb_accum &sum = a->sum;
     int i = gb_q_accum_level(length);
-    gb_q_accum_settle(a, i);
+    try {
+        gb_q_accum_settle(a, i);
+    } catch (const std::bad_alloc &) {   /* p was to be taken */
+        poly_free(p, a->Z);
+        throw;
+    }
     sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
@@ -489,11 +514,25 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
 /* The integer sums of the rest of a vector under reduction over Q (see gb_rest). */
 struct gb_int_sum {     /* the integer sum of a reduction over Q */
     gb_q_accum a;
-    void  init(ring *R, ring *Z) { gb_q_accum_init(&a, Z, R); }
+    bool  live = false;  /* a's factors are initialised */
+    void  init(ring *R, ring *Z)
+    {
+        gb_q_accum_init(&a, Z, R);
+        live = true;
+    }
     void  add(poly *p, long length) { gb_q_accum_add(&a, p, length); }
     term *pop() { return gb_q_accum_pop_lead(&a); }
     poly *take() { return gb_q_accum_take(&a); }
-    void  clear() { gb_q_accum_clear(&a); }
+    void  clear()
+    {
+        if (live) gb_q_accum_clear(&a);
+        live = false;
+    }
+    void  discard()
+    {
+        if (live) gb_accum_discard(&a.sum, a.Z);
+        clear();
+    }
 };
 
 /* 1 when m times every power product of component c of the packed tail keeps its
@@ -547,8 +586,19 @@ struct gb_q_asides {
     std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
 };
 
+/* Frees the integer terms not yet set aside, and the cofactors. */
+static void gb_q_asides_discard(gb_q_asides &a, ring *Z)
+{
+    for (gb_q_aside &x : a.terms)
+        if (x.t) term_free(x.t, Z);
+    for (mpz_ptr c : a.cofactors) bigint_free(c);
+    a.terms.clear();
+    a.cofactors.clear();
+}
+
 /* Every term set aside into e, in the order they came, as the canonical rationals of the
- * current scale. */
+ * current scale.  A term leaves the list when e takes it, so that a refused allocation
+ * leaves the others to gb_q_asides_discard. */
 static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
 {
     if (!a.terms.empty()) {
@@ -572,7 +622,9 @@ static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring
         for (gb_q_aside &x : a.terms) {
             mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
             gb_q_poly_to_rationals(x.t, common);
-            ev_set_aside(e, x.t, x.pos, R);
+            term *aside = x.t;
+            x.t = nullptr;
+            ev_set_aside(e, aside, x.pos, R);
         }
         mpz_clears(times, content, nullptr);
         mpq_clear(common);
@@ -585,7 +637,9 @@ static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring
 /* The same over Q, fraction-free.  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'.  A syzygy
- * to follow (syz, or null) is told every step before it is taken. */
+ * to follow (syz, or null) is told every step before it is taken.  The terms in hand are
+ * integers (of the view Z) from the start to the end, where the rest turns rational as it
+ * goes back into e: a refused allocation frees them as such and leaves e whole. */
 int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz)
 {
@@ -595,67 +649,80 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
     mpz_t l, g, b;
     mpq_init(scale);
     mpz_inits(l, g, b, nullptr);
-    gb_q_content(t, e->value, l, g);
-    mpz_set(mpq_numref(scale), g);
-    mpz_set(mpq_denref(scale), l);
-    mpq_canonicalize(scale);
-    gb_q_poly_to_integers(t, l, g);
-    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_integers(e->value->comps[c], l, g);
     gb_rest<gb_int_sum> rest;
-    gb_rest_init(rest, e->value, R, &Z);
     gb_q_asides asides;
+    ring *t_ring = R;   /* t is rational until it is converted */
     int reduced = 0;
-    size_t content_bits = 64;
-    for (long steps = 1; t; steps++) {
-        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
-        if (r) {
-            const ev_flat *f = gb_rule_tail(r, R);
-            gb_rest_fit(rest, f, r->rule);
-            if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
-            mpz_ptr a = (mpz_ptr)t->c;
-            mpz_gcd(g, a, f->lead);
-            mpz_divexact(a, a, g);
-            mpz_divexact(b, f->lead, g);
-            if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
-            else mpz_neg(a, a);
-            pp_div_to(t->pp, t->pp, r->rule->lt->pp);
-            if (mpz_cmp_ui(b, 1) != 0) {
-                for (size_t c = 0; c < rest.sums.size(); c++) {
-                    gb_q_accum_scale(&rest.sums[c].a, b);
-                    if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
+    try {
+        gb_q_content(t, e->value, l, g);
+        mpz_set(mpq_numref(scale), g);
+        mpz_set(mpq_denref(scale), l);
+        mpq_canonicalize(scale);
+        gb_q_poly_to_integers(t, l, g);
+        t_ring = &Z;
+        /* each component leaves e only once it is made integer */
+        gb_rest_init(rest, e->value, R, &Z, [&](poly *p) { gb_q_poly_to_integers(p, l, g); });
+        size_t content_bits = 64;
+        for (long steps = 1; t; steps++) {
+            gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
+            if (r) {
+                const ev_flat *f = gb_rule_tail(r, R);
+                gb_rest_fit(rest, f, r->rule);
+                if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
+                mpz_ptr a = (mpz_ptr)t->c;
+                mpz_gcd(g, a, f->lead);
+                mpz_divexact(a, a, g);
+                mpz_divexact(b, f->lead, g);
+                if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
+                else mpz_neg(a, a);
+                pp_div_to(t->pp, t->pp, r->rule->lt->pp);
+                if (mpz_cmp_ui(b, 1) != 0) {
+                    for (size_t c = 0; c < rest.sums.size(); c++) {
+                        gb_q_accum_scale(&rest.sums[c].a, b);
+                        if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
+                    }
+                    gb_q_divide_scale(scale, b, l);
+                    if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
                 }
-                gb_q_divide_scale(scale, b, l);
-                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
+                for (int c = 0; c < f->ncomps; c++) {
+                    if (f->bounds[c] == f->bounds[c + 1]) continue;
+                    if (!gb_flat_product_fits(f, c, t->pp)) break;
+                    gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
+                }
+                term_free(t, &Z);
+                t = nullptr;
+                if (gb_failed()) break;
+                if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                    gb_q_asides_flush(asides, e, scale, R);
+                    gb_rest_flush(rest);
+                    std::vector<gb_q_accum *> sums;
+                    for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
+                    gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
+                    content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
+                }
+                reduced = 1;
+            } else if (e->pending) {
+                asides.terms.push_back({t, pos, asides.cofactors.size()});
+            } else {   /* the leading term, read by the pauses */
+                gb_q_poly_to_rationals(t, scale);
+                term *aside = t;
+                t = nullptr;
+                ev_set_aside(e, aside, pos, R);
             }
-            for (int c = 0; c < f->ncomps; c++) {
-                if (f->bounds[c] == f->bounds[c + 1]) continue;
-                if (!gb_flat_product_fits(f, c, t->pp)) break;
-                gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
-            }
-            term_free(t, &Z);
-            if (gb_failed()) break;
-            if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                gb_q_asides_flush(asides, e, scale, R);
-                gb_rest_flush(rest);
-                std::vector<gb_q_accum *> sums;
-                for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
-                gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
-                content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
-            }
-            reduced = 1;
-        } else if (e->pending) {
-            asides.terms.push_back({t, pos, asides.cofactors.size()});
-        } else {   /* the leading term, read by the pauses */
-            gb_q_poly_to_rationals(t, scale);
-            ev_set_aside(e, t, pos, R);
+            t = nullptr;
+            if (gb_reduce_pauses(e, steps)) break;
+            t = gb_rest_pop(rest, &pos);
         }
-        t = nullptr;
-        if (gb_reduce_pauses(e, steps)) break;
-        t = gb_rest_pop(rest, &pos);
+        gb_q_asides_flush(asides, e, scale, R);
+        gb_rest_take(rest, e->value, [&](poly *p) { gb_q_poly_to_rationals(p, scale); });
+    } catch (const std::bad_alloc &) {
+        if (t) term_free(t, t_ring);
+        gb_q_asides_discard(asides, &Z);
+        gb_rest_discard(rest);
+        mpq_clear(scale);
+        mpz_clears(l, g, b, nullptr);
+        throw;
     }
-    gb_q_asides_flush(asides, e, scale, R);
-    gb_rest_take(rest, e->value);
-    for (int c = 0; c < e->value->ncomps; c++) gb_q_poly_to_rationals(e->value->comps[c], scale);
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
     return reduced;

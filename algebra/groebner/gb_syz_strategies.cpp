@@ -89,7 +89,9 @@ static void gb_start_lists(module_rec *M)
 {
     ring *R = M->ring;
     gb_fresh_lists(M);
-    module_release(M->syz, R);
+    module_rec *old = M->syz;
+    M->syz = nullptr;
+    module_release(old, R);
     M->syz = module_new(module_gens_count(M), R);
     M->syz->gens = vlist_new();
     M->syz->parent = M;
@@ -183,26 +185,35 @@ gb_syz_q_follow *gb_syz_q_follow_new(ring *R)
     return z;
 }
 
+/* The entry is whole from its creation on (a refused allocation leaves a form that
+ * gb_syz_q_follow_end frees). */
 static gb_syz_q_rule &gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
 {
     auto [at, fresh] = z->rules.try_emplace(rule);
     gb_syz_q_rule &form = at->second;
     if (!fresh) return form;
+    mpq_init(form.content);
+    form.integers = nullptr;
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
-    gb_q_content(nullptr, rule->syz, l, g);
-    mpq_init(form.content);
-    mpq_set_num(form.content, g);
-    mpq_set_den(form.content, l);
-    mpq_canonicalize(form.content);
-    const mvec *v = rule->syz;
-    form.integers = mvec_zero(v->ncomps);
-    for (int c = 0; c < v->ncomps; c++) {
-        term head, *tail = &head;
-        for (const term *t = v->comps[c]; t; t = t->next)
-            tail = tail->next = term_new((coeff)gb_q_to_integer(t->c, l, g), pp_copy(t->pp));
-        tail->next = nullptr;
-        form.integers->comps[c] = head.next;
+    try {
+        gb_q_content(nullptr, rule->syz, l, g);
+        mpq_set_num(form.content, g);
+        mpq_set_den(form.content, l);
+        mpq_canonicalize(form.content);
+        const mvec *v = rule->syz;
+        form.integers = mvec_zero(v->ncomps);
+        for (int c = 0; c < v->ncomps; c++) {
+            poly **tail = &form.integers->comps[c];
+            for (const term *t = v->comps[c]; t; t = t->next) {
+                *tail = term_new((coeff)gb_q_to_integer(t->c, l, g), nullptr);
+                (*tail)->pp = pp_copy(t->pp);
+                tail = &(*tail)->next;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        mpz_clears(l, g, nullptr);
+        throw;
     }
     mpz_clears(l, g, nullptr);
     return form;
@@ -251,17 +262,30 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
     }
 }
 
+/* The sums turned rational and added to e's syzygy vector. */
+static void gb_syz_q_follow_add_to(gb_syz_q_follow *z, evector *e)
+{
+    mvec *v = gb_syz_widen(e, z->width, z->shifts);
+    for (size_t c = 0; c < z->sums.size(); c++) {
+        poly *p = gb_q_accum_take(z->sums[c]);
+        try {
+            gb_q_poly_to_rationals(p, z->scale);
+        } catch (const std::bad_alloc &) {
+            poly_free(p, &z->Z);
+            throw;
+        }
+        v->comps[c] = poly_add_inplace(v->comps[c], p, z->R);
+    }
+}
+
 void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
 {
     if (!z) return;
-    ring *R = z->R;
-    if (z->used) {
-        mvec *v = gb_syz_widen(e, z->width, z->shifts);
-        for (size_t c = 0; c < z->sums.size(); c++) {
-            poly *p = gb_q_accum_take(z->sums[c]);
-            gb_q_poly_to_rationals(p, z->scale);
-            v->comps[c] = poly_add_inplace(v->comps[c], p, R);
-        }
+    try {
+        if (e && z->used) gb_syz_q_follow_add_to(z, e);
+    } catch (const std::bad_alloc &) {
+        gb_syz_q_follow_end(z, nullptr);
+        throw;
     }
     for (gb_q_accum *sum : z->sums) gb_q_accum_free(sum);
     for (auto &entry : z->rules) {
@@ -635,22 +659,35 @@ void gb_product_rule_release(void)
     gb_cached_ring = nullptr;
 }
 
-void gb_product_rule_forget(void)
-{
-    gb_cached_rule = nullptr;
-    gb_cached_ring = nullptr;
-}
+static evector *gb_rule_product_of(module_rec *M, int pos, int *&q, int *&target, term *&lead, poly *&tails);
 
 static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 49 */
 {
     if (!M->rules) return nullptr;
     ring *R = M->ring;
     int *q = pp_copy(pp);
-    int *target = mterm_from_pp(q);
-    int k = 0;
-    evector *first = nullptr;
+    int *target = nullptr;
     term *lead = nullptr;
     poly *tails = nullptr;
+    try {
+        target = mterm_from_pp(q);
+        return gb_rule_product_of(M, pos, q, target, lead, tails);
+    } catch (const std::bad_alloc &) {
+        mterm_free(target);
+        pp_free(q);
+        if (lead) term_free(lead, R);
+        poly_free(tails, R);
+        throw;
+    }
+}
+
+/* The product of the rules that divide q one after another, for gb_Get_Rule_Product, which
+ * holds q, target, lead and tails (and frees them when a refusal passes). */
+static evector *gb_rule_product_of(module_rec *M, int pos, int *&q, int *&target, term *&lead, poly *&tails)
+{
+    ring *R = M->ring;
+    int k = 0;
+    evector *first = nullptr;
     for (vlist_atom *a = M->rules->first; a; a = a->next) {
         evector *r = a->value;
         if (r->lt_pos != pos || !r->lt) continue;
@@ -659,6 +696,7 @@ static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 
             if ((r->lt_mterm[0] & ~target[0]) != 0 || !mterm_divides(target, r->lt_mterm)) break;
             if (pp_div_into(q, r->lt->pp) < 0) break;
             mterm_free(target);
+            target = nullptr;
             target = mterm_from_pp(q);
             if (!r->tail) ev_split(r, R);
             poly *tail = r->tail && pos < r->tail->ncomps ? r->tail->comps[pos] : nullptr;
@@ -679,29 +717,51 @@ static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 
         if (gb_failed()) break;
     }
     mterm_free(target);
+    target = nullptr;
     pp_free(q);
+    q = nullptr;
     if (gb_failed()) {
         if (lead) term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         return nullptr;
     }
     if (k <= 1) {
         if (lead) term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         return first;
     }
     if (M->rank != 1) {
         term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         msg_print("gb_Get_Rule_Product: available only for rank = 1\n", fe_internal_error);
         return nullptr;
     }
     gb_product_rule_release();
     if (k % 2 == 0) R->ops.neg_in_place(&lead->c, R);
-    mvec *tail = mvec_from_poly_at(tails, 0, 1);
-    gb_cached_rule = ev_new_split(lead, pos, tail);
+    int *lead_mterm = mterm_from_pp(lead->pp);
+    mvec *tail;
+    try {
+        tail = mvec_from_poly_at(tails, 0, 1);
+    } catch (const std::bad_alloc &) {
+        mterm_free(lead_mterm);
+        throw;
+    }
+    tails = nullptr;   /* the vector holds it */
+    evector *rule;
+    try {
+        rule = ev_new_split(lead, pos, tail);
+    } catch (const std::bad_alloc &) {
+        mterm_free(lead_mterm);
+        mvec_free(tail, R);
+        throw;
+    }
+    lead = nullptr;
+    rule->lt_mterm = lead_mterm;
+    gb_cached_rule = rule;
     gb_cached_ring = R;
-    gb_cached_rule->lt_mterm = mterm_from_pp(gb_cached_rule->lt->pp);
     return gb_cached_rule;
 }
 

@@ -2,6 +2,7 @@
 #include "interp/base/pool.h"
 
 #include <gmp.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <cstdint>
@@ -17,6 +18,8 @@
 rum_class     rum_classes[RUM_MAX_CLASS + 1];
 std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
 static bool   rum_ready = false;
+
+static void *heap_malloc(size_t size);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -120,26 +123,65 @@ static void *spare_pop(size_t size)
 static void *spare_or_heap(size_t size)
 {
     void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
-    return spare ? spare : mem_malloc(size);
+    return spare ? spare : heap_malloc(size);
 }
 
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
 void rum_bulk_restore(int level) { rum_bulk_depth = level; }
 
+/* --- refusals on purpose ------------------------------------------------------------- */
+
+static long refuse_from = 0;       /* 0: off; else the request number refused first */
+static long requests_counted = 0;
+
+static void route_count_all(bool on)
+{
+    for (auto &flag : rum_route) flag = on ? (flag | RUM_COUNTED) : (flag & ~RUM_COUNTED);
+}
+
+void mem_refuse_from(long n)
+{
+    refuse_from = n > 0 ? n : 0;
+    if (refuse_from) requests_counted = 0;
+    route_count_all(refuse_from != 0);
+}
+
+long mem_requests_counted(void) { return requests_counted; }
+
+void mem_count_request(void)
+{
+    if (!refuse_from) return;
+    if (++requests_counted >= refuse_from) throw std::bad_alloc();
+}
+
+/* The route of a size without the counting bit, and a change of route that keeps it. */
+static inline int route_of(size_t size) { return rum_route[size] & RUM_UNCONFIGURED; }
+static inline void route_set(size_t size, int flag)
+{
+    rum_route[size] = (std::uint16_t)(flag | (rum_route[size] & RUM_COUNTED));
+}
+
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
 /* A refusal unwinds to the statement being run, which ends with an ERROR value: the
  * session goes on (GNU MP's frames, which call these, unwind as well). */
-void *mem_malloc(size_t size)
+static void *heap_malloc(size_t size)
 {
     void *block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
 
+void *mem_malloc(size_t size)
+{
+    mem_count_request();
+    return heap_malloc(size);
+}
+
 void *mem_calloc(size_t count, size_t size, const char *)
 {
+    mem_count_request();
     void *block = std::calloc(count ? count : 1, size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
@@ -147,8 +189,9 @@ void *mem_calloc(size_t count, size_t size, const char *)
 
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
 {
+    mem_count_request();
     if (in_slab(block)) {
-        void *moved = mem_malloc(new_size);
+        void *moved = heap_malloc(new_size);
         size_t held = slab_block_size(block);
         std::memcpy(moved, block, held < new_size ? held : new_size);
         rum_free(old_size, block);
@@ -197,6 +240,7 @@ void rum_init(void)
     rum_ready = true;
     for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
+    if (refuse_from) route_count_all(true);
 }
 
 /* Pushes up to count fresh heap blocks of size into its class (through rum_free, which
@@ -236,7 +280,7 @@ void rum_prealloc(size_t size, int count)
         c.stack = static_cast<void **>(mem_malloc(sizeof(void *) * count));
         c.capacity = count;
         c.top = -1;
-        rum_route[size] = RUM_TAKE_FROM_HEAP;
+        route_set(size, RUM_TAKE_FROM_HEAP);
         rum_preload(size, rum_preload_count(c));
         return;
     }
@@ -252,30 +296,31 @@ void rum_prealloc(size_t size, int count)
 void *rum_malloc_slow(size_t size)
 {
     if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
-    if (rum_route[size] & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
+    mem_count_request();
+    if (route_of(size) & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
     rum_class &c = rum_classes[size];
     if (c.top == 0) rum_refill(size, rum_preload_count(c));
     if (c.top < 0) return spare_or_heap(size);   /* a one-slot class that was emptied */
-    rum_route[size] = 0;
+    route_set(size, 0);
     return c.stack[c.top--];
 }
 
 void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
-    if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {
+    if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready) {
         if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
         else mem_free(block);
         return;
     }
     rum_class &c = rum_classes[size];
     c.stack[++c.top] = block;
-    rum_route[size] = (c.top == c.capacity - 1) ? RUM_RELEASE_TO_HEAP : 0;
+    route_set(size, c.top == c.capacity - 1 ? RUM_RELEASE_TO_HEAP : 0);
 }
 
 void rum_free_class(size_t size)
 {
-    if (size > RUM_MAX_CLASS || rum_route[size] == RUM_UNCONFIGURED) return;
+    if (size > RUM_MAX_CLASS || route_of(size) == RUM_UNCONFIGURED) return;
     rum_class &c = rum_classes[size];
     for (int i = 0; i <= c.top; i++) {
         if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
@@ -283,7 +328,7 @@ void rum_free_class(size_t size)
     }
     mem_free(c.stack);
     c = rum_class{nullptr, -1, 0};
-    rum_route[size] = RUM_UNCONFIGURED;
+    route_set(size, RUM_UNCONFIGURED);
 }
 
 void rum_print_stats(void)
@@ -306,5 +351,28 @@ int rum_class_capacity(size_t size)
 int rum_route_flag(size_t size)
 {
     if (size > RUM_MAX_ROUTED || !rum_ready) return RUM_UNCONFIGURED;
-    return rum_route[size];
+    return route_of(size);
+}
+
+/* --- the reserve of the error path -------------------------------------------------- */
+
+static void *reserve_block = nullptr;   /* owned heap block, never written; or null */
+
+void mem_reserve_take(void)
+{
+    if (!reserve_block) reserve_block = std::malloc(MEM_RESERVE_BYTES);
+}
+
+void mem_reserve_release(void)
+{
+    std::free(reserve_block);
+    reserve_block = nullptr;
+    if (refuse_from) mem_refuse_from(0);   /* memory is back: the refusals on purpose end */
+}
+
+int mem_reserve_held(void) { return reserve_block != nullptr; }
+
+void mem_trim(void)
+{
+    malloc_trim(0);
 }

@@ -1,4 +1,5 @@
 // Builtins of Groebner bases, modules, series and toric ideals.
+#include "interp/base/pool.h"
 #include "interp/builtins/builtins.h"
 
 #include "algebra/groebner/gb_core.h"
@@ -22,6 +23,7 @@
 #include "interp/eval/ring_env.h"
 #include "interp/values/vector_value.h"
 
+#include <new>
 #include <string_view>
 
 /* --- module and vector constructors ------------------------------------------------------------ */
@@ -110,10 +112,16 @@ static object *bi_gb_init(node *call, ring *r)
 {
     object *error = nullptr, *x = module_arg(call, r, &error);
     if (!x) return error;
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     if (gb_check_runnable(M)) {
         gb_run_enter(M);
-        gb_call_start(M);
+        try {
+            gb_call_start(M);
+        } catch (const std::bad_alloc &) {   /* the start gives its work back */
+            gb_runs_abandon(gb_runs_level() - 1);
+            throw;
+        }
         gb_run_leave();
     }
     return result_or_error(x, object_ref(null_object));
@@ -128,6 +136,7 @@ static object *bi_gb_one_move(node *call, ring *r)
         object_release(x);
         return error;
     }
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     int moved = gb_check_runnable(M) ? gb_one_move(M) : 0;
     return result_or_error(x, object_new_bool(moved != 0));
@@ -137,6 +146,7 @@ static object *bi_gb_do_all(node *call, ring *r)
 {
     object *error = nullptr, *x = module_arg(call, r, &error);
     if (!x) return error;
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     int steps = gb_check_runnable(M) ? gb_run(M) : 0;
     return result_or_error(x, object_new_int(steps));

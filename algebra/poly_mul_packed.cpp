@@ -1,5 +1,6 @@
 // Products on packed exponents: a dense accumulator over chunks of the exponent box, or a heap merge in output order.
 #include <algorithm>
+#include <exception>
 #include <type_traits>
 #include <vector>
 
@@ -120,21 +121,28 @@ static typename Sums::value value_at(const Sums &, const term *t, const integer_
 
 /* Appends a term to the result under construction.  A large result's terms, power
  * products and coefficients come from the pool's slabs (bulk mode): on the heap their
- * headers and first touches of fresh pages would cost more than the product. */
+ * headers and first touches of fresh pages would cost more than the product.  A refused
+ * allocation frees the terms made (each new term ends the chain). */
 struct result_list {
     term   head = {0, nullptr, nullptr};
     term  *tail = &head;
     size_t count = 0;
-    result_list() = default;
+    ring  *r;
+    int    unwinding = std::uncaught_exceptions();
+    explicit result_list(ring *R) : r(R) {}
     result_list(const result_list &) = delete;
-    ~result_list() { if (count >= RUM_BULK_BLOCKS) rum_bulk_end(); }
+    ~result_list()
+    {
+        if (count >= RUM_BULK_BLOCKS) rum_bulk_end();
+        if (std::uncaught_exceptions() > unwinding) poly_free(head.next, r);
+    }
     void append(coeff c, int *pp)
     {
         tail = tail->next = term_new(c, pp);
         if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
     }
     poly *take(void) { tail->next = nullptr; return head.next; }
-    poly *discard(ring *r) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
+    poly *discard(ring *) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
 };
 
 /* --- dense: chunks of the box ------------------------------------------------------------------ */
@@ -231,7 +239,7 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
     const uint64_t *inner_keys = inner.keys.data();
     const typename Sums::value *inner_values = inner.values.data();
     typename Sums::acc *sum = acc.data();
-    result_list result;
+    result_list result(r);
     bool interrupted = false;
     for (uint64_t high = box->size; high > 0 && !interrupted;) {
         uint64_t low = high > chunk ? high - chunk : 0;
@@ -383,7 +391,7 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
     heap_insert(heap, 0, product_order(0, 0));
     typename Sums::acc acc;
     Sums::init(acc);
-    result_list result;
+    result_list result(r);
     uint64_t words[2];
     for (size_t count = 0; !heap.empty(); count++) {
         /* once per power product: its chain may hold a product per row */

@@ -6,6 +6,7 @@
 #include "algebra/pp.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
 #include <new>
 #include <vector>
@@ -22,7 +23,12 @@ poly *poly_power(const poly *p, int n, ring *r)
 {
     if (n <= 0) return poly_one(r);
     if (n == 1) return poly_copy(p, r);
-    poly *result = poly_one(r), *base = poly_copy(p, r);
+    poly *result = poly_one(r), *base = nullptr;
+    on_refusal drop([&] {   /* the products made so far */
+        poly_free(result, r);
+        poly_free(base, r);
+    });
+    base = poly_copy(p, r);
     while (n > 1) {
         if (n % 2) {
             poly *product = poly_mul(result, base, r);
@@ -34,13 +40,13 @@ poly *poly_power(const poly *p, int n, ring *r)
         base = square;
         n /= 2;
         if (math_error) {   /* an interrupted product */
-            poly_free(result, r);
-            return poly_free(base, r);
+            result = poly_free(result, r);
+            return base = poly_free(base, r);
         }
     }
     poly *power = poly_mul(result, base, r);
-    poly_free(result, r);
-    poly_free(base, r);
+    result = poly_free(result, r);
+    base = poly_free(base, r);
     return power;
 }
 

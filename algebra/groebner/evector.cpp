@@ -83,15 +83,29 @@ static evector *ev_alloc(void)
 
 evector *ev_new(mvec *v, ring *r)
 {
-    evector *e = ev_alloc();
+    evector *e;
+    try {
+        e = ev_alloc();
+    } catch (const std::bad_alloc &) {
+        mvec_free(v, r);
+        throw;
+    }
     e->value = v;
+    on_refusal drop([&] { ev_release(e, r); });
     e->lt = mvec_leading_term(v, &e->lt_pos, r);
     return e;
 }
 
-evector *ev_new_split(term *lt, int pos, mvec *tail)
+evector *ev_new_split(term *lt, int pos, mvec *tail, ring *r)
 {
-    evector *e = ev_alloc();
+    evector *e;
+    try {
+        e = ev_alloc();
+    } catch (const std::bad_alloc &) {
+        if (lt) term_free(lt, r);
+        mvec_free(tail, r);
+        throw;
+    }
     e->lt = lt;
     e->lt_pos = pos;
     e->tail = tail;
@@ -187,12 +201,14 @@ mvec *ev_value(const evector *e, ring *r)
 {
     if (e->pending) {
         mvec *v = e->value ? mvec_copy(e->value, r) : mvec_alloc(e->pending->count);
+        on_refusal drop([&] { mvec_free(v, r); });
         mvec_absorb_pending(v, mvcomps_copy(e->pending, r), r);
         insert_lt_copy(v, e, r);
         return v;
     }
     if (e->tail) {
         mvec *v = mvec_copy(e->tail, r);
+        on_refusal drop([&] { mvec_free(v, r); });
         insert_lt_copy(v, e, r);
         return v;
     }

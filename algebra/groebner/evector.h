@@ -55,8 +55,9 @@ mvec    *mvec_absorb_pending(mvec *v, mvcomps *m, ring *r);
  * Constructors return a reference owned by the caller (refcount 1). ev_release drops
  * one reference and frees at 0; ev_free frees only an unreferenced vector (refcount 0)
  * and otherwise reports an internal error and frees nothing. */
+/* The constructors take their parts also when they are refused memory (they free them). */
 evector *ev_new(mvec *v, ring *r);                        /* whole; takes v */
-evector *ev_new_split(term *lt, int pos, mvec *tail);     /* split; takes lt and tail */
+evector *ev_new_split(term *lt, int pos, mvec *tail, ring *r);   /* split; takes lt and tail */
 evector *ev_copy(const evector *e, ring *r);              /* deep; refcount 1, number -1 */
 evector *ev_ref(evector *e);                              /* count + 1; null stays null */
 void     ev_release(evector *e, ring *r);                 /* null is ignored */

@@ -104,7 +104,7 @@ void gb_accum_add(gb_accum *a, poly *p, long length, ring *r)
     int i = 0;
     while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
     for (;;) {
-        a->bucket[i] = a->merge(a->bucket[i], p, r);
+        a->bucket[i] = a->merge(hand_over(a->bucket[i]), p, r);   /* takes both, also refused */
         a->length[i] += length;
         if (a->length[i] <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
         p = a->bucket[i];
@@ -155,8 +155,7 @@ poly *gb_accum_take(gb_accum *a, ring *r)
 {
     poly *sum = nullptr;
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
-        if (a->bucket[i]) sum = a->merge(sum, a->bucket[i], r);
-        a->bucket[i] = nullptr;
+        if (a->bucket[i]) sum = a->merge(sum, hand_over(a->bucket[i]), r);
         a->length[i] = 0;
     }
     return sum;
@@ -184,7 +183,7 @@ void gb_reducers_forget(void)
     gb_reducers.rules = nullptr;
     gb_reducers.count = 0;
     gb_reducers.last = nullptr;
-    for (std::vector<gb_reducer> &list : gb_reducers.items) list.clear();
+    gb_reducer_lists().swap(gb_reducers.items);   /* its blocks too: they were the run's */
 }
 
 static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
@@ -256,8 +255,7 @@ int gb_reduce_value(evector *cv, term *t, evector *rule, ring *R)
             throw;
         }
     }
-    /* refused halfway, the sum has taken what it reached of the product: it is not freed */
-    cv->value = mvec_add_take(cv->value, product, R);
+    cv->value = mvec_add_take(hand_over(cv->value), product, R);   /* takes both, also refused */
     return 1;
 }
 
@@ -339,7 +337,8 @@ static void gb_syz_follow_take(gb_syz_follow &z, evector *e)
     ring *R = z.rest.R;
     mvec *v = gb_syz_widen(e, z.width, z.shifts);
     for (size_t c = 0; c < z.rest.sums.size(); c++) {
-        v->comps[c] = poly_add_inplace(v->comps[c], z.rest.sums[c].take(), R);
+        poly *sum = z.rest.sums[c].take();
+        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), sum, R);
         z.rest.sums[c].clear();
     }
 }

@@ -42,7 +42,8 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref);
    left them out of step with its list (gb_runs_abandon). */
 void gb_reducers_forget(void);
 /* The packed reduction keeps its arrays from one reduction to the next: those with room for
-   more than keep terms go back to the heap (a run calls this when it ends). */
+   more than keep terms go back to the heap (a run calls this when it ends); with keep 0 the
+   accumulators go as well (a run cut short). */
 void gb_packed_release(size_t keep);
 enum : size_t { GB_PACKED_KEPT_TERMS = size_t(1) << 16 };
 /* Frees the terms of the sum without adding them up, so without a request: for a

@@ -98,27 +98,37 @@ struct coeffs_zp {
     static coeff mul(coeff a, coeff b, ring *r) { return (coeff)((long long)a * b % r->char_code); }
 };
 
+/* Takes p and q, also when a coefficient sum is refused memory (over Z and Q): then the
+ * terms merged so far and the rest of both go, so that the caller keeps no pointer into
+ * either. */
 template <class Cmp, class Coeffs>
 static poly *gb_merge(poly *p, poly *q, ring *r)
 {
     term head, *tail = &head;
-    while (p && q) {
-        int order = Cmp::cmp(p->pp, q->pp, r);
-        if (order == 1) {
-            tail = tail->next = p;
-            p = p->next;
-        } else if (order == 2) {
-            tail = tail->next = q;
-            q = q->next;
-        } else {
-            term *p_next = p->next, *q_next = q->next;
-            Coeffs::add(&p->c, p->c, q->c, r);
-            if (Coeffs::is_zero(p->c, r)) term_free(p, r);
-            else tail = tail->next = p;
-            term_free(q, r);
-            p = p_next;
-            q = q_next;
+    try {
+        while (p && q) {
+            int order = Cmp::cmp(p->pp, q->pp, r);
+            if (order == 1) {
+                tail = tail->next = p;
+                p = p->next;
+            } else if (order == 2) {
+                tail = tail->next = q;
+                q = q->next;
+            } else {
+                term *p_next = p->next, *q_next = q->next;
+                Coeffs::add(&p->c, p->c, q->c, r);
+                if (Coeffs::is_zero(p->c, r)) term_free(p, r);
+                else tail = tail->next = p;
+                term_free(q, r);
+                p = p_next;
+                q = q_next;
+            }
         }
+    } catch (const std::bad_alloc &) {
+        tail->next = p;
+        poly_free(head.next, r);
+        poly_free(q, r);
+        throw;
     }
     tail->next = p ? p : q;
     return head.next;

@@ -565,6 +565,10 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
 template <class C>
 static void gb_packed_release_of(size_t keep)
 {
+    if (keep == 0) {   /* the accumulators themselves go too */
+        std::vector<std::unique_ptr<gb_packed_accum<C>>>().swap(gb_packed_accum<C>::pool());
+        return;
+    }
     for (auto &A : gb_packed_accum<C>::pool()) {
         for (auto &b : A->bucket) b.release(keep);
         A->scratch.release(keep);

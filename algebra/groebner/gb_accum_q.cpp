@@ -122,8 +122,17 @@ ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
     mpz_inits(l, g, nullptr);
     gb_q_content(lt, tail, l, g);
     ev_flat *f = gb_flat_make(tail);
-    f->lead = gb_q_to_integer(lt->c, l, g);
-    for (long k = 0; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    long k = 0;
+    try {
+        f->lead = gb_q_to_integer(lt->c, l, g);
+        for (; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+    } catch (const std::bad_alloc &) {   /* the integers made so far; the rest are the tail's */
+        while (k-- > 0) bigint_free((mpz_ptr)f->coeffs[k]);
+        if (f->lead) bigint_free(f->lead);
+        mem_free(f);
+        mpz_clears(l, g, nullptr);
+        throw;
+    }
     mpz_clears(l, g, nullptr);
     return f;
 }
@@ -234,7 +243,7 @@ static void gb_q_accum_carry(gb_q_accum *a, int i)
         sum.length[i] = 0;
         a->pending[i] = false;
         i++;
-        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.bucket[i] = sum.merge(hand_over(sum.bucket[i]), p, a->Z);   /* takes both, also refused */
         sum.length[i] += length;
     }
 }
@@ -251,7 +260,7 @@ void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
         poly_free(p, a->Z);
         throw;
     }
-    sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+    sum.bucket[i] = sum.merge(hand_over(sum.bucket[i]), p, a->Z);   /* takes both, also refused */
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
 }
@@ -281,6 +290,11 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     long k = f->bounds[q.c], to = f->bounds[q.c + 1];
     const int *src = f->exps + k * w;
     bool ready = false;   /* pp holds the product's term k */
+    /* refused memory, the sum goes: the terms merged and made so far, then p's rest */
+    on_refusal drop([&] {
+        tail->next = p;
+        poly_free(head.next, Z);
+    });
     while (k < to) {
         if (!ready) {
             for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
@@ -313,7 +327,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     }
     tail->next = p;
     if (factor)
-        for (; p; p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+        for (term *t = p; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, factor);
     return head.next;
 }
 
@@ -330,7 +344,7 @@ static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long le
 {
     gb_accum &sum = a->sum;
     int i = gb_q_accum_level(length);
-    sum.bucket[i] = a->merge_product(sum.bucket[i], a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
+    sum.bucket[i] = a->merge_product(hand_over(sum.bucket[i]), a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
     a->pending[i] = false;
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
@@ -454,12 +468,21 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
     mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
 }
 
-/* The rule's tail made monic, on first use. */
+/* The rule's tail made monic, on first use; kept with the rule only once it is whole (a
+   refused allocation frees the part made). */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
     if (!f->monic) {
-        f->monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-        for (long k = 0; k < f->count; k++) f->monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
+        mpq_ptr *monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+        long k = 0;
+        try {
+            for (; k < f->count; k++) monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
+        } catch (const std::bad_alloc &) {
+            while (k-- > 0) bigrat_free(monic[k]);
+            mem_free(monic);
+            throw;
+        }
+        f->monic = monic;
     }
     return f->monic;
 }
@@ -483,6 +506,7 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
     mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
     mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
+    on_refusal drop([&] { mvec_free(v, R); });
     v->shifts = shift_list_ref(a->tail->shifts);
     for (int c = 0; c < v->ncomps; c++) {
         long length;

@@ -138,14 +138,13 @@ mvec *poly_normal_remainder(const mvec *v, module_rec *M, ring *r)
     M->flags = (M->flags & ~MODULE_SINGLE_STEP) | (saved_flags & MODULE_SINGLE_STEP);
     mvec *copy = mvec_copy(v, r);
     int adopted;
-    evector *e;
     try {
         adopted = mvec_adopt_shifts(copy, M->shifts, r);
-        e = ev_new(copy, r);
     } catch (const std::bad_alloc &) {
         mvec_free(copy, r);
         throw;
     }
+    evector *e = ev_new(copy, r);   /* takes copy also when refused */
     gb_single_step = 0;
     mvec *rest = nullptr;
     try {

@@ -104,13 +104,7 @@ static evector *gb_pair_svector(module_rec *M, gb_pair *p)           /* 7 */
     if (p->coprime) return gb_leads_invertible(p, M->ring) ? ev_new(mvec_zero(M->rank), M->ring) : nullptr;
     mvec *s = gb_svector(p, M->ring);
     if (!s) return nullptr;
-    evector *e;
-    try {
-        e = ev_new(s, M->ring);
-    } catch (const std::bad_alloc &) {
-        mvec_free(s, M->ring);
-        throw;
-    }
+    evector *e = ev_new(s, M->ring);
     e->flag = 1;
     return e;
 }

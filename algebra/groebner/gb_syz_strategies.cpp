@@ -20,6 +20,7 @@
 #include "algebra/ring.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
+#include "interp/base/pool.h"
 
 #include <unordered_map>
 #include <vector>
@@ -142,7 +143,7 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
         mvec_free(syz, R);
         return;
     }
-    cv->syz = cv->syz ? mvec_add_take(cv->syz, syz, R) : syz;
+    cv->syz = cv->syz ? mvec_add_take(hand_over(cv->syz), syz, R) : syz;
 }
 
 /* --- the syzygy of a fraction-free reduction over Q ------------------------------------------
@@ -274,7 +275,7 @@ static void gb_syz_q_follow_add_to(gb_syz_q_follow *z, evector *e)
             poly_free(p, &z->Z);
             throw;
         }
-        v->comps[c] = poly_add_inplace(v->comps[c], p, z->R);
+        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), p, z->R);
     }
 }
 
@@ -752,13 +753,11 @@ static evector *gb_rule_product_of(module_rec *M, int pos, int *&q, int *&target
     tails = nullptr;   /* the vector holds it */
     evector *rule;
     try {
-        rule = ev_new_split(lead, pos, tail);
+        rule = ev_new_split(hand_over(lead), pos, tail, R);   /* takes both also when refused */
     } catch (const std::bad_alloc &) {
         mterm_free(lead_mterm);
-        mvec_free(tail, R);
         throw;
     }
-    lead = nullptr;
     rule->lt_mterm = lead_mterm;
     gb_cached_rule = rule;
     gb_cached_ring = R;

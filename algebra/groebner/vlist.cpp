@@ -135,17 +135,7 @@ static void append_taken(vlist *list, evector *e, ring *r)
     e->refcount--;
 }
 
-void vlist_append_copy(vlist *list, mvec *v, ring *r)
-{
-    evector *e;
-    try {
-        e = ev_new(v, r);
-    } catch (const std::bad_alloc &) {
-        mvec_free(v, r);
-        throw;
-    }
-    append_taken(list, e, r);
-}
+void vlist_append_copy(vlist *list, mvec *v, ring *r) { append_taken(list, ev_new(v, r), r); }
 
 /* --- whole lists ----------------------------------------------------------------------------------- */
 

@@ -295,8 +295,7 @@ void rum_prealloc(size_t size, int count)
 
 void *rum_malloc_slow(size_t size)
 {
-    if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
-    mem_count_request();
+    if (size > RUM_MAX_ROUTED || !rum_ready || refuse_from) return mem_malloc(size);
     if (route_of(size) & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
     rum_class &c = rum_classes[size];
     if (c.top == 0) rum_refill(size, rum_preload_count(c));
@@ -308,7 +307,7 @@ void *rum_malloc_slow(size_t size)
 void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
-    if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready) {
+    if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready || refuse_from) {
         if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
         else mem_free(block);
         return;
@@ -356,23 +355,47 @@ int rum_route_flag(size_t size)
 
 /* --- the reserve of the error path -------------------------------------------------- */
 
-static void *reserve_block = nullptr;   /* owned heap block, never written; or null */
+/* A mapping of its own rather than a heap block: the heap would place it among the
+   statement's blocks, and once they are freed it would split their room in two. */
+static void *reserve_block = nullptr;   /* owned mapping, never written; or null */
 
 void mem_reserve_take(void)
 {
-    if (!reserve_block) reserve_block = std::malloc(MEM_RESERVE_BYTES);
+    if (reserve_block) return;
+    void *range = mmap(nullptr, MEM_RESERVE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    reserve_block = range == MAP_FAILED ? nullptr : range;
 }
 
 void mem_reserve_release(void)
 {
-    std::free(reserve_block);
+    if (reserve_block) munmap(reserve_block, MEM_RESERVE_BYTES);
     reserve_block = nullptr;
     if (refuse_from) mem_refuse_from(0);   /* memory is back: the refusals on purpose end */
 }
 
 int mem_reserve_held(void) { return reserve_block != nullptr; }
 
+/* The idle blocks of the classes go back to the heap: refilled during the computation,
+ * they stand scattered among its freed blocks and would keep the heap from joining them
+ * into the large pieces a later statement may ask for.  A class then serves from the heap
+ * until blocks are released into it again. */
+static void rum_trim(void)
+{
+    if (!rum_ready) return;
+    for (size_t size = 0; size <= RUM_MAX_CLASS; size++) {
+        rum_class &c = rum_classes[size];
+        if (c.capacity == 0) continue;
+        for (int i = 0; i <= c.top; i++) {
+            if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
+            else std::free(c.stack[i]);
+        }
+        c.top = -1;
+        route_set(size, route_of(size) & RUM_TAKE_FROM_HEAP);
+    }
+}
+
 void mem_trim(void)
 {
+    rum_trim();
     malloc_trim(0);
 }

@@ -115,27 +115,29 @@ void  gmp_set_memory_functions_pool(void);
 
 /* --- the reserve of the error path -----------------------------------------------------
  * A statement refused memory has left none: the error, the copy of the statement for its
- * CONTEXT and their printout must still be made, and the frames that free the statement's
- * work may need a block to do it.  The reserve is a heap block kept back for them while
- * memory is plentiful; the statement that catches a refusal lets it go, and it is taken
- * back after a statement once there is room (never inside a statement: the memory it
- * would hold is the computation's).  The block is never written, so it costs address
- * space and no resident memory. */
+ * CONTEXT and their printout must still be made.  The reserve is room kept back for them
+ * while memory is plentiful (a mapping of its own, outside the heap); the statement that
+ * catches a refusal lets it go, and it is taken back after a statement once there is room
+ * (never inside a statement: the memory it would hold is the computation's).  It is never
+ * written, so it costs address space and no resident memory. */
 enum : size_t { MEM_RESERVE_BYTES = size_t(4) << 20 };
 void mem_reserve_take(void);      /* no change when held; without room, none is held */
 void mem_reserve_release(void);   /* no change when none is held */
 int  mem_reserve_held(void);
-/* After a refusal, once the statement's work is freed: the heap gives its free pages back
-   to the system, so the resident size falls with what the session holds. */
+/* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
+   to the heap, so that the freed room joins into large pieces again, and the heap gives
+   its free pages back to the system, so that the resident size falls with what the
+   session holds. */
 void mem_trim(void);
 
 /* --- refusals on purpose (tests) ------------------------------------------------------
  * From the n-th request on (counting pool takes and heap requests, GNU MP's included),
  * every request is refused with std::bad_alloc, as by a system out of memory, until the
  * reserve is let go, which ends the refusals; n = 0 turns them off.  While they are on,
- * every take and release goes the slow way, where requests are counted; otherwise they
- * cost nothing.  mem_requests_counted answers the requests counted since they were last
- * turned on (a run that none was refused to made that many). */
+ * the classes are passed by: every take and release goes to the heap, where requests are
+ * counted and a memory checker sees each block (a block released twice into a class would
+ * go unseen); otherwise they cost nothing.  mem_requests_counted answers the requests
+ * counted since they were last turned on (a run that none was refused to made that many). */
 void mem_refuse_from(long n);
 long mem_requests_counted(void);
 /* The requests made outside the pool (operator new of a test program) count with them:
@@ -159,6 +161,15 @@ private:
     Undo undo_;
     int  unwinding_;
 };
+
+/* A pointer that an on_refusal guard would free, handed to a receiver that takes it also
+   when it is refused (the value constructors do): the guard then frees nothing. */
+template <class T> inline T *hand_over(T *&held)
+{
+    T *given = held;
+    held = nullptr;
+    return given;
+}
 
 /* Typed helpers for fixed-size pool records. */
 template <class T> inline T *rum_new(void) { return static_cast<T *>(rum_malloc(sizeof(T))); }

@@ -208,6 +208,7 @@ static object *integer_range(int a, int b)
     if (n > RANGE_MAX_ENTRIES) return error_by_name("TOO_BIG");
     olist *list = olist_new((int)n);
     if (!list) return math_error_take();
+    on_refusal drop([&] { olist_free(list); });   /* the slots not yet filled are null */
     for (long long k = 0; k < n; k++) {
         if (interrupt_pending()) {
             olist_free(list);   /* the slots not yet filled are null */
@@ -215,7 +216,7 @@ static object *integer_range(int a, int b)
         }
         olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));
     }
-    return object_new_list(list);
+    return object_new_list(hand_over(list));
 }
 
 /* The indeterminates with indices a..b of their common ring, as POLY values. */
@@ -269,8 +270,9 @@ static object *codes_of_text(const char *text)
     if (n > INT_MAX) return error_by_name("TOO_BIG");
     olist *codes = olist_new((int)n);
     if (!codes) return math_error_take();
+    on_refusal drop([&] { olist_free(codes); });
     for (size_t i = 0; i < n; i++) olist_put(codes, (int)i + 1, object_new_int((unsigned char)text[i]));
-    return object_new_list(codes);
+    return object_new_list(hand_over(codes));
 }
 
 /* Only the low eight bits of each code count, and a zero byte would end the text early:

@@ -11,6 +11,7 @@
 #include "interp/eval/eval.h"
 #include "interp/eval/var_rename.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
@@ -71,7 +72,7 @@ static object *comprehension_collect(comprehension &c, const olist *items, ring 
         olist_free(result);
         throw;
     }
-    return object_new_list(result);
+    return object_new_list(hand_over(result));
 }
 
 object *builtin_all(node *call, ring *r)
@@ -85,17 +86,19 @@ object *builtin_all(node *call, ring *r)
     string_free(fresh);
     var_rename(&c.renamed, {c.var, c.condition, c.element}, c.name.c_str(), c.fresh.c_str());
     olist *items = nullptr;
+    object *source = nullptr;
     try {
-        object *source = eval_expr(call->children[1], r);
-        if (source->type == OBJ_ERROR) return comprehension_end(c, source);
+        source = eval_expr(call->children[1], r);
+        if (source->type == OBJ_ERROR) return comprehension_end(c, hand_over(source));
         env_add(&local_memory, c.fresh.c_str());
-        items = object_take_as_olist(source);
+        items = object_take_as_olist(hand_over(source));
         if (math_error) return comprehension_end(c, math_error_take());
         object *result = comprehension_collect(c, items, r);
         olist_free(items);
         items = nullptr;
         return comprehension_end(c, result);
     } catch (const std::bad_alloc &) {   /* the tree gets its names back; the items go */
+        object_release(source);
         olist_free(items);
         comprehension_end(c, nullptr);
         throw;

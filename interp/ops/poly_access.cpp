@@ -1,4 +1,5 @@
 // Accessors of polynomials: leading terms, coefficients, power products, degrees and term lists.
+#include "interp/base/pool.h"
 #include "interp/values/poly_value.h"
 
 #include "algebra/coeff.h"
@@ -188,6 +189,7 @@ static object *term_list(object *x, term_part part)
         return part == PART_SUPPORT ? vec_support(x) : part == PART_MONOMIAL ? vec_monomials(x) : vec_coefficients(x);
     if (x->type != OBJ_POLY) return message("Poly/Vector expected");
     object *result = object_new_list(olist_new(poly_len(P(x))));
+    on_refusal drop([&] { object_release(result); });
     olist *list = (olist *)result->value;
     int i = 1;
     for (const term *t = P(x); t; t = t->next) {

@@ -352,9 +352,13 @@ static object *set_module_field(object *module, const char *field, object *value
         M = copy;
     }
     object *error = set_field(M, field, value, home);
-    object *result = error ? error : record_value(M, type, home);
-    if (error) module_release(M, home);
-    M = nullptr;
+    if (error) {
+        module_release(M, home);
+        M = nullptr;
+        ring_release(home);
+        return error;
+    }
+    object *result = record_value(hand_over(M), type, home);   /* taken also when refused */
     ring_release(home);
     return result;
 }

@@ -162,6 +162,7 @@ const object_payload_ops *object_payload(objtype type)
 object *object_new(int type, const char *tag, ring *r)
 {
     object *obj = rum_new<object>();
+    on_refusal drop([obj] { rum_delete(obj); });
     obj->tag = tag ? string_dup(tag) : nullptr;
     obj->type = OBJ_NULL;
     obj->ring = nullptr;

@@ -20,6 +20,7 @@ std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
 static bool   rum_ready = false;
 
 static void *heap_malloc(size_t size);
+static bool heap_reclaim(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -168,8 +169,18 @@ static inline void route_set(size_t size, int flag)
  * session goes on (GNU MP's frames, which call these, unwind as well). */
 static void *heap_malloc(size_t size)
 {
-    void *block = std::malloc(size ? size : 1);
+    void *block = mem_malloc_or_null(size);
     if (!block) throw std::bad_alloc();
+    return block;
+}
+
+/* A request the heap refuses is asked once more after the pool's idle blocks have gone back
+ * to it: they stand scattered where the session freed its values (a class keeps up to ten
+ * thousand), and the room between them may be what a large request needs. */
+void *mem_malloc_or_null(size_t size)
+{
+    void *block = std::malloc(size ? size : 1);
+    if (!block && heap_reclaim()) block = std::malloc(size ? size : 1);
     return block;
 }
 
@@ -183,6 +194,7 @@ void *mem_calloc(size_t count, size_t size, const char *)
 {
     mem_count_request();
     void *block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block && heap_reclaim()) block = std::calloc(count ? count : 1, size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -198,6 +210,7 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
         return moved;
     }
     void *grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown && heap_reclaim()) grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
     return grown;
 }
@@ -398,4 +411,14 @@ void mem_trim(void)
 {
     rum_trim();
     malloc_trim(0);
+}
+
+/* True when there were idle blocks to give back (a retry may then succeed). */
+static bool heap_reclaim(void)
+{
+    if (!rum_ready) return false;
+    bool idle = false;
+    for (const rum_class &c : rum_classes) idle = idle || c.top >= 0;
+    if (idle) mem_trim();
+    return idle;
 }

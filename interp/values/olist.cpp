@@ -22,7 +22,7 @@ static size_t olist_bytes(int n) { return sizeof(olist) + (size_t)n * sizeof(obj
 static olist *olist_block(int n)
 {
     size_t bytes = olist_bytes(n);
-    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : mem_malloc_or_null(bytes));
 }
 
 static void olist_block_free(olist *list)

@@ -5,7 +5,7 @@ struct olist;
 struct ordmat;
 
 /* The rows of a MAT value: n LISTs of n INTs, the pivot column left out; null with
- * math_error when the n^2 slots cannot be had. */
+ * math_error when the n^2 slots cannot be had, or with INTERRUPTED. */
 olist *ordmat_to_matrix(const ordmat *m);
 
 /* A new matrix from the rows of an n x n MAT value of integers (rows not consumed).

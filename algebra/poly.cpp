@@ -666,25 +666,3 @@ int poly_product_fits(const poly *p, const poly *q)
 {
     return (long long)poly_deg(p) + poly_deg(q) <= INT32_MAX;
 }
-
-/* p^n has at most C(n + k - 1, k - 1) terms for k terms of p: the number of ways to
- * choose n factors among the k terms (and k indeterminates have as many power products
- * of degree n). */
-static double power_terms_bound(int k, int n)
-{
-    double bound = 1;
-    for (int j = 1; j < k && bound <= POLY_MAX_POWER_TERMS; j++) bound = bound * ((double)n + j) / j;
-    return bound;
-}
-
-int poly_all_pps_fit(int d, const ring *r)
-{
-    return d < 0 || power_terms_bound(r->nvars, d) <= POLY_MAX_POWER_TERMS;
-}
-
-int poly_power_fits(const poly *p, int n)
-{
-    if (n <= 1) return 1;
-    if ((long long)poly_deg(p) * n > INT32_MAX) return 0;
-    return power_terms_bound(poly_len(p), n) <= POLY_MAX_POWER_TERMS;
-}

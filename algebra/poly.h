@@ -144,7 +144,15 @@ object *poly_to_monomial_list(poly *p, ring *r);     /* takes p: LIST of [coeff,
 void    poly_print(const poly *p, ring *r);          /* debugging aid */
 
 /* --- utilities -------------------------------------------------------------------------------- */
-poly *poly_power(const poly *p, int n, ring *r);     /* n <= 0 gives 1 */
+/* New p^n; n <= 0 gives 1.  The caller has checked that it fits (poly_power_fits).  By
+ * repeated multiplication with p or by repeated squaring, whichever is estimated to cost
+ * less: the same polynomial either way. */
+poly *poly_power(const poly *p, int n, ring *r);
+/* The two ways, for tests and benchmarks.  The repeated multiplication works on packed
+ * exponents over Z/(m), Z and Q, for a base of at most 64 terms: 0 (nothing done) where it
+ * does not apply, else 1 with *out set. */
+poly *poly_power_by_squaring(const poly *p, int n, ring *r);
+int   poly_power_by_products(const poly *p, int n, poly **out, ring *r);
 /* Division with remainder by top-reduction: only the leading term of the remainder is
  * ever cancelled, and the division stops at the first leading power product that g's
  * leading power product does not divide.  Requires coefficients in a field.  0 when g is
@@ -166,9 +174,12 @@ poly *poly_all_pps_of_degree(int d, ring *r);
 /* 1 when the exponents of p*q fit: no degree word can leave the int range. */
 int   poly_product_fits(const poly *p, const poly *q);
 /* 1 when p^n can be computed: its exponents fit and it may have at most
- * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted). */
+ * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted).  The
+ * terms are bounded twice, and the lesser bound counts: C(n + k - 1, k - 1) for k terms
+ * of p, and the product over the indeterminates of n times the spread of their exponents
+ * in p, plus 1. */
 constexpr int POLY_MAX_POWER_TERMS = 1 << 24;
-int   poly_power_fits(const poly *p, int n);
+int   poly_power_fits(const poly *p, int n, const ring *r);
 int   poly_all_pps_fit(int d, const ring *r);   /* the same bound for the dense polynomial */
 
 /* --- substitution -------------------------------------------------------------------------

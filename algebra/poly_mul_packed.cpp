@@ -1,6 +1,5 @@
 // Products on packed exponents: a dense accumulator over chunks of the exponent box, or a heap merge in output order.
 #include <algorithm>
-#include <exception>
 #include <type_traits>
 #include <vector>
 
@@ -116,34 +115,6 @@ static typename Sums::value value_at(const Sums &, const term *t, const integer_
     else if constexpr (std::is_same_v<Sums, int128_sums>) return mpz_get_si(&side->values[k]);
     else return &side->values[k];
 }
-
-/* --- the result -------------------------------------------------------------------------------- */
-
-/* Appends a term to the result under construction.  A large result's terms, power
- * products and coefficients come from the pool's slabs (bulk mode): on the heap their
- * headers and first touches of fresh pages would cost more than the product.  A refused
- * allocation frees the terms made (each new term ends the chain). */
-struct result_list {
-    term   head = {0, nullptr, nullptr};
-    term  *tail = &head;
-    size_t count = 0;
-    ring  *r;
-    int    unwinding = std::uncaught_exceptions();
-    explicit result_list(ring *R) : r(R) {}
-    result_list(const result_list &) = delete;
-    ~result_list()
-    {
-        if (count >= RUM_BULK_BLOCKS) rum_bulk_end();
-        if (std::uncaught_exceptions() > unwinding) poly_free(head.next, r);
-    }
-    void append(coeff c, int *pp)
-    {
-        tail = tail->next = term_new(c, pp);
-        if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
-    }
-    poly *take(void) { tail->next = nullptr; return head.next; }
-    poly *discard(ring *) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
-};
 
 /* --- dense: chunks of the box ------------------------------------------------------------------ */
 
@@ -274,7 +245,7 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
         high = low;
     }
     for (auto &a : acc) Sums::clear(a);
-    return interrupted ? result.discard(r) : result.take();
+    return interrupted ? result.discard() : result.take();
 }
 
 /* --- sparse: the heap merge ----------------------------------------------------------------------- */
@@ -397,7 +368,7 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
         /* once per power product: its chain may hold a product per row */
         if (interrupt_pending()) {
             Sums::clear(acc);
-            return result.discard(r);
+            return result.discard();
         }
         Key order = heap.entries[0].order;
         do {
@@ -478,6 +449,11 @@ static packed_factor<Sums, Key> heap_factor(const poly *p, const pp_packing *lay
 /* The dense route when the box has at most twice as many points as there are pairs and
  * no more chunks than the longer factor has terms: sweeping the box and moving the
  * cursors (one per outer term and chunk) cost no more than the products themselves. */
+bool packed_product_is_dense(uint64_t box, uint64_t lp, uint64_t lq)
+{
+    return box / 2 <= lp * lq && box / chunk_size<int128_sums>() <= std::max(lp, lq);
+}
+
 template <class Sums>
 static poly *product_with(const poly *p, const poly *q, const pp_packing *layout, Sums &sums,
                           const integer_side *side_p, const integer_side *side_q, ring *r)
@@ -488,8 +464,7 @@ static poly *product_with(const poly *p, const poly *q, const pp_packing *layout
     const poly *outer = swap ? q : p, *inner = swap ? p : q;
     const integer_side *side_outer = swap ? side_q : side_p, *side_inner = swap ? side_p : side_q;
     product_box box;
-    bool dense = box_of(&box, outer, inner, layout) && box.size / 2 <= (uint64_t)lp * lq &&
-                 box.size / chunk_size<int128_sums>() <= std::max(lp, lq);
+    bool dense = box_of(&box, outer, inner, layout) && packed_product_is_dense(box.size, lp, lq);
     if (dense) {
         auto a = dense_factor(outer, &box, 0, sums, side_outer), b = dense_factor(inner, &box, 1, sums, side_inner);
         return dense_product(a, b, &box, sums, r);

@@ -1,11 +1,14 @@
-// Exact sums of a product's pairwise products over Z and Q: the factors made integral, summed in 128 bits or GNU MP.
+// What the packed products and powers share: exact sums over Z and Q, the result list made in order, the dense route's rule.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <gmp.h>
 #include <vector>
 
 #include "algebra/poly.h"
+#include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 /*
  * Over Z and Q each factor is first made integral (times the lcm of its denominators),
@@ -53,9 +56,40 @@ void  mpz_set_int128(mpz_ptr z, __int128 v);
 /* A new coefficient sum / scale (scale > 0). */
 coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r);
 
+/* --- the result of a packed product ---------------------------------------------------------
+ * Appends terms in order to the result under construction.  A large result's terms, power
+ * products and coefficients come from the pool's slabs (bulk mode): on the heap their
+ * headers and first touches of fresh pages would cost more than the product.  A refused
+ * allocation frees the terms made (each new term ends the chain). */
+struct result_list {
+    term   head = {0, nullptr, nullptr};
+    term  *tail = &head;
+    size_t count = 0;
+    ring  *r;
+    int    unwinding = std::uncaught_exceptions();
+    explicit result_list(ring *R) : r(R) {}
+    result_list(const result_list &) = delete;
+    ~result_list()
+    {
+        if (count >= RUM_BULK_BLOCKS) rum_bulk_end();
+        if (std::uncaught_exceptions() > unwinding) poly_free(head.next, r);
+    }
+    void append(coeff c, int *pp)
+    {
+        tail = tail->next = term_new(c, pp);
+        if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
+    }
+    poly *take(void) { tail->next = nullptr; return head.next; }
+    poly *discard(void) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
+};
+
 /* --- the packed route (poly_mul_packed.cpp) ------------------------------------------------
  * p*q on packed exponents into *out, true; false (nothing done, nothing pending) when the
  * ordering has no packing, an entry is negative, the key needs more than two words, or
  * the family is not Z/(p), Z or Q: the caller takes the general route.  Interrupted: true
  * with *out null and INTERRUPTED pending. */
 bool poly_mul_packed(const poly *p, const poly *q, ring *r, poly **out);
+/* Whether the packed product of factors of lp and lq terms, whose products' exponents fill
+ * a box of `box` points (below 2^62), sweeps the box (the dense route) rather than merging
+ * with a heap.  The estimates of powers ask it of powers not yet made. */
+bool packed_product_is_dense(uint64_t box, uint64_t lp, uint64_t lq);

@@ -87,7 +87,7 @@ int subst_fits(const poly *p, const subst *s, ring *r)
         long long bound = 0;
         for (int i = 0; i < r->nvars; i++) {
             int a = p->pp[i + 1] / r->weights[i + 1];
-            if (s->flags[i + 1] && !poly_power_fits(s->repl[i], a)) return 0;
+            if (s->flags[i + 1] && !poly_power_fits(s->repl[i], a, r)) return 0;
             bound += (long long)a * (s->flags[i + 1] ? poly_deg(s->repl[i]) : r->weights[i + 1]);
             if (bound > INT32_MAX) return 0;
         }

@@ -11,45 +11,6 @@
 #include <new>
 #include <vector>
 
-/* --- powers ------------------------------------------------------------------------------ */
-
-static poly *poly_one(ring *r)
-{
-    return poly_from_coeff(coeff_one(r), r);
-}
-
-/* Repeated squaring; the caller has checked that the exponents fit (poly_power_fits). */
-poly *poly_power(const poly *p, int n, ring *r)
-{
-    if (n <= 0) return poly_one(r);
-    if (n == 1) return poly_copy(p, r);
-    poly *result = poly_one(r), *base = nullptr;
-    on_refusal drop([&] {   /* the products made so far */
-        poly_free(result, r);
-        poly_free(base, r);
-    });
-    base = poly_copy(p, r);
-    while (n > 1) {
-        if (n % 2) {
-            poly *product = poly_mul(result, base, r);
-            poly_free(result, r);
-            result = product;
-        }
-        poly *square = poly_square(base, r);
-        poly_free(base, r);
-        base = square;
-        n /= 2;
-        if (math_error) {   /* an interrupted product */
-            result = poly_free(result, r);
-            return base = poly_free(base, r);
-        }
-    }
-    poly *power = poly_mul(result, base, r);
-    result = poly_free(result, r);
-    base = poly_free(base, r);
-    return power;
-}
-
 /* --- division with remainder ---------------------------------------------------------------- */
 
 static int term_is_constant(const term *t) { return !t->pp || t->pp[0] == 0; }

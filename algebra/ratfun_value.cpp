@@ -51,9 +51,9 @@ object *ratfun_value_quotient(const poly *a, const poly *b, ring *r)
 }
 
 /* The powers of numerator and denominator stay within the polynomial limits. */
-static int ratfun_power_fits(const ratfun *f, int n)
+static int ratfun_power_fits(const ratfun *f, int n, const ring *r)
 {
-    return poly_power_fits(f->num, n) && poly_power_fits(f->den, n);
+    return poly_power_fits(f->num, n, r) && poly_power_fits(f->den, n, r);
 }
 
 static object *rf_add(object *a, object *b) { return ratfun_value_new(ratfun_add(RF(a), RF(b), a->ring), a->ring); }
@@ -79,7 +79,7 @@ static object *rf_negate(object *a) { return ratfun_value_new(ratfun_neg_copy(RF
 static object *rf_power(object *a, int n)
 {
     if (n < 0 && poly_is_zero(RF(a)->num)) return error_with_detail("DIV_BY_ZERO", nullptr);
-    if (!ratfun_power_fits(RF(a), n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n))
+    if (!ratfun_power_fits(RF(a), n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n, a->ring))
         return error_with_detail("TOO_BIG", "(power of a rational function)");
     return ratfun_value_new(ratfun_power(RF(a), n, a->ring), a->ring);
 }

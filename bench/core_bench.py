@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Speed of the core against the peers, same run: polynomial products, the interpreter
-loop, recursive Fib and exact linear algebra.
+"""Speed of the core against the peers, same run: polynomial products and powers, the
+interpreter loop, recursive Fib and exact linear algebra.
 
     bench/core_bench.py [--vemra build-rel/vemra] [--runs 5] [--only dense_q,fib25] [--no-install]
     bench/core_bench.py --list
@@ -77,6 +77,12 @@ def product_task(name, what, ring_ours, ring_sing, f, g):
             [('Singular', sing_setup, 'poly h = f * g;\nsize(h);\n')])
 
 
+def power_task(name, what, ring_ours, ring_sing, power):
+    """A power of a polynomial, its length printed; the setup only makes the ring."""
+    return (name, what, 'Use R ::= %s;\n' % ring_ours, 'F := %s;\nLen(F);\n' % power,
+            [('Singular', 'ring r = %s, dp;\n' % ring_sing, 'poly f = %s;\nsize(f);\n' % power)])
+
+
 def tasks():
     dense_f, sparse_f = '(1 + x + y + z + t)^20', '(1+x+y+2*z^2+3*t^3+5*u^5)^10'
     sparse_g = '(1+u+t+2*z^2+3*y^3+5*x^5)^10'
@@ -90,6 +96,10 @@ def tasks():
                      dense_f, '%s + 1' % dense_f),
         product_task('sparse_q', 'sparse product of two tenth powers over Q (2,096,600 terms)',
                      'Q[x,y,z,t,u]', '0, (x,y,z,t,u)', sparse_f, sparse_g),
+        power_task('pow_xyz', '(x+y+z+1)^100 over Q (176,851 terms)', 'Q[x,y,z]', '0, (x,y,z)', '(x+y+z+1)^100'),
+        power_task('pow_xy', '(3x+5y+7)^400 over Q (80,601 terms)', 'Q[x,y]', '0, (x,y)', '(3*x+5*y+7)^400'),
+        power_task('pow_dense', '(1+x+y+z+t)^30 over Q (46,376 terms)', 'Q[x,y,z,t]', '0, (x,y,z,t)',
+                   '(1+x+y+z+t)^30'),
         ('loop', 'S := 0; For I := 1 To 10^6 Do S := S + I EndFor', '',
          'S := 0; For I := 1 To 10^6 Do S := S + I EndFor; S;\n',
          [('PARI/GP', gp_setup, 's = 0; for(i = 1, 10^6, s = s + i); print(s);\n')]),

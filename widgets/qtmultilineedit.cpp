@@ -57,9 +57,40 @@ QtMultiLineEdit::~QtMultiLineEdit()
     d = nullptr;
 }
 
+/*
+ * Rows broken while auto update is off are broken for the view's width of that moment, and a
+ * scroll bar may come or go before it is back on (the output window inserts its text so): then
+ * every row is broken again, so that none ends under the bar.
+ */
 void QtMultiLineEdit::setAutoUpdate(bool on)
 {
-    QtTableView::setAutoUpdate(on);
+    if (on == autoUpdate())
+        return;
+    if (!on) {
+        if (d && d->wordWrap == WidgetWidth)
+            d->heldViewWidth = viewWidth();
+        QtTableView::setAutoUpdate(false);
+        return;
+    }
+    QtTableView::setAutoUpdate(true);
+    if (d && d->wordWrap == WidgetWidth && viewWidth() != d->heldViewWidth) {
+        reflowToView();
+        update();
+    }
+}
+
+/* Breaks every row again for the view's width, and once more when that made the vertical
+ * scroll bar come or go; auto update is off meanwhile and comes back as it was. */
+void QtMultiLineEdit::reflowToView()
+{
+    const bool wasOn = autoUpdate();
+    setAutoUpdate(false);
+    const int width = viewWidth();
+    reflowAll();
+    if (viewWidth() != width)
+        reflowAll();
+    d->heldViewWidth = viewWidth();     // the rows fit it: nothing left for setAutoUpdate
+    setAutoUpdate(wasOn);
 }
 
 /* ---- painting ------------------------------------------------------------------------------- */
@@ -292,11 +323,7 @@ void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
         const int now = viewWidth();
         if (e->oldSize().width() != width() || now != before) {
             const bool wasOn = autoUpdate();
-            setAutoUpdate(false);
-            reflowAll();
-            if (viewWidth() != now)     // a scroll bar came or went
-                reflowAll();
-            setAutoUpdate(wasOn);
+            reflowToView();
             if (wasOn)
                 repaint(0, 0, width(), height(), false);
         }

@@ -256,6 +256,7 @@ protected:
     void scrollRowsBelow(int topY, int count, int removed);
     void reflowParagraph(int line, int removed);
     void reflowAll();
+    void reflowToView();
     int truncateToMaxLines();
     void setContentWidth(int w);
     void updateContentWidth();
@@ -373,6 +374,8 @@ public:
     QtMultiLineEdit::WrapPolicy wrapPolicy = QtMultiLineEdit::AtWhiteSpace;
     int hMargin = 3;                /* pixels left and right of every row */
     int extraMargin = 0;            /* room for the wrap arrow */
+    int heldViewWidth = 0;          /* wrapping at the widget's width: the view's width the
+                                       rows were broken for when auto update went off */
     QtMultiLineEdit::EchoMode echoMode = QtMultiLineEdit::Normal;
     void *userPointer = nullptr;    /* borrowed; never read by the editor */
     bool dragPrimed = false;        /* a press inside the mark may start a drag */

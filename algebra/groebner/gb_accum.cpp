@@ -394,6 +394,18 @@ int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_list
     return reduced;
 }
 
+/* Undoes ev_pop_lt: the head t (taken) goes back where it was popped from. */
+static void gb_unpop_lt(evector *e, term *t, int pos, bool split, ring *R)
+{
+    if (split) {
+        e->tail = e->value;
+        e->value = nullptr;
+        term_free(t, R);
+    } else {
+        mvec_add_term_at(e->value, t, pos, R);
+    }
+}
+
 int gb_reduce_loop_fast(module_rec *M, evector **ref)
 {
     evector *e = *ref;
@@ -403,6 +415,7 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     if (M->strategy[GB_ROLE_FIND_REDUCER] != 9 || (step != 10 && step != 11) || !v) return -1;
     if (gb_single_step && e->pending) return 0;
     int pos = 0;
+    bool split = e->tail && !e->value;
     term *t = ev_pop_lt(e, &pos, R);
     if (!t) return 0;
     gb_reducer_cache *rules;
@@ -418,12 +431,18 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
         int reduced;
         try {
             reduced = gb_reduce_terms_q(M, e, t, pos, rules->items, syz);
-        } catch (const std::bad_alloc &) {
+            gb_syz_q_follow_end(hand_over(syz), reduced < 0 ? nullptr : e);   /* frees it, also refused */
+        } catch (const std::bad_alloc &) {   /* e is whole without its head, which goes */
             gb_syz_q_follow_end(syz, nullptr);
+            term_free(t, R);
             throw;
         }
-        gb_syz_q_follow_end(syz, e);
-        return reduced;
+        if (reduced >= 0) {
+            term_free(t, R);
+            return reduced;
+        }
+        gb_unpop_lt(e, t, pos, split, R);   /* given up: e as it was, to be reduced anew */
+        return 0;
     }
     if (step == 10 && R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R)) {
         int reduced = gb_reduce_terms_zp_packed(M, e, t, pos, rules->items);

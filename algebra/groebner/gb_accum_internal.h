@@ -23,6 +23,7 @@
 #include "algebra/pp_packed.h"
 #include "algebra/ring.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 
 /* --- kernels ---------------------------------------------------------------------------------
@@ -60,7 +61,11 @@ struct cmp_deglex {
         return 0;
     }
 };
+/* Each family says whether its merges look at the poll: those of the huge integers and
+ * rationals of Q (coeffs_zint, coeffs_q in gb_accum_q.cpp), whose one merge can take
+ * seconds, do; the word-sized families do not. */
 struct coeffs_ring {
+    static constexpr bool polled = false;
     static void add(coeff *c, coeff a, coeff b, ring *r) { r->ops.add(c, a, b, r); }
     static int  is_zero(coeff c, ring *r) { return r->ops.is_zero(c); }
     static coeff mul(coeff a, coeff b, ring *r)
@@ -89,6 +94,7 @@ struct zp_fixed_factor {
 };
 
 struct coeffs_zp {
+    static constexpr bool polled = false;
     static void add(coeff *c, coeff a, coeff b, ring *r)
     {
         coeff s = a + b;
@@ -98,7 +104,13 @@ struct coeffs_zp {
     static coeff mul(coeff a, coeff b, ring *r) { return (coeff)((long long)a * b % r->char_code); }
 };
 
-/* Takes p and q, also when a coefficient sum is refused memory (over Z and Q): then the
+/* Ctrl-C inside a loop over the terms of a reduction over Q: the pending error is set and
+ * true returned, and the work is given up.  One load while nothing is pending. */
+static inline bool gb_q_stopped(void) { return interrupt_pending() && gb_poll_interrupt(); }
+
+/* p + q, both taken.  A polled family's merge stopped by Ctrl-C frees what q has left and
+ * returns the rest of the terms unsorted, for the caller to free (gb_failed() tells it).
+ * Takes p and q also when a coefficient sum is refused memory (over Z and Q): then the
  * terms merged so far and the rest of both go, so that the caller keeps no pointer into
  * either. */
 template <class Cmp, class Coeffs>
@@ -107,6 +119,11 @@ static poly *gb_merge(poly *p, poly *q, ring *r)
     term head, *tail = &head;
     try {
         while (p && q) {
+            if (Coeffs::polled && gb_q_stopped()) {
+                poly_free(q, r);
+                q = nullptr;
+                break;
+            }
             int order = Cmp::cmp(p->pp, q->pp, r);
             if (order == 1) {
                 tail = tail->next = p;
@@ -298,27 +315,20 @@ static void gb_rest_grow(gb_rest<Sum> &rest, int n)
     for (int c = had; c < n; c++) rest.sums[c].init(rest.R, rest.Z);
 }
 
-/* Takes the components of v into the sums, each after prepare(component) (which changes
- * it whole or, refused, not at all: the component then stays v's). */
-template <class Sum, class Prepare>
-static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z, Prepare prepare)
+/* Takes the components of v into the sums (a sum takes its component also when refused:
+ * the components not yet taken stay v's). */
+template <class Sum>
+static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
 {
     rest.R = R;
     rest.Z = Z;
     gb_rest_grow(rest, v->ncomps);
     for (int c = 0; c < v->ncomps; c++) {
         poly *p = v->comps[c];
-        prepare(p);
         v->comps[c] = nullptr;
         rest.sums[c].add(p, poly_len(p));
         rest.stale[c] = p != nullptr;
     }
-}
-
-template <class Sum>
-static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
-{
-    gb_rest_init(rest, v, R, Z, [](poly *) {});
 }
 
 /* Room for the products of a rule: a tail with more components than the vector widens it,
@@ -386,10 +396,10 @@ static term *gb_rest_pop(gb_rest<Sum> &rest, int *pos)
     return t;
 }
 
-/* The rest back into v's components (v widened when a wider rule was used), each after
- * finish(component) (whole or, refused, not at all); the sums are released. */
-template <class Sum, class Finish>
-static void gb_rest_take(gb_rest<Sum> &rest, mvec *v, Finish finish)
+/* The rest back into v's components (v widened when a wider rule was used); the sums are
+ * released.  Refused, the components taken so far are v's and the others the rest's. */
+template <class Sum>
+static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
 {
     int n = (int)rest.sums.size();
     if (n > v->ncomps) mvec_grow(v, n, rest.shifts);
@@ -400,21 +410,9 @@ static void gb_rest_take(gb_rest<Sum> &rest, mvec *v, Finish finish)
             p = h;
             rest.held[c] = nullptr;
         }
-        try {
-            finish(p);
-        } catch (const std::bad_alloc &) {
-            poly_free(p, rest.Z);
-            throw;
-        }
         v->comps[c] = p;
         rest.sums[c].clear();
     }
-}
-
-template <class Sum>
-static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
-{
-    gb_rest_take(rest, v, [](poly *) {});
 }
 
 /* The rest freed without adding it up, for a reduction cut short by a refused allocation:
@@ -432,10 +430,14 @@ static void gb_rest_discard(gb_rest<Sum> &rest)
 
 /* The reduction loops: t is the head taken out of e at position pos, e's value holds the
  * rest; 1 when a step was taken.  A refused allocation frees t and the rest before it
- * passes on: e is left whole, its value holding what had not entered the rest.  Over Z/(p), Z and the machine families: */
+ * passes on: e is left whole, its value holding what had not entered the rest.  Over Z/(p),
+ * Z and the machine families: */
 int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules);
-/* Over Q, fraction-free; a syzygy to follow (or null) is told every step. */
-int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+/* Over Q, fraction-free, on the head t (not taken); a syzygy to follow (or null) is told
+ * every step and finished before the element changes.  -1 when the reduction was given up
+ * (Ctrl-C, or an error pending): e is then as it was, and t still the caller's to put back.
+ * A refused allocation frees the reduction's work and leaves e whole and t the caller's. */
+int gb_reduce_terms_q(module_rec *M, evector *e, const term *t, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz);
 /* Over Z/(p) on packed terms, when the ring's ordering has a packing and every term of t and
  * e's value fits it; else -1 (nothing done). */

@@ -12,10 +12,16 @@
  * integer coefficients, and each rule as an integer multiple of itself, so that a step
  * costs integer products and sums only.  A term leaves the reduction (set aside, or in the
  * rest when the reduction stops early) as its canonical rational scale * a: the values,
- * and so everything the record shows, are those of the rational steps. */
+ * and so everything the record shows, are those of the rational steps.
+ *
+ * Memory refused anywhere here is refused to a computation that is abandoned: every
+ * function frees what it holds alone before the refusal passes on, and a conversion
+ * between the two kinds of coefficient changes a term whole or not at all, so that each
+ * term is freed as the kind it holds. */
 
 /* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
 struct coeffs_zint {
+    static constexpr bool polled = true;
     static void add(coeff *c, coeff a, coeff b, ring *) { mpz_add((mpz_ptr)*c, (mpz_srcptr)a, (mpz_srcptr)b); }
     static int  is_zero(coeff c, ring *) { return mpz_sgn((mpz_srcptr)c) == 0; }
 };
@@ -30,10 +36,15 @@ ring gb_integer_view(const ring *R)
     return view;
 }
 
+/* The rationals of R, whose merges look at the poll (see gb_merge). */
+struct coeffs_q : coeffs_ring {
+    static constexpr bool polled = true;
+};
+
 /* l := the lcm of the denominators, g := the gcd of the numerators of the rational
  * coefficients of t (may be null) and p: their vector is g / l times an integer vector
  * without content. */
-void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
+bool gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
 {
     mpz_set_ui(l, 1);
     mpz_set_ui(g, 0);
@@ -44,8 +55,12 @@ void gb_q_content(const term *t, const mvec *v, mpz_ptr l, mpz_ptr g)
     };
     if (t) take(t->c);
     for (int c = 0; v && c < v->ncomps; c++)
-        for (const poly *p = v->comps[c]; p; p = p->next) take(p->c);
+        for (const poly *p = v->comps[c]; p; p = p->next) {
+            if (gb_q_stopped()) return false;
+            take(p->c);
+        }
     if (mpz_sgn(g) == 0) mpz_set_ui(g, 1);
+    return true;
 }
 
 /* The integer (c / g) * l of a coefficient c of a vector whose content is g / l. */
@@ -53,14 +68,18 @@ mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 {
     mpq_srcptr q = (mpq_srcptr)c;
     mpz_ptr z = bigint_new();
+    mpz_t m;
+    mpz_init(m);   /* takes no memory until it is set */
+    on_refusal drop([&] {
+        bigint_free(z);
+        mpz_clear(m);
+    });
     mpz_divexact(z, mpq_numref(q), g);
     if (mpz_cmp(l, mpq_denref(q)) != 0) {
-        mpz_t m;
-        mpz_init(m);
         mpz_divexact(m, l, mpq_denref(q));
         mpz_mul(z, z, m);
-        mpz_clear(m);
     }
+    mpz_clear(m);
     return z;
 }
 
@@ -68,6 +87,7 @@ mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
 {
     mpq_ptr q = bigrat_new();
+    on_refusal drop([&] { bigrat_free(q); });
     mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
     mpz_gcd(den, a, mpq_denref(scale));
     mpz_divexact(num, a, den);
@@ -76,62 +96,73 @@ static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
     return (coeff)q;
 }
 
-/* The coefficients of p, rational to integer (content g / l) or back (times scale), in
- * place. */
-/* The coefficients of p replaced by make(c) in place, all or none: the new ones are made
- * first, so that a refused allocation leaves p as it was (a polynomial whose coefficients
- * were half of one kind would be freed as the other). */
-template <class Make, class Free>
-static void gb_q_poly_convert(poly *p, Make make, Free free_made, Free free_old)
+poly *gb_q_poly_integers(const poly *p, mpz_srcptr l, mpz_srcptr g, ring *Z)
 {
-    std::vector<coeff> made;
-    try {
-        made.reserve(poly_len(p));
-        for (const term *t = p; t; t = t->next) made.push_back(make(t->c));
-    } catch (const std::bad_alloc &) {
-        for (coeff c : made) free_made(c);
-        throw;
-    }
-    size_t k = 0;
+    term head, *tail = &head;
+    head.next = nullptr;
+    on_refusal drop([&] { poly_free(head.next, Z); });   /* each new term ends the chain */
     for (; p; p = p->next) {
-        free_old(p->c);
-        p->c = made[k++];
+        if (gb_q_stopped()) {
+            poly_free(head.next, Z);
+            return nullptr;
+        }
+        tail = tail->next = term_new((coeff)gb_q_to_integer(p->c, l, g), nullptr);
+        tail->pp = pp_copy(p->pp);
     }
+    return head.next;
 }
 
-static void gb_q_free_integer(coeff c) { bigint_free((mpz_ptr)c); }
-static void gb_q_free_rational(coeff c) { bigrat_free((mpq_ptr)c); }
-
-static void gb_q_poly_to_integers(poly *p, mpz_srcptr l, mpz_srcptr g)
+/* The integer coefficient of t made the rational scale * a; refused, t stays as it was. */
+static void gb_q_term_to_rational(term *t, mpq_srcptr scale)
 {
-    gb_q_poly_convert(p, [&](coeff c) { return (coeff)gb_q_to_integer(c, l, g); }, gb_q_free_integer,
-                      gb_q_free_rational);
+    coeff q = gb_q_from_integer(scale, (mpz_srcptr)t->c);
+    bigint_free((mpz_ptr)t->c);
+    t->c = q;
 }
 
-void gb_q_poly_to_rationals(poly *p, mpq_srcptr scale)
+poly *gb_q_poly_to_rationals(poly *p, mpq_srcptr scale, ring *R, ring *Z)
 {
-    gb_q_poly_convert(p, [&](coeff c) { return gb_q_from_integer(scale, (mpz_srcptr)c); }, gb_q_free_rational,
-                      gb_q_free_integer);
+    term *done = nullptr, *t = p;   /* the last term made rational, the first not yet */
+    auto give_up = [&] {
+        if (done) {
+            done->next = nullptr;
+            poly_free(p, R);
+        }
+        poly_free(t, Z);
+    };
+    on_refusal drop(give_up);
+    for (; t; done = t, t = t->next) {
+        if (gb_q_stopped()) {
+            give_up();
+            return nullptr;
+        }
+        gb_q_term_to_rational(t, scale);
+    }
+    return p;
 }
 
 /* The rule lt + tail as the integer vector of no content: lead its leading coefficient,
- * the packed coefficients the tail's. */
+ * the packed coefficients the tail's.  Null when Ctrl-C stopped it. */
 ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
 {
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
-    gb_q_content(lt, tail, l, g);
-    ev_flat *f = gb_flat_make(tail);
+    ev_flat *f = nullptr;
     long k = 0;
-    try {
-        f->lead = gb_q_to_integer(lt->c, l, g);
-        for (; k < f->count; k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
-    } catch (const std::bad_alloc &) {   /* the integers made so far; the rest are the tail's */
+    auto give_up = [&] {   /* the coefficients from k on are still the tail's, borrowed */
         while (k-- > 0) bigint_free((mpz_ptr)f->coeffs[k]);
-        if (f->lead) bigint_free(f->lead);
-        mem_free(f);
+        gb_flat_free(f);   /* no lead yet: the coefficients are left to the lines above */
+        f = nullptr;
+    };
+    on_refusal drop([&] {
+        if (f) give_up();
         mpz_clears(l, g, nullptr);
-        throw;
+    });
+    if (gb_q_content(lt, tail, l, g)) {
+        f = gb_flat_make(tail);
+        for (; k < f->count && !gb_q_stopped(); k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
+        if (k == f->count) f->lead = gb_q_to_integer(lt->c, l, g);
+        else give_up();
     }
     mpz_clears(l, g, nullptr);
     return f;
@@ -191,7 +222,8 @@ void gb_q_accum_free(gb_q_accum *a)
 static void gb_q_accum_settle(gb_q_accum *a, int i)
 {
     if (!a->pending[i]) return;
-    for (term *t = a->sum.bucket[i]; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
+    for (term *t = a->sum.bucket[i]; t && !gb_q_stopped(); t = t->next)
+        mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, a->factor[i]);
     a->pending[i] = false;
 }
 
@@ -295,7 +327,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
         tail->next = p;
         poly_free(head.next, Z);
     });
-    while (k < to) {
+    while (k < to && !gb_q_stopped()) {
         if (!ready) {
             for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
             ready = true;
@@ -327,7 +359,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     }
     tail->next = p;
     if (factor)
-        for (term *t = p; t; t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, factor);
+        for (term *t = p; t && !gb_q_stopped(); t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, factor);
     return head.next;
 }
 
@@ -350,12 +382,13 @@ static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long le
     gb_q_accum_carry(a, i);
 }
 
-/* The leading term of P, detached, its factor applied; null when P is zero. */
+/* The leading term of P, detached, its factor applied; null when P is zero, or when Ctrl-C
+ * stopped a long run of cancelling heads. */
 static term *gb_q_accum_pop_lead(gb_q_accum *a)
 {
     gb_accum &sum = a->sum;
     ring *Z = a->Z;
-    for (;;) {
+    while (!gb_q_stopped()) {
         int best = -1;
         for (int i = 0; i < GB_ACCUM_LEVELS; i++)
             if (sum.bucket[i] && (best < 0 || Z->term_cmp(sum.bucket[i]->pp, sum.bucket[best]->pp, Z) == 1)) best = i;
@@ -379,6 +412,7 @@ static term *gb_q_accum_pop_lead(gb_q_accum *a)
         if (mpz_sgn((mpz_srcptr)lead->c) != 0) return lead;
         term_free(lead, Z);
     }
+    return nullptr;
 }
 
 poly *gb_q_accum_take(gb_q_accum *a)
@@ -407,6 +441,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
         const gb_q_accum *q = sums[s];
         for (int i = 0; i < GB_ACCUM_LEVELS; i++)
             for (term *t = q->sum.bucket[i]; t; t = t->next) {
+                if (gb_q_stopped()) return;
                 size_t size = mpz_size((mpz_srcptr)t->c) + (q->pending[i] ? mpz_size(q->factor[i]) : 0);
                 if (!smallest || size < least) {
                     smallest = t;
@@ -433,6 +468,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
             if (!q->sum.bucket[i]) continue;
             split(q, i);
             for (term *t = q->sum.bucket[i]; t && mpz_cmp_ui(r, 1) != 0; t = t->next) {
+                if (gb_q_stopped()) break;
                 if (mpz_divisible_p((mpz_srcptr)t->c, r)) continue;
                 mpz_tdiv_r(rem, (mpz_srcptr)t->c, r);
                 mpz_gcd(r, r, rem);
@@ -440,7 +476,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
             }
         }
     }
-    if (mpz_cmp_ui(d, 1) != 0) {
+    if (mpz_cmp_ui(d, 1) != 0 && !gb_failed()) {
         for (size_t s = 0; s < count; s++) {
             gb_q_accum *q = sums[s];
             for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
@@ -451,7 +487,8 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
                     if (mpz_cmp_ui(q->factor[i], 1) == 0) q->pending[i] = false;
                 }
                 if (mpz_cmp_ui(r, 1) != 0)
-                    for (term *t = q->sum.bucket[i]; t; t = t->next) mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
+                    for (term *t = q->sum.bucket[i]; t && !gb_q_stopped(); t = t->next)
+                        mpz_divexact((mpz_ptr)t->c, (mpz_srcptr)t->c, r);
             }
         }
         mpz_divexact(mpq_denref(scale), mpq_denref(scale), d);
@@ -468,23 +505,26 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
     mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
 }
 
-/* The rule's tail made monic, on first use; kept with the rule only once it is whole (a
-   refused allocation frees the part made). */
+/* The rule's tail made monic, on first use; null when Ctrl-C stopped it (nothing kept).  It
+ * is kept with the rule only once it is whole (a refused allocation frees the part made). */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
-    if (!f->monic) {
-        mpq_ptr *monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-        long k = 0;
-        try {
-            for (; k < f->count; k++) monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
-        } catch (const std::bad_alloc &) {
-            while (k-- > 0) bigrat_free(monic[k]);
-            mem_free(monic);
-            throw;
+    if (f->monic) return f->monic;
+    mpq_ptr *monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
+    long k = 0;
+    auto give_up = [&] {
+        while (k-- > 0) bigrat_free(monic[k]);
+        mem_free(monic);
+    };
+    on_refusal drop(give_up);
+    for (; k < f->count; k++) {
+        if (gb_q_stopped()) {
+            give_up();
+            return nullptr;
         }
-        f->monic = monic;
+        monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
     }
-    return f->monic;
+    return f->monic = monic;
 }
 
 /* The S-vector over Q from the two tails: with the integer forms La * lt + Ta and
@@ -503,14 +543,22 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     };
     if (R->char_code != CHAR_Q || !fits(a) || !fits(b) || !shift_list_equal(a->tail->shifts, b->tail->shifts)) return 0;
     *out = nullptr;
-    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R), *fb = (ev_flat *)gb_ev_flat(b, R);
-    mpq_ptr *ma = gb_flat_monic(fa), *mb = gb_flat_monic(fb);
+    ev_flat *fa = (ev_flat *)gb_ev_flat(a, R);
+    ev_flat *fb = fa ? (ev_flat *)gb_ev_flat(b, R) : nullptr;
+    mpq_ptr *ma = fb ? gb_flat_monic(fa) : nullptr;
+    mpq_ptr *mb = ma ? gb_flat_monic(fb) : nullptr;
+    if (!mb) return 1;   /* Ctrl-C */
     mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
-    on_refusal drop([&] { mvec_free(v, R); });
+    poly *A = nullptr, *B = nullptr;   /* the two products of a component */
+    on_refusal drop([&] {
+        poly_free(A, R);
+        poly_free(B, R);
+        mvec_free(v, R);
+    });
     v->shifts = shift_list_ref(a->tail->shifts);
     for (int c = 0; c < v->ncomps; c++) {
         long length;
-        poly *A = nullptr, *B = nullptr;
+        A = B = nullptr;
         if (c < fa->ncomps) {
             long k = fa->bounds[c];
             A = gb_mul_flat(fa, c, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
@@ -529,7 +577,11 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
             mvec_free(v, R);
             return 1;
         }
-        v->comps[c] = gb_merge<cmp_ring, coeffs_ring>(A, B, R);
+        v->comps[c] = gb_merge<cmp_ring, coeffs_q>(hand_over(A), hand_over(B), R);   /* takes both, also refused */
+        if (gb_failed()) {   /* Ctrl-C */
+            mvec_free(v, R);
+            return 1;
+        }
     }
     *out = v;
     return 1;
@@ -610,8 +662,12 @@ struct gb_q_asides {
     std::vector<mpz_ptr>    cofactors;   /* owned: the b' of the steps since the first term */
 };
 
-/* Frees the integer terms not yet set aside, and the cofactors. */
-static void gb_q_asides_discard(gb_q_asides &a, ring *Z)
+/* The terms a reduction over Q has set aside, made rational, in the order they came: they
+ * go to the element when the reduction is done. */
+typedef std::vector<std::pair<term *, int>> gb_q_done;   /* owned terms of R, positions */
+
+/* Empties a, its terms (of the integer view Z) freed; a term moved on left null. */
+static void gb_q_asides_free(gb_q_asides &a, ring *Z)
 {
     for (gb_q_aside &x : a.terms)
         if (x.t) term_free(x.t, Z);
@@ -620,51 +676,141 @@ static void gb_q_asides_discard(gb_q_asides &a, ring *Z)
     a.cofactors.clear();
 }
 
-/* Every term set aside into e, in the order they came, as the canonical rationals of the
- * current scale.  A term leaves the list when e takes it, so that a refused allocation
- * leaves the others to gb_q_asides_discard. */
-static void gb_q_asides_flush(gb_q_asides &a, evector *e, mpq_srcptr scale, ring *R)
+/* common := scale * content, canonical, for the terms set aside; content := their content,
+ * each first multiplied by the cofactors noted after it.  False when Ctrl-C stopped it. */
+static bool gb_q_asides_common(gb_q_asides &a, mpq_srcptr scale, mpz_ptr content, mpq_ptr common)
 {
-    if (!a.terms.empty()) {
-        mpz_t times, content;
-        mpq_t common;
-        mpz_init_set_ui(times, 1);
-        mpz_init(content);
-        mpq_init(common);
-        size_t k = a.cofactors.size();
-        for (size_t i = a.terms.size(); i-- > 0;) {
-            while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
-            mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
-            mpz_mul(c, c, times);
-            if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+    mpz_t times;
+    mpz_init_set_ui(times, 1);
+    on_refusal drop([&] { mpz_clear(times); });
+    size_t k = a.cofactors.size();
+    bool done = true;
+    for (size_t i = a.terms.size(); i-- > 0;) {
+        if (gb_q_stopped()) {
+            done = false;
+            break;
         }
-        /* common := scale * content, canonical */
+        while (k > a.terms[i].at) mpz_mul(times, times, a.cofactors[--k]);
+        mpz_ptr c = (mpz_ptr)a.terms[i].t->c;
+        mpz_mul(c, c, times);
+        if (mpz_cmp_ui(content, 1) != 0) mpz_gcd(content, content, c);
+    }
+    if (done) {
         mpz_gcd(times, content, mpq_denref(scale));
         mpz_divexact(mpq_denref(common), mpq_denref(scale), times);
         mpz_divexact(times, content, times);
         mpz_mul(mpq_numref(common), mpq_numref(scale), times);
-        for (gb_q_aside &x : a.terms) {
-            mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
-            gb_q_poly_to_rationals(x.t, common);
-            term *aside = x.t;
-            x.t = nullptr;
-            ev_set_aside(e, aside, x.pos, R);
-        }
-        mpz_clears(times, content, nullptr);
+    }
+    mpz_clear(times);
+    return done;
+}
+
+/* Room in done for count more terms, so that a push never fails: a term moved is in one
+ * list or the other. */
+static void gb_q_done_reserve(gb_q_done &done, size_t count)
+{
+    if (done.capacity() - done.size() < count) done.reserve(std::max(done.size() + count, 2 * done.capacity()));
+}
+
+/* Every term set aside in a, as the canonical rational of the current scale, appended to
+ * done in the order they came; a is empty after.  False when Ctrl-C stopped it: the terms
+ * not yet moved are then freed. */
+static bool gb_q_asides_flush(gb_q_asides &a, gb_q_done &done, mpq_srcptr scale, ring *Z)
+{
+    size_t moved = 0;
+    if (!a.terms.empty()) {
+        gb_q_done_reserve(done, a.terms.size());
+        mpz_t content;
+        mpq_t common;
+        mpz_init(content);
+        mpq_init(common);
+        on_refusal drop([&] {   /* the terms moved are done's, the others a's */
+            mpz_clear(content);
+            mpq_clear(common);
+        });
+        if (gb_q_asides_common(a, scale, content, common))
+            for (; moved < a.terms.size() && !gb_q_stopped(); moved++) {
+                gb_q_aside &x = a.terms[moved];
+                mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
+                gb_q_term_to_rational(x.t, common);
+                done.push_back({hand_over(x.t), x.pos});
+            }
+        mpz_clear(content);
         mpq_clear(common);
     }
-    for (mpz_ptr c : a.cofactors) bigint_free(c);
-    a.terms.clear();
-    a.cofactors.clear();
+    bool complete = moved == a.terms.size();
+    gb_q_asides_free(a, Z);
+    return complete;
+}
+
+/* Frees what a reduction over Q given up (or refused memory) has made: the integer rest
+ * and the terms set aside, integer (of Z) or rational (of R).  Asks for no memory. */
+static void gb_q_reduction_drop(gb_rest<gb_int_sum> &rest, gb_q_asides &asides, gb_q_done &done, ring *R, ring *Z)
+{
+    gb_rest_discard(rest);
+    gb_q_asides_free(asides, Z);
+    for (auto &[t, pos] : done)
+        if (t) term_free(t, R);
+    done.clear();
+}
+
+/* Frees a vector whose components before `rational` are rational (of R), the others
+ * integer (of Z): R's frees must not see the integers. */
+static void gb_q_vector_free(mvec *v, int rational, ring *R, ring *Z)
+{
+    for (int c = rational; c < v->ncomps; c++) {
+        poly_free(v->comps[c], Z);
+        v->comps[c] = nullptr;
+    }
+    mvec_free(v, R);
+}
+
+/* The rest of a finished reduction as the rational vector scale * rest, shaped as v (its
+ * component count and shift list), widened as gb_rest_take widens; the sums are released.
+ * Null when Ctrl-C stopped it, with every term freed. */
+static mvec *gb_q_rest_take(gb_rest<gb_int_sum> &rest, const mvec *v, mpq_srcptr scale, ring *R, ring *Z)
+{
+    mvec *result = mvec_zero(v->ncomps);
+    int c = 0;   /* the components before c are rational */
+    on_refusal drop([&] { gb_q_vector_free(result, c, R, Z); });
+    result->shifts = shift_list_ref(v->shifts);
+    gb_rest_take(rest, result);
+    rest.sums.clear();   /* released: nothing is left to drop */
+    rest.held.clear();
+    rest.stale.clear();
+    for (; c < result->ncomps && !gb_failed(); c++)   /* takes each, also refused */
+        result->comps[c] = gb_q_poly_to_rationals(hand_over(result->comps[c]), scale, R, Z);
+    if (!gb_failed()) return result;
+    gb_q_vector_free(result, c, R, Z);
+    return nullptr;
+}
+
+/* The element takes the result of its finished reduction: the rest, then the terms set
+ * aside in the order they came (the first of them the new leading one when nothing was
+ * set aside before).  Each term leaves done as e takes it, also when that is refused. */
+static void gb_q_reduction_commit(evector *e, mvec *rest, gb_q_done &done, ring *R)
+{
+    mvec *v = e->value;
+    std::swap(v->ncomps, rest->ncomps);
+    std::swap(v->comps, rest->comps);
+    std::swap(v->shifts, rest->shifts);
+    mvec_free(rest, R);   /* the rational components the reduction started from */
+    for (auto &[t, pos] : done) ev_set_aside(e, hand_over(t), pos, R);
+    done.clear();
 }
 
 /* The same over Q, fraction-free.  A step by a rule whose integer form has leading
  * coefficient b, on a head a * m: with d = gcd(a, b), a' = a / d, b' = b / d (b' > 0),
  * P := b' * (P - a * m) - a' * (m / lt) * (integer tail), scale := scale / b'.  A syzygy
- * to follow (syz, or null) is told every step before it is taken.  The terms in hand are
- * integers (of the view Z) from the start to the end, where the rest turns rational as it
- * goes back into e: a refused allocation frees them as such and leaves e whole. */
-int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules,
+ * to follow (syz, or null) is told every step before it is taken.
+ *
+ * The element stays as it was until the reduction is done: the work is on integer copies
+ * of its terms, and the terms set aside wait in `done`.  A step over Q cannot be left
+ * halfway the way a step over Z/(p) is: a consistent element needs every term made
+ * rational again, which costs as much as the reduction's longest passes (tens of seconds
+ * with the coefficients of a Lex basis).  So Ctrl-C, seen by every loop over terms, drops
+ * the copies, and a resumed computation starts the reduction again from the same element. */
+int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz)
 {
     ring *R = M->ring;
@@ -675,79 +821,103 @@ int gb_reduce_terms_q(module_rec *M, evector *e, term *t, int pos, gb_reducer_li
     mpz_inits(l, g, b, nullptr);
     gb_rest<gb_int_sum> rest;
     gb_q_asides asides;
-    ring *t_ring = R;   /* t is rational until it is converted */
-    int reduced = 0;
-    try {
-        gb_q_content(t, e->value, l, g);
+    gb_q_done done;
+    term *t = nullptr;
+    mvec *work = nullptr, *result = nullptr;   /* the integer copies on their way to the rest; the rational rest */
+    on_refusal drop([&] {   /* e is as it was, or holds whole what it has taken */
+        if (t) term_free(t, &Z);
+        if (work) mvec_free(work, &Z);
+        if (result) mvec_free(result, R);
+        gb_q_reduction_drop(rest, asides, done, R, &Z);
+        mpq_clear(scale);
+        mpz_clears(l, g, b, nullptr);
+    });
+    if (gb_q_content(head, e->value, l, g)) {
         mpz_set(mpq_numref(scale), g);
         mpz_set(mpq_denref(scale), l);
         mpq_canonicalize(scale);
-        gb_q_poly_to_integers(t, l, g);
-        t_ring = &Z;
-        /* each component leaves e only once it is made integer */
-        gb_rest_init(rest, e->value, R, &Z, [&](poly *p) { gb_q_poly_to_integers(p, l, g); });
-        size_t content_bits = 64;
-        for (long steps = 1; t; steps++) {
-            gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
-            if (r) {
-                const ev_flat *f = gb_rule_tail(r, R);
-                gb_rest_fit(rest, f, r->rule);
-                if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
-                mpz_ptr a = (mpz_ptr)t->c;
-                mpz_gcd(g, a, f->lead);
-                mpz_divexact(a, a, g);
-                mpz_divexact(b, f->lead, g);
-                if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
-                else mpz_neg(a, a);
-                pp_div_to(t->pp, t->pp, r->rule->lt->pp);
-                if (mpz_cmp_ui(b, 1) != 0) {
-                    for (size_t c = 0; c < rest.sums.size(); c++) {
-                        gb_q_accum_scale(&rest.sums[c].a, b);
-                        if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
-                    }
-                    gb_q_divide_scale(scale, b, l);
-                    if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
-                }
-                for (int c = 0; c < f->ncomps; c++) {
-                    if (f->bounds[c] == f->bounds[c + 1]) continue;
-                    if (!gb_flat_product_fits(f, c, t->pp)) break;
-                    gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
-                }
+        t = term_new((coeff)gb_q_to_integer(head->c, l, g), nullptr);
+        t->pp = pp_copy(head->pp);
+        work = mvec_zero(e->value->ncomps);
+        for (int c = 0; c < work->ncomps && !gb_failed(); c++)
+            work->comps[c] = gb_q_poly_integers(e->value->comps[c], l, g, &Z);
+        gb_rest_init(rest, work, R, &Z);
+        mvec_free(work, &Z);
+        work = nullptr;
+    }
+    int reduced = 0;
+    bool has_lead = e->pending != nullptr;   /* something was set aside before */
+    size_t content_bits = 64;
+    for (long steps = 1; t; steps++) {
+        if (gb_failed()) {   /* Ctrl-C while the terms were copied, or the rest popped */
+            term_free(t, &Z);
+            t = nullptr;
+            break;
+        }
+        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
+        if (r) {
+            const ev_flat *f = gb_rule_tail(r, R);
+            if (!f) {   /* Ctrl-C while the rule was packed */
                 term_free(t, &Z);
                 t = nullptr;
-                if (gb_failed()) break;
-                if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
-                    gb_q_asides_flush(asides, e, scale, R);
-                    gb_rest_flush(rest);
-                    std::vector<gb_q_accum *> sums;
-                    for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
-                    gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
-                    content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
-                }
-                reduced = 1;
-            } else if (e->pending) {
-                asides.terms.push_back({t, pos, asides.cofactors.size()});
-            } else {   /* the leading term, read by the pauses */
-                gb_q_poly_to_rationals(t, scale);
-                term *aside = t;
-                t = nullptr;
-                ev_set_aside(e, aside, pos, R);
+                break;
             }
+            gb_rest_fit(rest, f, r->rule);
+            if (syz) gb_syz_q_follow_step(syz, r->rule, t, scale);
+            mpz_ptr a = (mpz_ptr)t->c;
+            mpz_gcd(g, a, f->lead);
+            mpz_divexact(a, a, g);
+            mpz_divexact(b, f->lead, g);
+            if (mpz_sgn(b) < 0) mpz_neg(b, b);   /* the multiplier is -a' * sign(b') */
+            else mpz_neg(a, a);
+            pp_div_to(t->pp, t->pp, r->rule->lt->pp);
+            if (mpz_cmp_ui(b, 1) != 0) {
+                for (size_t c = 0; c < rest.sums.size(); c++) {
+                    gb_q_accum_scale(&rest.sums[c].a, b);
+                    if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
+                }
+                gb_q_divide_scale(scale, b, l);
+                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
+            }
+            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
+                if (f->bounds[c] == f->bounds[c + 1]) continue;
+                if (!gb_flat_product_fits(f, c, t->pp)) break;
+                gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
+            }
+            term_free(t, &Z);
             t = nullptr;
-            if (gb_reduce_pauses(e, steps)) break;
-            t = gb_rest_pop(rest, &pos);
+            if (gb_failed()) break;
+            if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
+                if (!gb_q_asides_flush(asides, done, scale, &Z)) break;
+                gb_rest_flush(rest);
+                std::vector<gb_q_accum *> sums;
+                for (gb_int_sum &sum : rest.sums) sums.push_back(&sum.a);
+                gb_q_accums_take_content(sums.data(), sums.size(), scale, l);
+                content_bits = 4 * mpz_sizeinbase(mpq_denref(scale), 2) + 256;
+            }
+            reduced = 1;
+        } else if (has_lead) {
+            asides.terms.push_back({t, pos, asides.cofactors.size()});
+        } else {   /* the leading term, read by the pauses: done makes room before t turns rational */
+            done.push_back({nullptr, pos});
+            gb_q_term_to_rational(t, scale);
+            done.back().first = t;
+            has_lead = true;
         }
-        gb_q_asides_flush(asides, e, scale, R);
-        gb_rest_take(rest, e->value, [&](poly *p) { gb_q_poly_to_rationals(p, scale); });
-    } catch (const std::bad_alloc &) {
-        if (t) term_free(t, t_ring);
-        gb_q_asides_discard(asides, &Z);
-        gb_rest_discard(rest);
-        mpq_clear(scale);
-        mpz_clears(l, g, b, nullptr);
-        throw;
+        t = nullptr;
+        if ((gb_single_step && has_lead) || gb_poll_interrupt()) break;
+        t = gb_rest_pop(rest, &pos);
     }
+    if (!gb_failed() && gb_q_asides_flush(asides, done, scale, &Z))
+        result = gb_q_rest_take(rest, e->value, scale, R, &Z);
+    if (result && syz && !gb_syz_q_follow_finish(syz)) {
+        mvec_free(result, R);
+        result = nullptr;
+    }
+    bool committed = result != nullptr;
+    if (committed) gb_q_reduction_commit(e, hand_over(result), done, R);
+    gb_q_reduction_drop(rest, asides, done, R, &Z);   /* what a reduction given up has left */
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
-    return reduced;
+    return committed ? reduced : -1;
 }

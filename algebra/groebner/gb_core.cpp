@@ -267,10 +267,22 @@ void gb_process_cv(module_rec *M, evector *e)
     ev_release(e, M->ring);
 }
 
+/* p has just left the pending pairs: an S-vector cut short by Ctrl-C puts it back first, so
+ * that the next run takes it again. */
 void gb_process_pair(module_rec *M, gb_pair *p)
 {
+    evector *e;
     try {
-        evector *e = gb_call_pair_to_elem(M, p);
+        e = gb_call_pair_to_elem(M, p);
+    } catch (const std::bad_alloc &) {
+        gb_pair_free(&p, M->ring);
+        throw;
+    }
+    if (!e && gb_interrupted()) {   /* the chain holds p again, also when its index is refused */
+        gb_pending_push_front(M, p);
+        return;
+    }
+    try {
         if (e) gb_process_cv(M, e);
     } catch (const std::bad_alloc &) {
         gb_pair_free(&p, M->ring);

@@ -155,6 +155,8 @@ void     gb_pair_index_free(module_rec *M);
 /* Detaches the first pending pair (null when none): pairs leave the chain only here, so
  * that the index follows. */
 gb_pair *gb_pending_pop(module_rec *M);
+/* Puts back the pair gb_pending_pop has just given, first again. */
+void     gb_pending_push_front(module_rec *M, gb_pair *p);
 gb_pair *gb_pairs_merge(module_rec *M, gb_pair *p, gb_pair *q);
 void     gb_pairs_merge_into(module_rec *M, gb_pair **list, gb_pair *q);
 

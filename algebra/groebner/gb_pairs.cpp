@@ -475,6 +475,18 @@ gb_pair *gb_pending_pop(module_rec *M)
     return p;
 }
 
+/* The chain is in queue order: the queue is given up for the chain mode here and made
+ * anew, in the same order, when pairs next enter. */
+void gb_pending_push_front(module_rec *M, gb_pair *p)
+{
+    p->next = M->ips;   /* first, so that an index refused memory leaves p with the chain */
+    M->ips = p;
+    gb_pair_index *X = M->pair_index ? gb_index(M) : nullptr;
+    if (!X) return;
+    if (X->order_slot) gb_queue_drop(M, X);
+    else if (X->entered_valid) X->entered.insert({p->a, p->b});
+}
+
 /* In the queue: the first pending (a, b) in chain order, the one the walk would meet. */
 static int gb_queue_remove(module_rec *M, gb_pair_index *X, evector *a, evector *b, long long r)
 {

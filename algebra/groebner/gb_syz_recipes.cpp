@@ -9,6 +9,7 @@
 #include "algebra/groebner/vlist.h"
 #include "algebra/mvec.h"
 #include "algebra/poly.h"
+#include "algebra/poly_det.h"
 #include "algebra/ring.h"
 #include "exact/glue/factor_glue.h"
 #include "interp/values/convert.h"
@@ -143,6 +144,16 @@ static poly *poly_lcm_modp(const poly *f, const poly *g, ring *r)
     return result;
 }
 
+/* f / g where g divides f.  Over Z the division with remainder would need the inverse of
+ * g's leading coefficient, so the quotient is found by exact division, which also serves
+ * Q.  Null with the error pending when interrupted (or should g not divide f). */
+static poly *poly_quotient_divisor(const poly *f, const poly *g, ring *r)
+{
+    poly *q = nullptr;
+    if (!poly_div_exact(f, g, &q, r) && !math_error) math_error_set(error_by_name("CANNOT_COMPUTE"));
+    return q;
+}
+
 poly *poly_lcm(const poly *f, const poly *g, ring *r)
 {
     if (poly_is_zero(f) || poly_is_zero(g)) return nullptr;
@@ -152,14 +163,14 @@ poly *poly_lcm(const poly *f, const poly *g, ring *r)
     poly *result = nullptr;
     if (poly_product_fits(f, g)) {
         poly *P = poly_mul(f, g, r);
-        result = poly_quotient(P, G, r);
+        result = poly_quotient_divisor(P, G, r);
         poly_free(P, r);
     } else {
         /* f*g leaves the exponent range (its exponents would wrap): f * (g/G) instead,
            when that fits */
-        poly *q = poly_quotient(g, G, r);
-        if (poly_product_fits(f, q)) result = poly_mul(f, q, r);
-        else math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
+        poly *q = poly_quotient_divisor(g, G, r);
+        if (q && poly_product_fits(f, q)) result = poly_mul(f, q, r);
+        else if (q) math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         poly_free(q, r);
     }
     poly_free(G, r);

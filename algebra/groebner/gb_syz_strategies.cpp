@@ -155,7 +155,8 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
  * over the rule's leading coefficient, negated) adds f * content * m * Zr: with
  * f * content / scale = p / q, Z := q * Z + p * m * Zr and scale := scale / q, the factor q
  * waiting in the sums' buckets.  The sum turns rational once, at the end, and is added to
- * the element's syzygy: the same vector as the steps one by one give. */
+ * the element's syzygy: the same vector as the steps one by one give.  Ctrl-C stops the
+ * follower with its reduction, which then leaves the element as it was. */
 
 struct gb_syz_q_rule {
     mpq_t content;
@@ -170,6 +171,7 @@ struct gb_syz_q_follow {
     mpz_t work;
     size_t content_bits = 64;
     std::vector<gb_q_accum *> sums;   /* one per component */
+    std::vector<poly *> finished;     /* owned: the rational sums, once finished */
     bool  used = false;
     int   width = 0;
     shift_list *shifts = nullptr;     /* borrowed: of the first of the widest vectors added */
@@ -186,35 +188,37 @@ gb_syz_q_follow *gb_syz_q_follow_new(ring *R)
     return z;
 }
 
-/* The entry is whole from its creation on (a refused allocation leaves a form that
- * gb_syz_q_follow_end frees). */
-static gb_syz_q_rule &gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
+/* The integer form of the rule's syzygy, made on its first use in this reduction; null
+ * when Ctrl-C stopped the making (nothing kept).  The entry joins the table whole (a refused
+ * allocation frees what was made, or leaves an entry that gb_syz_q_follow_end frees). */
+static gb_syz_q_rule *gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
 {
-    auto [at, fresh] = z->rules.try_emplace(rule);
-    gb_syz_q_rule &form = at->second;
-    if (!fresh) return form;
-    mpq_init(form.content);
-    form.integers = nullptr;
+    auto known = z->rules.find(rule);
+    if (known != z->rules.end()) return &known->second;
+    const mvec *v = rule->syz;
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
-    try {
-        gb_q_content(nullptr, rule->syz, l, g);
-        mpq_set_num(form.content, g);
-        mpq_set_den(form.content, l);
-        mpq_canonicalize(form.content);
-        const mvec *v = rule->syz;
-        form.integers = mvec_zero(v->ncomps);
-        for (int c = 0; c < v->ncomps; c++) {
-            poly **tail = &form.integers->comps[c];
-            for (const term *t = v->comps[c]; t; t = t->next) {
-                *tail = term_new((coeff)gb_q_to_integer(t->c, l, g), nullptr);
-                (*tail)->pp = pp_copy(t->pp);
-                tail = &(*tail)->next;
-            }
-        }
-    } catch (const std::bad_alloc &) {
+    mvec *integers = nullptr;
+    on_refusal drop([&] {
+        mvec_free(integers, &z->Z);
         mpz_clears(l, g, nullptr);
-        throw;
+    });
+    if (gb_q_content(nullptr, v, l, g)) {
+        integers = mvec_zero(v->ncomps);
+        for (int c = 0; c < v->ncomps && !gb_failed(); c++)
+            integers->comps[c] = gb_q_poly_integers(v->comps[c], l, g, &z->Z);
+    }
+    gb_syz_q_rule *form = nullptr;
+    if (integers && !gb_failed()) {
+        form = &z->rules[rule];   /* zeroed, which the end frees as it frees a whole one */
+        form->integers = hand_over(integers);
+        mpq_init(form->content);
+        mpq_set_num(form->content, g);
+        mpq_set_den(form->content, l);
+        mpq_canonicalize(form->content);
+    } else {
+        mvec_free(integers, &z->Z);
+        integers = nullptr;
     }
     mpz_clears(l, g, nullptr);
     return form;
@@ -224,13 +228,14 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
 {
     const mvec *v = rule->syz;
     if (!v) return;
-    gb_syz_q_rule &form = gb_syz_q_rule_of(z, rule);
+    gb_syz_q_rule *form = gb_syz_q_rule_of(z, rule);
+    if (!form) return;
     mpq_ptr f = z->factor;
     mpq_set_z(f, (mpz_srcptr)head->c);
     mpq_mul(f, f, scale);
     mpq_div(f, f, (mpq_srcptr)rule->lt->c);
     mpq_neg(f, f);
-    mpq_mul(f, f, form.content);
+    mpq_mul(f, f, form->content);
     if (z->used) {
         mpq_div(f, f, z->scale);
     } else {
@@ -250,7 +255,7 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
     }
     term *m = term_new((coeff)bigint_copy(mpq_numref(f)), pp_div(head->pp, rule->lt->pp));
     for (int c = 0; c < v->ncomps; c++) {
-        const poly *zr = form.integers->comps[c];
+        const poly *zr = form->integers->comps[c];
         if (!zr) continue;
         /* counted on the product, just made and so mostly in cache */
         poly *product = poly_mul_term(zr, m, &z->Z);
@@ -263,20 +268,28 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
     }
 }
 
-/* The sums turned rational and added to e's syzygy vector. */
+bool gb_syz_q_follow_finish(gb_syz_q_follow *z)
+{
+    z->finished.reserve(z->sums.size());   /* so that a push never fails: a sum is kept or not */
+    for (gb_q_accum *sum : z->sums) {
+        poly *p = gb_q_accum_take(sum);
+        if (gb_failed()) {   /* Ctrl-C: the integers of p, half settled */
+            poly_free(p, &z->Z);
+            return false;
+        }
+        p = gb_q_poly_to_rationals(p, z->scale, z->R, &z->Z);   /* takes p, also refused */
+        if (gb_failed()) return false;
+        z->finished.push_back(p);
+    }
+    return true;
+}
+
+/* The finished sums added to e's syzygy vector, each leaving z as it goes in. */
 static void gb_syz_q_follow_add_to(gb_syz_q_follow *z, evector *e)
 {
     mvec *v = gb_syz_widen(e, z->width, z->shifts);
-    for (size_t c = 0; c < z->sums.size(); c++) {
-        poly *p = gb_q_accum_take(z->sums[c]);
-        try {
-            gb_q_poly_to_rationals(p, z->scale);
-        } catch (const std::bad_alloc &) {
-            poly_free(p, &z->Z);
-            throw;
-        }
-        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), p, z->R);
-    }
+    for (size_t c = 0; c < z->finished.size(); c++)   /* takes both, also refused */
+        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), hand_over(z->finished[c]), z->R);
 }
 
 void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
@@ -288,6 +301,7 @@ void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
         gb_syz_q_follow_end(z, nullptr);
         throw;
     }
+    for (poly *p : z->finished) poly_free(p, z->R);
     for (gb_q_accum *sum : z->sums) gb_q_accum_free(sum);
     for (auto &entry : z->rules) {
         mvec_free(entry.second.integers, &z->Z);

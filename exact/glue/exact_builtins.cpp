@@ -1,9 +1,12 @@
 // Builtins that answer through the exact arithmetic library: primes, rational
-// reconstruction, exact linear algebra, ideals of points, factorisation and polynomial gcds.
+// reconstruction, exact linear algebra, ideals of points, factorisation, and the gcd and
+// lcm of polynomials.
 #include "interp/builtins/builtins.h"
 
+#include "algebra/coeff.h"
 #include "algebra/groebner/gb_syz.h"
 #include "algebra/poly.h"
+#include "algebra/ring.h"
 #include "exact/glue/factor_glue.h"
 #include "exact/glue/linalg_glue.h"
 #include "exact/glue/number_builtins.h"
@@ -117,8 +120,9 @@ static object *bi_factor(node *call, ring *r)
 }
 
 /* Over Z/(p) the gcd comes from the Groebner engine (the LCM as an intersection). */
-static object *gcd_modp(const poly *f, const poly *g, ring *r)
+static object *gcd_value(const poly *f, const poly *g, ring *r)
 {
+    if (r->char_code < 2) return poly_gcd_QQ(f, g, r);
     poly *h = poly_gcd(f, g, r);
     if (math_error) {
         poly_free(h, r);
@@ -127,7 +131,35 @@ static object *gcd_modp(const poly *f, const poly *g, ring *r)
     return object_new_poly(h, r);
 }
 
-static object *bi_gcd(node *call, ring *r)
+/* The associate of p that LCM answers: monic over a field; elsewhere (over Z) with a
+ * positive leading coefficient, the content kept.  Takes p. */
+static poly *lcm_normal_form(poly *p, ring *r)
+{
+    if (!p) return p;
+    if (ring_coeffs_are_field(r)) {
+        coeff inverse = coeff_inverse_new(p->c, r);
+        p = poly_mul_coeff_inplace(p, inverse, r);
+        coeff_free(&inverse, r);
+    } else if (r->ops.is_positive && !r->ops.is_positive(p->c, r)) {
+        poly_negate_inplace(p, r);
+    }
+    return p;
+}
+
+static object *lcm_value(const poly *f, const poly *g, ring *r)
+{
+    poly *l = poly_lcm(f, g, r);
+    if (!math_error) l = lcm_normal_form(l, r);
+    if (math_error) {
+        poly_free(l, r);
+        return math_error_take();
+    }
+    return object_new_poly(l, r);
+}
+
+/* Both arguments cast to POLY (numbers into the current ring, where they may vanish) and
+ * handed to value(f, g, ring) when they share their ring. */
+static object *poly_pair(node *call, ring *r, object *(*value)(const poly *, const poly *, ring *))
 {
     object *f = eval_poly_arg(call, 0, r);
     if (f->type == OBJ_ERROR) return f;
@@ -135,12 +167,14 @@ static object *bi_gcd(node *call, ring *r)
     object *result = nullptr;
     if (g->type == OBJ_ERROR) result = object_ref(g);
     else if (f->ring != g->ring) result = error_by_name("OBJS_OF_DIFF_RINGS");
-    else if (f->ring->char_code >= 2) result = gcd_modp((poly *)f->value, (poly *)g->value, f->ring);
-    else result = poly_gcd_QQ((poly *)f->value, (poly *)g->value, f->ring);
+    else result = value((poly *)f->value, (poly *)g->value, f->ring);
     object_release(f);
     object_release(g);
     return result;
 }
+
+static object *bi_gcd(node *call, ring *r) { return poly_pair(call, r, gcd_value); }
+static object *bi_lcm(node *call, ring *r) { return poly_pair(call, r, lcm_value); }
 
 static object *bi_eval_poly(node *call, ring *r)
 {
@@ -173,6 +207,7 @@ const builtin_binding exact_builtins[] = {
     {"AvoidLastPP",       bi_avoid_last_pp},
     {"Factor",    bi_factor},
     {"GCD",       bi_gcd},
+    {"LCM",       bi_lcm},
     {"EvalPoly",  bi_eval_poly},
     {nullptr,     nullptr},
 };

@@ -29,9 +29,11 @@ bool VemraInput::load(QString fileName)
     }
     VemraDocument *doc = createDocument(fileName);
     doc->setAutoUpdate(false);
-    const bool undoEnabled = doc->isUndoEnabled();
-    doc->setUndoEnabled(false);   /* the loaded text is not an edit to undo */
+    /* Neither the clearing, which is recorded even with undo off, nor the loaded text is an
+       edit to undo: switching undo off empties the history, the clearing's command with it. */
     doc->clear();
+    const bool undoEnabled = doc->isUndoEnabled();
+    doc->setUndoEnabled(false);
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     bool firstLine = true;

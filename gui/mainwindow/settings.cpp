@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QSplitter>
 
+#include <cstdlib>
+
 void ApplicationWindow::setWordWrap(QAction *item)
 {
     QString mode;
@@ -66,10 +68,34 @@ void ApplicationWindow::setAutoIndenting(bool on)
 }
 
 /*
- * The dialog starts from the stored family and size.  A stored family that is not installed
- * is shown in the panes as the family the system put in its place, and the dialog starts from
- * that one: given a family its list lacks, the dialog would start from a default of its own,
- * and accepting a new size alone would then put that default into the panes.
+ * The family's upright style nearest to normal weight, by the name the family gives it; null
+ * when the family has none.  The dialog preselects a style by its name and knows upright ones
+ * only as "Normal" or "Regular": for a family that calls it otherwise ("Book", "Roman") it
+ * would preselect the first style of its list, which may be slanted, and OK would then make
+ * every pane italic.
+ */
+static QString uprightStyle(const QString &family, int size)
+{
+    QString best;
+    int bestDistance = 0;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const QFont face = QFontDatabase::font(family, style, size);
+        if (face.style() != QFont::StyleNormal) continue;
+        const int distance = std::abs(face.weight() - QFont::Normal);
+        if (best.isNull() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+/*
+ * The dialog starts from the stored family and size, upright and of normal weight.  A stored
+ * family that is not installed is shown in the panes as the family the system put in its
+ * place, and the dialog starts from that one: given a family its list lacks, the dialog would
+ * start from a default of its own, and accepting a new size alone would then put that default
+ * into the panes.
  */
 QFont ApplicationWindow::fontDialogStart()
 {
@@ -79,6 +105,8 @@ QFont ApplicationWindow::fontDialogStart()
     QFont start(stored, isNumber ? size : 12, QFont::Normal, false);
     if (!QFontDatabase::hasFamily(stored))
         start.setFamily(QFontInfo(output->font()).family());
+    const QString style = uprightStyle(start.family(), start.pointSize());
+    if (!style.isNull()) start.setStyleName(style);
     return start;
 }
 

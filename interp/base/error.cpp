@@ -14,6 +14,8 @@
 object *math_error = nullptr;
 node   *err_detail = nullptr;
 node   *err_statement = nullptr;
+const node *err_outer_statement = nullptr;
+bool        err_context_is_outer = false;
 
 const char *const error_unknown_message = "Error Unknown";
 
@@ -41,6 +43,7 @@ void err_clear_context(void)
     err_detail = nullptr;
     node_free(err_statement);
     err_statement = nullptr;
+    err_context_is_outer = false;
 }
 
 node *node_error(const char *message)

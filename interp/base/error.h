@@ -19,6 +19,12 @@ struct object;
 extern object *math_error;      /* the pending error, or null */
 extern node   *err_detail;      /* owned literal: the detail printed after the message */
 extern node   *err_statement;   /* owned copy of the failing statement ("CONTEXT: ") */
+/* The statement the top level is running (borrowed, or null; it outlives the printing of
+   its error), and whether the failing statement is that one: it is then the context, in
+   place of a copy in err_statement, which for a statement of a million terms costs
+   seconds. */
+extern const node *err_outer_statement;
+extern bool        err_context_is_outer;
 
 enum { ERR_DETAIL_MAX = 111 };  /* characters of a formatted detail */
 

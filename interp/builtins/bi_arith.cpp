@@ -144,7 +144,8 @@ static object *sum_regrouped(short_list<object *> &terms)
 {
     while (terms.size() > 1) {
         size_t kept = 0;
-        for (size_t i = 0; i < terms.size(); i += 2) {
+        size_t i = 0;
+        for (; i < terms.size() && !interrupt_pending(); i += 2) {   /* a pass is long too */
             object *sum = terms[i];
             if (i + 1 < terms.size()) {
                 sum = object_normalize_coeff(ops_add(terms[i], terms[i + 1]));
@@ -155,6 +156,7 @@ static object *sum_regrouped(short_list<object *> &terms)
             terms[i] = nullptr;
             terms[kept++] = sum;
         }
+        for (; i < terms.size(); i++) terms[kept++] = terms[i];   /* the pairs left when Ctrl-C came */
         terms.shrink(kept);
         for (object *t : terms)
             if (t->type == OBJ_ERROR || interrupt_pending()) {
@@ -284,6 +286,7 @@ static object *chain_handler(node *call, ring *r)
             }
             terms.push_back(operand);
             operand = nullptr;
+            if (interrupt_pending()) failure = error_by_name("INTERRUPTED");
             continue;
         }
         if (regroup) {   /* a value of another kind: the terms so far are one operand */

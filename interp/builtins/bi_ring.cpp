@@ -11,6 +11,7 @@
 #include "interp/eval/eval.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
+#include "interp/ops/ops_internal.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
 #include "interp/base/strings.h"
@@ -48,6 +49,9 @@ static object *ring_query(node *call, ring *r, object *(*query)(const ring *))
 
 static object *query_ord(const ring *target)
 {
+    /* the n^2 entries of a table past the limit are refused before anything is built */
+    if (ring_is_poly_ring(target) && (long)target->nvars * target->nvars > OPS_MAX_TABLE_ENTRIES)
+        return error_with_detail("TOO_BIG", "(ordering matrix)");
     ordmat *m = ring_build_ordering(target);
     if (!m) return error_by_name("NON_POLY_RING");
     olist *rows = ordmat_to_matrix(m);   /* n^2 entries: may be refused */

@@ -311,6 +311,7 @@ static const builtin_name registration_list[] = {
     {"LM",                       1, true },
     {"CoeffOfTerm",              2, true },
     {"NR",                       2, true },
+    {"LCM",                      2, true },
 };
 
 static const builtin_binding *const binding_tables[] = {

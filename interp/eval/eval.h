@@ -26,7 +26,8 @@ object *eval_timed(node *statement);                         /* under the option
    that frees a tree whose statements it evaluated puts back the one it found before. */
 const node *eval_running_statement(void);
 void        eval_set_running_statement(const node *statement);
-/* err_statement := a copy of the statement evaluated last, unless a context is set. */
+/* err_statement := a copy of the statement evaluated last, unless a context is set; the
+   statement the top level runs is not copied (err_context_is_outer). */
 void        err_record_statement(void);
 /* Keeps the statement evaluated last as it reads before a call in it is rewritten. */
 void        eval_keep_written_form(void);

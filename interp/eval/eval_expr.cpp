@@ -10,6 +10,7 @@
 #include "interp/eval/eval_atoms.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/eval/eval_handlers.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
@@ -63,13 +64,24 @@ static object *literal_value(node *literal)
     return object_ref(literal->literal_value);
 }
 
+/* A value a builtin made while Ctrl-C came is dropped for INTERRUPTED: one long call that
+   never looks at the poll (the factorial of ten million, one GNU MP call) must not let its
+   statement go on and assign it.  The Null value of a command whose work is done stays;
+   the top level reports the interruption. */
+static object *unless_interrupted(object *result)
+{
+    if (!interrupt_pending() || result->type == OBJ_ERROR || result->type == OBJ_NULL) return result;
+    object_release(result);
+    return error_interrupted();
+}
+
 object *eval_expr_dispatch(node *n, ring *r)
 {
     if (n->op >= FIRST_DEFINED_ID) return eval_user_call(n, r);
     if (n->op == atom_nbs) return literal_value(n);
     builtin_handler handler = n->op > 0 ? builtin_handlers[op_index(n->op)] : nullptr;
     if (op_package(n->op) != PKG_BUILTIN || !handler) return error_by_name("UNKN_OP");
-    return handler(n, r);
+    return unless_interrupted(handler(n, r));
 }
 
 object *eval_expr(node *n, ring *r)

@@ -95,7 +95,11 @@ void eval_keep_written_form(void)
 
 void err_record_statement(void)
 {
-    if (err_statement || !statement_running) return;
+    if (err_statement || err_context_is_outer || !statement_running) return;
+    if (!written_form && statement_running == err_outer_statement) {
+        err_context_is_outer = true;
+        return;
+    }
     err_statement = written_form ? written_form : node_copy(statement_running);
     written_form = nullptr;
 }
@@ -117,6 +121,7 @@ static object *statement_run(node *statement)
         node_free(err_statement);
         err_statement = nullptr;
     }
+    err_context_is_outer = false;
     /* A block is no statement of its own: its statements name themselves, and an
        interruption between them names the statement around the block. */
     if (statement->op != atom_commands || !statement_running) eval_set_running_statement(statement);

@@ -209,7 +209,8 @@ static bool take_interruption(void)
 /* INTERRUPTED with the statement as context. */
 static object *interrupted_error(const node *statement)
 {
-    if (!err_statement) err_statement = node_copy(statement);
+    if (!err_statement && statement == err_outer_statement) err_context_is_outer = true;
+    else if (!err_statement) err_statement = node_copy(statement);
     return error_interrupted();
 }
 
@@ -278,7 +279,9 @@ static void print_no_memory(const node *statement)
 {
     object *error = error_no_memory();
     try {
-        if (statement) err_statement = node_copy(statement);
+        /* the statement the top level runs is its own context: no copy while memory is short */
+        if (statement && statement == err_outer_statement) err_context_is_outer = true;
+        else if (statement) err_statement = node_copy(statement);
         toplevel_print_result(error);
     } catch (const std::bad_alloc &) {
         print_message_plainly(error);
@@ -295,6 +298,10 @@ static void run_guarded(void (*run)(node *), node *statement)
 {
     statement_marks marks;
     statement_marks_take(&marks);
+    const node *outer = err_outer_statement;   /* a sourced text runs inside a statement */
+    bool outer_is_context = err_context_is_outer;
+    err_outer_statement = statement;
+    err_context_is_outer = false;
     try {
         run(statement);
     } catch (const std::bad_alloc &) {
@@ -302,6 +309,8 @@ static void run_guarded(void (*run)(node *), node *statement)
         eval_set_running_statement(nullptr);
         print_no_memory(statement);
     }
+    err_outer_statement = outer;
+    err_context_is_outer = outer_is_context;
     mem_reserve_take();
 }
 
@@ -408,6 +417,18 @@ int eval_sourced(node *statement)
 
 /* --- whole texts ------------------------------------------------------------------------------- */
 
+/* The next statement of a sourced text, whose reading Ctrl-C cuts short: the empty
+   statement then stands for what was read, and ends with INTERRUPTED. */
+static node *read_sourced_statement(device *d)
+{
+    bool was = scanner_interruptible(true);
+    node *statement = toplevel_read_statement(d);
+    scanner_interruptible(was);
+    if (!scanner_take_interrupted()) return statement;
+    node_free(statement);
+    return node_op(atom_skip);
+}
+
 int interp_source_device(device *d)
 {
     named_list caller_memory = local_memory;
@@ -419,7 +440,7 @@ int interp_source_device(device *d)
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
-        node *statement = toplevel_read_statement(d);
+        node *statement = read_sourced_statement(d);
         if (!statement) break;
         if (statement->op == eof) {
             node_free(statement);

@@ -10,6 +10,7 @@
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -171,16 +172,66 @@ void dev_multi_remove(device *multi, device *d)
 
 /* --- multiplexers ------------------------------------------------------------------------ */
 
-/* Runs an operation on every member in order; the first non-zero status stops it. */
+static void log_drop_failed(void);
+
+/* Runs an operation on every member in order; the first non-zero status stops it.  After
+ * a walk over LOG, a log whose file refused what it was given leaves it. */
 template <class Operation>
 static int dev_each_member(device *multi, Operation operation)
 {
+    static int log_walks = 0;   /* nested walks over LOG: only the outermost drops members */
     const olist *members = dev_members(multi);
+    int status = DEV_OK;
+    if (multi == dev_log) log_walks++;
+    for (int i = 1; i <= members->count && status == DEV_OK; i++) status = operation(dev_member(members, i));
+    if (multi == dev_log && --log_walks == 0) log_drop_failed();
+    return status;
+}
+
+/* --- the log's failed members ---------------------------------------------------------- */
+
+/* The serial of every membership of LOG dropped after a failed write, until a CloseLog
+ * of its device takes the mark: the user's CloseLog of a log that stopped by itself is
+ * then no error, as it was none with a log that works. */
+static std::vector<int> dropped_log_serials;
+
+/* "Cannot write on NAME (log)" on the error stream, not on OUT: OUT holds the failing log,
+ * and a log's loss must not change what the statements print. */
+static void log_report_failure(const device *d)
+{
+    object *error = error_by_name("CANNOT_WRITE");
+    std::fprintf(stderr, "%s %s (log)\n", reinterpret_cast<const char *>(error->value), d->name);
+    std::fflush(stderr);
+    object_release(error);
+}
+
+/* A member of LOG whose file refused text (a full disk, /dev/full) would lose every later
+ * write in silence: it is reported once and leaves LOG.  "stdout" stays: it is the
+ * terminal, not a log. */
+static void log_drop_failed(void)
+{
+    olist *members = dev_members(dev_log);
+    std::vector<int> failed;
     for (int i = 1; i <= members->count; i++) {
-        int status = operation(dev_member(members, i));
-        if (status != DEV_OK) return status;
+        device *m = dev_member(members, i);
+        if (m == cur_output || !dev_take_write_failure(m)) continue;
+        log_report_failure(m);
+        failed.push_back(m->serial);
     }
-    return DEV_OK;
+    for (int i = members->count; i >= 1 && !failed.empty(); i--) {
+        int serial = dev_member(members, i)->serial;
+        if (std::find(failed.begin(), failed.end(), serial) == failed.end()) continue;
+        dropped_log_serials.push_back(serial);
+        olist_remove(members, i);
+    }
+}
+
+int dev_log_take_dropped(const device *d)
+{
+    auto mark = std::find(dropped_log_serials.begin(), dropped_log_serials.end(), d->serial);
+    if (mark == dropped_log_serials.end()) return 0;
+    dropped_log_serials.erase(mark);
+    return 1;
 }
 
 /* --- reading ------------------------------------------------------------------------- */

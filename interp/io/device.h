@@ -104,6 +104,12 @@ int   dev_print_node(const node *n, device *d);
 node *dev_read_statement(device *d);
 node *dev_describe(const device *d);
 
+/* --- the log ------------------------------------------------------------------------ */
+/* A member of LOG whose file refuses a write is reported on the error stream and leaves
+   LOG after the write, marked once for each of its memberships.  1 when d has such a
+   mark, and one mark is taken: the CloseLog that would have removed the membership. */
+int   dev_log_take_dropped(const device *d);
+
 /* --- CTerm notation ---------------------------------------------------------------- */
 /* A term nested deeper than CTERM_MAX_DEPTH (the language parser's bound) is refused with
    the parser's " TERROR" node "parser stack overflow"; a call with an argument count its

@@ -33,8 +33,10 @@ static object *log_add(device *d)
     return nullptr;
 }
 
+/* A log that stopped after a failed write has left LOG already. */
 static object *log_remove(device *d)
 {
+    if (dev_log_take_dropped(d)) return nullptr;
     dev_multi_remove(dev_log, d);   /* INDEX_NEG pending when d is not a log */
     return math_error_take();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/ring.h"
+#include "interp/base/interrupt.h"
 #include "interp/io/device.h"
 #include "interp/lang/parser.h"
 #include "interp/ops/opmap.h"
@@ -46,9 +47,11 @@ struct scanner_state {
     std::vector<int>  pushed;         /* characters put back */
     bool              overflow_seen;  /* reported by scanner_take_overflow */
     size_t            max_lexeme;     /* SCANNER_MAX_LEXEME, lowered by tests */
+    bool              interruptible;  /* Ctrl-C ends the input (scanner_interruptible) */
+    bool              interrupted;    /* reported by scanner_take_interrupted */
 };
 
-static scanner_state scan = {SCAN_INITIAL, 0, {}, false, {}, false, SCANNER_MAX_LEXEME};
+static scanner_state scan = {SCAN_INITIAL, 0, {}, false, {}, false, SCANNER_MAX_LEXEME, false, false};
 
 /* --- characters -------------------------------------------------------------------- */
 
@@ -61,6 +64,10 @@ static int scan_read(void)
     }
     if (cur_input == NULL)
         return END_BYTE;
+    if (scan.interruptible && interrupt_pending()) {
+        scan.interrupted = true;
+        return END_BYTE;
+    }
     int c = dev_read_char(cur_input);
     if (c == -1)
         return END_BYTE;
@@ -609,6 +616,20 @@ bool scanner_take_overflow(void)
 {
     bool seen = scan.overflow_seen;
     scan.overflow_seen = false;
+    return seen;
+}
+
+bool scanner_interruptible(bool on)
+{
+    bool was = scan.interruptible;
+    scan.interruptible = on;
+    return was;
+}
+
+bool scanner_take_interrupted(void)
+{
+    bool seen = scan.interrupted;
+    scan.interrupted = false;
     return seen;
 }
 

@@ -23,6 +23,14 @@ void scanner_unread_end(void);
    token that no rule accepts, so that the command ends in a parse error. */
 bool scanner_take_overflow(void);
 
+/* While on, a pending Ctrl-C ends the input at once, as if the device had ended, for a
+   text being sourced: a file without end, or a statement of millions of terms, is read
+   no further.  Off at the terminal, whose reading the top level never cuts.  Returns the
+   setting it replaces. */
+bool scanner_interruptible(bool on);
+/* True once after the input was ended that way. */
+bool scanner_take_interrupted(void);
+
 /* The longest lexeme (string constant, help line, name, digits) the scanner keeps. */
 enum { SCANNER_MAX_LEXEME = 1 << 24 };
 

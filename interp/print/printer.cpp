@@ -298,7 +298,8 @@ void print_error_object(device *dev, const node *n)
         print_text(dev, " ");
         print_tree_indented(dev, err_detail, (int)strlen(message));
     }
-    if (!option_on(panel_general, opt_no_error_context) && err_statement) {
+    const node *context = err_statement ? err_statement : err_context_is_outer ? err_outer_statement : nullptr;
+    if (!option_on(panel_general, opt_no_error_context) && context) {
         print_text(dev, "\nCONTEXT: ");
         print_matrices_inline = 1;
         /* A statement of a million terms would bury the message under megabytes: the
@@ -310,7 +311,7 @@ void print_error_object(device *dev, const node *n)
         bool shortened;
         {
             bounded bound;
-            print_tree_indented(dev, err_statement, 13);
+            print_tree_indented(dev, context, 13);
             shortened = budget_spent;
         }
         if (shortened) print_text(dev, " ...");

@@ -96,7 +96,7 @@ static int power_coeffs_too_big(const poly *p, int n, ring *r)
 
 static object *poly_value_power(object *a, int n)
 {
-    if (!poly_power_fits(P(a), n) || power_coeffs_too_big(P(a), n, a->ring))
+    if (!poly_power_fits(P(a), n, a->ring) || power_coeffs_too_big(P(a), n, a->ring))
         return error_with_detail("TOO_BIG", "(power of a polynomial)");
     return long_result(poly_power(P(a), n, a->ring), a->ring);
 }

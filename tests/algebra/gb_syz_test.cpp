@@ -65,6 +65,42 @@ TEST_F(Syzygies, gcd_and_lcm_over_a_prime_field)
     ring_release(r);
 }
 
+/* Over Z the lcm is f*g divided exactly by the gcd: division with remainder would need
+ * inverses of leading coefficients that Z lacks.  Polynomials in x, y as in the data files;
+ * poly_lcm does not normalise, so the sign is free. */
+struct lcm_case {
+    const char *name;
+    int         char_code;
+    const char *f, *g, *lcm;
+};
+static const lcm_case lcm_cases[] = {
+    {"indeterminates over Z",   CHAR_Z, "p 1 1 1 0",         "p 1 1 0 1",          "p 1 1 1 1"},
+    {"contents 2 and 3",        CHAR_Z, "p 2 2 1 0 2 0 0",   "p 2 3 1 0 -3 0 0",   "p 2 6 2 0 -6 0 0"},
+    {"contents 6 and 4",        CHAR_Z, "p 1 6 1 0",         "p 1 4 2 0",          "p 1 12 2 0"},
+    {"a constant",              CHAR_Z, "p 1 -2 1 0",        "p 1 3 0 0",          "p 1 6 1 0"},
+    {"a common factor",         CHAR_Z, "p 2 4 2 0 -4 0 0",  "p 2 6 1 0 -6 0 0",   "p 2 12 2 0 -12 0 0"},
+    /* f*g would leave the exponent range: f * (g/gcd) instead */
+    {"product beyond range",    CHAR_Z, "p 1 2 1073741824 0", "p 1 3 1073741824 1", "p 1 6 1073741824 1"},
+    {"over Q",                  CHAR_Q, "p 2 2 1 0 2 0 0",   "p 2 3 1 0 -3 0 0",   "p 2 6 2 0 -6 0 0"},
+};
+
+TEST_F(Syzygies, lcm_over_z_and_q_divides_exactly)
+{
+    for (const lcm_case &c : lcm_cases) {
+        SCOPED_TRACE(c.name);
+        ring *r = test_ring(c.char_code, "xy");
+        std::istringstream in(std::string(c.f) + " " + c.g + " " + c.lcm);
+        poly *f = read_data_poly(in, r), *g = read_data_poly(in, r), *want = read_data_poly(in, r);
+        poly *l = poly_lcm(f, g, r);
+        EXPECT_EQ(math_error, nullptr);
+        poly *negated = poly_copy(want, r);
+        poly_negate_inplace(negated, r);
+        EXPECT_TRUE(poly_equal(l, want, r) || poly_equal(l, negated, r)) << show(l, r);
+        for (poly *p : {f, g, want, negated, l}) poly_free(p, r);
+        ring_release(r);
+    }
+}
+
 TEST_F(Syzygies, intersection_of_principal_ideals_and_of_an_ideal_with_itself)
 {
     ring *r = test_ring(101, "xy");

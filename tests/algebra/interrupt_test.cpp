@@ -136,6 +136,32 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
     for (poly *p : {sum, f, g, image_of}) poly_free(p, r);
 }
 
+/* A power by repeated multiplication with its base stops as well, whether it sums
+ * residues or GNU MP integers, and frees the arrays of the power along the way (each
+ * runs for seconds). */
+TEST_F(Interrupted, powers_by_repeated_products_stop)
+{
+    install_interrupted_code();
+    struct power_case { const char *name; int char_code; int n; };
+    const power_case cases[] = {
+        {"residues",        32003,  300},
+        {"GNU MP integers", CHAR_Q, 200},
+    };
+    for (const power_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scoped_ring r(test_ring(c.char_code, "xyzt"));
+        poly *sum = mk(r, {{1, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {3, {0, 0, 1, 0}}, {1, {0, 0, 0, 1}}});
+        poly *power = sum;
+        interrupt_after(50);
+        EXPECT_EQ(poly_power_by_products(sum, c.n, &power, r), 1);
+        setter.join();
+        EXPECT_EQ(power, nullptr);
+        expect_interrupted();
+        interrupt_flag = 0;
+        poly_free(sum, r);
+    }
+}
+
 /* s*p + t*q, the step of a reduction that must be given up whole: the merge stops at a
  * pending interruption, frees what it made and leaves its arguments alone.  Without one it
  * agrees with the products and the sum, cancelling terms and vanishing products (Z/(6))

@@ -100,12 +100,12 @@ TEST_F(Polys, exponent_bounds)
     scoped_ring r(test_ring(CHAR_Q, "x"));
     poly *p = mk(r, {{1, {(1 << 30) - 1}}});
     EXPECT_TRUE(poly_product_fits(p, p));
-    EXPECT_TRUE(poly_power_fits(p, 2));
-    EXPECT_FALSE(poly_power_fits(p, 3));
+    EXPECT_TRUE(poly_power_fits(p, 2, r));
+    EXPECT_FALSE(poly_power_fits(p, 3, r));
     /* a huge power of a sum would not fit in memory: refused before any work */
     poly *sum = mk(r, {{1, {1}}, {1, {0}}});
-    EXPECT_TRUE(poly_power_fits(sum, 1000));
-    EXPECT_FALSE(poly_power_fits(sum, 1 << 30));
+    EXPECT_TRUE(poly_power_fits(sum, 1000, r));
+    EXPECT_FALSE(poly_power_fits(sum, 1 << 30, r));
     poly_free(sum, r);
     poly *q = mk(r, {{1, {(1 << 30) + 1}}});
     EXPECT_FALSE(poly_product_fits(p, q));

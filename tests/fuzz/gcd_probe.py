@@ -92,8 +92,7 @@ def vemra_program(cases):
         out.append("Use R ::= %s[x[1..%d]], %s;" % (ring, c["n"], mod))
         out.append("F := %s; G := %s;" % (vemra_poly(c["F"], names), vemra_poly(c["G"], names)))
         out.append('PrintLn "case %s";' % c["name"])
-        # LCM needs the division of polynomials, which a ring over Z lacks
-        out.append("DumpPoly(GCD(F, G)); %s" % ("DumpPoly(LCM(F, G));" if c["char"] != 1 else ""))
+        out.append("DumpPoly(GCD(F, G)); DumpPoly(LCM(F, G));")
     return "\n".join(out) + "\n"
 
 
@@ -108,8 +107,7 @@ def singular_program(cases):
         out.append('print("case %s");' % c["name"])
         # lcm as F*G/gcd; both zero: 0
         out.append("poly g = gcd(F, G); dumppoly(g);")
-        if c["char"] != 1:
-            out.append("if (g == 0) { dumppoly(0); } else { dumppoly(F * G / g); }")
+        out.append("if (g == 0) { dumppoly(0); } else { dumppoly(F * G / g); }")
         out.append("kill r;")
     return "\n".join(out) + "\n"
 
@@ -142,7 +140,7 @@ def main():
         k = c["char"] if c["char"] > 1 else 0
         o = [parse(l, k) for l in ours.get(c["name"], [])]
         t = [parse(l, k) for l in theirs.get(c["name"], [])]
-        if o != t or len(o) != (2 if c["char"] != 1 else 1):
+        if o != t or len(o) != 2:
             bad += 1
             print("%s char %d %s n=%d F=%s G=%s\n   vemra %s\n   Singular %s" % (
                 c["name"], c["char"], c["order"], c["n"], c["F"], c["G"], ours.get(c["name"]), theirs.get(c["name"])))

@@ -7,6 +7,7 @@
 #include "interp/base/frontend.h"
 #include "interp/eval/startup.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 
@@ -46,4 +47,17 @@ inline void startEngine(VemraOutput *output)
     fe_init();
     output->execInput(QString::fromUtf8(startup_text));
     QVERIFY(waitUntilIdle(output));
+}
+
+/* Points the main window at a property file in dir that holds the section "Application
+   properties" with these lines, each ended by a newline; false when it cannot be written. */
+inline bool useApplicationProperties(const QTemporaryDir &dir, const QByteArray &lines)
+{
+    const QString path = dir.filePath(QStringLiteral("properties"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("[Application properties]\n" + lines + "\n");
+    file.close();
+    qputenv("VEMRA_GUI_PROPERTIES", path.toLocal8Bit());
+    return file.error() == QFileDevice::NoError;
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,8 +28,12 @@
 /* What the application object left of the command line main was given. */
 static QStringList remainingArguments;
 
-/* Answers the font dialog. */
+/* Answers the font dialog; uninstalls itself when a failed test leaves it installed. */
 struct FontPrompter : ScriptedPrompter {
+    ~FontPrompter() override
+    {
+        if (Prompter::current() == this) Prompter::install(nullptr);
+    }
     QFont answer;
     bool accept = true;
     QFont asked;
@@ -517,6 +523,131 @@ private slots:
         QCOMPARE(window->applicationProperty("fontSize"), QStringLiteral("11"));
         for (QWidget *pane : panes)
             QCOMPARE(QFontInfo(pane->font()).family(), other);
+    }
+
+    // A document that is just opened, made or shown has nothing to undo: Undo stays off, and
+    // undoing anyway changes nothing and turns no Redo on; the first edit turns Undo on.
+    void untouchedDocumentHasNothingToUndo()
+    {
+        struct Case { const char *name, *file, *text; };
+        const Case cases[] = {
+            {"opened file",        "a\nb\n", "a\nb"},
+            {"opened empty file",  "",        ""},
+            {"new document",       nullptr,   ""},
+            {"interactive page",   nullptr,   nullptr},
+        };
+        for (const Case &c : cases) {
+            auto window = makeWindow();
+            VemraInput *input = inputOf(window.get());
+            CompletingMultiLineEdit *doc = input->interactive;
+            if (c.file) {
+                const QString path = work.filePath(QStringLiteral("opened%1.vem").arg(++files));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(c.file);
+                file.close();
+                QVERIFY(window->loadFile(path));
+                doc = input->currentDocument();
+            } else if (c.text) {
+                doc = input->createDocument();
+            } else {
+                input->setCurrentWidget(input->createDocument());   /* a tab change to come back */
+            }
+            input->setCurrentWidget(doc);
+            const QString text = doc->text();
+            if (c.text) QCOMPARE(text, QString::fromUtf8(c.text));
+            for (QAction *item : {window->undoItemId, window->redoItemId})
+                QVERIFY2(!item->isEnabled(), c.name);
+            for (const char *name : {"undo last operation", "redo last operation"})
+                QVERIFY2(!button(window.get(), name)->isEnabled(), c.name);
+            doc->undo();   /* as Ctrl+Z in the document does, whatever the items say */
+            QCOMPARE(doc->text(), text);
+            QVERIFY2(!window->redoItemId->isEnabled(), c.name);
+            QVERIFY2(!button(window.get(), "redo last operation")->isEnabled(), c.name);
+            QTest::keyClicks(doc, QStringLiteral("x"));
+            QVERIFY2(window->undoItemId->isEnabled(), c.name);
+        }
+    }
+
+    // The dialog is handed the family's own upright style, whatever the family calls it: a
+    // style the dialog's list lacks makes it preselect the list's first, which may be slanted.
+    void fontDialogStartsUpright()
+    {
+        auto window = makeWindow("fontSize=12\n");
+        FontPrompter prompter;
+        prompter.accept = false;
+        Prompter::install(&prompter);
+        auto upright = [](const QString &family, const QString &style) {
+            return QFontDatabase::font(family, style, 12).style() == QFont::StyleNormal;
+        };
+        int checked = 0;
+        for (const QString &family : QFontDatabase::families()) {
+            const QStringList styles = QFontDatabase::styles(family);
+            if (!QFontDatabase::hasFamily(family) || QFontDatabase::isPrivateFamily(family)
+                || std::none_of(styles.begin(), styles.end(),
+                                [&](const QString &s) { return upright(family, s); }))
+                continue;
+            window->setApplicationProperty(QStringLiteral("fontName"), family);
+            window->selectFontItemId->trigger();
+            const QString style = QFontDatabase::styleString(prompter.asked);
+            const QByteArray where = (family + ": " + style).toUtf8();
+            QCOMPARE(prompter.asked.family(), family);
+            QVERIFY2(styles.contains(style), where.constData());
+            QVERIFY2(upright(family, style), where.constData());
+            QCOMPARE(prompter.asked.pointSize(), 12);
+            checked++;
+        }
+        QVERIFY(checked > 0);
+    }
+
+    // The real dialog, accepted without a change, leaves every pane's font as it was, also
+    // for a family whose list starts with a slanted style.
+    void fontDialogAcceptedUnchanged()
+    {
+        QString family;
+        for (const QString &candidate :
+             QStringList{QStringLiteral("DejaVu Sans Mono")} + QFontDatabase::families()) {
+            const QStringList styles = QFontDatabase::styles(candidate);
+            if (!QFontDatabase::hasFamily(candidate) || QFontDatabase::isPrivateFamily(candidate)
+                || styles.size() < 2
+                || styles.contains(QStringLiteral("Normal")) || styles.contains(QStringLiteral("Regular"))
+                || QFontDatabase::font(candidate, styles[0], 12).style() == QFont::StyleNormal)
+                continue;
+            family = candidate;
+            break;
+        }
+        if (family.isEmpty()) QSKIP("no installed family lists a slanted style first");
+        auto window = makeWindow("fontName=" + family.toUtf8() + "\nfontSize=12\n");
+        VemraInput *input = inputOf(window.get());
+        const QList<QWidget *> panes{globalOutputWindow, input->interactive, input->createDocument()};
+        auto faces = [&] {
+            QStringList out;
+            for (QWidget *pane : panes) {
+                const QFontInfo info(pane->font());
+                out << QStringLiteral("%1 %2 %3 %4").arg(info.family()).arg(info.pointSize())
+                           .arg(int(info.style())).arg(info.weight());
+            }
+            return out;
+        };
+        const QStringList before = faces();
+        QVERIFY(before[0].endsWith(QStringLiteral(" 0 400")));
+        QString preselected;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                preselected = QFontDatabase::styleString(dialog->currentFont());
+                dialog->accept();
+            }
+        });
+        poll.start(10);
+        window->selectFontItemId->trigger();
+        QVERIFY(!poll.isActive());
+        QVERIFY2(QFontDatabase::font(family, preselected, 12).style() == QFont::StyleNormal,
+                 qPrintable(family + ": " + preselected));
+        QCOMPARE(faces(), before);
+        QCOMPARE(window->applicationProperty("fontName"), family);
+        QCOMPARE(window->applicationProperty("fontSize"), QStringLiteral("12"));
     }
 };
 

@@ -16,12 +16,7 @@ private slots:
     void windowAfterACommandSet()
     {
         QTemporaryDir work;
-        QString path = work.filePath("properties");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Application properties]\nshowInteractiveDocumentCloseWarning=0\n\n");
-        file.close();
-        qputenv("VEMRA_GUI_PROPERTIES", path.toLocal8Bit());
+        QVERIFY(useApplicationProperties(work, "showInteractiveDocumentCloseWarning=0\n"));
         QPointer<ApplicationWindow> window = new ApplicationWindow(QDir(work.path()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The README's first session, fed to vemra, prints what the README shows.
+"""The README's sessions, fed to vemra, print what the README shows.
 
-The section "## A first session" holds two indented blocks: the input, then the output.
+Each section named in SESSIONS holds two indented blocks: the input, then the output.
 Usage: readme_session.py README VEMRA
 """
 import os, subprocess, sys
@@ -22,19 +22,30 @@ def indented_blocks(lines):
         blocks.append(current)
     return ["\n".join(b).rstrip("\n") + "\n" for b in blocks]
 
-def main(readme, vemra):
-    lines = open(readme, encoding="utf-8").read().splitlines()
-    start = lines.index("## A first session")
+SESSIONS = ["## A first session", "## A session with ideals"]
+
+def check_session(lines, title, vemra):
+    """None when the section's input prints its output, else what differs."""
+    if title not in lines:
+        return "no section %r" % title
+    start = lines.index(title)
     end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith("## "))
     blocks = indented_blocks(lines[start + 1:end])
     if len(blocks) != 2:
-        sys.exit("expected an input block and an output block, found %d blocks" % len(blocks))
+        return "%s: expected an input block and an output block, found %d blocks" % (title, len(blocks))
     env = dict(os.environ)
     env.pop("VEMRA_PACKAGES", None)
     got = subprocess.run([vemra], input=blocks[0].encode(), stdout=subprocess.PIPE, env=env,
                          timeout=60).stdout.decode()
     if got.rstrip("\n") != blocks[1].rstrip("\n"):
-        sys.exit("--- README shows:\n%s--- vemra printed:\n%s" % (blocks[1], got))
+        return "%s\n--- README shows:\n%s--- vemra printed:\n%s" % (title, blocks[1], got)
+    return None
+
+def main(readme, vemra):
+    lines = open(readme, encoding="utf-8").read().splitlines()
+    problems = [p for p in (check_session(lines, title, vemra) for title in SESSIONS) if p]
+    if problems:
+        sys.exit("\n".join(problems))
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])

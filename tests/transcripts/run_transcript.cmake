@@ -1,13 +1,17 @@
 # Runs one transcript: feeds INPUT to VEMRA and compares its output with EXPECTED line by line.
-# With LIMIT_KB, VEMRA runs under that limit on its address space.
+# With LIMIT_KB, VEMRA runs under that limit on its address space; TIMEOUT (seconds,
+# 120 when not given) bounds the run.
 file(MAKE_DIRECTORY ${WORKDIR})
 unset(ENV{VEMRA_PACKAGES})
 set(command ${VEMRA})
+if(NOT TIMEOUT)
+  set(TIMEOUT 120)
+endif()
 if(LIMIT_KB)
   set(command sh -c "ulimit -v ${LIMIT_KB} && exec \"$0\"" ${VEMRA})
 endif()
 execute_process(COMMAND ${command} INPUT_FILE ${INPUT} OUTPUT_VARIABLE got
-                RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT 120)
+                RESULT_VARIABLE status WORKING_DIRECTORY ${WORKDIR} TIMEOUT ${TIMEOUT})
 file(READ ${EXPECTED} want)
 if(NOT got STREQUAL want)
   string(REPLACE "\n" ";" got_lines "${got}")

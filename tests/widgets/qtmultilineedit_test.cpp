@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QScrollBar>
 #include "tests/widgets/editor_test_helpers.h"
 
 #include <QSignalSpy>
@@ -150,6 +151,7 @@ private slots:
     void dropMovesAcrossLines();
     void contextMenuItemsAct();
     void tabsAgreeEverywhere();
+    void rowsBrokenWithUpdatesOffMakeRoomForTheScrollBar();
 };
 
 /* ---- text model and line breaking --------------------------------------------------- */
@@ -1443,6 +1445,41 @@ void QtMultiLineEditTest::tabsAgreeEverywhere()
     const int gapStart = textLeft + fm.horizontalAdvance('a') + 1;
     QCOMPARE(darkPixels(image, QRect(gapStart, rowTop, textLeft + tw - 1 - gapStart, e.cellHeight())), 0);
     QVERIFY(darkPixels(image, QRect(textLeft + tw, rowTop, fm.horizontalAdvance('b'), e.cellHeight())) > 0);
+}
+
+/* Text inserted with auto update off, as the output window inserts it, is broken for the
+ * view's width before the vertical scroll bar that it brings is shown; once updates are back
+ * on, no row and no wrap arrow reaches under the bar. */
+void QtMultiLineEditTest::rowsBrokenWithUpdatesOffMakeRoomForTheScrollBar()
+{
+    Probe e;
+    e.setWrapPolicy(QtMultiLineEdit::Anywhere);
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    QVERIFY(showEditor(e));
+    const int wide = e.viewWidth();
+    const QString text = QString("x^2*y + 3*x*y*z^4 - ").repeated(12) + "\n";
+    for (int i = 0; i < 2; i++) {   // the second insertion comes with the bar already shown
+        e.setAutoUpdate(false);
+        e.insertAt(text, e.numLines() - 1, e.textLine(e.numLines() - 1).length());
+        e.setAutoUpdate(true);
+        QVERIFY(e.verticalScrollBar()->isVisible());
+        QVERIFY(e.viewWidth() < wide);
+        QCOMPARE(e.text(), text.repeated(i + 1));
+        for (int row = 0; row < e.numLines(); row++)
+            QVERIFY2(e.rowWidth(row) <= e.viewWidth(), qPrintable(e.textLine(row)));
+    }
+    QApplication::processEvents();
+    const QImage image = e.grab().toImage();
+    const QList<bool> ends = e.rowEnds();
+    for (int row = e.topCell(); row <= e.lastRowVisible(); row++) {
+        int top = 0;
+        if (ends[row] || !e.rowYPos(row, &top) || top + 8 > e.minViewY() + e.viewHeight())
+            continue;
+        bool found = false;
+        for (int x = e.minViewX(); x + 8 <= e.minViewX() + e.viewWidth() && !found; x++)
+            found = arrowAt(image, x, top);
+        QVERIFY2(found, qPrintable(QString("row %1 \"%2\"").arg(row).arg(e.textLine(row))));
+    }
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

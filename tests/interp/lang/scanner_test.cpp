@@ -1,6 +1,7 @@
 // Tests of the scanner: token streams, keyword case rules, strings, comments, help lines.
 #include <gtest/gtest.h>
 
+#include "interp/base/interrupt.h"
 #include "tests/interp/lang/lang_fixture.h"
 
 struct token_case { const char *name, *input, *tokens; };
@@ -106,4 +107,27 @@ TEST(scanner, newlines_are_counted_by_the_device)
     EXPECT_EQ(lang_next_token(), "STRING(a\nb)");
     EXPECT_EQ(lang_next_token(), "INDET(y)");
     EXPECT_EQ(cur_input->line, 5);
+}
+
+/* A text being sourced ends at Ctrl-C, as if its device had ended; the terminal's reading
+   (the default) goes on, since the top level never cuts it. */
+TEST(scanner, ctrl_c_ends_only_an_interruptible_input)
+{
+    lang_input("a b");
+    EXPECT_EQ(lang_next_token(), "INDET(a)");
+    interrupt_flag = 1;
+    EXPECT_EQ(lang_next_token(), "INDET(b)");
+    EXPECT_FALSE(scanner_take_interrupted());
+
+    lang_input("a b c");
+    bool was = scanner_interruptible(true);
+    EXPECT_FALSE(was);
+    interrupt_flag = 0;
+    EXPECT_EQ(lang_next_token(), "INDET(a)");
+    interrupt_flag = 1;
+    EXPECT_EQ(lang_next_token(), "EOI");
+    EXPECT_TRUE(scanner_take_interrupted());
+    EXPECT_FALSE(scanner_take_interrupted());
+    interrupt_flag = 0;
+    EXPECT_TRUE(scanner_interruptible(was));
 }

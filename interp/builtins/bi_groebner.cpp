@@ -204,15 +204,24 @@ static object *bi_nr(node *call, ring *r)
     /* A number stands for a constant polynomial, and gets one back. */
     bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
     ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
-    mvec *v = object_take_as_vector(f, fr);
+    mvec *v = nullptr;
+    vlist *list = nullptr;
+    module_rec *M = nullptr;
+    on_refusal drop([&] {   /* the copies the reduction works on */
+        object_release(g);
+        vlist_free(&list, fr);
+        if (M) module_release(M, fr);
+        mvec_free(v, fr);
+        ring_release(fr);
+    });
+    v = object_take_as_vector(hand_over(f), fr);   /* takers take also when refused */
     if (math_error) {
         object_release(g);
         ring_release(fr);
         return math_error_take();
     }
-    module_rec *M = nullptr;
     if (was_poly) {
-        vlist *list = object_take_as_vlist(g, fr);
+        list = object_take_as_vlist(hand_over(g), fr);
         /* A polynomial reduced by vectors of several components would be read as the
          * first component of a vector: x reduced by (x, y) gave 0, and so IsIn said x
          * lies in every module with such a generator. */
@@ -221,8 +230,9 @@ static object *bi_nr(node *call, ring *r)
             math_error_set(error_with_detail("BAD_PARAMS", "(a polynomial reduced by vectors)"));
         }
         if (!math_error) M = module_from_gens(list, 1, fr);
+        list = nullptr;   /* the record's, or freed */
     } else {
-        M = object_take_as_module(g, fr);
+        M = object_take_as_module(hand_over(g), fr);
         /* A shorter vector is the vector of the module's rank with zeros after its
          * components, as in Module(): reduced as it stood, the steps cut it back to its
          * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */

@@ -160,3 +160,33 @@ TEST_F(memory_refusal, DISABLED_lists_loops_and_products)
     };
     for (const refusal_case &c : cases) refuse_each_request(c, 3);
 }
+
+/* Powers by repeated products with the base (machine words, GNU MP integers after the
+ * switch, residues), the reductions over Q on integer copies (a normal form, a syzygy
+ * followed, the terms set aside by a reduced basis), and the ordering matrix made row by
+ * row. */
+TEST_F(memory_refusal, DISABLED_powers_syzygies_and_orderings)
+{
+    static const refusal_case cases[] = {
+        {"power over Q in words", "Use Q[x,y,z];", "F := (x + 2*y - z/3)^16;", "1 + 1; (x - z)^3;", "F := 0;"},
+        {"power over Q past a word", "Use Q[x,y,z];", "F := (x + 123457*y - z/3)^12;", "(x + 123457*y)^2;",
+         "F := 0;"},
+        {"power mod p", "Use Z/(32003)[x,y,z];", "F := (x + y - 2*z)^20;", "(x - z)^3;", "F := 0;"},
+        {"ordering matrix", "Use Q[x,y,z,w];", "O := Ord();", "Ord();", "O := 0;"},
+    };
+    for (const refusal_case &c : cases) refuse_each_request(c, 3);
+    refuse_each_request({"syzygies over Q",
+                         "Use Q[x,y,z]; I := Ideal(3/2*x^2*y - z^3, 5*y^2 - 7/3*x*z, x^3 - 2/9*y*z + 1);",
+                         "S := Syz(I);", "Syz(I);", "I := 0; S := 0;"},
+                        7);
+    /* one reduction whose integer rest grows to some 30 KB */
+    refuse_each_request({"normal form over Q",
+                         "Use Q[x,y,z]; G := GBasis(Ideal(x^2 - y/2, y^2 - z/3, z^2 - x + 1/5));"
+                         " F := (x + y/3 + z/7 + 1)^8;",
+                         "N := NR(F, G);", "NR(F, G);", "G := 0; F := 0; N := 0;"},
+                        7);
+    refuse_each_request({"reduced basis over Q",
+                         "Use Q[x,y,z], Lex; I := Ideal(2/3*x^2 - y*z, x*y - 5*z^2, y^3 - 1/7*x*z^2);",
+                         "G := ReducedGBasis(I);", "ReducedGBasis(I);", "I := 0; G := 0;"},
+                        5);
+}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what vemra needs, builds it with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-test/ and runs every test: units, transcripts, the widget and xvemra tests.  The
-# benchmarks are compiled too (not run), so that they keep building.
+# benchmarks are compiled too (not run), so that they keep building.  The transcripts of
+# memory that runs out need a limit on the address space, which the sanitizer's heap
+# ignores: a Release build of vemra alone, in build-release/, runs them (ctest -L memory).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
@@ -11,4 +13,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
-ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+status=0
+ctest --test-dir build-test --output-on-failure -j "$(nproc)" || status=$?
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMRA_GUI=OFF
+cmake --build build-release --target vemra
+ctest --test-dir build-release -L memory --output-on-failure -j "$(nproc)" || status=$?
+exit "$status"

@@ -110,6 +110,7 @@ node *shift_list_to_tree(const shift_list *list, ring *r)
 mvec *mvec_alloc(int n)
 {
     mvec *v = rum_new<mvec>();
+    on_refusal drop([v] { rum_delete(v); });
     v->ncomps = n;
     v->shifts = nullptr;
     v->comps = slots_new<poly>(n);
@@ -159,6 +160,7 @@ mvec *mvec_copy(const mvec *v, ring *r)
 {
     if (!v) return nullptr;
     mvec *copy = mvec_alloc(v->ncomps);
+    on_refusal drop([&] { mvec_free(copy, r); });   /* the components copied so far */
     for (int i = 0; i < v->ncomps; i++) copy->comps[i] = poly_copy(v->comps[i], r);
     copy->shifts = shift_list_ref(v->shifts);
     return copy;
@@ -225,29 +227,38 @@ mvec *mvec_add(const mvec *a, const mvec *b, ring *r)
 {
     const mvec *longer = a->ncomps >= b->ncomps ? a : b, *shorter = longer == a ? b : a;
     mvec *sum = mvec_copy(longer, r);
-    for (int i = 0; i < shorter->ncomps; i++)
-        sum->comps[i] = poly_add_inplace(sum->comps[i], poly_copy(shorter->comps[i], r), r);
+    on_refusal drop([&] { mvec_free(sum, r); });
+    for (int i = 0; i < shorter->ncomps; i++) {
+        poly *part = poly_copy(shorter->comps[i], r);
+        sum->comps[i] = poly_add_inplace(hand_over(sum->comps[i]), part, r);   /* takes both, also refused */
+    }
     return sum;
 }
 
 mvec *mvec_sub(const mvec *a, const mvec *b, ring *r)
 {
     mvec *diff = mvec_copy(a, r);
+    on_refusal drop([&] { mvec_free(diff, r); });
     int n = std::min(a->ncomps, b->ncomps);
-    for (int i = 0; i < n; i++)
-        diff->comps[i] = poly_sub_take(diff->comps[i], poly_copy(b->comps[i], r), r);
+    for (int i = 0; i < n; i++) {
+        poly *part = poly_copy(b->comps[i], r);
+        diff->comps[i] = poly_sub_take(hand_over(diff->comps[i]), part, r);   /* takes both, also refused */
+    }
     return diff;
 }
 
+/* Takes a and b, also when a sum is refused memory (both are then freed). */
 mvec *mvec_add_take(mvec *a, mvec *b, ring *r)
 {
     if (b->ncomps > a->ncomps) std::swap(a, b);
-    for (int i = 0; i < b->ncomps; i++) {
-        a->comps[i] = poly_add_inplace(a->comps[i], b->comps[i], r);
-        b->comps[i] = nullptr;
-    }
-    mvec_free(b, r);
-    return a;
+    on_refusal drop([&] {
+        mvec_free(a, r);
+        mvec_free(b, r);
+    });
+    for (int i = 0; i < b->ncomps; i++)
+        a->comps[i] = poly_add_inplace(hand_over(a->comps[i]), hand_over(b->comps[i]), r);
+    mvec_free(hand_over(b), r);
+    return hand_over(a);
 }
 
 mvec *mvec_lincomb_polled(const mvec *a, const term *s, const mvec *b, const term *t, ring *r)
@@ -275,6 +286,7 @@ void mvec_negate(mvec *v, ring *r)
 mvec *mvec_poly_mul(const poly *f, const mvec *v, ring *r)
 {
     mvec *product = mvec_alloc(v->ncomps);
+    on_refusal drop([&] { mvec_free(product, r); });
     /* a monomial factor (the common case of ideal products) needs no product table */
     for (int i = 0; i < v->ncomps; i++)
         if (f && v->comps[i])
@@ -293,6 +305,7 @@ int mvec_poly_product_fits(const poly *f, const mvec *v)
 mvec *mvec_mul_term(const mvec *v, const term *t, ring *r)
 {
     mvec *product = mvec_alloc(v->ncomps);
+    on_refusal drop([&] { mvec_free(product, r); });
     for (int i = 0; i < v->ncomps; i++) product->comps[i] = poly_mul_term(v->comps[i], t, r);
     product->shifts = shift_list_ref(v->shifts);
     return product;
@@ -307,7 +320,7 @@ void mvec_add_term_at(mvec *v, term *t, int i, ring *r)
 {
     t->next = nullptr;
     if (i >= v->ncomps) mvec_grow(v, i + 1, nullptr);   /* never a write past the components */
-    v->comps[i] = poly_add_inplace(v->comps[i], t, r);
+    v->comps[i] = poly_add_inplace(hand_over(v->comps[i]), t, r);   /* takes both, also refused */
 }
 
 void mvec_grow(mvec *v, int n, shift_list *list)

@@ -69,7 +69,7 @@ int   polys_are_homog_same_degree(const mvec *v);
 mvec *mvec_add(const mvec *a, const mvec *b, ring *r);     /* longer length, its shifts */
 mvec *mvec_sub(const mvec *a, const mvec *b, ring *r);     /* same lengths; a's shifts */
 /* Destructive sum: the longer (a on a tie) receives the sum; the other is consumed. */
-mvec *mvec_add_take(mvec *a, mvec *b, ring *r);
+mvec *mvec_add_take(mvec *a, mvec *b, ring *r);   /* takes both, also when refused memory */
 /* s*a + t*b as a new vector (a null s or t stands for 1, a null a or b for zero), of the
  * longer length with the longer one's shifts (a's when equal), like mvec_add_take.  The
  * merges poll the interrupt flag: on an interruption null comes back and a and b are as

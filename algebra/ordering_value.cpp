@@ -7,21 +7,26 @@
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
 
 olist *ordmat_to_matrix(const ordmat *m)
 {
-    olist *rows = olist_new(m->n);
+    olist *rows = olist_new(m->n), *row = nullptr;
+    on_refusal drop([&] {   /* the rows made, and the one being filled: their empty slots are null */
+        olist_free(row);
+        olist_free(rows);
+    });
     for (int r = 0; rows && r < m->n; r++) {
-        olist *row = interrupt_pending() ? nullptr : olist_new(m->n);   /* 8000 rows take seconds */
+        row = interrupt_pending() ? nullptr : olist_new(m->n);   /* 8000 rows take seconds */
         if (!row) {
             if (!math_error) math_error_interrupted();
             olist_free(rows);   /* the rows from r on are still empty */
             return nullptr;
         }
         for (int j = 0; j < m->n; j++) olist_put(row, j + 1, object_new_int(ordmat_row(m, r)[j]));
-        olist_put(rows, r + 1, object_new_list(row));
+        olist_put(rows, r + 1, object_new_list(hand_over(row)));   /* takes the row, also refused */
     }
     return rows;
 }

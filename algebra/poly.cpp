@@ -9,6 +9,8 @@
 #include "interp/base/interrupt.h"
 #include "interp/values/poly_value.h"
 
+#include <new>
+
 /* The dummy term every merge appends behind; its next word is the merge's result. */
 static term poly_head;
 
@@ -101,29 +103,43 @@ static inline int term_cmp(const term *a, const term *b, ring *r)
     return r->term_cmp(a->pp, b->pp, r);
 }
 
+/* A coefficient sum refused memory: the terms merged so far, p's rest and q's rest are
+   freed, so that both arguments are gone as on success (callers keep no pointer into them). */
+static void merge_refused(term *tail, poly *p, poly *q, ring *r)
+{
+    tail->next = p;
+    poly_free(poly_head.next, r);
+    poly_free(q, r);
+}
+
 poly *poly_add_inplace(poly *p, poly *q, ring *r)
 {
     term *tail = &poly_head;
-    while (p && q) {
-        switch (term_cmp(p, q, r)) {
-        case 1:
-            tail = tail->next = p;
-            p = p->next;
-            break;
-        case 2:
-            tail = tail->next = q;
-            q = q->next;
-            break;
-        default: {
-            term *p_next = p->next, *q_next = q->next;
-            r->ops.add(&p->c, p->c, q->c, r);
-            if (r->ops.is_zero(p->c)) term_free(p, r);
-            else tail = tail->next = p;
-            term_free(q, r);
-            p = p_next;
-            q = q_next;
+    try {
+        while (p && q) {
+            switch (term_cmp(p, q, r)) {
+            case 1:
+                tail = tail->next = p;
+                p = p->next;
+                break;
+            case 2:
+                tail = tail->next = q;
+                q = q->next;
+                break;
+            default: {
+                term *p_next = p->next, *q_next = q->next;
+                r->ops.add(&p->c, p->c, q->c, r);
+                if (r->ops.is_zero(p->c)) term_free(p, r);
+                else tail = tail->next = p;
+                term_free(q, r);
+                p = p_next;
+                q = q_next;
+            }
+            }
         }
-        }
+    } catch (const std::bad_alloc &) {
+        merge_refused(tail, p, q, r);
+        throw;
     }
     tail->next = p ? p : q;
     return poly_head.next;
@@ -237,12 +253,35 @@ poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const ter
     return head.next;
 }
 
+static void merge_shifted_walk(term *&tail, poly *&p, const int *m, poly *&q, int subtract, ring *r);
+
 /* The shifted merge of p with m*q or -(m*q): q's terms are shifted (and, for the
  * difference, negated) only when the walk reaches them. */
 static poly *merge_shifted(poly *p, const int *m, poly *q, int subtract, ring *r)
 {
     term *tail = &poly_head;
     if (q) pp_mul_into(q->pp, m);
+    try {
+        merge_shifted_walk(tail, p, m, q, subtract, r);
+    } catch (const std::bad_alloc &) {
+        merge_refused(tail, p, q, r);
+        throw;
+    }
+    if (p) {
+        tail->next = p;
+        return poly_head.next;
+    }
+    tail->next = q;
+    for (; q; q = q->next) {   /* q's first term is already shifted */
+        if (subtract) r->ops.neg_in_place(&q->c, r);
+        if (q->next) pp_mul_into(q->next->pp, m);
+    }
+    return poly_head.next;
+}
+
+/* The walk of merge_shifted while both lists have terms; tail, p and q follow it. */
+static void merge_shifted_walk(term *&tail, poly *&p, const int *m, poly *&q, int subtract, ring *r)
+{
     while (p && q) {
         int order = term_cmp(p, q, r);
         if (order == 1) {
@@ -266,16 +305,6 @@ static poly *merge_shifted(poly *p, const int *m, poly *q, int subtract, ring *r
         q = q_next;
         if (q) pp_mul_into(q->pp, m);
     }
-    if (p) {
-        tail->next = p;
-        return poly_head.next;
-    }
-    tail->next = q;
-    for (; q; q = q->next) {   /* q's first term is already shifted */
-        if (subtract) r->ops.neg_in_place(&q->c, r);
-        if (q->next) pp_mul_into(q->next->pp, m);
-    }
-    return poly_head.next;
 }
 
 poly *poly_add_pp_mul_inplace(poly *p, const int *m, poly *q, ring *r)
@@ -346,14 +375,21 @@ poly *poly_mul_term_inplace(poly *p, const term *t, ring *r)
     return p;
 }
 
+/* A refused term frees the ones made (each new term ends the chain). */
 poly *poly_mul_term(const poly *p, const term *t, ring *r)
 {
     term *tail = &poly_head;
-    for (; p; p = p->next) {
-        coeff c;
-        r->ops.init(&c);
-        r->ops.mul(&c, p->c, t->c, r);
-        tail = tail->next = term_new(c, pp_mul(p->pp, t->pp));
+    tail->next = nullptr;
+    try {
+        for (; p; p = p->next) {
+            coeff c;
+            r->ops.init(&c);
+            r->ops.mul(&c, p->c, t->c, r);
+            tail = tail->next = term_new(c, pp_mul(p->pp, t->pp));
+        }
+    } catch (const std::bad_alloc &) {
+        poly_free(poly_head.next, r);
+        throw;
     }
     tail->next = nullptr;
     return poly_head.next;
@@ -397,20 +433,14 @@ void poly_sum_init(poly_sum *s)
 void poly_sum_add(poly_sum *s, poly *p, ring *r)
 {
     int k = 0;
-    for (; k < POLY_SUM_LEVELS - 1 && s->pending[k]; k++) {
-        p = poly_add_inplace(s->pending[k], p, r);
-        s->pending[k] = nullptr;
-    }
-    s->pending[k] = poly_add_inplace(s->pending[k], p, r);
+    for (; k < POLY_SUM_LEVELS - 1 && s->pending[k]; k++) p = poly_add_inplace(hand_over(s->pending[k]), p, r);
+    s->pending[k] = poly_add_inplace(hand_over(s->pending[k]), p, r);   /* takes both, also refused */
 }
 
 poly *poly_sum_take(poly_sum *s, ring *r)
 {
     poly *total = nullptr;
-    for (poly *&level : s->pending) {
-        total = poly_add_inplace(level, total, r);
-        level = nullptr;
-    }
+    for (poly *&level : s->pending) total = poly_add_inplace(hand_over(level), total, r);
     return total;
 }
 
@@ -426,11 +456,17 @@ void poly_negate_inplace(poly *p, ring *r)
 
 /* --- creation, copy and release ---------------------------------------------------------------- */
 
+/* A refused copy frees the terms made (each new term ends the chain). */
 poly *poly_copy(const poly *p, ring *r)
 {
     term head = {0, nullptr, nullptr};
     term *tail = &head;
-    for (; p; p = p->next) tail = tail->next = term_copy(p, r);
+    try {
+        for (; p; p = p->next) tail = tail->next = term_copy(p, r);
+    } catch (const std::bad_alloc &) {
+        poly_free(head.next, r);
+        throw;
+    }
     return head.next;
 }
 
@@ -438,12 +474,17 @@ poly *poly_copy_polled(const poly *p, ring *r)
 {
     term head = {0, nullptr, nullptr};
     term *tail = &head;
-    for (unsigned count = 1; p; p = p->next, count++) {
-        if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
-            tail->next = nullptr;
-            return poly_interrupted(head.next, r);
+    try {
+        for (unsigned count = 1; p; p = p->next, count++) {
+            if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+                tail->next = nullptr;
+                return poly_interrupted(head.next, r);
+            }
+            tail = tail->next = term_copy(p, r);
         }
-        tail = tail->next = term_copy(p, r);
+    } catch (const std::bad_alloc &) {
+        poly_free(head.next, r);
+        throw;
     }
     return head.next;
 }

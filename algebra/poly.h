@@ -59,7 +59,9 @@ void  term_print(const term *t, ring *r);         /* debugging aid, on the outpu
 /* New p + q, polling the interrupt flag every few thousand terms: on an interruption the
  * partial sum is freed, INTERRUPTED is pending in math_error and null comes back. */
 poly *poly_add(const poly *p, const poly *q, ring *r);
-poly *poly_add_inplace(poly *p, poly *q, ring *r);              /* p + q, takes both */
+/* p + q, takes both: also when a coefficient sum is refused memory (the merges free both
+   then, and the caller keeps no pointer into either). */
+poly *poly_add_inplace(poly *p, poly *q, ring *r);
 poly *poly_sub_take(poly *f, poly *g, ring *r);                 /* f - g, takes both */
 /* p + m*q and p - m*q for a power product m; take p and q, multiply q's power products
  * by m in place, each once, when the walk reaches it.  q's coefficients are used as

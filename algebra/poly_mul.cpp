@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "algebra/coeff.h"
@@ -221,7 +222,15 @@ static void table_grow(product_table *table)
     old_entries.swap(table->entries);
     old_sums.swap(table->sums);
     old_big_sums.swap(table->big_sums);
-    table_resize(table, prime_at_least(2 * old_slots.size() + 1));
+    try {
+        table_resize(table, prime_at_least(2 * old_slots.size() + 1));
+    } catch (const std::bad_alloc &) {   /* the table as it was, for the caller to free */
+        old_slots.swap(table->slots);
+        old_entries.swap(table->entries);
+        old_sums.swap(table->sums);
+        old_big_sums.swap(table->big_sums);
+        throw;
+    }
     size_t size = table->slots.size();
     int n = table->n;
     for (size_t k = 0; k < old_slots.size(); k++) {
@@ -302,17 +311,36 @@ static void table_clear_work(product_table *table)
     table->r->ops.clear(&table->product);
 }
 
-/* One term per non-zero slot, in decreasing order; the table is released. */
+/* The partial sums of the slots from `from` on freed, and the work of the table. */
+static void table_free_sums(product_table *table, size_t from)
+{
+    for (size_t k = from; k < table->slots.size(); k++) {
+        if (!table->slots[k].key) continue;
+        if (table->kind == SUM_MPZ) mpz_clear(&table->big_sums[k]);
+        if (table->kind == SUM_COEFF) table->r->ops.clear(&table->slots[k].c);
+    }
+    table_clear_work(table);
+}
+
+/* One term per non-zero slot, in decreasing order; the table is released, also when a
+ * refused allocation passes (the terms made so far and the sums not yet taken go). */
 static poly *table_take(product_table *table)
 {
     ring *r = table->r;
     std::vector<term *> terms;
-    terms.reserve(table->used);
+    terms.reserve(table->used);   /* so that a push never fails: a term is made or not */
     mpz_t sum;
     mpz_init(sum);
+    size_t k = 0;
+    on_refusal drop([&] {
+        for (term *t : terms) term_free(t, r);
+        mpz_clear(sum);
+        /* a sum over GNU MP integers has left its slot before its term is made */
+        table_free_sums(table, table->kind == SUM_MPZ ? k + 1 : k);
+    });
     bool bulk = table->used >= RUM_BULK_BLOCKS;   /* the terms from the pool's slabs */
     if (bulk) rum_bulk_begin();
-    for (size_t k = 0; k < table->slots.size(); k++) {
+    for (; k < table->slots.size(); k++) {
         product_slot &slot = table->slots[k];
         if (!slot.key) continue;
         if (table->kind != SUM_COEFF) {
@@ -343,12 +371,7 @@ static poly *table_take(product_table *table)
  * product is null. */
 static poly *table_discard(product_table *table)
 {
-    for (size_t k = 0; k < table->slots.size(); k++) {
-        if (!table->slots[k].key) continue;
-        if (table->kind == SUM_MPZ) mpz_clear(&table->big_sums[k]);
-        if (table->kind == SUM_COEFF) table->r->ops.clear(&table->slots[k].c);
-    }
-    table_clear_work(table);
+    table_free_sums(table, 0);
     math_error_interrupted();
     return nullptr;
 }
@@ -367,6 +390,10 @@ poly *poly_mul_table(const poly *p, const poly *q, ring *r)
     if (!p || !q) return nullptr;
     product_table table;
     table_init(&table, p, q, 0, r);
+    bool taking = false;   /* table_take releases the table itself */
+    on_refusal drop([&] {
+        if (!taking) table_free_sums(&table, 0);
+    });
     std::vector<product_factor> left = factors_of(&table, p, &table.ints.sides[0]);
     std::vector<product_factor> right = factors_of(&table, q, integer_sums_second(&table.ints, p, q));
     table.rows[0] = &left;
@@ -377,6 +404,7 @@ poly *poly_mul_table(const poly *p, const poly *q, ring *r)
         product_multiplier m = {s.c, s.value, s.z};
         for (const product_factor &t : right) table_add(&table, s, m, t);
     }
+    taking = true;
     return table_take(&table);
 }
 
@@ -393,13 +421,19 @@ poly *poly_square_table(const poly *p, ring *r)
     if (!p) return nullptr;
     product_table table;
     table_init(&table, p, p, 1, r);
-    std::vector<product_factor> row = factors_of(&table, p, &table.ints.sides[0]);
-    table.rows[0] = &row;
-    rehome(&table);
     coeff twice;
     mpz_t twice_z;
     r->ops.init(&twice);
     mpz_init(twice_z);
+    bool taking = false;   /* table_take releases the table itself */
+    on_refusal drop([&] {
+        r->ops.clear(&twice);
+        mpz_clear(twice_z);
+        if (!taking) table_free_sums(&table, 0);
+    });
+    std::vector<product_factor> row = factors_of(&table, p, &table.ints.sides[0]);
+    table.rows[0] = &row;
+    rehome(&table);
     for (size_t i = 0; i < row.size(); i++) {
         if (interrupt_pending()) break;
         const product_factor &s = row[i];
@@ -409,6 +443,7 @@ poly *poly_square_table(const poly *p, ring *r)
         product_multiplier m = {twice, 2 * (__int128)s.value, twice_z};
         for (size_t j = i + 1; j < row.size(); j++) table_add(&table, s, m, row[j]);
     }
+    taking = true;
     r->ops.clear(&twice);
     mpz_clear(twice_z);
     return interrupt_pending() ? table_discard(&table) : table_take(&table);

@@ -210,7 +210,7 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
     const uint64_t *inner_keys = inner.keys.data();
     const typename Sums::value *inner_values = inner.values.data();
     typename Sums::acc *sum = acc.data();
-    result_list result;
+    result_list result(r);
     bool interrupted = false;
     for (uint64_t high = box->size; high > 0 && !interrupted;) {
         uint64_t low = high > chunk ? high - chunk : 0;
@@ -245,7 +245,7 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
         high = low;
     }
     for (auto &a : acc) Sums::clear(a);
-    return interrupted ? result.discard(r) : result.take();
+    return interrupted ? result.discard() : result.take();
 }
 
 /* --- sparse: the heap merge ----------------------------------------------------------------------- */
@@ -362,13 +362,13 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
     heap_insert(heap, 0, product_order(0, 0));
     typename Sums::acc acc;
     Sums::init(acc);
-    result_list result;
+    result_list result(r);
     uint64_t words[2];
     for (size_t count = 0; !heap.empty(); count++) {
         /* once per power product: its chain may hold a product per row */
         if (interrupt_pending()) {
             Sums::clear(acc);
-            return result.discard(r);
+            return result.discard();
         }
         Key order = heap.entries[0].order;
         do {

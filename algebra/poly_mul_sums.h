@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <gmp.h>
 #include <vector>
 
@@ -58,21 +59,28 @@ coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r);
 /* --- the result of a packed product ---------------------------------------------------------
  * Appends terms in order to the result under construction.  A large result's terms, power
  * products and coefficients come from the pool's slabs (bulk mode): on the heap their
- * headers and first touches of fresh pages would cost more than the product. */
+ * headers and first touches of fresh pages would cost more than the product.  A refused
+ * allocation frees the terms made (each new term ends the chain). */
 struct result_list {
     term   head = {0, nullptr, nullptr};
     term  *tail = &head;
     size_t count = 0;
-    result_list() = default;
+    ring  *r;
+    int    unwinding = std::uncaught_exceptions();
+    explicit result_list(ring *R) : r(R) {}
     result_list(const result_list &) = delete;
-    ~result_list() { if (count >= RUM_BULK_BLOCKS) rum_bulk_end(); }
+    ~result_list()
+    {
+        if (count >= RUM_BULK_BLOCKS) rum_bulk_end();
+        if (std::uncaught_exceptions() > unwinding) poly_free(head.next, r);
+    }
     void append(coeff c, int *pp)
     {
         tail = tail->next = term_new(c, pp);
         if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
     }
     poly *take(void) { tail->next = nullptr; return head.next; }
-    poly *discard(ring *r) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
+    poly *discard(void) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }
 };
 
 /* --- the packed route (poly_mul_packed.cpp) ------------------------------------------------

@@ -12,6 +12,7 @@
 #include "algebra/pp_packed.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
 /*
  * A power has one value: the route changes its cost, never the result (the same terms in
@@ -124,7 +125,12 @@ static poly *poly_one(ring *r)
 poly *poly_power_by_squaring(const poly *p, int n, ring *r)
 {
     if (n <= 0) return poly_one(r);
-    poly *result = poly_one(r), *base = poly_copy(p, r);
+    poly *result = poly_one(r), *base = nullptr;
+    on_refusal drop([&] {   /* the products made so far */
+        poly_free(result, r);
+        poly_free(base, r);
+    });
+    base = poly_copy(p, r);
     while (n > 1) {
         if (n % 2) {
             poly *product = poly_mul(result, base, r);
@@ -136,13 +142,13 @@ poly *poly_power_by_squaring(const poly *p, int n, ring *r)
         base = square;
         n /= 2;
         if (math_error) {   /* an interrupted product */
-            poly_free(result, r);
-            return poly_free(base, r);
+            result = poly_free(result, r);
+            return base = poly_free(base, r);
         }
     }
     poly *power = poly_mul(result, base, r);
-    poly_free(result, r);
-    poly_free(base, r);
+    result = poly_free(result, r);
+    base = poly_free(base, r);
     return power;
 }
 
@@ -455,9 +461,9 @@ static poly *power_by_products(const poly *p, int n, const pp_packing *layout, V
         side = 1 - side;
     }
     values.finish(n);
-    result_list result;
+    result_list result(r);
     for (size_t i = 0; i < power.len[side]; i++) {
-        if (i % 4096 == 0 && interrupt_pending()) return result.discard(r);
+        if (i % 4096 == 0 && interrupt_pending()) return result.discard();
         result.append(values.take(side, i, r), pp_of_key(power.keys[side][i], layout, r->nvars));
     }
     return result.take();

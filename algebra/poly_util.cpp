@@ -6,7 +6,9 @@
 #include "algebra/pp.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 
+#include <new>
 #include <vector>
 
 /* --- division with remainder ---------------------------------------------------------------- */
@@ -169,40 +171,53 @@ poly *poly_all_pps_of_degree(int d, ring *r)
             if (pp[i] > 0) nonzero.push_back(i);
         }
     };
-    fill_from(1);
     poly_sum sum;
     poly_sum_init(&sum);
     poly *run = nullptr;
     term *last = nullptr;
-    for (long count = 1;; count++) {
-        if (rest % r->weights[n] == 0) {
-            pp[n] = rest;
-            pp[0] = d;
-            term *t = term_new(coeff_one(r), pp_copy(pp));
-            pp[n] = 0;
-            if (last && r->term_cmp(last->pp, t->pp, r) != 1) {
-                poly_sum_add(&sum, run, r);
-                run = nullptr;
+    try {
+        fill_from(1);
+        for (long count = 1;; count++) {
+            if (rest % r->weights[n] == 0) {
+                pp[n] = rest;
+                pp[0] = d;
+                term *t = term_new(coeff_one(r), pp_copy(pp));
+                pp[n] = 0;
+                if (last && r->term_cmp(last->pp, t->pp, r) != 1) {
+                    poly *done = run;   /* the sum takes it, also when refused */
+                    run = t;
+                    poly_sum_add(&sum, done, r);
+                } else if (run) {
+                    last->next = t;
+                } else {
+                    run = t;
+                }
+                last = t;
             }
-            if (run) last->next = t;
-            else run = t;
-            last = t;
+            if (count % 4096 == 0 && interrupt_pending()) {
+                poly_free(run, r);
+                poly_sum_clear(&sum, r);
+                pp_free(pp);
+                if (!math_error) math_error_interrupted();
+                return nullptr;
+            }
+            if (nonzero.empty()) break;
+            int i = nonzero.back();
+            pp[i] -= r->weights[i];
+            rest += r->weights[i];
+            if (pp[i] == 0) nonzero.pop_back();
+            fill_from(i + 1);
         }
-        if (count % 4096 == 0 && interrupt_pending()) {
-            poly_free(run, r);
-            poly_sum_clear(&sum, r);
-            pp_free(pp);
-            if (!math_error) math_error_interrupted();
-            return nullptr;
-        }
-        if (nonzero.empty()) break;
-        int i = nonzero.back();
-        pp[i] -= r->weights[i];
-        rest += r->weights[i];
-        if (pp[i] == 0) nonzero.pop_back();
-        fill_from(i + 1);
+        pp_free(pp);
+        pp = nullptr;
+        poly *done = run;
+        run = nullptr;
+        poly_sum_add(&sum, done, r);
+        return poly_sum_take(&sum, r);
+    } catch (const std::bad_alloc &) {   /* memory ran out: the terms made so far go */
+        poly_free(run, r);
+        poly_sum_clear(&sum, r);
+        pp_free(pp);
+        throw;
     }
-    pp_free(pp);
-    poly_sum_add(&sum, run, r);
-    return poly_sum_take(&sum, r);
 }

@@ -2,6 +2,7 @@
 #include "algebra/groebner/evector.h"
 
 #include <algorithm>
+#include <new>
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/gb_accum.h"
@@ -41,7 +42,12 @@ mvcomps *mvcomps_copy(const mvcomps *m, ring *r)
 {
     if (!m) return nullptr;
     mvcomps *copy = mvcomps_new(m->count);
-    for (int i = 0; i < m->count; i++) copy->items[i] = poly_copy(m->items[i], r);
+    try {
+        for (int i = 0; i < m->count; i++) copy->items[i] = poly_copy(m->items[i], r);
+    } catch (const std::bad_alloc &) {
+        mvcomps_free(copy, r);
+        throw;
+    }
     return copy;
 }
 
@@ -77,15 +83,29 @@ static evector *ev_alloc(void)
 
 evector *ev_new(mvec *v, ring *r)
 {
-    evector *e = ev_alloc();
+    evector *e;
+    try {
+        e = ev_alloc();
+    } catch (const std::bad_alloc &) {
+        mvec_free(v, r);
+        throw;
+    }
     e->value = v;
+    on_refusal drop([&] { ev_release(e, r); });
     e->lt = mvec_leading_term(v, &e->lt_pos, r);
     return e;
 }
 
-evector *ev_new_split(term *lt, int pos, mvec *tail)
+evector *ev_new_split(term *lt, int pos, mvec *tail, ring *r)
 {
-    evector *e = ev_alloc();
+    evector *e;
+    try {
+        e = ev_alloc();
+    } catch (const std::bad_alloc &) {
+        if (lt) term_free(lt, r);
+        mvec_free(tail, r);
+        throw;
+    }
     e->lt = lt;
     e->lt_pos = pos;
     e->tail = tail;
@@ -97,12 +117,17 @@ static term *term_copy_or_null(const term *t, ring *r) { return t ? term_copy(t,
 evector *ev_copy(const evector *e, ring *r)
 {
     evector *copy = ev_alloc();
-    copy->pending = mvcomps_copy(e->pending, r);
-    copy->value = mvec_copy(e->value, r);
-    copy->tail = mvec_copy(e->tail, r);
-    copy->syz = mvec_copy(e->syz, r);
-    copy->lt = term_copy_or_null(e->lt, r);
-    copy->lt_mterm = e->lt_mterm ? mterm_copy(e->lt_mterm) : nullptr;
+    try {
+        copy->pending = mvcomps_copy(e->pending, r);
+        copy->value = mvec_copy(e->value, r);
+        copy->tail = mvec_copy(e->tail, r);
+        copy->syz = mvec_copy(e->syz, r);
+        copy->lt = term_copy_or_null(e->lt, r);
+        copy->lt_mterm = e->lt_mterm ? mterm_copy(e->lt_mterm) : nullptr;
+    } catch (const std::bad_alloc &) {   /* memory ran out: the part made goes */
+        ev_release(copy, r);
+        throw;
+    }
     copy->lt_pos = e->lt_pos;
     copy->sugar_offset = e->sugar_offset;
     copy->flag = e->flag;
@@ -145,12 +170,15 @@ void ev_drop_flat(evector *e)
     e->flat = nullptr;
 }
 
+/* The copy is made before the reference is given up: a refused copy leaves *handle as it
+   was, still counted. */
 void ev_unshare(evector **handle, ring *r)
 {
     evector *e = *handle;
     if (e->refcount <= 1) return;
+    evector *copy = ev_copy(e, r);
     e->refcount--;
-    *handle = ev_copy(e, r);
+    *handle = copy;
 }
 
 /* --- the vector in any form -------------------------------------------------------------------- */
@@ -173,12 +201,14 @@ mvec *ev_value(const evector *e, ring *r)
 {
     if (e->pending) {
         mvec *v = e->value ? mvec_copy(e->value, r) : mvec_alloc(e->pending->count);
+        on_refusal drop([&] { mvec_free(v, r); });
         mvec_absorb_pending(v, mvcomps_copy(e->pending, r), r);
         insert_lt_copy(v, e, r);
         return v;
     }
     if (e->tail) {
         mvec *v = mvec_copy(e->tail, r);
+        on_refusal drop([&] { mvec_free(v, r); });
         insert_lt_copy(v, e, r);
         return v;
     }
@@ -269,13 +299,22 @@ term *ev_pop_lt(evector *e, int *pos, ring *r)
 
 void ev_set_lt(evector *e, term *t, int pos, ring *r)
 {
+    int *mterm = nullptr;
+    if (e->lt_mterm && t) {
+        try {
+            mterm = mterm_from_pp(t->pp);
+        } catch (const std::bad_alloc &) {   /* t was to be taken: it goes */
+            term_free(t, r);
+            throw;
+        }
+    }
     if (e->refcount > 1 || e->number != -1) ev_lt_stamp = vlist_stamp_next();
     if (e->lt) term_free(e->lt, r);
     e->lt = t;
     e->lt_pos = pos;
     if (!e->lt_mterm) return;
     mterm_free(e->lt_mterm);
-    e->lt_mterm = t ? mterm_from_pp(t->pp) : nullptr;
+    e->lt_mterm = mterm;
 }
 
 void ev_refresh_lt(evector *e, ring *r)
@@ -288,12 +327,17 @@ void ev_refresh_lt(evector *e, ring *r)
 
 void ev_set_aside(evector *e, term *t, int pos, ring *r)
 {
-    if (!e->pending) {
-        e->pending = mvcomps_new(0);
+    try {
+        if (e->pending) mvcomps_grow(&e->pending, pos + 1);
+        else e->pending = mvcomps_new(0);
+    } catch (const std::bad_alloc &) {   /* t was to be taken: it goes */
+        term_free(t, r);
+        throw;
+    }
+    if (e->pending->count == 0) {
         ev_set_lt(e, t, pos, r);
         return;
     }
-    mvcomps_grow(&e->pending, pos + 1);
     t->next = e->pending->items[pos];
     e->pending->items[pos] = t;
 }

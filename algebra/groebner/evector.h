@@ -55,8 +55,9 @@ mvec    *mvec_absorb_pending(mvec *v, mvcomps *m, ring *r);
  * Constructors return a reference owned by the caller (refcount 1). ev_release drops
  * one reference and frees at 0; ev_free frees only an unreferenced vector (refcount 0)
  * and otherwise reports an internal error and frees nothing. */
+/* The constructors take their parts also when they are refused memory (they free them). */
 evector *ev_new(mvec *v, ring *r);                        /* whole; takes v */
-evector *ev_new_split(term *lt, int pos, mvec *tail);     /* split; takes lt and tail */
+evector *ev_new_split(term *lt, int pos, mvec *tail, ring *r);   /* split; takes lt and tail */
 evector *ev_copy(const evector *e, ring *r);              /* deep; refcount 1, number -1 */
 evector *ev_ref(evector *e);                              /* count + 1; null stays null */
 void     ev_release(evector *e, ring *r);                 /* null is ignored */
@@ -84,6 +85,7 @@ evector *ev_in_module(const evector *e, shift_list *list, ring *r);
 /* The leading term taken out for a reduction step, with its position; null when there
  * is none. Split form: a copy of lt, and the tail becomes the value. */
 term    *ev_pop_lt(evector *e, int *pos, ring *r);
+/* Both take t, also when a refused allocation passes through them (t is then freed). */
 void     ev_set_lt(evector *e, term *t, int pos, ring *r);      /* takes t (may be null) */
 void     ev_set_aside(evector *e, term *t, int pos, ring *r);   /* takes t */
 /* After reduction steps with nothing set aside the element is whole again, but its lt is

@@ -4,6 +4,7 @@
 #include "algebra/groebner/gb_accum_internal.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 /* --- the packed rule and the kernels a ring uses -------------------------------------------- */
@@ -103,7 +104,7 @@ void gb_accum_add(gb_accum *a, poly *p, long length, ring *r)
     int i = 0;
     while (i < GB_ACCUM_LEVELS - 1 && length > gb_accum_capacity(i)) i++;
     for (;;) {
-        a->bucket[i] = a->merge(a->bucket[i], p, r);
+        a->bucket[i] = a->merge(hand_over(a->bucket[i]), p, r);   /* takes both, also refused */
         a->length[i] += length;
         if (a->length[i] <= gb_accum_capacity(i) || i == GB_ACCUM_LEVELS - 1) return;
         p = a->bucket[i];
@@ -141,12 +142,20 @@ term *gb_accum_pop_lead(gb_accum *a, ring *r)
     }
 }
 
+void gb_accum_discard(gb_accum *a, ring *r)
+{
+    for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
+        poly_free(a->bucket[i], r);
+        a->bucket[i] = nullptr;
+        a->length[i] = 0;
+    }
+}
+
 poly *gb_accum_take(gb_accum *a, ring *r)
 {
     poly *sum = nullptr;
     for (int i = 0; i < GB_ACCUM_LEVELS; i++) {
-        if (a->bucket[i]) sum = a->merge(sum, a->bucket[i], r);
-        a->bucket[i] = nullptr;
+        if (a->bucket[i]) sum = a->merge(sum, hand_over(a->bucket[i]), r);
         a->length[i] = 0;
     }
     return sum;
@@ -174,18 +183,19 @@ void gb_reducers_forget(void)
     gb_reducers.rules = nullptr;
     gb_reducers.count = 0;
     gb_reducers.last = nullptr;
-    for (std::vector<gb_reducer> &list : gb_reducers.items) list.clear();
+    gb_reducer_lists().swap(gb_reducers.items);   /* its blocks too: they were the run's */
 }
 
 static void gb_reducers_append(gb_reducer_cache &cache, vlist_atom *from)
 {
     for (vlist_atom *a = from; a; a = a->next) {
         evector *r = a->value;
+        if (r->lt && r->lt_pos >= 0) {   /* counted once it is in: a refused push leaves it out */
+            if ((size_t)r->lt_pos >= cache.items.size()) cache.items.resize(r->lt_pos + 1);
+            cache.items[r->lt_pos].push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
+        }
         cache.last = a;
         cache.count++;
-        if (!r->lt || r->lt_pos < 0) continue;
-        if ((size_t)r->lt_pos >= cache.items.size()) cache.items.resize(r->lt_pos + 1);
-        cache.items[r->lt_pos].push_back({gb_pp_mask(r->lt->pp), r->lt->pp, r});
     }
 }
 
@@ -237,8 +247,15 @@ int gb_reduce_value(evector *cv, term *t, evector *rule, ring *R)
     if (!rule->tail) ev_split(rule, R);
     if (!rule->tail || !gb_step_multiplier(t, rule, R, ring_coeffs_are_field(R))) return 0;
     mvec *product = mvec_mul_term(rule->tail, t, R);
-    if (!cv->value) cv->value = mvec_zero(product->ncomps);
-    cv->value = mvec_add_take(cv->value, product, R);
+    if (!cv->value) {
+        try {
+            cv->value = mvec_zero(product->ncomps);
+        } catch (const std::bad_alloc &) {
+            mvec_free(product, R);
+            throw;
+        }
+    }
+    cv->value = mvec_add_take(hand_over(cv->value), product, R);   /* takes both, also refused */
     return 1;
 }
 
@@ -252,6 +269,7 @@ struct gb_plain_sum {   /* Z/(p), Z and the machine families */
     term *pop() { return gb_accum_pop_lead(&a, r); }
     poly *take() { return gb_accum_take(&a, r); }
     void  clear() {}
+    void  discard() { gb_accum_discard(&a, r); }
 };
 
 /* The syzygy vector of an element reduced by slot 11 (made from a pair): every step by a
@@ -319,7 +337,8 @@ static void gb_syz_follow_take(gb_syz_follow &z, evector *e)
     ring *R = z.rest.R;
     mvec *v = gb_syz_widen(e, z.width, z.shifts);
     for (size_t c = 0; c < z.rest.sums.size(); c++) {
-        v->comps[c] = poly_add_inplace(v->comps[c], z.rest.sums[c].take(), R);
+        poly *sum = z.rest.sums[c].take();
+        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), sum, R);
         z.rest.sums[c].clear();
     }
 }
@@ -332,38 +351,46 @@ int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_list
     gb_kernels kernels = gb_kernels_for(R);
     int field = ring_coeffs_are_field(R);
     gb_rest<gb_plain_sum> rest;
-    gb_rest_init(rest, e->value, R, R);
     gb_syz_follow syz;
-    gb_syz_follow_init(syz, M, e);
     int reduced = 0;
-    for (long steps = 1; t; steps++) {
-        gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
-        if (r) {
-            if (!gb_step_multiplier(t, r->rule, R, field)) {
+    try {
+        gb_rest_init(rest, e->value, R, R);
+        gb_syz_follow_init(syz, M, e);
+        for (long steps = 1; t; steps++) {
+            gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
+            if (r) {
+                if (!gb_step_multiplier(t, r->rule, R, field)) break;
+                const ev_flat *f = gb_rule_tail(r, R);
+                gb_rest_fit(rest, f, r->rule);
+                for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
+                    if (f->bounds[c] == f->bounds[c + 1]) continue;
+                    long length = 0;
+                    poly *product = kernels.mul_term(f, c, t, R, &length);
+                    gb_rest_add(rest, c, product, length);
+                }
+                if (!gb_failed()) gb_syz_follow_add(syz, r->rule, t);
                 term_free(t, R);
-                break;
+                t = nullptr;
+                if (gb_failed()) break;
+                reduced = 1;
+            } else {
+                term *aside = t;
+                t = nullptr;
+                ev_set_aside(e, aside, pos, R);
             }
-            const ev_flat *f = gb_rule_tail(r, R);
-            gb_rest_fit(rest, f, r->rule);
-            for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
-                if (f->bounds[c] == f->bounds[c + 1]) continue;
-                long length = 0;
-                poly *product = kernels.mul_term(f, c, t, R, &length);
-                gb_rest_add(rest, c, product, length);
-            }
-            if (!gb_failed()) gb_syz_follow_add(syz, r->rule, t);
-            term_free(t, R);
-            if (gb_failed()) break;
-            reduced = 1;
-        } else {
-            ev_set_aside(e, t, pos, R);
+            if (gb_reduce_pauses(e, steps)) break;
+            t = gb_rest_pop(rest, &pos);
         }
+        if (t) term_free(t, R);   /* a refused multiplier */
         t = nullptr;
-        if (gb_reduce_pauses(e, steps)) break;
-        t = gb_rest_pop(rest, &pos);
+        gb_rest_take(rest, e->value);
+        gb_syz_follow_take(syz, e);
+    } catch (const std::bad_alloc &) {
+        if (t) term_free(t, R);
+        gb_rest_discard(rest);
+        gb_rest_discard(syz.rest);
+        throw;
     }
-    gb_rest_take(rest, e->value);
-    gb_syz_follow_take(syz, e);
     return reduced;
 }
 
@@ -391,11 +418,25 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
     bool split = e->tail && !e->value;
     term *t = ev_pop_lt(e, &pos, R);
     if (!t) return 0;
-    gb_reducer_cache &rules = gb_reducers_collect(M);
+    gb_reducer_cache *rules;
+    gb_syz_q_follow *syz = nullptr;
+    try {
+        rules = &gb_reducers_collect(M);
+        if (R->char_code == CHAR_Q && step == 11 && e->flag == 1) syz = gb_syz_q_follow_new(R);
+    } catch (const std::bad_alloc &) {
+        term_free(t, R);
+        throw;
+    }
     if (R->char_code == CHAR_Q) {
-        gb_syz_q_follow *syz = step == 11 && e->flag == 1 ? gb_syz_q_follow_new(R) : nullptr;
-        int reduced = gb_reduce_terms_q(M, e, t, pos, rules.items, syz);
-        gb_syz_q_follow_end(syz, reduced < 0 ? nullptr : e);
+        int reduced;
+        try {
+            reduced = gb_reduce_terms_q(M, e, t, pos, rules->items, syz);
+            gb_syz_q_follow_end(hand_over(syz), reduced < 0 ? nullptr : e);   /* frees it, also refused */
+        } catch (const std::bad_alloc &) {   /* e is whole without its head, which goes */
+            gb_syz_q_follow_end(syz, nullptr);
+            term_free(t, R);
+            throw;
+        }
         if (reduced >= 0) {
             term_free(t, R);
             return reduced;
@@ -404,8 +445,8 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref)
         return 0;
     }
     if (step == 10 && R->char_code >= 2 && R->char_code < (1 << 30) && ring_coeffs_are_field(R)) {
-        int reduced = gb_reduce_terms_zp_packed(M, e, t, pos, rules.items);
+        int reduced = gb_reduce_terms_zp_packed(M, e, t, pos, rules->items);
         if (reduced >= 0) return reduced;
     }
-    return gb_reduce_terms(M, e, t, pos, rules.items);
+    return gb_reduce_terms(M, e, t, pos, rules->items);
 }

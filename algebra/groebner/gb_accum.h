@@ -41,6 +41,14 @@ int gb_reduce_loop_fast(module_rec *M, evector **ref);
 /* Empties the reducers collected for the last rules list: a run abandoned halfway may have
    left them out of step with its list (gb_runs_abandon). */
 void gb_reducers_forget(void);
+/* The packed reduction keeps its arrays from one reduction to the next: those with room for
+   more than keep terms go back to the heap (a run calls this when it ends); with keep 0 the
+   accumulators go as well (a run cut short). */
+void gb_packed_release(size_t keep);
+enum : size_t { GB_PACKED_KEPT_TERMS = size_t(1) << 16 };
+/* Frees the terms of the sum without adding them up, so without a request: for a
+   reduction cut short. */
+void gb_accum_discard(gb_accum *a, ring *r);
 
 /* The S-vector of a pair over Q, made fraction-free from the two rules' tails: 1 with *out
  * set (null with the error pending when an exponent overflows or Ctrl-C stopped it), or 0
@@ -57,7 +65,8 @@ void gb_flat_free(struct ev_flat *f);
  * coefficients of the ring Z) while many multiples are added to it.  With coefficients of
  * thousands of digits one pass over the terms can take seconds, so every loop over terms
  * looks at the poll: stopped by Ctrl-C, a function sets the pending error INTERRUPTED, says
- * so as below, and what it worked on is only fit to be freed. */
+ * so as below, and what it worked on is only fit to be freed.  Refused memory, each frees
+ * what it made and what it was to take before the refusal passes on. */
 
 /* R with the coefficient operations of Z, for the integer terms: a copy living as long as
  * they do, never registered nor released. */
@@ -71,7 +80,8 @@ mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g);
  * by Ctrl-C it has freed what it made and returns null (gb_failed() tells it from zero). */
 poly *gb_q_poly_integers(const poly *p, mpz_srcptr l, mpz_srcptr g, ring *Z);
 /* p's integer coefficients (p taken, of the integer view Z) made the canonical rationals
- * scale * a of R, in place.  Stopped by Ctrl-C it has freed p and returns null. */
+ * scale * a of R, in place.  Stopped by Ctrl-C it has freed p and returns null; refused, it
+ * has freed p too, each term as the kind it held. */
 poly *gb_q_poly_to_rationals(poly *p, mpq_srcptr scale, ring *R, ring *Z);
 
 /* An integer sum of polynomials in buckets, each with a factor still to be applied. */
@@ -100,5 +110,7 @@ struct gb_syz_q_follow;
 gb_syz_q_follow *gb_syz_q_follow_new(ring *R);
 void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *head, mpq_srcptr scale);
 bool gb_syz_q_follow_finish(gb_syz_q_follow *z);   /* false when Ctrl-C stopped it */
-/* Adds the finished sum to e's syzygy vector (e null: drops it) and frees z; null is ignored. */
+/* Adds the finished sum to e's syzygy vector and frees z; null is ignored.  A null e frees
+   z without adding (a reduction cut short or stopped by Ctrl-C); a refused addition frees z
+   as well. */
 void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e);

@@ -6,6 +6,7 @@
 #include "algebra/groebner/gb_accum.h"
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -108,33 +109,43 @@ struct coeffs_zp {
 static inline bool gb_q_stopped(void) { return interrupt_pending() && gb_poll_interrupt(); }
 
 /* p + q, both taken.  A polled family's merge stopped by Ctrl-C frees what q has left and
- * returns the rest of the terms unsorted, for the caller to free (gb_failed() tells it). */
+ * returns the rest of the terms unsorted, for the caller to free (gb_failed() tells it).
+ * Takes p and q also when a coefficient sum is refused memory (over Z and Q): then the
+ * terms merged so far and the rest of both go, so that the caller keeps no pointer into
+ * either. */
 template <class Cmp, class Coeffs>
 static poly *gb_merge(poly *p, poly *q, ring *r)
 {
     term head, *tail = &head;
-    while (p && q) {
-        if (Coeffs::polled && gb_q_stopped()) {
-            poly_free(q, r);
-            q = nullptr;
-            break;
+    try {
+        while (p && q) {
+            if (Coeffs::polled && gb_q_stopped()) {
+                poly_free(q, r);
+                q = nullptr;
+                break;
+            }
+            int order = Cmp::cmp(p->pp, q->pp, r);
+            if (order == 1) {
+                tail = tail->next = p;
+                p = p->next;
+            } else if (order == 2) {
+                tail = tail->next = q;
+                q = q->next;
+            } else {
+                term *p_next = p->next, *q_next = q->next;
+                Coeffs::add(&p->c, p->c, q->c, r);
+                if (Coeffs::is_zero(p->c, r)) term_free(p, r);
+                else tail = tail->next = p;
+                term_free(q, r);
+                p = p_next;
+                q = q_next;
+            }
         }
-        int order = Cmp::cmp(p->pp, q->pp, r);
-        if (order == 1) {
-            tail = tail->next = p;
-            p = p->next;
-        } else if (order == 2) {
-            tail = tail->next = q;
-            q = q->next;
-        } else {
-            term *p_next = p->next, *q_next = q->next;
-            Coeffs::add(&p->c, p->c, q->c, r);
-            if (Coeffs::is_zero(p->c, r)) term_free(p, r);
-            else tail = tail->next = p;
-            term_free(q, r);
-            p = p_next;
-            q = q_next;
-        }
+    } catch (const std::bad_alloc &) {
+        tail->next = p;
+        poly_free(head.next, r);
+        poly_free(q, r);
+        throw;
     }
     tail->next = p ? p : q;
     return head.next;
@@ -304,7 +315,8 @@ static void gb_rest_grow(gb_rest<Sum> &rest, int n)
     for (int c = had; c < n; c++) rest.sums[c].init(rest.R, rest.Z);
 }
 
-/* Takes the components of v into the sums. */
+/* Takes the components of v into the sums (a sum takes its component also when refused:
+ * the components not yet taken stay v's). */
 template <class Sum>
 static void gb_rest_init(gb_rest<Sum> &rest, mvec *v, ring *R, ring *Z)
 {
@@ -385,7 +397,7 @@ static term *gb_rest_pop(gb_rest<Sum> &rest, int *pos)
 }
 
 /* The rest back into v's components (v widened when a wider rule was used); the sums are
- * released. */
+ * released.  Refused, the components taken so far are v's and the others the rest's. */
 template <class Sum>
 static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
 {
@@ -396,18 +408,35 @@ static void gb_rest_take(gb_rest<Sum> &rest, mvec *v)
         if (term *h = rest.held[c]) {
             h->next = p;
             p = h;
+            rest.held[c] = nullptr;
         }
         v->comps[c] = p;
         rest.sums[c].clear();
     }
 }
 
+/* The rest freed without adding it up, for a reduction cut short by a refused allocation:
+ * the held terms and every sum (Sum::discard frees its terms without a request). */
+template <class Sum>
+static void gb_rest_discard(gb_rest<Sum> &rest)
+{
+    for (size_t c = 0; c < rest.sums.size(); c++) {
+        if (rest.held[c]) term_free(rest.held[c], rest.Z);
+        rest.held[c] = nullptr;
+        rest.sums[c].discard();
+    }
+    rest.sums.clear();
+}
+
 /* The reduction loops: t is the head taken out of e at position pos, e's value holds the
- * rest; 1 when a step was taken.  Over Z/(p), Z and the machine families: */
+ * rest; 1 when a step was taken.  A refused allocation frees t and the rest before it
+ * passes on: e is left whole, its value holding what had not entered the rest.  Over Z/(p),
+ * Z and the machine families: */
 int gb_reduce_terms(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules);
 /* Over Q, fraction-free, on the head t (not taken); a syzygy to follow (or null) is told
  * every step and finished before the element changes.  -1 when the reduction was given up
- * (Ctrl-C, or an error pending): e is then as it was, and t still the caller's to put back. */
+ * (Ctrl-C, or an error pending): e is then as it was, and t still the caller's to put back.
+ * A refused allocation frees the reduction's work and leaves e whole and t the caller's. */
 int gb_reduce_terms_q(module_rec *M, evector *e, const term *t, int pos, gb_reducer_lists &rules,
                       gb_syz_q_follow *syz);
 /* Over Z/(p) on packed terms, when the ring's ordering has a packing and every term of t and

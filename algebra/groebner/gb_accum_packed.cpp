@@ -88,7 +88,8 @@ struct zp_lazy {
     static constexpr long reduce_every = 1L << 32;
 };
 
-/* Terms first..size-1 in decreasing order; the arrays grow and are reused, never shrink. */
+/* Terms first..size-1 in decreasing order; the arrays grow and are reused, and shrink only
+ * when a run gives back what it kept (gb_packed_release). */
 template <class Word>
 struct gb_packed_poly {
     uint64_t *exps = nullptr;     /* owned: words per term */
@@ -107,17 +108,30 @@ struct gb_packed_poly {
     }
     bool live() const { return first < size; }
     void clear() { size = first = 0; }
-    /* Room for n terms of w words, the content kept. */
+    /* Room for n terms of w words, the content kept; a refused request leaves the arrays
+       as they were. */
     void reserve(size_t n, int w)
     {
         if (n > capacity) {
-            capacity = std::max(n, 2 * capacity);
-            coeffs = (Word *)std::realloc(coeffs, capacity * sizeof(Word));
+            size_t more = std::max(n, 2 * capacity);
+            coeffs = (Word *)mem_realloc(coeffs, capacity * sizeof(Word), more * sizeof(Word), "packed");
+            capacity = more;
         }
         if (n * w > room) {
-            room = std::max(n * w, 2 * room);
-            exps = (uint64_t *)std::realloc(exps, room * sizeof(uint64_t));
+            size_t more = std::max(n * w, 2 * room);
+            exps = (uint64_t *)mem_realloc(exps, room * sizeof(uint64_t), more * sizeof(uint64_t), "packed");
+            room = more;
         }
+    }
+    /* The arrays given back when they hold room for more than `keep` terms. */
+    void release(size_t keep)
+    {
+        if (capacity <= keep) return;
+        std::free(exps);
+        std::free(coeffs);
+        exps = nullptr;
+        coeffs = nullptr;
+        size = first = capacity = room = 0;
     }
 };
 
@@ -142,12 +156,18 @@ struct gb_packed_accum {
     poly_t step;   /* the product of a step, or the rest of the element at the start */
     poly_t one;    /* a single term going back */
     gb_packed_accum(const pp_packing *L, uint32_t p) : layout(L), arith(p) {}
-    /* The k-th empty accumulator, whose arrays keep their room from one reduction to the
-     * next: arrays made and given back for every reduction cost more than the work of a
-     * short one (one engine thread: one accumulator of each kind per component). */
+    /* The accumulators kept from one reduction to the next: arrays made and given back for
+     * every reduction cost more than the work of a short one (one engine thread: one
+     * accumulator of each kind per component). */
+    static std::vector<std::unique_ptr<gb_packed_accum>> &pool()
+    {
+        static std::vector<std::unique_ptr<gb_packed_accum>> accums;
+        return accums;
+    }
+    /* The k-th empty accumulator, its arrays with the room they had. */
     static gb_packed_accum &reused(const pp_packing *L, uint32_t p, size_t k)
     {
-        static std::vector<std::unique_ptr<gb_packed_accum>> pool;
+        std::vector<std::unique_ptr<gb_packed_accum>> &pool = gb_packed_accum::pool();
         while (pool.size() <= k) pool.push_back(std::make_unique<gb_packed_accum>(L, p));
         gb_packed_accum &A = *pool[k];
         A.layout = L;
@@ -293,12 +313,21 @@ static term *gb_packed_term(const uint64_t *exps, uint32_t c, const pp_packing *
 
 /* The whole sum as a polynomial of term records; the accumulator is emptied. */
 template <class C>
-static poly *gb_packed_take(gb_packed_accum<C> &A)
+static poly *gb_packed_take(gb_packed_accum<C> &A, ring *R)
 {
     std::vector<uint64_t> exps(A.layout->words);
     uint32_t c;
     term head, *tail = &head;
-    while (gb_packed_pop_lead(A, exps.data(), &c)) tail = tail->next = gb_packed_term(exps.data(), c, A.layout);
+    head.next = nullptr;
+    try {
+        while (gb_packed_pop_lead(A, exps.data(), &c)) {
+            tail->next = gb_packed_term(exps.data(), c, A.layout);
+            tail = tail->next;
+        }
+    } catch (const std::bad_alloc &) {
+        poly_free(head.next, R);
+        throw;
+    }
     tail->next = nullptr;
     return head.next;
 }
@@ -431,12 +460,12 @@ static bool gb_packed_rest_pop(gb_packed_rest<C> &rest, uint64_t *lead, uint32_t
 }
 
 template <class C>
-static void gb_packed_rest_take(gb_packed_rest<C> &rest, mvec *v)
+static void gb_packed_rest_take(gb_packed_rest<C> &rest, mvec *v, ring *R)
 {
     int n = (int)rest.sums.size(), w = rest.L->words;
     if (n > v->ncomps) mvec_grow(v, n, rest.shifts);
     for (int c = 0; c < n; c++) {
-        poly *p = gb_packed_take(*rest.sums[c]);
+        poly *p = gb_packed_take(*rest.sums[c], R);
         if (rest.held_c[c]) {
             term *h = gb_packed_term(rest.held.data() + (size_t)c * w, rest.held_c[c], rest.L);
             h->next = p;
@@ -464,9 +493,9 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
     gb_packed_rest_grow(rest, e->value->ncomps);
     for (int c = 0; c < e->value->ncomps; c++) {
         poly *part = e->value->comps[c];
-        e->value->comps[c] = nullptr;
         auto &q = rest.sums[c]->step;
-        q.reserve(poly_len(part), w);
+        q.reserve(poly_len(part), w);   /* a refusal leaves the component where it was */
+        e->value->comps[c] = nullptr;
         for (poly *x = part; x; x = x->next, q.size++) {
             pp_pack(q.exps + q.size * w, x->pp, L);
             q.coeffs[q.size] = (typename C::word)x->c;
@@ -513,8 +542,8 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
             }
             if (over) {   /* past the packing: this step and the rest unpacked */
                 for (gb_packed_accum<C> *A : rest.sums) A->step.clear();
+                gb_packed_rest_take(rest, e->value, R);
                 term *head = gb_packed_term(lead.data(), c, L);
-                gb_packed_rest_take(rest, e->value);
                 return gb_reduce_terms(M, e, head, pos, rules) | reduced;
             }
             for (int k = 0; k < f->ncomps; k++) gb_packed_rest_add(rest, k);
@@ -527,8 +556,31 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
             for (gb_packed_accum<C> *A : rest.sums) gb_packed_reduce_words(*A);
         if (!gb_packed_rest_pop(rest, lead.data(), &c, &pos, R)) break;
     }
-    gb_packed_rest_take(rest, e->value);
+    gb_packed_rest_take(rest, e->value, R);
     return reduced;
+}
+
+/* The arrays of the kept accumulators that hold room for more than keep terms go back to
+ * the heap: a long reduction's arrays would otherwise stay with the process. */
+template <class C>
+static void gb_packed_release_of(size_t keep)
+{
+    if (keep == 0) {   /* the accumulators themselves go too */
+        std::vector<std::unique_ptr<gb_packed_accum<C>>>().swap(gb_packed_accum<C>::pool());
+        return;
+    }
+    for (auto &A : gb_packed_accum<C>::pool()) {
+        for (auto &b : A->bucket) b.release(keep);
+        A->scratch.release(keep);
+        A->step.release(keep);
+        A->one.release(keep);
+    }
+}
+
+void gb_packed_release(size_t keep)
+{
+    gb_packed_release_of<zp_lazy>(keep);
+    gb_packed_release_of<zp_reduced>(keep);
 }
 
 int gb_reduce_terms_zp_packed(module_rec *M, evector *e, term *t, int pos, gb_reducer_lists &rules)

@@ -3,6 +3,7 @@
 #include "algebra/groebner/gb_accum_internal.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 /* --- fraction-free reduction over Q ----------------------------------------------------------
@@ -11,7 +12,12 @@
  * integer coefficients, and each rule as an integer multiple of itself, so that a step
  * costs integer products and sums only.  A term leaves the reduction (set aside, or in the
  * rest when the reduction stops early) as its canonical rational scale * a: the values,
- * and so everything the record shows, are those of the rational steps. */
+ * and so everything the record shows, are those of the rational steps.
+ *
+ * Memory refused anywhere here is refused to a computation that is abandoned: every
+ * function frees what it holds alone before the refusal passes on, and a conversion
+ * between the two kinds of coefficient changes a term whole or not at all, so that each
+ * term is freed as the kind it holds. */
 
 /* Integer coefficients: the word points to a GNU MP integer, as in the ring Z. */
 struct coeffs_zint {
@@ -62,14 +68,18 @@ mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 {
     mpq_srcptr q = (mpq_srcptr)c;
     mpz_ptr z = bigint_new();
+    mpz_t m;
+    mpz_init(m);   /* takes no memory until it is set */
+    on_refusal drop([&] {
+        bigint_free(z);
+        mpz_clear(m);
+    });
     mpz_divexact(z, mpq_numref(q), g);
     if (mpz_cmp(l, mpq_denref(q)) != 0) {
-        mpz_t m;
-        mpz_init(m);
         mpz_divexact(m, l, mpq_denref(q));
         mpz_mul(z, z, m);
-        mpz_clear(m);
     }
+    mpz_clear(m);
     return z;
 }
 
@@ -77,6 +87,7 @@ mpz_ptr gb_q_to_integer(coeff c, mpz_srcptr l, mpz_srcptr g)
 static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
 {
     mpq_ptr q = bigrat_new();
+    on_refusal drop([&] { bigrat_free(q); });
     mpz_ptr num = mpq_numref(q), den = mpq_denref(q);
     mpz_gcd(den, a, mpq_denref(scale));
     mpz_divexact(num, a, den);
@@ -88,19 +99,20 @@ static coeff gb_q_from_integer(mpq_srcptr scale, mpz_srcptr a)
 poly *gb_q_poly_integers(const poly *p, mpz_srcptr l, mpz_srcptr g, ring *Z)
 {
     term head, *tail = &head;
+    head.next = nullptr;
+    on_refusal drop([&] { poly_free(head.next, Z); });   /* each new term ends the chain */
     for (; p; p = p->next) {
         if (gb_q_stopped()) {
-            tail->next = nullptr;
             poly_free(head.next, Z);
             return nullptr;
         }
-        tail = tail->next = term_new((coeff)gb_q_to_integer(p->c, l, g), pp_copy(p->pp));
+        tail = tail->next = term_new((coeff)gb_q_to_integer(p->c, l, g), nullptr);
+        tail->pp = pp_copy(p->pp);
     }
-    tail->next = nullptr;
     return head.next;
 }
 
-/* The integer coefficient of t made the rational scale * a. */
+/* The integer coefficient of t made the rational scale * a; refused, t stays as it was. */
 static void gb_q_term_to_rational(term *t, mpq_srcptr scale)
 {
     coeff q = gb_q_from_integer(scale, (mpz_srcptr)t->c);
@@ -110,14 +122,18 @@ static void gb_q_term_to_rational(term *t, mpq_srcptr scale)
 
 poly *gb_q_poly_to_rationals(poly *p, mpq_srcptr scale, ring *R, ring *Z)
 {
-    term *done = nullptr;   /* the last term made rational */
-    for (term *t = p; t; done = t, t = t->next) {
-        if (gb_q_stopped()) {   /* the terms before t are rational, those from t on not yet */
-            if (done) {
-                done->next = nullptr;
-                poly_free(p, R);
-            }
-            poly_free(t, Z);
+    term *done = nullptr, *t = p;   /* the last term made rational, the first not yet */
+    auto give_up = [&] {
+        if (done) {
+            done->next = nullptr;
+            poly_free(p, R);
+        }
+        poly_free(t, Z);
+    };
+    on_refusal drop(give_up);
+    for (; t; done = t, t = t->next) {
+        if (gb_q_stopped()) {
+            give_up();
             return nullptr;
         }
         gb_q_term_to_rational(t, scale);
@@ -132,17 +148,21 @@ ev_flat *gb_flat_make_q(const term *lt, const mvec *tail)
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
     ev_flat *f = nullptr;
+    long k = 0;
+    auto give_up = [&] {   /* the coefficients from k on are still the tail's, borrowed */
+        while (k-- > 0) bigint_free((mpz_ptr)f->coeffs[k]);
+        gb_flat_free(f);   /* no lead yet: the coefficients are left to the lines above */
+        f = nullptr;
+    };
+    on_refusal drop([&] {
+        if (f) give_up();
+        mpz_clears(l, g, nullptr);
+    });
     if (gb_q_content(lt, tail, l, g)) {
         f = gb_flat_make(tail);
-        long k = 0;
         for (; k < f->count && !gb_q_stopped(); k++) f->coeffs[k] = (coeff)gb_q_to_integer(f->coeffs[k], l, g);
-        if (k == f->count) {
-            f->lead = gb_q_to_integer(lt->c, l, g);
-        } else {   /* the coefficients from k on are still the tail's, borrowed */
-            while (k-- > 0) bigint_free((mpz_ptr)f->coeffs[k]);
-            gb_flat_free(f);
-            f = nullptr;
-        }
+        if (k == f->count) f->lead = gb_q_to_integer(lt->c, l, g);
+        else give_up();
     }
     mpz_clears(l, g, nullptr);
     return f;
@@ -189,10 +209,11 @@ gb_q_accum *gb_q_accum_new(ring *Z, const ring *R)
     return a;
 }
 
+/* Frees the terms bucket by bucket: a sum would combine them, and that may be refused. */
 void gb_q_accum_free(gb_q_accum *a)
 {
     if (!a) return;
-    poly_free(gb_accum_take(&a->sum, a->Z), a->Z);
+    gb_accum_discard(&a->sum, a->Z);
     gb_q_accum_clear(a);
     delete a;
 }
@@ -247,14 +268,14 @@ static void gb_q_accum_carry(gb_q_accum *a, int i)
 {
     gb_accum &sum = a->sum;
     while (sum.length[i] > gb_q_accum_capacity(i) && i < GB_ACCUM_LEVELS - 1) {
+        gb_q_accum_settle(a, i + 1);   /* before bucket i leaves its place */
         poly *p = sum.bucket[i];
         long length = sum.length[i];
         sum.bucket[i] = nullptr;
         sum.length[i] = 0;
         a->pending[i] = false;
         i++;
-        gb_q_accum_settle(a, i);
-        sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+        sum.bucket[i] = sum.merge(hand_over(sum.bucket[i]), p, a->Z);   /* takes both, also refused */
         sum.length[i] += length;
     }
 }
@@ -265,8 +286,13 @@ void gb_q_accum_add(gb_q_accum *a, poly *p, long length)
     if (!p) return;
     gb_accum &sum = a->sum;
     int i = gb_q_accum_level(length);
-    gb_q_accum_settle(a, i);
-    sum.bucket[i] = sum.merge(sum.bucket[i], p, a->Z);
+    try {
+        gb_q_accum_settle(a, i);
+    } catch (const std::bad_alloc &) {   /* p was to be taken */
+        poly_free(p, a->Z);
+        throw;
+    }
+    sum.bucket[i] = sum.merge(hand_over(sum.bucket[i]), p, a->Z);   /* takes both, also refused */
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
 }
@@ -296,6 +322,11 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     long k = f->bounds[q.c], to = f->bounds[q.c + 1];
     const int *src = f->exps + k * w;
     bool ready = false;   /* pp holds the product's term k */
+    /* refused memory, the sum goes: the terms merged and made so far, then p's rest */
+    on_refusal drop([&] {
+        tail->next = p;
+        poly_free(head.next, Z);
+    });
     while (k < to && !gb_q_stopped()) {
         if (!ready) {
             for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];
@@ -328,7 +359,7 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
     }
     tail->next = p;
     if (factor)
-        for (; p && !gb_q_stopped(); p = p->next) mpz_mul((mpz_ptr)p->c, (mpz_srcptr)p->c, factor);
+        for (term *t = p; t && !gb_q_stopped(); t = t->next) mpz_mul((mpz_ptr)t->c, (mpz_srcptr)t->c, factor);
     return head.next;
 }
 
@@ -345,7 +376,7 @@ static void gb_q_accum_add_product(gb_q_accum *a, const gb_q_product &q, long le
 {
     gb_accum &sum = a->sum;
     int i = gb_q_accum_level(length);
-    sum.bucket[i] = a->merge_product(sum.bucket[i], a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
+    sum.bucket[i] = a->merge_product(hand_over(sum.bucket[i]), a->pending[i] ? a->factor[i] : nullptr, q, a->Z);
     a->pending[i] = false;
     sum.length[i] += length;
     gb_q_accum_carry(a, i);
@@ -474,15 +505,21 @@ static void gb_q_divide_scale(mpq_ptr scale, mpz_srcptr s, mpz_ptr work)
     mpz_mul(mpq_denref(scale), mpq_denref(scale), work);
 }
 
-/* The rule's tail made monic, on first use; null when Ctrl-C stopped it (nothing kept). */
+/* The rule's tail made monic, on first use; null when Ctrl-C stopped it (nothing kept).  It
+ * is kept with the rule only once it is whole (a refused allocation frees the part made). */
 static mpq_ptr *gb_flat_monic(ev_flat *f)
 {
     if (f->monic) return f->monic;
     mpq_ptr *monic = (mpq_ptr *)mem_malloc((size_t)(f->count ? f->count : 1) * sizeof(mpq_ptr));
-    for (long k = 0; k < f->count; k++) {
+    long k = 0;
+    auto give_up = [&] {
+        while (k-- > 0) bigrat_free(monic[k]);
+        mem_free(monic);
+    };
+    on_refusal drop(give_up);
+    for (; k < f->count; k++) {
         if (gb_q_stopped()) {
-            while (k-- > 0) bigrat_free(monic[k]);
-            mem_free(monic);
+            give_up();
             return nullptr;
         }
         monic[k] = bigrat_from_two((mpz_srcptr)f->coeffs[k], f->lead);
@@ -512,10 +549,16 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
     mpq_ptr *mb = ma ? gb_flat_monic(fb) : nullptr;
     if (!mb) return 1;   /* Ctrl-C */
     mvec *v = mvec_zero(std::max(fa->ncomps, fb->ncomps));
+    poly *A = nullptr, *B = nullptr;   /* the two products of a component */
+    on_refusal drop([&] {
+        poly_free(A, R);
+        poly_free(B, R);
+        mvec_free(v, R);
+    });
     v->shifts = shift_list_ref(a->tail->shifts);
     for (int c = 0; c < v->ncomps; c++) {
         long length;
-        poly *A = nullptr, *B = nullptr;
+        A = B = nullptr;
         if (c < fa->ncomps) {
             long k = fa->bounds[c];
             A = gb_mul_flat(fa, c, p->cof_a, [&](coeff) { return (coeff)bigrat_copy(ma[k++]); }, R, &length);
@@ -534,7 +577,7 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
             mvec_free(v, R);
             return 1;
         }
-        v->comps[c] = gb_merge<cmp_ring, coeffs_q>(A, B, R);
+        v->comps[c] = gb_merge<cmp_ring, coeffs_q>(hand_over(A), hand_over(B), R);   /* takes both, also refused */
         if (gb_failed()) {   /* Ctrl-C */
             mvec_free(v, R);
             return 1;
@@ -547,11 +590,25 @@ int gb_svector_q(const gb_pair *p, ring *R, mvec **out)
 /* The integer sums of the rest of a vector under reduction over Q (see gb_rest). */
 struct gb_int_sum {     /* the integer sum of a reduction over Q */
     gb_q_accum a;
-    void  init(ring *R, ring *Z) { gb_q_accum_init(&a, Z, R); }
+    bool  live = false;  /* a's factors are initialised */
+    void  init(ring *R, ring *Z)
+    {
+        gb_q_accum_init(&a, Z, R);
+        live = true;
+    }
     void  add(poly *p, long length) { gb_q_accum_add(&a, p, length); }
     term *pop() { return gb_q_accum_pop_lead(&a); }
     poly *take() { return gb_q_accum_take(&a); }
-    void  clear() { gb_q_accum_clear(&a); }
+    void  clear()
+    {
+        if (live) gb_q_accum_clear(&a);
+        live = false;
+    }
+    void  discard()
+    {
+        if (live) gb_accum_discard(&a.sum, a.Z);
+        clear();
+    }
 };
 
 /* 1 when m times every power product of component c of the packed tail keeps its
@@ -609,10 +666,11 @@ struct gb_q_asides {
  * go to the element when the reduction is done. */
 typedef std::vector<std::pair<term *, int>> gb_q_done;   /* owned terms of R, positions */
 
-/* Empties a, its terms (of the integer view Z) freed. */
+/* Empties a, its terms (of the integer view Z) freed; a term moved on left null. */
 static void gb_q_asides_free(gb_q_asides &a, ring *Z)
 {
-    for (gb_q_aside &x : a.terms) term_free(x.t, Z);
+    for (gb_q_aside &x : a.terms)
+        if (x.t) term_free(x.t, Z);
     for (mpz_ptr c : a.cofactors) bigint_free(c);
     a.terms.clear();
     a.cofactors.clear();
@@ -624,6 +682,7 @@ static bool gb_q_asides_common(gb_q_asides &a, mpq_srcptr scale, mpz_ptr content
 {
     mpz_t times;
     mpz_init_set_ui(times, 1);
+    on_refusal drop([&] { mpz_clear(times); });
     size_t k = a.cofactors.size();
     bool done = true;
     for (size_t i = a.terms.size(); i-- > 0;) {
@@ -646,6 +705,13 @@ static bool gb_q_asides_common(gb_q_asides &a, mpq_srcptr scale, mpz_ptr content
     return done;
 }
 
+/* Room in done for count more terms, so that a push never fails: a term moved is in one
+ * list or the other. */
+static void gb_q_done_reserve(gb_q_done &done, size_t count)
+{
+    if (done.capacity() - done.size() < count) done.reserve(std::max(done.size() + count, 2 * done.capacity()));
+}
+
 /* Every term set aside in a, as the canonical rational of the current scale, appended to
  * done in the order they came; a is empty after.  False when Ctrl-C stopped it: the terms
  * not yet moved are then freed. */
@@ -653,39 +719,50 @@ static bool gb_q_asides_flush(gb_q_asides &a, gb_q_done &done, mpq_srcptr scale,
 {
     size_t moved = 0;
     if (!a.terms.empty()) {
+        gb_q_done_reserve(done, a.terms.size());
         mpz_t content;
         mpq_t common;
         mpz_init(content);
         mpq_init(common);
+        on_refusal drop([&] {   /* the terms moved are done's, the others a's */
+            mpz_clear(content);
+            mpq_clear(common);
+        });
         if (gb_q_asides_common(a, scale, content, common))
             for (; moved < a.terms.size() && !gb_q_stopped(); moved++) {
                 gb_q_aside &x = a.terms[moved];
                 mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
                 gb_q_term_to_rational(x.t, common);
-                done.push_back({x.t, x.pos});
+                done.push_back({hand_over(x.t), x.pos});
             }
         mpz_clear(content);
         mpq_clear(common);
     }
     bool complete = moved == a.terms.size();
-    a.terms.erase(a.terms.begin(), a.terms.begin() + (long)moved);
     gb_q_asides_free(a, Z);
     return complete;
 }
 
-/* Frees what a reduction over Q given up has made: the integer rest and the terms set
- * aside, integer (of Z) or rational (of R). */
+/* Frees what a reduction over Q given up (or refused memory) has made: the integer rest
+ * and the terms set aside, integer (of Z) or rational (of R).  Asks for no memory. */
 static void gb_q_reduction_drop(gb_rest<gb_int_sum> &rest, gb_q_asides &asides, gb_q_done &done, ring *R, ring *Z)
 {
-    for (size_t c = 0; c < rest.sums.size(); c++) {
-        gb_q_accum &sum = rest.sums[c].a;
-        for (int i = 0; i < GB_ACCUM_LEVELS; i++) poly_free(sum.sum.bucket[i], Z);
-        if (rest.held[c]) term_free(rest.held[c], Z);
-        rest.sums[c].clear();
-    }
+    gb_rest_discard(rest);
     gb_q_asides_free(asides, Z);
-    for (auto &[t, pos] : done) term_free(t, R);
+    for (auto &[t, pos] : done)
+        if (t) term_free(t, R);
     done.clear();
+}
+
+/* Frees a vector whose components before `rational` are rational (of R), the others
+ * integer (of Z): R's frees must not see the integers. */
+static void gb_q_vector_free(mvec *v, int rational, ring *R, ring *Z)
+{
+    for (int c = rational; c < v->ncomps; c++) {
+        poly_free(v->comps[c], Z);
+        v->comps[c] = nullptr;
+    }
+    mvec_free(v, R);
 }
 
 /* The rest of a finished reduction as the rational vector scale * rest, shaped as v (its
@@ -694,26 +771,23 @@ static void gb_q_reduction_drop(gb_rest<gb_int_sum> &rest, gb_q_asides &asides, 
 static mvec *gb_q_rest_take(gb_rest<gb_int_sum> &rest, const mvec *v, mpq_srcptr scale, ring *R, ring *Z)
 {
     mvec *result = mvec_zero(v->ncomps);
+    int c = 0;   /* the components before c are rational */
+    on_refusal drop([&] { gb_q_vector_free(result, c, R, Z); });
     result->shifts = shift_list_ref(v->shifts);
     gb_rest_take(rest, result);
     rest.sums.clear();   /* released: nothing is left to drop */
     rest.held.clear();
     rest.stale.clear();
-    int c = 0;
-    for (; c < result->ncomps && !gb_failed(); c++)
-        result->comps[c] = gb_q_poly_to_rationals(result->comps[c], scale, R, Z);
+    for (; c < result->ncomps && !gb_failed(); c++)   /* takes each, also refused */
+        result->comps[c] = gb_q_poly_to_rationals(hand_over(result->comps[c]), scale, R, Z);
     if (!gb_failed()) return result;
-    for (; c < result->ncomps; c++) {   /* still integers: R's frees must not see them */
-        poly_free(result->comps[c], Z);
-        result->comps[c] = nullptr;
-    }
-    mvec_free(result, R);
+    gb_q_vector_free(result, c, R, Z);
     return nullptr;
 }
 
 /* The element takes the result of its finished reduction: the rest, then the terms set
  * aside in the order they came (the first of them the new leading one when nothing was
- * set aside before). */
+ * set aside before).  Each term leaves done as e takes it, also when that is refused. */
 static void gb_q_reduction_commit(evector *e, mvec *rest, gb_q_done &done, ring *R)
 {
     mvec *v = e->value;
@@ -721,7 +795,7 @@ static void gb_q_reduction_commit(evector *e, mvec *rest, gb_q_done &done, ring 
     std::swap(v->comps, rest->comps);
     std::swap(v->shifts, rest->shifts);
     mvec_free(rest, R);   /* the rational components the reduction started from */
-    for (auto &[t, pos] : done) ev_set_aside(e, t, pos, R);
+    for (auto &[t, pos] : done) ev_set_aside(e, hand_over(t), pos, R);
     done.clear();
 }
 
@@ -749,16 +823,27 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
     gb_q_asides asides;
     gb_q_done done;
     term *t = nullptr;
+    mvec *work = nullptr, *result = nullptr;   /* the integer copies on their way to the rest; the rational rest */
+    on_refusal drop([&] {   /* e is as it was, or holds whole what it has taken */
+        if (t) term_free(t, &Z);
+        if (work) mvec_free(work, &Z);
+        if (result) mvec_free(result, R);
+        gb_q_reduction_drop(rest, asides, done, R, &Z);
+        mpq_clear(scale);
+        mpz_clears(l, g, b, nullptr);
+    });
     if (gb_q_content(head, e->value, l, g)) {
         mpz_set(mpq_numref(scale), g);
         mpz_set(mpq_denref(scale), l);
         mpq_canonicalize(scale);
-        t = term_new((coeff)gb_q_to_integer(head->c, l, g), pp_copy(head->pp));
-        mvec *work = mvec_zero(e->value->ncomps);
+        t = term_new((coeff)gb_q_to_integer(head->c, l, g), nullptr);
+        t->pp = pp_copy(head->pp);
+        work = mvec_zero(e->value->ncomps);
         for (int c = 0; c < work->ncomps && !gb_failed(); c++)
             work->comps[c] = gb_q_poly_integers(e->value->comps[c], l, g, &Z);
         gb_rest_init(rest, work, R, &Z);
         mvec_free(work, &Z);
+        work = nullptr;
     }
     int reduced = 0;
     bool has_lead = e->pending != nullptr;   /* something was set aside before */
@@ -766,6 +851,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
     for (long steps = 1; t; steps++) {
         if (gb_failed()) {   /* Ctrl-C while the terms were copied, or the rest popped */
             term_free(t, &Z);
+            t = nullptr;
             break;
         }
         gb_reducer *r = gb_reducers_find(rules, t->pp, pos);
@@ -773,6 +859,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
             const ev_flat *f = gb_rule_tail(r, R);
             if (!f) {   /* Ctrl-C while the rule was packed */
                 term_free(t, &Z);
+                t = nullptr;
                 break;
             }
             gb_rest_fit(rest, f, r->rule);
@@ -798,6 +885,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
                 gb_rest_add_product(rest, {f, c, t->pp, a}, f->bounds[c + 1] - f->bounds[c]);
             }
             term_free(t, &Z);
+            t = nullptr;
             if (gb_failed()) break;
             if (mpz_sizeinbase(mpq_denref(scale), 2) > content_bits) {
                 if (!gb_q_asides_flush(asides, done, scale, &Z)) break;
@@ -810,25 +898,26 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
             reduced = 1;
         } else if (has_lead) {
             asides.terms.push_back({t, pos, asides.cofactors.size()});
-        } else {   /* the leading term, read by the pauses */
+        } else {   /* the leading term, read by the pauses: done makes room before t turns rational */
+            done.push_back({nullptr, pos});
             gb_q_term_to_rational(t, scale);
-            done.push_back({t, pos});
+            done.back().first = t;
             has_lead = true;
         }
         t = nullptr;
         if ((gb_single_step && has_lead) || gb_poll_interrupt()) break;
         t = gb_rest_pop(rest, &pos);
     }
-    mvec *result = nullptr;
     if (!gb_failed() && gb_q_asides_flush(asides, done, scale, &Z))
         result = gb_q_rest_take(rest, e->value, scale, R, &Z);
     if (result && syz && !gb_syz_q_follow_finish(syz)) {
         mvec_free(result, R);
         result = nullptr;
     }
-    if (result) gb_q_reduction_commit(e, result, done, R);
-    else gb_q_reduction_drop(rest, asides, done, R, &Z);
+    bool committed = result != nullptr;
+    if (committed) gb_q_reduction_commit(e, hand_over(result), done, R);
+    gb_q_reduction_drop(rest, asides, done, R, &Z);   /* what a reduction given up has left */
     mpq_clear(scale);
     mpz_clears(l, g, b, nullptr);
-    return result ? reduced : -1;
+    return committed ? reduced : -1;
 }

@@ -1,6 +1,7 @@
 // The Groebner engine core: running a record's step strategy and the processing the steps share.
 #include "algebra/groebner/gb_core.h"
 
+#include <new>
 #include <vector>
 
 #include "algebra/coeff.h"
@@ -65,11 +66,20 @@ static int gb_begin(module_rec *M)
     return 1;
 }
 
+/* A run cut short by a refused allocation gives its work back before the refusal travels
+ * on: the record is still alive here (its holder may be a frame about to unwind). */
 int gb_one_move(module_rec *M)
 {
     gb_run_enter(M);
-    int result = gb_begin(M) ? gb_call_step(M) : 0;
+    int result = 0;
+    try {
+        result = gb_begin(M) ? gb_call_step(M) : 0;
+    } catch (const std::bad_alloc &) {
+        gb_runs_abandon(gb_runs_count - 1);
+        throw;
+    }
     gb_product_rule_release();
+    gb_packed_release(GB_PACKED_KEPT_TERMS);
     gb_run_leave();
     return result;
 }
@@ -78,13 +88,19 @@ int gb_run(module_rec *M)
 {
     gb_run_enter(M);
     int steps = 0;
-    for (bool begun = gb_begin(M); begun;) {
-        if (gb_poll_interrupt()) break;
-        if (!gb_call_step(M)) break;
-        if (gb_failed()) break;
-        steps++;
+    try {
+        for (bool begun = gb_begin(M); begun;) {
+            if (gb_poll_interrupt()) break;
+            if (!gb_call_step(M)) break;
+            if (gb_failed()) break;
+            steps++;
+        }
+    } catch (const std::bad_alloc &) {
+        gb_runs_abandon(gb_runs_count - 1);
+        throw;
     }
     gb_product_rule_release();
+    gb_packed_release(GB_PACKED_KEPT_TERMS);
     gb_run_leave();
     return steps;
 }
@@ -103,16 +119,17 @@ void gb_run_enter(module_rec *M)
 
 void gb_run_leave(void) { gb_runs_count--; }
 
-
-/* Forgotten rather than freed: a list or pair chain cut short in the middle of a change
- * may hold counts and links that freeing would follow into a double release. */
-static void gb_forget_work(module_rec *M)
+/* The frames that were changing the record's lists, chains and vectors have left them
+ * whole on their way out (each frees what it held alone), so the work is freed the usual
+ * way: the record is one whose computation never began. */
+static void gb_free_work(module_rec *M)
 {
-    M->rules = M->ivs = M->gbasis = M->min_gens = nullptr;
-    M->ips = nullptr;
-    M->pair_index = nullptr;
-    M->cv = nullptr;
+    gb_ctx_free(M);
+    vlist_free(&M->gbasis, M->ring);
+    vlist_free(&M->min_gens, M->ring);
+    module_rec *companion = M->syz;
     M->syz = nullptr;
+    module_release(companion, M->ring);
     M->started = 0;
     M->discrepancy = -1;
 }
@@ -120,10 +137,12 @@ static void gb_forget_work(module_rec *M)
 void gb_runs_abandon(int level)
 {
     if (gb_runs_count <= level) return;
-    for (int i = level; i < gb_runs_count && i < GB_RUNS_KEPT; i++) gb_forget_work(gb_runs[i]);
+    gb_product_rule_release();
+    for (int i = gb_runs_count - 1; i >= level; i--)
+        if (i < GB_RUNS_KEPT) gb_free_work(gb_runs[i]);
     gb_runs_count = level;
     gb_reducers_forget();
-    gb_product_rule_forget();
+    gb_packed_release(0);
 }
 
 void gb_ctx_free(module_rec *M)
@@ -173,14 +192,17 @@ void gb_ctx_copy(module_rec *dst, const module_rec *src)
     };
     gb_pair **tail = &dst->ips;
     for (const mapping &m : map) m.to->number = m.from->number;
+    /* The elements are looked up before the pair is copied: a refused copy then leaves
+     * every count as it was, and the chain made so far whole. */
     for (const gb_pair *p = src->ips; p; p = p->next) {
+        evector *a = lookup(p->a), *b = lookup(p->b);
         gb_pair *q = gb_pair_copy(p);
         q->a->refcount--;
         q->b->refcount--;
-        q->a = lookup(p->a);
-        q->b = lookup(p->b);
-        q->a->refcount++;
-        q->b->refcount++;
+        q->a = a;
+        q->b = b;
+        a->refcount++;
+        b->refcount++;
         *tail = q;
         tail = &q->next;
     }
@@ -209,7 +231,12 @@ int gb_elem_is_zero(const evector *e)
 
 void gb_process_cv(module_rec *M, evector *e)
 {
-    gb_call_reduce(M, &e);
+    try {
+        gb_call_reduce(M, &e);
+    } catch (const std::bad_alloc &) {   /* the reduction left e whole: it goes */
+        ev_release(e, M->ring);
+        throw;
+    }
     if (gb_failed()) {
         /* An interrupted reduction leaves e in a resumable form: it stays the current
          * vector.  Any other failure drops it. */
@@ -244,12 +271,23 @@ void gb_process_cv(module_rec *M, evector *e)
  * that the next run takes it again. */
 void gb_process_pair(module_rec *M, gb_pair *p)
 {
-    evector *e = gb_call_pair_to_elem(M, p);
-    if (!e && gb_interrupted()) {
+    evector *e;
+    try {
+        e = gb_call_pair_to_elem(M, p);
+    } catch (const std::bad_alloc &) {
+        gb_pair_free(&p, M->ring);
+        throw;
+    }
+    if (!e && gb_interrupted()) {   /* the chain holds p again, also when its index is refused */
         gb_pending_push_front(M, p);
         return;
     }
-    if (e) gb_process_cv(M, e);
+    try {
+        if (e) gb_process_cv(M, e);
+    } catch (const std::bad_alloc &) {
+        gb_pair_free(&p, M->ring);
+        throw;
+    }
     gb_pair_free(&p, M->ring);
 }
 
@@ -303,11 +341,23 @@ int gb_step_inputs_first_with(module_rec *M, void (*take_input)(module_rec *))
     return 0;
 }
 
+/* e in hand, shared with the record's generators: a private copy, or e released when the
+   copy is refused. */
+static void gb_unshare_or_release(module_rec *M, evector **e)
+{
+    try {
+        ev_unshare(e, M->ring);
+    } catch (const std::bad_alloc &) {
+        ev_release(*e, M->ring);
+        throw;
+    }
+}
+
 void gb_take_pending_b(module_rec *M)
 {
     evector *e = gb_pop_input(M);
     if (!e) return;
-    ev_unshare(&e, M->ring);
+    gb_unshare_or_release(M, &e);
     if (e->flag == 1) gb_process_cv(M, e);
     else if (!gb_elem_is_zero(e)) gb_call_add(M, e);
     else gb_call_drop(M, e);
@@ -317,7 +367,7 @@ void gb_take_gen(module_rec *M)
 {
     evector *e = gb_pop_input(M);
     if (!e) return;
-    ev_unshare(&e, M->ring);
+    gb_unshare_or_release(M, &e);
     gb_process_cv(M, e);
 }
 
@@ -424,9 +474,15 @@ void gb_queue_gens_syz(module_rec *M)
     int i = 0;
     for (vlist_atom *a = M->gens->first; a; a = a->next, i++) {
         evector *copy = ev_copy(a->value, M->ring);
-        mvec_free(copy->syz, M->ring);
-        copy->syz = i < m ? mvec_unit(m, i, M->ring) : mvec_zero(m);
-        gb_call_queue(M, copy);
+        try {
+            mvec_free(copy->syz, M->ring);
+            copy->syz = nullptr;
+            copy->syz = i < m ? mvec_unit(m, i, M->ring) : mvec_zero(m);
+            gb_call_queue(M, copy);
+        } catch (const std::bad_alloc &) {
+            ev_release(copy, M->ring);
+            throw;
+        }
         ev_release(copy, M->ring);
         if (gb_failed()) return;
     }
@@ -472,20 +528,27 @@ mvec *gb_svector(const gb_pair *p, ring *r)
     if (gb_svector_q(p, r, &s)) return s;
     term *ta, *tb;
     if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
-    mvec *A, *B;
-    if (gb_pair_has_tails(p, r)) {
-        A = mvec_mul_term(p->a->tail, ta, r);
-        B = mvec_mul_term(p->b->tail, tb, r);
-    } else {
-        A = ev_value(p->a, r);
-        B = ev_value(p->b, r);
-        mvec_mul_term_in_place(A, ta, r);
-        mvec_mul_term_in_place(B, tb, r);
+    mvec *A = nullptr, *B = nullptr;
+    try {
+        if (gb_pair_has_tails(p, r)) {
+            A = mvec_mul_term(p->a->tail, ta, r);
+            B = mvec_mul_term(p->b->tail, tb, r);
+        } else {
+            A = ev_value(p->a, r);
+            B = ev_value(p->b, r);
+            mvec_mul_term_in_place(A, ta, r);
+            mvec_mul_term_in_place(B, tb, r);
+        }
+    } catch (const std::bad_alloc &) {
+        mvec_free(A, r);
+        mvec_free(B, r);
+        term_free(ta, r);
+        term_free(tb, r);
+        throw;
     }
-    s = mvec_add_take(A, B, r);
     term_free(ta, r);
     term_free(tb, r);
-    return s;
+    return mvec_add_take(A, B, r);
 }
 
 evector *gb_svector_syz(const gb_pair *p, ring *r)

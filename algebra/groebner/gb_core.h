@@ -81,10 +81,12 @@ int  gb_check_runnable(module_rec *M);
 
 /* --- runs that memory cut short -------------------------------------------------------
  * A refused allocation unwinds out of a run at any point (std::bad_alloc, caught by the
- * statement being run) and leaves the records being run half changed.  Runs (and GB_Init's
- * start) are registered while they go; gb_runs_abandon(level) turns every record registered
- * above level into one whose computation never began, its work left allocated (it may be
- * inconsistent: it is never read again), and drops the engine's caches. */
+ * statement being run).  Runs (and GB_Init's start) are registered while they go;
+ * gb_runs_abandon(level) frees the work of every record registered above level, which
+ * becomes one whose computation never began, and drops the engine's caches.  A run cut
+ * short abandons itself on its way out; the statement abandons what is left.  The frames
+ * that change a record's lists, chains and vectors leave them whole when a refusal passes
+ * through (what a frame holds alone it frees), so that the work can be freed. */
 void gb_run_enter(module_rec *M);
 void gb_run_leave(void);
 extern int gb_runs_count;

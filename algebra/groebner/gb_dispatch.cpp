@@ -1,6 +1,8 @@
 // Calling a record's strategy slots: each call checks that the named function may play the role.
 #include "algebra/groebner/gb_core.h"
 
+#include <new>
+
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
@@ -81,14 +83,21 @@ gb_pair *gb_call_pair_new(module_rec *M, evector *a, evector *b, int pos)
 
 /* The element roles: s3 and s4 consume the caller's reference, the others take their
  * own.  The helpers that may fill any element role (a function named for several roles)
- * never consume it: then the release is ours, as it is when the slot is refused. */
+ * never consume it: then the release is ours, as it is when the slot is refused, and as it
+ * is when a refused allocation passes through. */
 static void gb_call_element(module_rec *M, int role, evector *e, int consumes)
 {
     const gb_strategy_fn *f = gb_slot(M, role);
     unsigned roles = f ? gb_strategy_table[M->strategy[role]].roles : 0;
     bool helper = (roles & (roles - 1)) != 0;
-    if (f) f->element(M, e);
-    if (consumes && (!f || helper)) ev_release(e, M->ring);
+    bool ours = consumes && (!f || helper);
+    try {
+        if (f) f->element(M, e);
+    } catch (const std::bad_alloc &) {
+        if (ours) ev_release(e, M->ring);
+        throw;
+    }
+    if (ours) ev_release(e, M->ring);
 }
 
 void gb_call_drop(module_rec *M, evector *e)        { gb_call_element(M, GB_ROLE_DROP_ZERO, e, 1); }

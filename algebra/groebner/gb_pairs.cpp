@@ -2,6 +2,7 @@
 #include "algebra/groebner/gb_core.h"
 
 #include <iterator>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,28 +53,48 @@ void gb_pairs_free(gb_pair **chain, ring *r)
     *chain = nullptr;
 }
 
+/* The power products are copied first: a pair refused one of them counts no element. */
 gb_pair *gb_pair_copy(const gb_pair *src)
 {
     gb_pair *p = gb_pair_alloc();
+    try {
+        p->lcm = pp_copy(src->lcm);
+        p->cof_a = pp_copy(src->cof_a);
+        p->cof_b = pp_copy(src->cof_b);
+    } catch (const std::bad_alloc &) {
+        pp_free(p->lcm);
+        pp_free(p->cof_a);
+        rum_delete(p);
+        throw;
+    }
     p->a = src->a;
     p->b = src->b;
     if (p->a) p->a->refcount++;
     if (p->b) p->b->refcount++;
-    p->lcm = pp_copy(src->lcm);
-    p->cof_a = pp_copy(src->cof_a);
-    p->cof_b = pp_copy(src->cof_b);
     p->sugar = src->sugar;
     p->sugar_offset = src->sugar_offset;
     p->coprime = src->coprime;
     return p;
 }
 
+/* A refused copy frees the pairs made: the source still holds each element, so their
+   references go without freeing any. */
 gb_pair *gb_pairs_copy(const gb_pair *src)
 {
     gb_pair *head = nullptr, **tail = &head;
-    for (; src; src = src->next) {
-        *tail = gb_pair_copy(src);
-        tail = &(*tail)->next;
+    try {
+        for (; src; src = src->next) {
+            *tail = gb_pair_copy(src);
+            tail = &(*tail)->next;
+        }
+    } catch (const std::bad_alloc &) {
+        while (gb_pair *p = gb_pairs_pop(&head)) {
+            p->a->refcount--;
+            p->b->refcount--;
+            p->a = p->b = nullptr;
+            gb_pair_free(&p, nullptr);
+        }
+        throw;
     }
     return head;
 }
@@ -132,13 +153,18 @@ gb_pair *gb_pair_new_plain(module_rec *M, evector *a, evector *b, int)
     a->refcount++;
     b->refcount++;
     const int *la = a->lt->pp, *lb = b->lt->pp;
-    p->lcm = pp_lcm(la, lb);
-    if (!p->lcm) {   /* degree beyond the int range: TOO_BIG is pending and stops the run */
+    try {
+        p->lcm = pp_lcm(la, lb);
+        if (!p->lcm) {   /* degree beyond the int range: TOO_BIG is pending and stops the run */
+            gb_pair_free(&p, M->ring);
+            return nullptr;
+        }
+        p->cof_a = pp_div(p->lcm, la);
+        p->cof_b = pp_div(p->lcm, lb);
+    } catch (const std::bad_alloc &) {
         gb_pair_free(&p, M->ring);
-        return nullptr;
+        throw;
     }
-    p->cof_a = pp_div(p->lcm, la);
-    p->cof_b = pp_div(p->lcm, lb);
     p->coprime = M->rank == 1 ? pp_coprime(la, lb) : 0;
     M->stats[1]++;
     return p;
@@ -161,30 +187,43 @@ static int gb_pp_same(const int *a, const int *b)
     return a[0] == b[0] && pp_equal(a, b);
 }
 
+/* A refused allocation leaves the basis whole (the entries kept so far go back in front)
+ * and frees the new pairs. */
 gb_pair *gb_make_pairs(module_rec *M, evector *e)
 {
     gb_new_is_minimal = 1;
     gb_pair *fresh = nullptr;
     vlist *kept = vlist_new();
-    while (M->gbasis && M->gbasis->count > 0) {
-        vlist_atom *atom = vlist_pop(M->gbasis);
-        evector *g = atom->value;
-        if (g->lt_pos != e->lt_pos) {
-            vlist_append(kept, atom);
-            continue;
+    vlist_atom *atom = nullptr;
+    try {
+        while (M->gbasis && M->gbasis->count > 0) {
+            atom = vlist_pop(M->gbasis);
+            evector *g = atom->value;
+            if (g->lt_pos != e->lt_pos) {
+                vlist_append(kept, atom);
+                atom = nullptr;
+                continue;
+            }
+            gb_pair *p = gb_call_pair_new(M, g, e, e->lt_pos);
+            if (!p) {                          /* an empty slot: keep g, stop making pairs */
+                vlist_append(kept, atom);
+                atom = nullptr;
+                continue;
+            }
+            if (gb_pp_same(p->lcm, g->lt->pp)) {
+                vlist_atom_free(&atom, M->ring);
+            } else {
+                vlist_append(kept, atom);
+                if (gb_new_is_minimal && gb_pp_same(p->lcm, e->lt->pp)) gb_new_is_minimal = 0;
+            }
+            atom = nullptr;
+            gb_file_new_pair(M, &fresh, p);
         }
-        gb_pair *p = gb_call_pair_new(M, g, e, e->lt_pos);
-        if (!p) {                          /* an empty slot: keep g, stop making pairs */
-            vlist_append(kept, atom);
-            continue;
-        }
-        if (gb_pp_same(p->lcm, g->lt->pp)) {
-            vlist_atom_free(&atom, M->ring);
-        } else {
-            vlist_append(kept, atom);
-            if (gb_new_is_minimal && gb_pp_same(p->lcm, e->lt->pp)) gb_new_is_minimal = 0;
-        }
-        gb_file_new_pair(M, &fresh, p);
+    } catch (const std::bad_alloc &) {
+        if (atom) vlist_append(kept, atom);
+        M->gbasis = vlist_concat(kept, M->gbasis);
+        gb_pairs_free(&fresh, M->ring);
+        throw;
     }
     vlist_free(&M->gbasis, M->ring);
     M->gbasis = kept;
@@ -376,7 +415,10 @@ static gb_pair_index *gb_index(module_rec *M)
     return X;
 }
 
-void gb_pairs_enter(module_rec *M, gb_pair *fresh)
+/* Files the pairs of fresh one by one; those not filed yet stay in fresh, so that a
+ * refused allocation (the index grows with every pair) leaves each pair either in the
+ * pending chain or in fresh. */
+static void gb_pairs_file(module_rec *M, gb_pair *&fresh)
 {
     if (!M->pair_index) {
         M->pair_index = new gb_pair_index;
@@ -390,13 +432,14 @@ void gb_pairs_enter(module_rec *M, gb_pair *fresh)
     }
     if (!X->order_slot) gb_queue_start(M, X);
     while (fresh && X->order_slot) {
-        gb_pair *p = fresh;
+        gb_pair *p = fresh, *rest = p->next;
         if (!p->lcm) {
             gb_queue_drop(M, X);
             break;
         }
-        fresh = p->next;
-        if (!gb_queue_insert(M, X, p)) {
+        bool sorted = gb_queue_insert(M, X, p);   /* links p only once the index holds it */
+        fresh = rest;
+        if (!sorted) {
             X->unsorted = true;
             gb_queue_drop(M, X);
         }
@@ -405,6 +448,20 @@ void gb_pairs_enter(module_rec *M, gb_pair *fresh)
     if (X->entered_valid)
         for (const gb_pair *p = fresh; p; p = p->next) X->entered.insert({p->a, p->b});
     M->ips = gb_pairs_merge(M, M->ips, fresh);
+    fresh = nullptr;
+}
+
+/* A refused allocation frees the pairs not yet filed, and the index, which may then be out
+ * of step with the chain (the chain itself stays whole). */
+void gb_pairs_enter(module_rec *M, gb_pair *fresh)
+{
+    try {
+        gb_pairs_file(M, fresh);
+    } catch (const std::bad_alloc &) {
+        gb_pairs_free(&fresh, M->ring);
+        gb_pair_index_free(M);
+        throw;
+    }
 }
 
 gb_pair *gb_pending_pop(module_rec *M)
@@ -422,9 +479,9 @@ gb_pair *gb_pending_pop(module_rec *M)
  * anew, in the same order, when pairs next enter. */
 void gb_pending_push_front(module_rec *M, gb_pair *p)
 {
-    gb_pair_index *X = M->pair_index ? gb_index(M) : nullptr;
-    p->next = M->ips;
+    p->next = M->ips;   /* first, so that an index refused memory leaves p with the chain */
     M->ips = p;
+    gb_pair_index *X = M->pair_index ? gb_index(M) : nullptr;
     if (!X) return;
     if (X->order_slot) gb_queue_drop(M, X);
     else if (X->entered_valid) X->entered.insert({p->a, p->b});

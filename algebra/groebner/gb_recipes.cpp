@@ -9,6 +9,8 @@
 #include "algebra/mvec.h"
 #include "interp/base/error.h"
 
+#include <new>
+
 /* Slot numbers for s0..s14; 0 leaves a slot unused. */
 static const int recipe_gb[15]   = {1, 7, 15, 4, 16, 9, 10, 20, 22, 25, 27, 19, 0, 39, 42};
 static const int recipe_nf[15]   = {50, 0, 0, 0, 0, 9, 10, 0, 0, 0, 0, 0, 0, 0, 54};
@@ -59,6 +61,7 @@ evector *module_nf(const evector *e, module_rec *M, int k)
     recipe_set(M, recipe_nf);
     M->strategy[GB_ROLE_REDUCE] = k;
     ev_release(M->cv, M->ring);
+    M->cv = nullptr;
     M->cv = ev_copy(e, M->ring);
     gb_run(M);
     evector *result = M->cv;
@@ -76,7 +79,12 @@ void vlist_gb_pass(vlist **list, ring *r)
     module_rec *M = module_from_gens(*list, vlist_max_component(*list), r);
     *list = nullptr;
     recipe_set(M, recipe_pass);
-    gb_run(M);
+    try {
+        gb_run(M);
+    } catch (const std::bad_alloc &) {   /* the run gave its work back; the list goes too */
+        module_release(M, r);
+        throw;
+    }
     if (M->cv) {                       /* stopped inside a pass: the element goes back */
         if (!M->rules) M->rules = vlist_new();
         vlist_append(M->rules, vlist_atom_new(M->cv));
@@ -129,12 +137,25 @@ mvec *poly_normal_remainder(const mvec *v, module_rec *M, ring *r)
     if (!M->rules) gb_strategy_table[SLOT_INIT_GENS].fn.record(M);
     M->flags = (M->flags & ~MODULE_SINGLE_STEP) | (saved_flags & MODULE_SINGLE_STEP);
     mvec *copy = mvec_copy(v, r);
-    int adopted = mvec_adopt_shifts(copy, M->shifts, r);
-    evector *e = ev_new(copy, r);
+    int adopted;
+    try {
+        adopted = mvec_adopt_shifts(copy, M->shifts, r);
+    } catch (const std::bad_alloc &) {
+        mvec_free(copy, r);
+        throw;
+    }
+    evector *e = ev_new(copy, r);   /* takes copy also when refused */
     gb_single_step = 0;
-    gb_strategy_table[SLOT_REDUCE_LOOP].fn.reduce(M, &e);
-    gb_single_step = saved_single;
-    mvec *rest = gb_failed() ? nullptr : ev_value(e, r);
+    mvec *rest = nullptr;
+    try {
+        gb_strategy_table[SLOT_REDUCE_LOOP].fn.reduce(M, &e);
+        gb_single_step = saved_single;
+        rest = gb_failed() ? nullptr : ev_value(e, r);
+    } catch (const std::bad_alloc &) {
+        gb_single_step = saved_single;
+        ev_release(e, r);
+        throw;
+    }
     ev_release(e, r);
     /* the remainder goes back to v's own free module */
     if (rest && adopted) mvec_adopt_shifts(rest, v->shifts, r);

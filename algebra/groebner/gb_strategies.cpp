@@ -16,6 +16,7 @@
 #include "interp/base/error.h"
 
 #include <initializer_list>
+#include <new>
 
 /* --- steps (role s0) -------------------------------------------------------------------- */
 
@@ -118,9 +119,15 @@ static int gb_reduce_lt(module_rec *M, evector **ref)               /* 12 */
     int pos = 0;
     term *t = ev_pop_lt(e, &pos, M->ring);
     if (!t) return 0;
-    evector *r = gb_call_find_reducer(M, t->pp, pos);
+    evector *r;
+    try {
+        r = gb_call_find_reducer(M, t->pp, pos);
+        if (r) gb_call_reduce_step(M, ref, t, r);
+    } catch (const std::bad_alloc &) {
+        term_free(t, M->ring);
+        throw;
+    }
     if (r) {
-        gb_call_reduce_step(M, ref, t, r);
         term_free(t, M->ring);
         /* A step may be the last one a strategy asks for (slot 12 alone, or slot 14
          * stopping): the element then leaves the reduction whole, and entering a basis
@@ -194,17 +201,22 @@ static void gb_drop_elem(module_rec *M, evector *e)                  /* 4 */
 
 static void gb_add_to_basis(module_rec *M, evector *e)               /* 16 */
 {
-    ev_split(e, M->ring);
-    if (!e->lt) {                      /* nothing left to enter the basis */
+    try {
+        ev_split(e, M->ring);
+        if (!e->lt) {                  /* nothing left to enter the basis */
+            ev_release(e, M->ring);
+            return;
+        }
+        gb_pairs_enter(M, gb_make_pairs(M, e));
+        e->number = (M->rules ? M->rules->count : 0) + 1;
+        gb_call_append_rule(M, e);
+        if (gb_new_is_minimal) {
+            if (!M->gbasis) M->gbasis = vlist_new();
+            vlist_append(M->gbasis, vlist_atom_new(e));
+        }
+    } catch (const std::bad_alloc &) {   /* e was taken: the lists keep their own references */
         ev_release(e, M->ring);
-        return;
-    }
-    gb_pairs_enter(M, gb_make_pairs(M, e));
-    e->number = (M->rules ? M->rules->count : 0) + 1;
-    gb_call_append_rule(M, e);
-    if (gb_new_is_minimal) {
-        if (!M->gbasis) M->gbasis = vlist_new();
-        vlist_append(M->gbasis, vlist_atom_new(e));
+        throw;
     }
     ev_release(e, M->ring);
 }
@@ -212,8 +224,13 @@ static void gb_add_to_basis(module_rec *M, evector *e)               /* 16 */
 static void gb_add_min_gen(module_rec *M, evector *e)                /* 17 */
 {
     if (e->flag == 0) {
-        if (!M->min_gens) M->min_gens = vlist_new();
-        vlist_append(M->min_gens, vlist_atom_new(e));
+        try {
+            if (!M->min_gens) M->min_gens = vlist_new();
+            vlist_append(M->min_gens, vlist_atom_new(e));
+        } catch (const std::bad_alloc &) {
+            ev_release(e, M->ring);
+            throw;
+        }
     }
     gb_add_to_basis(M, e);
 }

@@ -10,8 +10,6 @@ typedef term poly;
 void gb_syz_strategies_init(void);
 /* Releases the cached product rule of slot 49; the run that made it calls this at its end. */
 void gb_product_rule_release(void);
-/* Forgets it unreleased: for a run abandoned halfway (gb_runs_abandon). */
-void gb_product_rule_forget(void);
 
 /* The first degree a >= d at which the series of M's current basis differs from M's stored
  * (expected) series: the difference there is returned and a stored in *degree; 0 when the

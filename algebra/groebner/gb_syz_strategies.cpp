@@ -20,6 +20,7 @@
 #include "algebra/ring.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
+#include "interp/base/pool.h"
 
 #include <unordered_map>
 #include <vector>
@@ -89,7 +90,9 @@ static void gb_start_lists(module_rec *M)
 {
     ring *R = M->ring;
     gb_fresh_lists(M);
-    module_release(M->syz, R);
+    module_rec *old = M->syz;
+    M->syz = nullptr;
+    module_release(old, R);
     M->syz = module_new(module_gens_count(M), R);
     M->syz->gens = vlist_new();
     M->syz->parent = M;
@@ -140,7 +143,7 @@ static void gb_reduce_step_syz(module_rec *M, evector **ref, term *t, evector *r
         mvec_free(syz, R);
         return;
     }
-    cv->syz = cv->syz ? mvec_add_take(cv->syz, syz, R) : syz;
+    cv->syz = cv->syz ? mvec_add_take(hand_over(cv->syz), syz, R) : syz;
 }
 
 /* --- the syzygy of a fraction-free reduction over Q ------------------------------------------
@@ -186,7 +189,8 @@ gb_syz_q_follow *gb_syz_q_follow_new(ring *R)
 }
 
 /* The integer form of the rule's syzygy, made on its first use in this reduction; null
- * when Ctrl-C stopped the making (nothing kept). */
+ * when Ctrl-C stopped the making (nothing kept).  The entry joins the table whole (a refused
+ * allocation frees what was made, or leaves an entry that gb_syz_q_follow_end frees). */
 static gb_syz_q_rule *gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
 {
     auto known = z->rules.find(rule);
@@ -195,6 +199,10 @@ static gb_syz_q_rule *gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
     mpz_t l, g;
     mpz_inits(l, g, nullptr);
     mvec *integers = nullptr;
+    on_refusal drop([&] {
+        mvec_free(integers, &z->Z);
+        mpz_clears(l, g, nullptr);
+    });
     if (gb_q_content(nullptr, v, l, g)) {
         integers = mvec_zero(v->ncomps);
         for (int c = 0; c < v->ncomps && !gb_failed(); c++)
@@ -202,14 +210,15 @@ static gb_syz_q_rule *gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
     }
     gb_syz_q_rule *form = nullptr;
     if (integers && !gb_failed()) {
-        form = &z->rules[rule];
-        form->integers = integers;
+        form = &z->rules[rule];   /* zeroed, which the end frees as it frees a whole one */
+        form->integers = hand_over(integers);
         mpq_init(form->content);
         mpq_set_num(form->content, g);
         mpq_set_den(form->content, l);
         mpq_canonicalize(form->content);
     } else {
         mvec_free(integers, &z->Z);
+        integers = nullptr;
     }
     mpz_clears(l, g, nullptr);
     return form;
@@ -261,31 +270,38 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
 
 bool gb_syz_q_follow_finish(gb_syz_q_follow *z)
 {
+    z->finished.reserve(z->sums.size());   /* so that a push never fails: a sum is kept or not */
     for (gb_q_accum *sum : z->sums) {
         poly *p = gb_q_accum_take(sum);
         if (gb_failed()) {   /* Ctrl-C: the integers of p, half settled */
             poly_free(p, &z->Z);
             return false;
         }
-        p = gb_q_poly_to_rationals(p, z->scale, z->R, &z->Z);
+        p = gb_q_poly_to_rationals(p, z->scale, z->R, &z->Z);   /* takes p, also refused */
         if (gb_failed()) return false;
         z->finished.push_back(p);
     }
     return true;
 }
 
+/* The finished sums added to e's syzygy vector, each leaving z as it goes in. */
+static void gb_syz_q_follow_add_to(gb_syz_q_follow *z, evector *e)
+{
+    mvec *v = gb_syz_widen(e, z->width, z->shifts);
+    for (size_t c = 0; c < z->finished.size(); c++)   /* takes both, also refused */
+        v->comps[c] = poly_add_inplace(hand_over(v->comps[c]), hand_over(z->finished[c]), z->R);
+}
+
 void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
 {
     if (!z) return;
-    ring *R = z->R;
-    if (z->used && e) {
-        mvec *v = gb_syz_widen(e, z->width, z->shifts);
-        for (size_t c = 0; c < z->finished.size(); c++) {
-            v->comps[c] = poly_add_inplace(v->comps[c], z->finished[c], R);
-            z->finished[c] = nullptr;
-        }
+    try {
+        if (e && z->used) gb_syz_q_follow_add_to(z, e);
+    } catch (const std::bad_alloc &) {
+        gb_syz_q_follow_end(z, nullptr);
+        throw;
     }
-    for (poly *p : z->finished) poly_free(p, R);
+    for (poly *p : z->finished) poly_free(p, z->R);
     for (gb_q_accum *sum : z->sums) gb_q_accum_free(sum);
     for (auto &entry : z->rules) {
         mvec_free(entry.second.integers, &z->Z);
@@ -658,22 +674,35 @@ void gb_product_rule_release(void)
     gb_cached_ring = nullptr;
 }
 
-void gb_product_rule_forget(void)
-{
-    gb_cached_rule = nullptr;
-    gb_cached_ring = nullptr;
-}
+static evector *gb_rule_product_of(module_rec *M, int pos, int *&q, int *&target, term *&lead, poly *&tails);
 
 static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 49 */
 {
     if (!M->rules) return nullptr;
     ring *R = M->ring;
     int *q = pp_copy(pp);
-    int *target = mterm_from_pp(q);
-    int k = 0;
-    evector *first = nullptr;
+    int *target = nullptr;
     term *lead = nullptr;
     poly *tails = nullptr;
+    try {
+        target = mterm_from_pp(q);
+        return gb_rule_product_of(M, pos, q, target, lead, tails);
+    } catch (const std::bad_alloc &) {
+        mterm_free(target);
+        pp_free(q);
+        if (lead) term_free(lead, R);
+        poly_free(tails, R);
+        throw;
+    }
+}
+
+/* The product of the rules that divide q one after another, for gb_Get_Rule_Product, which
+ * holds q, target, lead and tails (and frees them when a refusal passes). */
+static evector *gb_rule_product_of(module_rec *M, int pos, int *&q, int *&target, term *&lead, poly *&tails)
+{
+    ring *R = M->ring;
+    int k = 0;
+    evector *first = nullptr;
     for (vlist_atom *a = M->rules->first; a; a = a->next) {
         evector *r = a->value;
         if (r->lt_pos != pos || !r->lt) continue;
@@ -682,6 +711,7 @@ static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 
             if ((r->lt_mterm[0] & ~target[0]) != 0 || !mterm_divides(target, r->lt_mterm)) break;
             if (pp_div_into(q, r->lt->pp) < 0) break;
             mterm_free(target);
+            target = nullptr;
             target = mterm_from_pp(q);
             if (!r->tail) ev_split(r, R);
             poly *tail = r->tail && pos < r->tail->ncomps ? r->tail->comps[pos] : nullptr;
@@ -702,29 +732,49 @@ static evector *gb_Get_Rule_Product(module_rec *M, const int *pp, int pos)   /* 
         if (gb_failed()) break;
     }
     mterm_free(target);
+    target = nullptr;
     pp_free(q);
+    q = nullptr;
     if (gb_failed()) {
         if (lead) term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         return nullptr;
     }
     if (k <= 1) {
         if (lead) term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         return first;
     }
     if (M->rank != 1) {
         term_free(lead, R);
         poly_free(tails, R);
+        lead = tails = nullptr;
         msg_print("gb_Get_Rule_Product: available only for rank = 1\n", fe_internal_error);
         return nullptr;
     }
     gb_product_rule_release();
     if (k % 2 == 0) R->ops.neg_in_place(&lead->c, R);
-    mvec *tail = mvec_from_poly_at(tails, 0, 1);
-    gb_cached_rule = ev_new_split(lead, pos, tail);
+    int *lead_mterm = mterm_from_pp(lead->pp);
+    mvec *tail;
+    try {
+        tail = mvec_from_poly_at(tails, 0, 1);
+    } catch (const std::bad_alloc &) {
+        mterm_free(lead_mterm);
+        throw;
+    }
+    tails = nullptr;   /* the vector holds it */
+    evector *rule;
+    try {
+        rule = ev_new_split(hand_over(lead), pos, tail, R);   /* takes both also when refused */
+    } catch (const std::bad_alloc &) {
+        mterm_free(lead_mterm);
+        throw;
+    }
+    rule->lt_mterm = lead_mterm;
+    gb_cached_rule = rule;
     gb_cached_ring = R;
-    gb_cached_rule->lt_mterm = mterm_from_pp(gb_cached_rule->lt->pp);
     return gb_cached_rule;
 }
 

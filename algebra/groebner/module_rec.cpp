@@ -129,11 +129,25 @@ void module_free(module_rec *M, ring *r)
     ring_release(own);
 }
 
+static void module_copy_into(module_rec *copy, const module_rec *M);
+
 module_rec *module_copy(const module_rec *M, ring *r)
 {
     (void)r;
     if (!M) return nullptr;
     module_rec *copy = module_new(M->rank, M->ring);
+    try {
+        module_copy_into(copy, M);
+    } catch (const std::bad_alloc &) {   /* the parts copied so far go with the record */
+        module_release(copy, M->ring);
+        throw;
+    }
+    return copy;
+}
+
+/* Everything of M but its rank and ring, into the new record copy. */
+static void module_copy_into(module_rec *copy, const module_rec *M)
+{
     copy->flags = M->flags;
     copy->shifts = shift_list_ref(M->shifts);
     copy->gens = vlist_copy(M->gens, M->ring);
@@ -154,7 +168,6 @@ module_rec *module_copy(const module_rec *M, ring *r)
     copy->discrepancy = M->discrepancy;
     std::copy(M->stats, M->stats + MODULE_STATS, copy->stats);
     module_hooks.ctx_copy(copy, M);
-    return copy;
 }
 
 /* Bounds move one step along a resolution, unless unset. */

@@ -2,6 +2,8 @@
 #include "algebra/groebner/vlist.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -118,34 +120,45 @@ evector *vlist_pop_value(vlist *list, ring *r)
     return e;
 }
 
-/* Appends a new atom that takes over the caller's reference to e. */
-static void append_taken(vlist *list, evector *e)
+/* Appends a new atom that takes over the caller's reference to e (released when the atom
+   is refused). */
+static void append_taken(vlist *list, evector *e, ring *r)
 {
-    vlist_append(list, vlist_atom_new(e));
+    vlist_atom *atom;
+    try {
+        atom = vlist_atom_new(e);
+    } catch (const std::bad_alloc &) {
+        ev_release(e, r);
+        throw;
+    }
+    vlist_append(list, atom);
     e->refcount--;
 }
 
-void vlist_append_copy(vlist *list, mvec *v, ring *r) { append_taken(list, ev_new(v, r)); }
+void vlist_append_copy(vlist *list, mvec *v, ring *r) { append_taken(list, ev_new(v, r), r); }
 
 /* --- whole lists ----------------------------------------------------------------------------------- */
 
 #define VLIST_EACH(atom, list) \
     for (vlist_atom *atom = (list) && (list)->count ? (list)->first : nullptr; atom; atom = atom->next)
 
-vlist *vlist_copy(const vlist *list, ring *r)
-{
-    if (!list) return nullptr;
-    vlist *copy = vlist_new();
-    VLIST_EACH(atom, list) append_taken(copy, ev_copy(atom->value, r));
-    return copy;
-}
-
+/* The copies of the entries of degree at most d; a refused copy frees those made. */
 vlist *vlist_copy_upto_degree(const vlist *list, int d, ring *r)
 {
     vlist *copy = vlist_new();
-    VLIST_EACH(atom, list)
-        if (ev_degree(atom->value) <= d) append_taken(copy, ev_copy(atom->value, r));
+    try {
+        VLIST_EACH(atom, list)
+            if (ev_degree(atom->value) <= d) append_taken(copy, ev_copy(atom->value, r), r);
+    } catch (const std::bad_alloc &) {
+        vlist_free(&copy, r);
+        throw;
+    }
     return copy;
+}
+
+vlist *vlist_copy(const vlist *list, ring *r)
+{
+    return list ? vlist_copy_upto_degree(list, INT_MAX, r) : nullptr;
 }
 
 vlist *vlist_concat(vlist *a, vlist *b)

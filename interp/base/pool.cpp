@@ -2,6 +2,7 @@
 #include "interp/base/pool.h"
 
 #include <gmp.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <cstdint>
@@ -17,6 +18,9 @@
 rum_class     rum_classes[RUM_MAX_CLASS + 1];
 std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
 static bool   rum_ready = false;
+
+static void *heap_malloc(size_t size);
+static bool heap_reclaim(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -120,41 +124,93 @@ static void *spare_pop(size_t size)
 static void *spare_or_heap(size_t size)
 {
     void *spare = size <= RUM_MAX_CLASS ? spare_pop(size) : nullptr;
-    return spare ? spare : mem_malloc(size);
+    return spare ? spare : heap_malloc(size);
 }
 
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
 void rum_bulk_restore(int level) { rum_bulk_depth = level; }
 
+/* --- refusals on purpose ------------------------------------------------------------- */
+
+static long refuse_from = 0;       /* 0: off; else the request number refused first */
+static long requests_counted = 0;
+
+static void route_count_all(bool on)
+{
+    for (auto &flag : rum_route) flag = on ? (flag | RUM_COUNTED) : (flag & ~RUM_COUNTED);
+}
+
+void mem_refuse_from(long n)
+{
+    refuse_from = n > 0 ? n : 0;
+    if (refuse_from) requests_counted = 0;
+    route_count_all(refuse_from != 0);
+}
+
+long mem_requests_counted(void) { return requests_counted; }
+
+void mem_count_request(void)
+{
+    if (!refuse_from) return;
+    if (++requests_counted >= refuse_from) throw std::bad_alloc();
+}
+
+/* The route of a size without the counting bit, and a change of route that keeps it. */
+static inline int route_of(size_t size) { return rum_route[size] & RUM_UNCONFIGURED; }
+static inline void route_set(size_t size, int flag)
+{
+    rum_route[size] = (std::uint16_t)(flag | (rum_route[size] & RUM_COUNTED));
+}
+
 /* --- guarded heap wrappers ------------------------------------------------------ */
 
 /* A refusal unwinds to the statement being run, which ends with an ERROR value: the
  * session goes on (GNU MP's frames, which call these, unwind as well). */
-void *mem_malloc(size_t size)
+static void *heap_malloc(size_t size)
 {
-    void *block = std::malloc(size ? size : 1);
+    void *block = mem_malloc_or_null(size);
     if (!block) throw std::bad_alloc();
     return block;
 }
 
+/* A request the heap refuses is asked once more after the pool's idle blocks have gone back
+ * to it: they stand scattered where the session freed its values (a class keeps up to ten
+ * thousand), and the room between them may be what a large request needs. */
+void *mem_malloc_or_null(size_t size)
+{
+    void *block = std::malloc(size ? size : 1);
+    if (!block && heap_reclaim()) block = std::malloc(size ? size : 1);
+    return block;
+}
+
+void *mem_malloc(size_t size)
+{
+    mem_count_request();
+    return heap_malloc(size);
+}
+
 void *mem_calloc(size_t count, size_t size, const char *)
 {
+    mem_count_request();
     void *block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block && heap_reclaim()) block = std::calloc(count ? count : 1, size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
 
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
 {
+    mem_count_request();
     if (in_slab(block)) {
-        void *moved = mem_malloc(new_size);
+        void *moved = heap_malloc(new_size);
         size_t held = slab_block_size(block);
         std::memcpy(moved, block, held < new_size ? held : new_size);
         rum_free(old_size, block);
         return moved;
     }
     void *grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown && heap_reclaim()) grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
     return grown;
 }
@@ -197,6 +253,7 @@ void rum_init(void)
     rum_ready = true;
     for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
+    if (refuse_from) route_count_all(true);
 }
 
 /* Pushes up to count fresh heap blocks of size into its class (through rum_free, which
@@ -236,7 +293,7 @@ void rum_prealloc(size_t size, int count)
         c.stack = static_cast<void **>(mem_malloc(sizeof(void *) * count));
         c.capacity = count;
         c.top = -1;
-        rum_route[size] = RUM_TAKE_FROM_HEAP;
+        route_set(size, RUM_TAKE_FROM_HEAP);
         rum_preload(size, rum_preload_count(c));
         return;
     }
@@ -251,31 +308,31 @@ void rum_prealloc(size_t size, int count)
 
 void *rum_malloc_slow(size_t size)
 {
-    if (size > RUM_MAX_ROUTED || !rum_ready) return mem_malloc(size);
-    if (rum_route[size] & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
+    if (size > RUM_MAX_ROUTED || !rum_ready || refuse_from) return mem_malloc(size);
+    if (route_of(size) & RUM_TAKE_FROM_HEAP) return spare_or_heap(size);
     rum_class &c = rum_classes[size];
     if (c.top == 0) rum_refill(size, rum_preload_count(c));
     if (c.top < 0) return spare_or_heap(size);   /* a one-slot class that was emptied */
-    rum_route[size] = 0;
+    route_set(size, 0);
     return c.stack[c.top--];
 }
 
 void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
-    if (size > RUM_MAX_ROUTED || (rum_route[size] & RUM_RELEASE_TO_HEAP) || !rum_ready) {
+    if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready || refuse_from) {
         if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
         else mem_free(block);
         return;
     }
     rum_class &c = rum_classes[size];
     c.stack[++c.top] = block;
-    rum_route[size] = (c.top == c.capacity - 1) ? RUM_RELEASE_TO_HEAP : 0;
+    route_set(size, c.top == c.capacity - 1 ? RUM_RELEASE_TO_HEAP : 0);
 }
 
 void rum_free_class(size_t size)
 {
-    if (size > RUM_MAX_CLASS || rum_route[size] == RUM_UNCONFIGURED) return;
+    if (size > RUM_MAX_CLASS || route_of(size) == RUM_UNCONFIGURED) return;
     rum_class &c = rum_classes[size];
     for (int i = 0; i <= c.top; i++) {
         if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
@@ -283,7 +340,7 @@ void rum_free_class(size_t size)
     }
     mem_free(c.stack);
     c = rum_class{nullptr, -1, 0};
-    rum_route[size] = RUM_UNCONFIGURED;
+    route_set(size, RUM_UNCONFIGURED);
 }
 
 void rum_print_stats(void)
@@ -306,5 +363,62 @@ int rum_class_capacity(size_t size)
 int rum_route_flag(size_t size)
 {
     if (size > RUM_MAX_ROUTED || !rum_ready) return RUM_UNCONFIGURED;
-    return rum_route[size];
+    return route_of(size);
+}
+
+/* --- the reserve of the error path -------------------------------------------------- */
+
+/* A mapping of its own rather than a heap block: the heap would place it among the
+   statement's blocks, and once they are freed it would split their room in two. */
+static void *reserve_block = nullptr;   /* owned mapping, never written; or null */
+
+void mem_reserve_take(void)
+{
+    if (reserve_block) return;
+    void *range = mmap(nullptr, MEM_RESERVE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    reserve_block = range == MAP_FAILED ? nullptr : range;
+}
+
+void mem_reserve_release(void)
+{
+    if (reserve_block) munmap(reserve_block, MEM_RESERVE_BYTES);
+    reserve_block = nullptr;
+    if (refuse_from) mem_refuse_from(0);   /* memory is back: the refusals on purpose end */
+}
+
+int mem_reserve_held(void) { return reserve_block != nullptr; }
+
+/* The idle blocks of the classes go back to the heap: refilled during the computation,
+ * they stand scattered among its freed blocks and would keep the heap from joining them
+ * into the large pieces a later statement may ask for.  A class then serves from the heap
+ * until blocks are released into it again. */
+static void rum_trim(void)
+{
+    if (!rum_ready) return;
+    for (size_t size = 0; size <= RUM_MAX_CLASS; size++) {
+        rum_class &c = rum_classes[size];
+        if (c.capacity == 0) continue;
+        for (int i = 0; i <= c.top; i++) {
+            if (in_slab(c.stack[i])) spare_push(size, c.stack[i]);
+            else std::free(c.stack[i]);
+        }
+        c.top = -1;
+        route_set(size, route_of(size) & RUM_TAKE_FROM_HEAP);
+    }
+}
+
+void mem_trim(void)
+{
+    rum_trim();
+    malloc_trim(0);
+}
+
+/* True when there were idle blocks to give back (a retry may then succeed). */
+static bool heap_reclaim(void)
+{
+    if (!rum_ready) return false;
+    bool idle = false;
+    for (const rum_class &c : rum_classes) idle = idle || c.top >= 0;
+    if (idle) mem_trim();
+    return idle;
 }

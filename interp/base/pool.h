@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 /*
  * The pool serves the many small records of the interpreter (values, nodes, power
@@ -27,6 +28,7 @@ enum {
     RUM_TAKE_FROM_HEAP   = 1,   /* a take of this size is served by the heap */
     RUM_RELEASE_TO_HEAP  = 2,   /* a release of this size goes to the heap */
     RUM_UNCONFIGURED     = 3,   /* both: the size has no class */
+    RUM_COUNTED          = 4,   /* beside the route: every take is counted (refusals on purpose) */
 };
 
 /* --- the pool ----------------------------------------------------------------- */
@@ -99,9 +101,12 @@ int rum_class_capacity(size_t size);  /* slots of the class stack, 0 when unconf
 int rum_route_flag(size_t size);      /* the route flag, RUM_UNCONFIGURED beyond the table */
 
 /* --- guarded heap wrappers: a refusal of the system allocator throws std::bad_alloc --
- * (the realloc leaves the block as it was).  The statement being run catches it and ends
- * with the ERROR NO_MEMORY. */
+ * (the realloc leaves the block as it was).  The statement being run catches it, lets the
+ * reserve go (below) and ends with the ERROR NO_MEMORY. */
 void *mem_malloc(size_t size);
+/* The heap's block, or null when even a second asking is refused (no exception): for a
+   caller that reports a refusal its own way.  Counted by none of the refusals on purpose. */
+void *mem_malloc_or_null(size_t size);
 void *mem_calloc(size_t count, size_t size, const char *type_tag);
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *type_tag);
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size);
@@ -110,6 +115,64 @@ void  gmp_set_memory_functions_xalloc(void);
 /* GNU MP's blocks from the pool; once, before GNU MP allocates (blocks it took from the
    heap before may still be released: a heap block may go into a class). */
 void  gmp_set_memory_functions_pool(void);
+
+/* --- the reserve of the error path -----------------------------------------------------
+ * A statement refused memory has left none: the error, the copy of the statement for its
+ * CONTEXT and their printout must still be made.  The reserve is room kept back for them
+ * while memory is plentiful (a mapping of its own, outside the heap); the statement that
+ * catches a refusal lets it go, and it is taken back after a statement once there is room
+ * (never inside a statement: the memory it would hold is the computation's).  It is never
+ * written, so it costs address space and no resident memory. */
+enum : size_t { MEM_RESERVE_BYTES = size_t(4) << 20 };
+void mem_reserve_take(void);      /* no change when held; without room, none is held */
+void mem_reserve_release(void);   /* no change when none is held */
+int  mem_reserve_held(void);
+/* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
+   to the heap, so that the freed room joins into large pieces again, and the heap gives
+   its free pages back to the system, so that the resident size falls with what the
+   session holds. */
+void mem_trim(void);
+
+/* --- refusals on purpose (tests) ------------------------------------------------------
+ * From the n-th request on (counting pool takes and heap requests, GNU MP's included),
+ * every request is refused with std::bad_alloc, as by a system out of memory, until the
+ * reserve is let go, which ends the refusals; n = 0 turns them off.  While they are on,
+ * the classes are passed by: every take and release goes to the heap, where requests are
+ * counted and a memory checker sees each block (a block released twice into a class would
+ * go unseen); otherwise they cost nothing.  mem_requests_counted answers the requests
+ * counted since they were last turned on (a run that none was refused to made that many). */
+void mem_refuse_from(long n);
+long mem_requests_counted(void);
+/* The requests made outside the pool (operator new of a test program) count with them:
+   throws std::bad_alloc when refused. */
+void mem_count_request(void);
+
+/* Runs undo when its scope is left by an exception, that is by a refused allocation on its
+ * way to the statement (nothing else is thrown): for a frame that holds references or work
+ * of its own while it calls code that may be refused.  The normal path gives its holdings
+ * up itself, and clears what undo would read once it has. */
+template <class Undo> class on_refusal {
+public:
+    explicit on_refusal(Undo undo) : undo_(undo), unwinding_(std::uncaught_exceptions()) {}
+    on_refusal(const on_refusal &) = delete;
+    on_refusal &operator=(const on_refusal &) = delete;
+    ~on_refusal()
+    {
+        if (std::uncaught_exceptions() > unwinding_) undo_();
+    }
+private:
+    Undo undo_;
+    int  unwinding_;
+};
+
+/* A pointer that an on_refusal guard would free, handed to a receiver that takes it also
+   when it is refused (the value constructors do): the guard then frees nothing. */
+template <class T> inline T *hand_over(T *&held)
+{
+    T *given = held;
+    held = nullptr;
+    return given;
+}
 
 /* Typed helpers for fixed-size pool records. */
 template <class T> inline T *rum_new(void) { return static_cast<T *>(rum_malloc(sizeof(T))); }

@@ -1,23 +1,31 @@
 // Helpers of the builtin handlers: evaluating all arguments, and errors that carry a node.
 #include "interp/builtins/bi_args.h"
 
+#include <new>
+
 #include "interp/builtins/builtins.h"
 #include "interp/base/error.h"
 #include "interp/eval/eval.h"
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 
+/* A refused allocation in a later argument releases the earlier ones on its way. */
 object *args_eval_all(node *call, ring *r, std::vector<object *> &values)
 {
     values.clear();
     values.reserve(call->count);
-    for (int i = 0; i < call->count; i++) {
-        object *value = eval_expr(call->children[i], r);
-        if (value->type == OBJ_ERROR) {
-            args_release(values);
-            return value;
+    try {
+        for (int i = 0; i < call->count; i++) {
+            object *value = eval_expr(call->children[i], r);
+            if (value->type == OBJ_ERROR) {
+                args_release(values);
+                return value;
+            }
+            values.push_back(value);
         }
-        values.push_back(value);
+    } catch (const std::bad_alloc &) {
+        args_release(values);
+        throw;
     }
     return nullptr;
 }
@@ -32,7 +40,12 @@ object *args_eval_pair(node *call, ring *r, object **first, object **second)
 {
     *first = eval_expr(call->children[0], r);
     if ((*first)->type == OBJ_ERROR) return *first;
-    *second = eval_expr(call->children[1], r);
+    try {
+        *second = eval_expr(call->children[1], r);
+    } catch (const std::bad_alloc &) {
+        object_release(*first);
+        throw;
+    }
     if ((*second)->type == OBJ_ERROR) {
         object_release(*first);
         return *second;

@@ -9,7 +9,8 @@ struct ring;
 
 /* Evaluates the call's arguments in order into values (new references).  On the first
  * ERROR the values evaluated before it are released, values is left empty and the
- * ERROR is returned; otherwise null. */
+ * ERROR is returned; otherwise null.  So does a refused allocation (std::bad_alloc) on
+ * its way through, as in args_eval_pair. */
 object *args_eval_all(node *call, ring *r, std::vector<object *> &values);
 void    args_release(std::vector<object *> &values);
 /* Evaluates the call's first two arguments, left first, into *first and *second (new

@@ -5,6 +5,7 @@
 #include "algebra/mvec.h"
 #include "algebra/poly.h"
 #include "algebra/ring.h"
+#include "interp/base/pool.h"
 #include "interp/builtins/builtins.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
@@ -50,6 +51,7 @@ static int eval_pair(node *call, ring *r, argument_evaluator evaluate, object **
         *error = *a;
         return 0;
     }
+    on_refusal release_a([a] { object_release(*a); });
     *b = evaluate(call, 1, r);
     if ((*b)->type == OBJ_ERROR) {
         *error = *b;
@@ -64,6 +66,10 @@ static object *pair_handler(node *call, ring *r, argument_evaluator evaluate,
 {
     object *a, *b, *error;
     if (!eval_pair(call, r, evaluate, &a, &b, &error)) return error;
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+    });
     object *result = op(a, b);
     object_release(a);
     object_release(b);
@@ -75,6 +81,7 @@ static object *single_handler(node *call, ring *r, argument_evaluator evaluate,
 {
     object *a = evaluate(call, 0, r);
     if (a->type == OBJ_ERROR) return a;
+    on_refusal release([a] { object_release(a); });
     object *result = op(a);
     object_release(a);
     return result;
@@ -130,7 +137,9 @@ public:
 };
 
 /* Sums the terms pairwise, neighbours first: a long sum of polynomials then costs
-   n log n term steps instead of one pass over the growing sum per term. */
+   n log n term steps instead of one pass over the growing sum per term.  Every reference
+   stands in one slot of terms at every moment (the others hold null), so that a refused
+   sum leaves the caller a list to release. */
 static object *sum_regrouped(short_list<object *> &terms)
 {
     while (terms.size() > 1) {
@@ -142,7 +151,9 @@ static object *sum_regrouped(short_list<object *> &terms)
                 sum = object_normalize_coeff(ops_add(terms[i], terms[i + 1]));
                 object_release(terms[i]);
                 object_release(terms[i + 1]);
+                terms[i + 1] = nullptr;
             }
+            terms[i] = nullptr;
             terms[kept++] = sum;
         }
         for (; i < terms.size(); i++) terms[kept++] = terms[i];   /* the pairs left when Ctrl-C came */
@@ -186,9 +197,13 @@ static object *operation_result(object *result)
    numbers and polynomials is the sum with the negated right operand. */
 static object *single_operation(node *call, ring *r)
 {
-    object *a = eval_expr(call->children[0], r);
+    object *a = eval_expr(call->children[0], r), *b = nullptr;
     if (a->type == OBJ_ERROR) return a;
-    object *b = eval_expr(call->children[1], r);
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+    });
+    b = eval_expr(call->children[1], r);
     if (b->type == OBJ_ERROR) {
         object_release(a);
         return b;
@@ -202,6 +217,7 @@ static object *single_operation(node *call, ring *r)
         if (object *quick = ops_integer_words(sign, a, b)) {
             object_release(a);
             object_release(b);
+            a = b = nullptr;
             return operation_result(quick);
         }
     }
@@ -212,6 +228,7 @@ static object *single_operation(node *call, ring *r)
     if (regroup && subtract && !is_integer_difference(call, a, b)) {
         object *negated = ops_negate(b);
         object_release(b);
+        b = nullptr;
         if (negated->type == OBJ_ERROR) {
             object_release(a);
             return negated;
@@ -222,6 +239,7 @@ static object *single_operation(node *call, ring *r)
     object *result = object_normalize_coeff(op(a, b));
     object_release(a);
     object_release(b);
+    a = b = nullptr;
     return operation_result(result);
 }
 
@@ -238,12 +256,19 @@ static object *chain_handler(node *call, ring *r)
     short_list<object *> terms;
     object *first = eval_expr(chain.back()->children[0], r);
     if (first->type == OBJ_ERROR) return first;
+    object *operand = nullptr;   /* in hand between its evaluation and its use */
+    on_refusal release([&] {
+        for (object *t : terms) object_release(t);
+        object_release(first);
+        object_release(operand);
+    });
     terms.push_back(first);
-    bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(first);
+    first = nullptr;
+    bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(terms[0]);
     object *failure = nullptr;
     for (size_t at = chain.size(); at-- > 0 && !failure;) {
         node **level = &chain[at];
-        object *operand = eval_expr((*level)->children[1], r);
+        operand = eval_expr((*level)->children[1], r);
         if (operand->type == OBJ_ERROR) {
             failure = operand;
             break;
@@ -255,10 +280,12 @@ static object *chain_handler(node *call, ring *r)
                 operand = negated;
                 if (operand->type == OBJ_ERROR) {
                     failure = operand;
+                    operand = nullptr;
                     break;
                 }
             }
             terms.push_back(operand);
+            operand = nullptr;
             if (interrupt_pending()) failure = error_by_name("INTERRUPTED");
             continue;
         }
@@ -279,6 +306,7 @@ static object *chain_handler(node *call, ring *r)
         object *result = object_normalize_coeff(op(terms[0], operand));
         object_release(terms[0]);
         object_release(operand);
+        operand = nullptr;
         terms[0] = result;
         if (result->type == OBJ_ERROR) {
             failure = object_ref(result);
@@ -288,6 +316,7 @@ static object *chain_handler(node *call, ring *r)
     }
     if (failure) {
         for (object *t : terms) object_release(t);
+        terms.shrink(0);
         return failure;
     }
     return sum_regrouped(terms);
@@ -311,9 +340,14 @@ static object *division_handler(node *call, ring *r, object *(*op)(object *, obj
         if (math_error) result = math_error_take();
         else if (zero) result = with_context(error_by_name("DIV_BY_ZERO"), call);
     }
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+    });
     if (!result) result = op(a, b);
     object_release(a);
     object_release(b);
+    a = b = nullptr;
     return result;
 }
 

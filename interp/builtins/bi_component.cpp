@@ -1,4 +1,5 @@
 // Selection of components of values and fields of records: E[K], Comp(E, K) and E.F.
+#include "interp/base/pool.h"
 #include "interp/builtins/bi_component.h"
 
 #include "algebra/ratfun.h"
@@ -102,10 +103,12 @@ object *builtin_comp(node *call, ring *r)
 {
     object *value, *key;
     if (object *error = args_eval_pair(call, r, &value, &key)) return error;
+    on_refusal release([&] { object_release(value); });
     int by_name = key->type == OBJ_STRING || object_can_promote(key->type, OBJ_STRING);
     object *result = by_name ? select_by_name(value, key)
                              : select_by_index(value, key, call->children[1]);
     object_release(value);
+    value = nullptr;
     return result;
 }
 
@@ -113,10 +116,17 @@ object *builtin_record_comp(node *call, ring *r)
 {
     object *value = eval_expr(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
-    char *name = eval_var_name(call->children[1], r);
+    char *name = nullptr;
+    on_refusal release([&] {
+        string_free(name);
+        object_release(value);
+    });
+    name = eval_var_name(call->children[1], r);
     object *result = name ? builtin_select_field(value, name) : math_error_take();
     string_free(name);
     object_release(value);
+    name = nullptr;
+    value = nullptr;
     return result;
 }
 

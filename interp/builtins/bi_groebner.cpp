@@ -1,4 +1,5 @@
 // Builtins of Groebner bases, modules, series and toric ideals.
+#include "interp/base/pool.h"
 #include "interp/builtins/builtins.h"
 
 #include "algebra/groebner/gb_core.h"
@@ -22,6 +23,7 @@
 #include "interp/eval/ring_env.h"
 #include "interp/values/vector_value.h"
 
+#include <new>
 #include <string_view>
 
 /* --- module and vector constructors ------------------------------------------------------------ */
@@ -110,10 +112,16 @@ static object *bi_gb_init(node *call, ring *r)
 {
     object *error = nullptr, *x = module_arg(call, r, &error);
     if (!x) return error;
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     if (gb_check_runnable(M)) {
         gb_run_enter(M);
-        gb_call_start(M);
+        try {
+            gb_call_start(M);
+        } catch (const std::bad_alloc &) {   /* the start gives its work back */
+            gb_runs_abandon(gb_runs_level() - 1);
+            throw;
+        }
         gb_run_leave();
     }
     return result_or_error(x, object_ref(null_object));
@@ -128,6 +136,7 @@ static object *bi_gb_one_move(node *call, ring *r)
         object_release(x);
         return error;
     }
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     int moved = gb_check_runnable(M) ? gb_one_move(M) : 0;
     return result_or_error(x, object_new_bool(moved != 0));
@@ -137,6 +146,7 @@ static object *bi_gb_do_all(node *call, ring *r)
 {
     object *error = nullptr, *x = module_arg(call, r, &error);
     if (!x) return error;
+    on_refusal release([x] { object_release(x); });
     module_rec *M = record_of(x);
     int steps = gb_check_runnable(M) ? gb_run(M) : 0;
     return result_or_error(x, object_new_int(steps));
@@ -194,15 +204,24 @@ static object *bi_nr(node *call, ring *r)
     /* A number stands for a constant polynomial, and gets one back. */
     bool was_poly = f->type != OBJ_VECTOR && f->type != OBJ_LIST;
     ring *fr = f->ring ? ring_ref(f->ring) : ring_ref(r);
-    mvec *v = object_take_as_vector(f, fr);
+    mvec *v = nullptr;
+    vlist *list = nullptr;
+    module_rec *M = nullptr;
+    on_refusal drop([&] {   /* the copies the reduction works on */
+        object_release(g);
+        vlist_free(&list, fr);
+        if (M) module_release(M, fr);
+        mvec_free(v, fr);
+        ring_release(fr);
+    });
+    v = object_take_as_vector(hand_over(f), fr);   /* takers take also when refused */
     if (math_error) {
         object_release(g);
         ring_release(fr);
         return math_error_take();
     }
-    module_rec *M = nullptr;
     if (was_poly) {
-        vlist *list = object_take_as_vlist(g, fr);
+        list = object_take_as_vlist(hand_over(g), fr);
         /* A polynomial reduced by vectors of several components would be read as the
          * first component of a vector: x reduced by (x, y) gave 0, and so IsIn said x
          * lies in every module with such a generator. */
@@ -211,8 +230,9 @@ static object *bi_nr(node *call, ring *r)
             math_error_set(error_with_detail("BAD_PARAMS", "(a polynomial reduced by vectors)"));
         }
         if (!math_error) M = module_from_gens(list, 1, fr);
+        list = nullptr;   /* the record's, or freed */
     } else {
-        M = object_take_as_module(g, fr);
+        M = object_take_as_module(hand_over(g), fr);
         /* A shorter vector is the vector of the module's rank with zeros after its
          * components, as in Module(): reduced as it stood, the steps cut it back to its
          * own components, and NR(Vector(x), [Vector(x, y)]) gave Vector(0). */

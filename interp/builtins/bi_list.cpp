@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/poly.h"
+#include "interp/base/pool.h"
 #include "interp/builtins/bi_args.h"
 #include "interp/builtins/builtins.h"
 #include "interp/values/convert.h"
@@ -90,6 +91,20 @@ typedef object *(*list_change)(object *list, intptr_t argument);
 static object *change_append(object *list, intptr_t item) { return ops_append(list, (object *)item); }
 static object *change_remove(object *list, intptr_t i)    { return ops_remove(list, (int)i); }
 
+/* change(list, argument) with the list released, also when a refused allocation passes. */
+static object *change_and_release(object *list, list_change change, intptr_t argument)
+{
+    object *result;
+    try {
+        result = change(list, argument);
+    } catch (const std::bad_alloc &) {
+        object_release(list);
+        throw;
+    }
+    object_release(list);
+    return result;
+}
+
 static object *change_list(node *target, object *list, list_change change, intptr_t argument,
                            ring *r)
 {
@@ -97,14 +112,22 @@ static object *change_list(node *target, object *list, list_change change, intpt
         object_release(list);
         return error_by_name("EXPECTED_LIST");
     }
-    if (node_is_var(target) && list->refcount == 2) {
-        object *result = change(list, argument);
+    if (node_is_var(target) && list->refcount == 2) return change_and_release(list, change, argument);
+    object *copy;
+    try {
+        copy = object_duplicate(list);
+    } catch (const std::bad_alloc &) {
         object_release(list);
-        return result;
+        throw;
     }
-    object *copy = object_duplicate(list);
     object_release(list);
-    object *result = change(copy, argument);
+    object *result;
+    try {
+        result = change(copy, argument);
+    } catch (const std::bad_alloc &) {
+        object_release(copy);
+        throw;
+    }
     if (result->type == OBJ_ERROR) {
         object_release(copy);
         return result;
@@ -117,7 +140,13 @@ static object *bi_append(node *call, ring *r)
 {
     object *list, *item;
     if (object *error = args_eval_pair(call, r, &list, &item)) return error;
-    object *result = change_list(call->children[0], list, change_append, (intptr_t)item, r);
+    object *result;
+    try {
+        result = change_list(call->children[0], list, change_append, (intptr_t)item, r);
+    } catch (const std::bad_alloc &) {
+        object_release(item);
+        throw;
+    }
     object_release(item);
     return result;
 }
@@ -142,6 +171,7 @@ static object *apply_unary(node *call, ring *r, unary_op op)
 {
     object *x = eval_expr(call->children[0], r);
     if (x->type == OBJ_ERROR) return x;
+    on_refusal release([x] { object_release(x); });
     object *result = op(x);
     object_release(x);
     return result;
@@ -178,6 +208,7 @@ static object *integer_range(int a, int b)
     if (n > RANGE_MAX_ENTRIES) return error_by_name("TOO_BIG");
     olist *list = olist_new((int)n);
     if (!list) return math_error_take();
+    on_refusal drop([&] { olist_free(list); });   /* the slots not yet filled are null */
     for (long long k = 0; k < n; k++) {
         if (interrupt_pending()) {
             olist_free(list);   /* the slots not yet filled are null */
@@ -185,7 +216,7 @@ static object *integer_range(int a, int b)
         }
         olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));
     }
-    return object_new_list(list);
+    return object_new_list(hand_over(list));
 }
 
 /* The indeterminates with indices a..b of their common ring, as POLY values. */
@@ -239,8 +270,9 @@ static object *codes_of_text(const char *text)
     if (n > INT_MAX) return error_by_name("TOO_BIG");
     olist *codes = olist_new((int)n);
     if (!codes) return math_error_take();
+    on_refusal drop([&] { olist_free(codes); });
     for (size_t i = 0; i < n; i++) olist_put(codes, (int)i + 1, object_new_int((unsigned char)text[i]));
-    return object_new_list(codes);
+    return object_new_list(hand_over(codes));
 }
 
 /* Only the low eight bits of each code count, and a zero byte would end the text early:

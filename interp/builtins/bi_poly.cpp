@@ -1,4 +1,5 @@
 // Builtins of polynomials and vectors.
+#include "interp/base/pool.h"
 #include "interp/builtins/builtins.h"
 
 #include "algebra/poly.h"
@@ -36,6 +37,7 @@ static object *apply(node *call, ring *r, unary_op op)
 {
     object *x = arg(call, 0, r);
     if (failed(x)) return x;
+    on_refusal release([x] { object_release(x); });
     object *result = op(x);
     object_release(x);
     return result;
@@ -45,6 +47,7 @@ static object *apply_in(node *call, ring *r, unary_ring_op op)
 {
     object *x = arg(call, 0, r);
     if (failed(x)) return x;
+    on_refusal release([x] { object_release(x); });
     object *result = op(x, r);
     object_release(x);
     return result;
@@ -58,6 +61,7 @@ static object *apply_blamed(node *call, ring *r, unary_ring_op op)
         blame(call->children[0]);
         return x;
     }
+    on_refusal release([x] { object_release(x); });
     object *result = op(x, r);
     object_release(x);
     return result;

@@ -1,4 +1,6 @@
 // Assignment: plain variables, list and matrix entries, record fields and the system records.
+#include <new>
+
 #include <cstring>
 
 #include "algebra/ring.h"
@@ -228,7 +230,13 @@ static object *assign_to(node *target, object *value, ring *r)
 
 object *eval_assign(node *target, object *value, ring *r)
 {
-    object *error = assign_to(target, value, r);
+    object *error;
+    try {
+        error = assign_to(target, value, r);
+    } catch (const std::bad_alloc &) {   /* the target holds its own reference, if any */
+        object_release(value);
+        throw;
+    }
     if (error) {
         object_release(value);
         return error;

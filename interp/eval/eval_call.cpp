@@ -190,6 +190,7 @@ static call_memory *memory_of_layout(unsigned long long layout)
         return found;
     }
     call_memory *fresh = rum_new<call_memory>();
+    on_refusal drop([fresh] { rum_delete(fresh); });
     fresh->memory = env_new();
     fresh->layout = layout;
     fresh->slot_count = 0;
@@ -261,18 +262,34 @@ static object *call_function(node *params, node *body, call_arguments args, node
     call_depth++;
     bool with_arguments = args.list || args.values;
     unsigned long long caller_layout = local_layout;   /* before the new memory fills */
+    call_memory *frame = nullptr;
+    object *result = nullptr;
+    named_list caller = local_memory;
+    const node *caller_statement = eval_running_statement();
+    /* A refused allocation outside the body (which catches its own) leaves the call: the
+       caller's memory comes back, and the arguments and the call's memory go. */
+    on_refusal leave([&] {
+        if (local_memory != caller) {
+            if (frame) frame->memory = local_memory;
+            local_memory = caller;
+            env_changed();
+        }
+        local_layout = caller_layout;
+        eval_set_running_statement(caller_statement);
+        object_release(result);
+        release_arguments(args);
+        if (frame) memory_free(frame);
+        call_depth--;
+    });
     unsigned long long layout = with_arguments ? params_layout(params) : 0;
-    call_memory *frame = memory_of_layout(layout);
+    frame = memory_of_layout(layout);
     if (args.values) bind_values(params, args.values, args.count, frame);
     else bind_params(params, args.list, &frame->memory);
     named_list memory = frame->memory;
-    object *result;
     bool kept_layout = false;
     if (math_error) {
         result = math_error_take();
     } else {
-        named_list caller = local_memory;
-        const node *caller_statement = eval_running_statement();
         local_memory = memory;
         env_changed();
         if (with_arguments) local_layout = layout;
@@ -282,6 +299,7 @@ static object *call_function(node *params, node *body, call_arguments args, node
             /* a Catch in the body may have stored the interruption: the caller still
                ends with it */
             object_release(result);
+            result = nullptr;
             result = error_interrupted();
         }
         if (result == break_marker || math_error) err_record_statement();
@@ -297,14 +315,19 @@ static object *call_function(node *params, node *body, call_arguments args, node
         }
         if (result == break_marker) {
             object_release(result);
+            result = nullptr;
             result = error_by_name("BREAK_WITHOUT_LOOP");
         }
     }
     release_arguments(args);
+    args = {nullptr, nullptr, 0};
     memory_done(frame, kept_layout);
+    frame = nullptr;
     call_depth--;
     free_retired_bodies();
-    return result;
+    object *answer = result;
+    result = nullptr;
+    return answer;
 }
 
 object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)

@@ -18,6 +18,7 @@
 #include "interp/values/olist.h"
 #include "interp/eval/panel.h"
 #include "interp/eval/statement_marks.h"
+#include "interp/eval/var_rename.h"
 #include "interp/base/strings.h"
 #include "interp/base/timeutil.h"
 #include "interp/eval/toplevel.h"
@@ -273,22 +274,6 @@ static object *builtin_repeat(node *call, ring *r)
     return truth < 0 ? result : object_ref(null_object);
 }
 
-/* Points every reference to the variable `from` in the tree at `to`; the field name of
-   a record selection is not a variable and stays. */
-static void rename_var(node *n, const char *from, const char *to)
-{
-    if (n->op == ATOM_ID("Var") && n->count >= 1 && n->children[0]->text &&
-        std::strcmp(n->children[0]->text, from) == 0) {
-        string_free(n->children[0]->text);
-        n->children[0]->text = string_dup(to);
-        env_names_renamed();   /* the bindings of the renamed nodes no longer hold */
-        return;
-    }
-    bool field_form = n->op == ATOM_ID(" RecordComp");
-    for (int i = 0; i < n->count; i++)
-        if (!(field_form && i == 1)) rename_var(n->children[i], from, to);
-}
-
 /* The loop variable lives in a fresh local entry, so that a variable of the same name
    keeps its value and the loop leaves nothing behind.  The entry is found by name again
    whenever a variable space has changed since the last pass: the body may Clear the
@@ -304,9 +289,16 @@ static bool loop_var_open(loop_var *v, node *var, ring *r)
 {
     v->name = eval_var_name(var, r);
     if (!v->name) return false;
-    v->fresh = name_make_unique(v->name);
-    v->generation = 0;
-    env_set(&local_memory, v->fresh, null_object);
+    v->fresh = nullptr;
+    try {
+        v->fresh = name_make_unique(v->name);
+        v->generation = 0;
+        env_set(&local_memory, v->fresh, null_object);
+    } catch (const std::bad_alloc &) {
+        string_free(v->fresh);
+        string_free(v->name);
+        throw;
+    }
     return true;
 }
 
@@ -355,11 +347,17 @@ static object *builtin_for(node *call, ring *r)
     loop_var v;
     if (!loop_var_open(&v, call->children[0], r)) return math_error_take();
     node *body = call->children[1];
-    rename_var(call->children[0], v.name, v.fresh);
-    rename_var(body, v.name, v.fresh);
-    object *result = count_loop(body, &v, start, passes, step);
-    rename_var(body, v.fresh, v.name);
-    rename_var(call->children[0], v.fresh, v.name);
+    var_renaming renamed;
+    object *result;
+    try {
+        var_rename(&renamed, {call->children[0], body}, v.name, v.fresh);
+        result = count_loop(body, &v, start, passes, step);
+    } catch (const std::bad_alloc &) {   /* the tree gets its names back on the way out */
+        var_rename_back(&renamed);
+        loop_var_close(&v);
+        throw;
+    }
+    var_rename_back(&renamed);
     loop_var_close(&v);
     return result;
 }
@@ -388,12 +386,22 @@ static object *builtin_foreach(node *call, ring *r)
     loop_var v;
     if (!loop_var_open(&v, call->children[0], r)) return math_error_take();
     const node *outer = eval_running_statement();
-    node *body = node_copy(call->children[2]);
-    rename_var(body, v.name, v.fresh);
-    object *list = as_list(eval_expr(call->children[1], r), r);
-    object *result = list->type == OBJ_ERROR
-                         ? object_ref(list)
-                         : each_element(body, &v, (const olist *)list->value);
+    node *body = nullptr;
+    object *list = nullptr, *result;
+    try {
+        body = node_copy(call->children[2]);
+        var_renaming renamed;   /* the copy keeps the fresh name to its end */
+        var_rename(&renamed, {body}, v.name, v.fresh);
+        for (auto &[text_node, own] : renamed.renamed) string_free(own);
+        list = as_list(eval_expr(call->children[1], r), r);
+        result = list->type == OBJ_ERROR ? object_ref(list) : each_element(body, &v, (const olist *)list->value);
+    } catch (const std::bad_alloc &) {
+        object_release(list);
+        node_free(body);
+        eval_set_running_statement(outer);
+        loop_var_close(&v);
+        throw;
+    }
     object_release(list);
     node_free(body);   /* the copy held the statements evaluated last */
     eval_set_running_statement(outer);

@@ -37,6 +37,8 @@ void (*memory_refused_hook)(void) = nullptr;
 
 object *error_no_memory(void)
 {
+    mem_reserve_release();
+    mem_trim();
     if (memory_refused_hook) memory_refused_hook();
     object_release(math_error);
     math_error = nullptr;

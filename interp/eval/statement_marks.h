@@ -57,7 +57,8 @@ inline void statement_marks_take(statement_marks *marks)
 void statement_marks_restore(const statement_marks *marks);
 
 /* The ERROR NO_MEMORY of a statement cut short, the pending error and detail dropped;
- * allocates nothing (the context is the caller's to record). */
+ * lets the reserve of the error path go first, and allocates nothing (the context is the
+ * caller's to record).  Called once the statement's work is freed. */
 object *error_no_memory(void);
 
 /* Called by error_no_memory, on the thread that ran out, when set: the work cut short stays

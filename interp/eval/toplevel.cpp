@@ -108,6 +108,7 @@ int interp_init(void)
     devices_init();
     engine_init();
     alias_tables_init();
+    mem_reserve_take();
     return 0;
 }
 
@@ -233,9 +234,23 @@ static void print_interrupted_printout(const node *statement)
     object_release(error);
 }
 
+/* An error's printout is made whole before any of it is written: one cut short by a
+ * refused allocation would be followed by the memory error's own printout, and the
+ * reader would see the beginning of the message twice. */
+static void print_error_whole(const object *error)
+{
+    device *text = dev_new_ostring("", PROTO_VEMRAL);
+    on_refusal release([text] { dev_release(text); });
+    object_print(error, text);
+    dev_write_string(dev_ostring_text(text), dev_out);
+    dev_release(text);
+}
+
 void toplevel_print_result(object *result)
 {
-    if (!is_quitting(result)) {
+    if (result->type == OBJ_ERROR && !result->tag) {
+        if (!is_quitting(result)) print_error_whole(result);
+    } else if (!is_quitting(result)) {
         object *hook = print_with_hook(result, dev_out, cur_ring);
         object_release(hook);
     }
@@ -264,7 +279,9 @@ static void print_no_memory(const node *statement)
 {
     object *error = error_no_memory();
     try {
-        if (statement) err_statement = node_copy(statement);
+        /* the statement the top level runs is its own context: no copy while memory is short */
+        if (statement && statement == err_outer_statement) err_context_is_outer = true;
+        else if (statement) err_statement = node_copy(statement);
         toplevel_print_result(error);
     } catch (const std::bad_alloc &) {
         print_message_plainly(error);
@@ -274,7 +291,9 @@ static void print_no_memory(const node *statement)
 }
 
 /* Runs the statement through run; memory that runs out outside its evaluation (printing
-   its value, say) puts the marks back and prints the error in place of what was left. */
+   its value, say) puts the marks back and prints the error in place of what was left.  A
+   statement that was refused memory let the reserve go: it is taken back when there is
+   room again. */
 static void run_guarded(void (*run)(node *), node *statement)
 {
     statement_marks marks;
@@ -292,6 +311,7 @@ static void run_guarded(void (*run)(node *), node *statement)
     }
     err_outer_statement = outer;
     err_context_is_outer = outer_is_context;
+    mem_reserve_take();
 }
 
 /* What is left of the line whose statement could not be read: the next reading begins
@@ -372,7 +392,7 @@ static void sourced_run(node *statement)
     bool interrupted = take_interruption();   /* the error below must print in full */
     if (result->type == OBJ_ERROR) {
         store_computation_stack(result);
-        if (!is_quitting(result)) object_print(result, dev_out);
+        if (!is_quitting(result)) print_error_whole(result);
         object_release(math_error);
         math_error = nullptr;
         dev_print_node(newline_node, dev_out);

@@ -167,25 +167,26 @@ static void node_free_one(node *n)
     rum_delete(n);
 }
 
-/* Only the outermost call frees: the children its nodes let go of wait in a queue, so
-   that a tree of any depth is freed without a recursion level per node. */
+/* Only the outermost call frees: the children its nodes let go of wait, so that a tree of
+   any depth is freed without a recursion level per node.  They are linked through their
+   text field (each text is freed as the node joins): freeing needs no memory, so that a
+   tree is freed whole also when memory has run out. */
 void node_free_tree(node *n)
 {
-    static std::vector<node *> waiting;
+    static node *waiting = nullptr;   /* the last to join; linked by text */
     static bool freeing = false;
     if (freeing) {
-        /* No room to queue it: it is left allocated (a release must not fail) */
-        try {
-            waiting.push_back(n);
-        } catch (const std::bad_alloc &) {
-        }
+        string_free(n->text);
+        n->text = reinterpret_cast<char *>(waiting);
+        waiting = n;
         return;
     }
     freeing = true;
     node_free_one(n);
-    while (!waiting.empty()) {
-        node *next = waiting.back();
-        waiting.pop_back();
+    while (waiting) {
+        node *next = waiting;
+        waiting = reinterpret_cast<node *>(next->text);
+        next->text = nullptr;
         node_free_one(next);
     }
     freeing = false;

@@ -1,4 +1,5 @@
 // Accessors of polynomials: leading terms, coefficients, power products, degrees and term lists.
+#include "interp/base/pool.h"
 #include "interp/values/poly_value.h"
 
 #include "algebra/coeff.h"
@@ -190,6 +191,7 @@ static object *term_list(object *x, term_part part)
     olist *list = olist_new(poly_len(P(x)));
     if (!list) return math_error_take();   /* interrupted while its slots were cleared */
     object *result = object_new_list(list);
+    on_refusal drop([&] { object_release(result); });
     int i = 1;
     for (const term *t = P(x); t; t = t->next) {
         /* a value per term: a million terms took three seconds */

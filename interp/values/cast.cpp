@@ -10,6 +10,7 @@
 #include "interp/io/device.h"
 #include "interp/values/matrix.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/values/olist.h"
 #include "interp/base/strings.h"
 
@@ -508,7 +509,9 @@ mvec *object_take_as_vector(object *obj, ring *r)
        Ideal(x, 1 % 7) reads back */
     case OBJ_POLY: case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT: case OBJ_ZMOD: {
         poly *f = object_take_as_poly(obj, r);
-        return math_error ? nullptr : mvec_from_poly_at(f, 0, 1);
+        if (math_error) return nullptr;
+        on_refusal drop([&] { poly_free(f, r); });   /* taken also when the vector is refused */
+        return mvec_from_poly_at(f, 0, 1);
     }
     default:
         fail_generic(obj, OBJ_VECTOR);

@@ -2,6 +2,7 @@
 #include "interp/values/convert.h"
 
 #include <climits>
+#include <new>
 
 #include "algebra/groebner/vlist.h"
 #include "algebra/poly.h"
@@ -15,9 +16,18 @@
 
 /* --- typed constructors ------------------------------------------------------------- */
 
+/* The payload is taken also when the value cannot be made: a refused allocation frees it
+   (a product of many terms would otherwise stay with nobody). */
 static object *wrap(int type, intptr_t payload, ring *r)
 {
-    object *obj = object_new(type, nullptr, r);
+    object *obj;
+    try {
+        obj = object_new(type, nullptr, r);
+    } catch (const std::bad_alloc &) {
+        const object_payload_ops *ops = object_payload((objtype)type);
+        if (ops && ops->free && payload) ops->free(payload, r);
+        throw;
+    }
     object_set_value(obj, payload);
     return obj;
 }
@@ -104,12 +114,14 @@ object *object_new_bigint_word(long n)
 
 /* The payload of obj for the caller: moved out when the caller held the only reference,
  * otherwise a copy by the type's rule (counted payloads: count +1). Consumes obj. */
+/* The value is taken also when its copy is refused memory. */
 intptr_t object_take_payload(object *obj, ring *r)
 {
     intptr_t value = obj->value;
     if (obj->refcount == 1) {
         object_clear(obj);
     } else {
+        on_refusal release([obj] { object_release(obj); });
         const object_payload_ops *ops = object_payload(obj->type);
         if (!ops) value = 0;
         else if (ops->share) value = ops->share(value);

@@ -6,6 +6,7 @@
 
 #include "algebra/groebner/module_rec.h"
 #include "algebra/hilbert/module_series.h"
+#include "interp/base/pool.h"
 #include "interp/builtins/bi_args.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
@@ -341,14 +342,23 @@ static object *set_module_field(object *module, const char *field, object *value
     ring *home = module->ring;
     ring_ref(home);
     module_rec *M = object_take_module(module);
+    on_refusal release([&] {
+        module_release(M, home);
+        ring_release(home);
+    });
     if (M->refcount > 1) {
         module_rec *copy = module_copy(M, home);
         module_release(M, home);
         M = copy;
     }
     object *error = set_field(M, field, value, home);
-    object *result = error ? error : record_value(M, type, home);
-    if (error) module_release(M, home);
+    if (error) {
+        module_release(M, home);
+        M = nullptr;
+        ring_release(home);
+        return error;
+    }
+    object *result = record_value(hand_over(M), type, home);   /* taken also when refused */
     ring_release(home);
     return result;
 }

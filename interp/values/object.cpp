@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "algebra/bignum.h"
 #include "algebra/ring.h"
@@ -162,6 +161,7 @@ const object_payload_ops *object_payload(objtype type)
 object *object_new(int type, const char *tag, ring *r)
 {
     object *obj = rum_new<object>();
+    on_refusal drop([obj] { rum_delete(obj); });
     obj->tag = tag ? string_dup(tag) : nullptr;
     obj->type = OBJ_NULL;
     obj->ring = nullptr;
@@ -222,9 +222,12 @@ static void object_free_one(object *obj)
 /* Freeing a list frees its elements, which may be lists: a value nested a hundred
  * thousand deep would exhaust the stack.  So only the outermost call frees; the values
  * its payloads let go of wait in a queue and are freed one after another. */
+/* The values waiting to be freed are linked through their tag field (each tag is freed as
+ * the value joins): freeing needs no memory, so that a list of millions of entries is
+ * freed whole also when memory has run out, and no queue grows with it. */
 void object_free(object *obj)
 {
-    static std::vector<object *> waiting;
+    static object *waiting = nullptr;   /* the last to join; linked by tag */
     static bool freeing = false;
     if (!obj) return;
     if (obj->refcount != 0) {
@@ -234,18 +237,17 @@ void object_free(object *obj)
         return;
     }
     if (freeing) {
-        /* No room to queue it: it is left allocated (a release must not fail) */
-        try {
-            waiting.push_back(obj);
-        } catch (const std::bad_alloc &) {
-        }
+        string_free(obj->tag);
+        obj->tag = reinterpret_cast<char *>(waiting);
+        waiting = obj;
         return;
     }
     freeing = true;
     object_free_one(obj);
-    while (!waiting.empty()) {
-        object *next = waiting.back();
-        waiting.pop_back();
+    while (waiting) {
+        object *next = waiting;
+        waiting = reinterpret_cast<object *>(next->tag);
+        next->tag = nullptr;
         object_free_one(next);
     }
     freeing = false;

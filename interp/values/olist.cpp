@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "algebra/mvec.h"
 #include "interp/values/convert.h"
@@ -21,7 +22,7 @@ static size_t olist_bytes(int n) { return sizeof(olist) + (size_t)n * sizeof(obj
 static olist *olist_block(int n)
 {
     size_t bytes = olist_bytes(n);
-    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : mem_malloc_or_null(bytes));
 }
 
 static void olist_block_free(olist *list)
@@ -135,7 +136,14 @@ olist *olist_grow(olist *list, int k)
 
 olist *olist_append(olist *list, object *obj)
 {
-    if (list->count == list->capacity) list = olist_grow(list, OLIST_GROW_STEP);
+    if (list->count == list->capacity) {
+        try {
+            list = olist_grow(list, OLIST_GROW_STEP);
+        } catch (const std::bad_alloc &) {   /* the list stays as it was; obj was to be taken */
+            object_release(obj);
+            throw;
+        }
+    }
     list->items[list->count++] = obj;
     return list;
 }

@@ -37,7 +37,9 @@ static inline void    olist_put(olist *list, int i, object *obj) { list->items[i
 int     olist_is_rectangular(const olist *list);
 
 /* --- changes (the list may move: use the result) --------------------------------------- */
-olist  *olist_append(olist *list, object *obj);   /* takes the reference; grows by 20 */
+/* Takes the reference, also when the growth is refused (obj is then released and the list
+   left as it was); grows by 20. */
+olist  *olist_append(olist *list, object *obj);
 olist  *olist_grow(olist *list, int k);
 void    olist_remove(olist *list, int i);         /* INDEX_NEG / INDEX_TOO_BIG in math_error */
 olist  *olist_tail(const olist *list);            /* elements 2..count, shared; null as olist_new */

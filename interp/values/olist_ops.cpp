@@ -1,4 +1,5 @@
 // Element-wise operations on object lists: sums, differences, scalings, negation, equality.
+#include "interp/base/pool.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
 #include "interp/values/olist.h"
@@ -16,6 +17,7 @@ static olist *olist_pairwise(const olist *a, const olist *b, object *(*op)(objec
     }
     olist *result = olist_new(a->count);
     if (!result) return nullptr;
+    on_refusal drop([&] { olist_free(result); });
     for (int i = 1; i <= a->count; i++) {
         object *value = interrupt_pending() ? error_interrupted() : op(olist_get(a, i), olist_get(b, i));
         if (value->type == OBJ_ERROR) {
@@ -47,6 +49,7 @@ static int refused_entry(olist *result, object *value)
 olist *olist_multiply_each(const olist *list, object *obj)
 {
     olist *result = olist_new(list->count);
+    on_refusal drop([&] { olist_free(result); });
     for (int i = 1; result && i <= list->count; i++) {
         object *value = interrupt_pending() ? error_interrupted() : ops_multiply(olist_get(list, i), obj);
         if (refused_entry(result, value)) return nullptr;
@@ -59,6 +62,7 @@ olist *olist_multiply_each(const olist *list, object *obj)
 olist *olist_negate_each(const olist *list)
 {
     olist *result = olist_new(list->count);
+    on_refusal drop([&] { olist_free(result); });
     for (int i = 1; result && i <= list->count; i++) {
         object *value = interrupt_pending() ? error_interrupted() : ops_negate(olist_get(list, i));
         if (refused_entry(result, value)) return nullptr;

@@ -4,6 +4,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/groebner/module_rec.h"
+#include "interp/base/pool.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/values/olist.h"
@@ -15,6 +16,7 @@ olist *olist_from_shift_list(const shift_list *shifts, ring *r)
 {
     int k = shift_list_len(shifts);
     olist *list = olist_new(k);
+    on_refusal drop([&] { olist_free(list); });
     for (int i = 1; i <= k; i++) {
         const int *entry = shifts->items[i - 1];
         object *item;
@@ -29,13 +31,15 @@ olist *olist_from_shift_list(const shift_list *shifts, ring *r)
 static object *unshifted_component(const mvec *v, int i, ring *r)
 {
     poly *f = poly_copy(v->comps[i - 1], r);
+    on_refusal drop([&] { poly_free(f, r); });
     mvec_unshift_poly(&f, v, i, r);
-    return object_new_poly(f, r);
+    return object_new_poly(hand_over(f), r);
 }
 
 olist *olist_from_vector(const mvec *v, ring *r)
 {
     olist *list = olist_new(v->ncomps);
+    on_refusal drop([&] { olist_free(list); });
     for (int i = 1; i <= v->ncomps; i++) olist_put(list, i, unshifted_component(v, i, r));
     return list;
 }
@@ -46,6 +50,7 @@ olist *olist_from_vector(const mvec *v, ring *r)
 olist *olist_from_vlist(const vlist *l, ring *r)
 {
     olist *list = olist_new(l ? l->count : 0);
+    on_refusal drop([&] { olist_free(list); });
     int i = 1;
     EACH_ATOM(atom, l) olist_put(list, i++, object_new_vector(ev_value(atom->value, r), r));
     return list;
@@ -54,11 +59,17 @@ olist *olist_from_vlist(const vlist *l, ring *r)
 olist *olist_from_vlist_polys(const vlist *l, ring *r)
 {
     olist *list = olist_new(l ? l->count : 0);
+    mvec *v = nullptr;
+    on_refusal drop([&] {
+        olist_free(list);
+        mvec_free(v, r);
+    });
     int i = 1;
     EACH_ATOM(atom, l) {
-        mvec *v = ev_value(atom->value, r);
+        v = ev_value(atom->value, r);
         olist_put(list, i++, v->ncomps ? unshifted_component(v, 1, r) : object_new_poly(nullptr, r));
         mvec_free(v, r);
+        v = nullptr;
     }
     return list;
 }

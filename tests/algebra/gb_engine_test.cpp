@@ -383,9 +383,9 @@ TEST_F(Engine, interrupted_run_resumes)
 }
 
 /* A run that memory cut short (std::bad_alloc unwound out of it, its record still
- * registered) is abandoned by the statement that caught it: the record is one whose
- * computation never began, and its next run gives the basis of a fresh record.  The
- * abandoned work is left allocated; here it is whole, and freed through a shell. */
+ * registered) is abandoned by the statement that caught it: its work is freed, the record
+ * is one whose computation never began, and its next run gives the basis of a fresh
+ * record. */
 TEST_F(Engine, abandoned_run_starts_over)
 {
     r = test_ring(CHAR_Q, "xyz");
@@ -399,22 +399,14 @@ TEST_F(Engine, abandoned_run_starts_over)
     gb_run_enter(M);
     for (int i = 0; i < 4; i++) gb_one_move(M);
     EXPECT_EQ(gb_runs_level(), level + 1);
-    module_rec *shell = module_new(1, r);
-    module_rec work = *M;
     gb_runs_abandon(level);
     EXPECT_EQ(gb_runs_level(), level);
     EXPECT_FALSE(gb_is_computing(M));
     EXPECT_EQ(M->started, 0);
     EXPECT_EQ(M->gbasis, nullptr);
     EXPECT_EQ(M->rules, nullptr);
-    shell->rules = work.rules;
-    shell->ivs = work.ivs;
-    shell->ips = work.ips;
-    shell->pair_index = work.pair_index;
-    shell->cv = work.cv;
-    shell->gbasis = work.gbasis;
-    shell->min_gens = work.min_gens;
-    module_release(shell, r);
+    EXPECT_EQ(M->ips, nullptr);
+    EXPECT_EQ(M->cv, nullptr);
     module_rec *fresh = cubic();
     gb_run(M);
     gb_run(fresh);

@@ -116,7 +116,13 @@ static object *statement_run(node *statement)
         return error_by_name("INTERRUPTED");
     }
     fe_before_eval(nullptr);
-    if (interrupt_pending()) return error_interrupted();
+    if (interrupt_pending()) {
+        /* Ctrl-C came before the statement began (while the top level read it, say): the
+           statement is named all the same, as it would be had it begun */
+        if (!statement_running) eval_set_running_statement(statement);
+        err_record_statement();
+        return error_interrupted();
+    }
     if (err_statement) {
         node_free(err_statement);
         err_statement = nullptr;

@@ -330,6 +330,7 @@ static bool skip_rest_of_line(device *d)
  * (null when no input is left). */
 node *toplevel_read_statement(device *d)
 {
+    scanner_await_statement();
     try {
         return dev_read_statement(d);
     } catch (const std::bad_alloc &) {
@@ -344,9 +345,10 @@ node *toplevel_read_statement(device *d)
     }
 }
 
+/* A Ctrl-C that came while the statement was read is its interruption: the flag is left
+   as it is (scanner_await_statement). */
 static void toplevel_run(node *statement)
 {
-    interrupt_flag = 0;
     clear_stale_math_error();
     err_clear_context();
     eval_set_running_statement(nullptr);

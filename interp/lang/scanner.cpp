@@ -49,9 +49,10 @@ struct scanner_state {
     size_t            max_lexeme;     /* SCANNER_MAX_LEXEME, lowered by tests */
     bool              interruptible;  /* Ctrl-C ends the input (scanner_interruptible) */
     bool              interrupted;    /* reported by scanner_take_interrupted */
+    bool              awaiting;       /* no character of the statement read yet (scanner_await_statement) */
 };
 
-static scanner_state scan = {SCAN_INITIAL, 0, {}, false, {}, false, SCANNER_MAX_LEXEME, false, false};
+static scanner_state scan = {SCAN_INITIAL, 0, {}, false, {}, false, SCANNER_MAX_LEXEME, false, false, false};
 
 /* --- characters -------------------------------------------------------------------- */
 
@@ -69,6 +70,11 @@ static int scan_read(void)
         return END_BYTE;
     }
     int c = dev_read_char(cur_input);
+    if (scan.awaiting && !scan.interruptible) {
+        /* Ctrl-C while the reader waited for the statement to begin interrupted nothing */
+        interrupt_flag = 0;
+        scan.awaiting = c != -1 && std::isspace(c & 0xFF);
+    }
     if (c == -1)
         return END_BYTE;
     return c & 0xFF;    /* a string device gives bytes above 127 as negative values */
@@ -624,6 +630,11 @@ bool scanner_interruptible(bool on)
     bool was = scan.interruptible;
     scan.interruptible = on;
     return was;
+}
+
+void scanner_await_statement(void)
+{
+    scan.awaiting = true;
 }
 
 bool scanner_take_interrupted(void)

@@ -40,9 +40,10 @@ def million_terms():
     return "V := " + "+".join(terms) + ";\n"
 
 # name, set-up, statement, CPU seconds before the signal, CPU seconds allowed after it
-# (None: one GNU MP call that runs to its end).  {scratch} is the test's scratch folder,
-# {million} the sum of a million terms; the CPU time before the signal counts from the
-# moment the whole statement has been written to the program.
+# (None: one GNU MP call, or the reading of a statement at the terminal, that runs to its
+# end).  {scratch} is the test's scratch folder, {million} the sum of a million terms.  The
+# CPU time before the signal counts from the moment the whole statement has been written to
+# the program, or with "read" last, from the moment the program began to read it.
 CASES = [
     ("a long reduction over Q", LEX_MOVES, "V := GB_OneMove(I);", 1.0, ALLOWED_CPU),
     # the statement ended, printed the notice and assigned the value
@@ -53,8 +54,13 @@ CASES = [
     # 6000^2 entries: the matrix was made whole
     ("ordering matrix of 6000 indeterminates", "Use R ::= Q[x[1..6000]];", "V := Ord();", 0.5, ALLOWED_CPU),
     # the sum, typed at the terminal, is read in full and then summed: the chain of a
-    # million operands did not look at the poll, and the error's context copied them all
-    ("sum of a million terms", "Use R ::= Q[x,y,z];", "{million}", 1.0, ALLOWED_CPU),
+    # million operands did not look at the poll, and the error's context copied them all.
+    # The signal comes well after the reading (which ends soon after the last write).
+    ("sum of a million terms", "Use R ::= Q[x,y,z];", "{million}", 3.0, ALLOWED_CPU),
+    # the terminal's reading is not cut short (seconds for these 23 MB), but a Ctrl-C that
+    # came during it was cleared when the statement began, and the sum ran to its end: the
+    # delay counts from the start of the reading
+    ("a million terms read at the terminal", "Use R ::= Q[x,y,z];", "{million}", 0.5, None, "read"),
 ]
 
 def cpu_seconds(pid):
@@ -99,15 +105,16 @@ def signal_after_cpu(proc, out, spent, delay):
     proc.send_signal(signal.SIGINT)
     return b"ended\n" not in out.text
 
-def run_case(vemra, scratch, million, name, setup, statement, delay, allowed):
+def run_case(vemra, scratch, million, name, setup, statement, delay, allowed, count_from="written"):
     statement = statement.replace("{scratch}", scratch).replace("{million}", million)
     proc, writer = start(vemra, '%s V := 5; PrintLn "started";\n%s\nPrintLn "ended";\n' % (setup, statement))
     out = Output(proc)
     try:
         if not out.wait_for(b"started\n", 300):
             return ["the set-up did not finish"]
+        reading = cpu_seconds(proc.pid)
         writer.join()
-        if not signal_after_cpu(proc, out, cpu_seconds(proc.pid), delay):
+        if not signal_after_cpu(proc, out, reading if count_from == "read" else cpu_seconds(proc.pid), delay):
             return ["the statement ended before the signal: make the case longer"]
         at_signal = cpu_seconds(proc.pid)
         answered = out.wait_for(b"ERROR: Interrupted", WALL_LIMIT)

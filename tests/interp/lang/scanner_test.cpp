@@ -131,3 +131,18 @@ TEST(scanner, ctrl_c_ends_only_an_interruptible_input)
     interrupt_flag = 0;
     EXPECT_TRUE(scanner_interruptible(was));
 }
+
+/* At the terminal a Ctrl-C while the reader waits for a statement interrupts nothing; one
+   that comes once the statement has begun stays for its evaluation. */
+TEST(scanner, ctrl_c_before_a_statement_begins_is_dropped)
+{
+    lang_input(" \n\t a b");
+    interrupt_flag = 1;
+    scanner_await_statement();
+    EXPECT_EQ(lang_next_token(), "INDET(a)");
+    EXPECT_EQ(interrupt_flag, 0);
+    interrupt_flag = 1;
+    EXPECT_EQ(lang_next_token(), "INDET(b)");
+    EXPECT_EQ(interrupt_flag, 1);
+    interrupt_flag = 0;
+}

@@ -7,7 +7,8 @@ checks that the next statement still runs.  Usage: interrupt_check.py VEMRA
 The helpers here serve the other drivers that send Ctrl-C too.  A signal waits for the
 statement to have worked a while, counted in processor time: a loaded machine stretches
 the wall time, and a signal sent by the wall clock could come before the statement began
-(the top level clears the flag before each statement, and the statement then ran on).
+(a Ctrl-C while the top level waits for a statement interrupts nothing, and the statement
+then ran on).
 """
 import os, select, signal, subprocess, sys, time
 

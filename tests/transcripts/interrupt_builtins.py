@@ -234,8 +234,10 @@ def main():
     args = parser.parse_intermixed_args()
     vemra = os.path.abspath(args.vemra)
     # Latencies are a few hundredths of a second in a plain build; the sanitizers slow the
-    # program several times over and a loaded machine (ctest runs many tests at once) more.
-    slack = 30 if sanitized(vemra) else 5
+    # program several times over and a loaded machine (ctest runs many tests at once) more:
+    # the longest wait measured on two cores shared by eight tests was 9.2 s (giving back
+    # the 1.5 GB of a concatenation), and the limit is over three times that.
+    slack = 40 if sanitized(vemra) else 5
     if not args.measure:
         print("from the signal to the error, of the time allowed:", flush=True)
     failures = []

@@ -648,13 +648,44 @@ static bool products_cost_less(const poly *p, int n, const pp_packing *layout, r
     return repeated_cost(costs, n) < squaring_cost(costs, n);
 }
 
+/* A single term to the n: its coefficient's power and its entries times n, in place of
+ * the products that weighing the two routes alone would cost many times over (a list of
+ * the powers x^K makes a million of them).  False when an entry would leave the int
+ * range: the squares then say so as they always have. */
+static bool term_power(const term *t, int n, poly **power, ring *r)
+{
+    int count = pp_count(t->pp);
+    int *pp = pp_new(count);
+    for (int i = 0; i <= count; i++)
+        if (__builtin_mul_overflow(t->pp[i], n, &pp[i])) {
+            pp_free(pp);
+            return false;
+        }
+    coeff c;
+    try {
+        c = coeff_power(t->c, (unsigned long)n, r);
+    } catch (...) {
+        pp_free(pp);
+        throw;
+    }
+    if (coeff_is_zero(c, r)) {   /* a zero divisor of Z/(m) */
+        coeff_free(&c, r);
+        pp_free(pp);
+        *power = nullptr;
+        return true;
+    }
+    *power = term_new(c, pp);
+    return true;
+}
+
 poly *poly_power(const poly *p, int n, ring *r)
 {
     if (n <= 0) return poly_one(r);
     if (!p) return nullptr;
     if (n == 1) return poly_copy(p, r);
-    pp_packing layout;
     poly *power;
+    if (!p->next && term_power(p, n, &power, r)) return power;
+    pp_packing layout;
     if (products_apply(p, n, &layout, r) && products_cost_less(p, n, &layout, r) &&
         poly_power_by_products(p, n, &power, r))
         return power;

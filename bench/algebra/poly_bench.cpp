@@ -108,6 +108,9 @@ static const power_bench_case power_cases[] = {
                                             {2, {0, 0, 0, 0}}}, 80},
     {"(1+x+y+z^2+t^3+x^5)^14/Zp",  32003,  {{1, {0, 0, 0, 0}}, {1, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {2, {0, 0, 2, 0}},
                                             {3, {0, 0, 0, 3}}, {5, {5, 0, 0, 0}}}, 14},
+    /* one term: the route's weighing must not cost more than the power */
+    {"(3x^2y)^1000/Q",             CHAR_Q, {{3, {2, 1, 0, 0}}}, 1000},
+    {"(x^2y)^1000000/Q",           CHAR_Q, {{1, {2, 1, 0, 0}}}, 1000000},
 };
 
 static poly *poly_of(const std::vector<bench_term> &terms, ring *r)

@@ -87,6 +87,8 @@ TEST_F(Polys, a_power_is_the_product_of_its_factors)
          {{"1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {"1", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
           {"1", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, {"1", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}, 10},
         {"a monomial", CHAR_Z, "xy", ORD_DEGREVLEX, {}, {{"-3", {1, 2}}}, 41},
+        {"a weighted term over Q", CHAR_Q, "xy", ORD_DEGREVLEX, {2, 3}, {{"-2/3", {1, 2}}}, 5},
+        {"a term that vanishes", 4, "xy", ORD_DEGREVLEX, {}, {{"2", {1, 1}}}, 2},
         {"more terms than the repeated product takes", CHAR_Q, "xy", ORD_DEGREVLEX, {}, many_terms, 3, false},
     };
     for (const power_case &c : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/ring.h"
+#include "interp/base/frontend.h"
 #include "interp/base/interrupt.h"
 #include "interp/io/device.h"
 #include "interp/lang/parser.h"
@@ -71,8 +72,10 @@ static int scan_read(void)
     }
     int c = dev_read_char(cur_input);
     if (scan.awaiting && !scan.interruptible) {
-        /* Ctrl-C while the reader waited for the statement to begin interrupted nothing */
+        /* Ctrl-C while the reader waited for the statement to begin interrupted nothing,
+           and its notice would only come before the next statement's result */
         interrupt_flag = 0;
+        interrupt_caught = 0;
         scan.awaiting = c != -1 && std::isspace(c & 0xFF);
     }
     if (c == -1)

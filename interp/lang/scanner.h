@@ -33,8 +33,9 @@ bool scanner_take_interrupted(void);
 
 /* For the terminal, whose reading Ctrl-C does not cut: until the next statement's first
    character other than white space has been read, each character read clears the
-   interrupt flag, as a Ctrl-C while the reader waited for input interrupted nothing.  One
-   that comes later, while the statement is read or parsed, stays for its evaluation. */
+   interrupt flag (and its pending notice), as a Ctrl-C while the reader waited for input
+   interrupted nothing.  One that comes later, while the statement is read or parsed,
+   stays for its evaluation. */
 void scanner_await_statement(void);
 
 /* The longest lexeme (string constant, help line, name, digits) the scanner keeps. */

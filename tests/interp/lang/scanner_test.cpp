@@ -1,6 +1,7 @@
 // Tests of the scanner: token streams, keyword case rules, strings, comments, help lines.
 #include <gtest/gtest.h>
 
+#include "interp/base/frontend.h"
 #include "interp/base/interrupt.h"
 #include "tests/interp/lang/lang_fixture.h"
 
@@ -138,9 +139,11 @@ TEST(scanner, ctrl_c_before_a_statement_begins_is_dropped)
 {
     lang_input(" \n\t a b");
     interrupt_flag = 1;
+    interrupt_caught = 1;
     scanner_await_statement();
     EXPECT_EQ(lang_next_token(), "INDET(a)");
     EXPECT_EQ(interrupt_flag, 0);
+    EXPECT_EQ(interrupt_caught, 0);   /* no notice for it either */
     interrupt_flag = 1;
     EXPECT_EQ(lang_next_token(), "INDET(b)");
     EXPECT_EQ(interrupt_flag, 1);

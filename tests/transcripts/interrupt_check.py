@@ -2,7 +2,8 @@
 """Ctrl-C during an endless loop: the loop ends with the INTERRUPTED error, the session goes on.
 
 Starts vemra on a pipe, waits until the loop is running, sends it a real SIGINT and
-checks that the next statement still runs.  Usage: interrupt_check.py VEMRA
+checks that the next statement still runs; a second SIGINT, while vemra waits for that
+statement, must interrupt nothing.  Usage: interrupt_check.py VEMRA
 
 The helpers here serve the other drivers that send Ctrl-C too.  A signal waits for the
 statement to have worked a while, counted in processor time: a loaded machine stretches
@@ -97,6 +98,12 @@ def main(vemra):
         proc.wait()
         sys.exit("the loop never started:\n" + output.since(0))
     proc.send_signal(signal.SIGINT)
+    # Once the error has printed, the program waits for the next statement: a Ctrl-C then
+    # interrupts nothing and leaves no notice for later.
+    if output.until([b"ERROR: Interrupted"], 30) is not None and output.until([b"---\n"], 30) is not None:
+        time.sleep(0.2)
+        proc.send_signal(signal.SIGINT)
+        time.sleep(0.2)
     try:
         rest, _ = proc.communicate(b"6 * 7;\n", timeout=30)
     except subprocess.TimeoutExpired:
@@ -117,6 +124,8 @@ def main(vemra):
         problems.append("no report of the caught interruption")
     if position("42") < interrupted:
         problems.append("the next statement did not run after the interruption")
+    if text.count("ERROR: Interrupted") != 1 or text.count("[ Caught interruption ]") != 1:
+        problems.append("a Ctrl-C while the program waited for a statement interrupted it or was reported")
     if proc.returncode != 0:
         problems.append("exit status %d" % proc.returncode)
     if problems:

@@ -661,20 +661,15 @@ static bool term_power(const term *t, int n, poly **power, ring *r)
             pp_free(pp);
             return false;
         }
-    coeff c;
-    try {
-        c = coeff_power(t->c, (unsigned long)n, r);
-    } catch (...) {
-        pp_free(pp);
-        throw;
-    }
+    on_refusal drop([&] { pp_free(pp); });
+    coeff c = coeff_power(t->c, (unsigned long)n, r);
     if (coeff_is_zero(c, r)) {   /* a zero divisor of Z/(m) */
         coeff_free(&c, r);
         pp_free(pp);
         *power = nullptr;
         return true;
     }
-    *power = term_new(c, pp);
+    *power = term_new(c, hand_over(pp));
     return true;
 }
 

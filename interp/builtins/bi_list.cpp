@@ -95,11 +95,9 @@ static object *change_remove(object *list, intptr_t i)    { return ops_remove(li
 static object *change_and_release(object *list, list_change change, intptr_t argument)
 {
     object *result;
-    try {
+    {
+        on_refusal release([&] { object_release(list); });
         result = change(list, argument);
-    } catch (const std::bad_alloc &) {
-        object_release(list);
-        throw;
     }
     object_release(list);
     return result;
@@ -114,19 +112,15 @@ static object *change_list(node *target, object *list, list_change change, intpt
     }
     if (node_is_var(target) && list->refcount == 2) return change_and_release(list, change, argument);
     object *copy;
-    try {
+    {
+        on_refusal release([&] { object_release(list); });
         copy = object_duplicate(list);
-    } catch (const std::bad_alloc &) {
-        object_release(list);
-        throw;
     }
     object_release(list);
     object *result;
-    try {
+    {
+        on_refusal release([&] { object_release(copy); });
         result = change(copy, argument);
-    } catch (const std::bad_alloc &) {
-        object_release(copy);
-        throw;
     }
     if (result->type == OBJ_ERROR) {
         object_release(copy);
@@ -140,13 +134,8 @@ static object *bi_append(node *call, ring *r)
 {
     object *list, *item;
     if (object *error = args_eval_pair(call, r, &list, &item)) return error;
-    object *result;
-    try {
-        result = change_list(call->children[0], list, change_append, (intptr_t)item, r);
-    } catch (const std::bad_alloc &) {
-        object_release(item);
-        throw;
-    }
+    on_refusal release([&] { object_release(item); });
+    object *result = change_list(call->children[0], list, change_append, (intptr_t)item, r);
     object_release(item);
     return result;
 }

@@ -4,8 +4,9 @@
 For each case vemra runs the set-up (which gives V the value 5), then the statement (which
 would assign V, or prints).  A real SIGINT goes out once the statement has used the case's
 delay of CPU time; the statement must answer "ERROR: Interrupted", with its context, within
-a second of CPU time after the signal (utime + stime of /proc/PID/stat at the signal and
-when the error arrives: the load of the machine does not count).  The one exception is a
+a second of CPU time after the signal (the program's processor time from /proc at the
+signal and when the error arrives, as interrupt_check.cpu_seconds reads it: the load of
+the machine does not count).  The one exception is a
 single GNU MP call, which cannot be cut short: its statement must still end with the error
 and assign nothing.  Then "X := 7; X + 1;" prints 8 and V is still 5.
 
@@ -15,7 +16,8 @@ Usage: interrupt_cputime.py VEMRA
 """
 import os, select, shutil, signal, subprocess, sys, tempfile, threading, time
 
-TICKS = os.sysconf("SC_CLK_TCK")
+from interrupt_check import cpu_seconds, vemra_env
+
 ALLOWED_CPU = 1.0    # seconds of CPU time between the signal and the error
 WALL_LIMIT = 600     # seconds: only a statement that never answers meets it
 
@@ -63,11 +65,6 @@ CASES = [
     ("a million terms read at the terminal", "Use R ::= Q[x,y,z];", "{million}", 0.5, None, "read"),
 ]
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
 class Output:
     """The child's standard output, read as it comes."""
     def __init__(self, proc):
@@ -88,9 +85,7 @@ class Output:
         return marker in self.text
 
 def start(vemra, text):
-    env = dict(os.environ)
-    env.pop("VEMRA_PACKAGES", None)
-    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=vemra_env())
     writer = threading.Thread(target=lambda: (proc.stdin.write(text.encode()), proc.stdin.flush()))
     writer.start()
     return proc, writer

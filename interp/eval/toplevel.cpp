@@ -392,16 +392,20 @@ static void sourced_run(node *statement)
     const node *enclosing = eval_running_statement();   /* the Source statement, if any */
     object *result = settle_markers(eval_statement(statement));
     bool interrupted = take_interruption();   /* the error below must print in full */
-    if (result->type == OBJ_ERROR) {
+    /* Inside a Source statement the interruption is that statement's to report. */
+    bool reported_above = interrupted && enclosing && error_is(result, "INTERRUPTED");
+    if (result->type == OBJ_ERROR && !reported_above) {
         store_computation_stack(result);
         if (!is_quitting(result)) print_error_whole(result);
-        object_release(math_error);
-        math_error = nullptr;
         dev_print_node(newline_node, dev_out);
         dev_rule(dev_out);
         printed_flag = 0;
     } else {
         close_own_output();
+    }
+    if (result->type == OBJ_ERROR) {
+        object_release(math_error);
+        math_error = nullptr;
     }
     eval_set_running_statement(enclosing);
     object_release(result);

@@ -88,6 +88,13 @@ void  poly_sum_init(poly_sum *s);
 void  poly_sum_add(poly_sum *s, poly *p, ring *r);   /* takes p */
 poly *poly_sum_take(poly_sum *s, ring *r);           /* the total; s is empty again */
 void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
+/* The same with merges that poll the interrupt flag: on an interruption 0 (null) comes
+ * back with INTERRUPTED pending, and what the sum held, p included, goes to the release
+ * after the statement's error (poly_free_later); s is empty again.  A null total is
+ * otherwise the zero polynomial. */
+int   poly_sum_add_polled(poly_sum *s, poly *p, ring *r);
+poly *poly_sum_take_polled(poly_sum *s, ring *r);
+void  poly_sum_free_later(poly_sum *s, ring *r);    /* what was added, after the error */
 
 /* --- products ------------------------------------------------------------------------ */
 /* New p*q and p^2.  The caller has checked that the exponents fit (poly_product_fits).
@@ -115,6 +122,9 @@ poly *poly_copy(const poly *p, ring *r);                        /* null for null
  * pending when interrupted, so a null result is a zero polynomial only without it. */
 poly *poly_copy_polled(const poly *p, ring *r);
 poly *poly_free(poly *p, ring *r);                              /* returns null */
+/* Frees p once the interrupted statement's error has been printed (release_later): a
+ * partial result of millions of terms takes seconds to free.  Takes p; null is ignored. */
+void  poly_free_later(poly *p, ring *r);
 poly *poly_free_head(poly *p, ring *r);                         /* frees the first term */
 poly *poly_from_coeff(coeff c, ring *r);                        /* takes c; null for zero */
 poly *poly_indet_power(int i, int a, ring *r);                  /* x_(i+1)^a, i 0-based */

@@ -175,6 +175,7 @@ poly *poly_all_pps_of_degree(int d, ring *r)
     poly_sum_init(&sum);
     poly *run = nullptr;
     term *last = nullptr;
+    bool stopped = false;   /* interrupted */
     try {
         fill_from(1);
         for (long count = 1;; count++) {
@@ -184,9 +185,12 @@ poly *poly_all_pps_of_degree(int d, ring *r)
                 term *t = term_new(coeff_one(r), pp_copy(pp));
                 pp[n] = 0;
                 if (last && r->term_cmp(last->pp, t->pp, r) != 1) {
-                    poly *done = run;   /* the sum takes it, also when refused */
+                    poly *done = run;   /* the sum takes it, also when refused or interrupted */
                     run = t;
-                    poly_sum_add(&sum, done, r);
+                    if (!poly_sum_add_polled(&sum, done, r)) {
+                        stopped = true;
+                        break;
+                    }
                 } else if (run) {
                     last->next = t;
                 } else {
@@ -195,11 +199,8 @@ poly *poly_all_pps_of_degree(int d, ring *r)
                 last = t;
             }
             if (count % 4096 == 0 && interrupt_pending()) {
-                poly_free(run, r);
-                poly_sum_clear(&sum, r);
-                pp_free(pp);
-                if (!math_error) math_error_interrupted();
-                return nullptr;
+                stopped = true;
+                break;
             }
             if (nonzero.empty()) break;
             int i = nonzero.back();
@@ -212,8 +213,13 @@ poly *poly_all_pps_of_degree(int d, ring *r)
         pp = nullptr;
         poly *done = run;
         run = nullptr;
-        poly_sum_add(&sum, done, r);
-        return poly_sum_take(&sum, r);
+        if (stopped) {   /* the error is printed before these are freed */
+            poly_free_later(done, r);
+            poly_sum_free_later(&sum, r);
+            if (!math_error) math_error_interrupted();
+            return nullptr;
+        }
+        return poly_sum_add_polled(&sum, done, r) ? poly_sum_take_polled(&sum, r) : nullptr;
     } catch (const std::bad_alloc &) {   /* memory ran out: the terms made so far go */
         poly_free(run, r);
         poly_sum_clear(&sum, r);

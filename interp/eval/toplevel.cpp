@@ -22,6 +22,7 @@
 #include "interp/eval/panel.h"
 #include "interp/base/pool.h"
 #include "interp/base/random_state.h"
+#include "interp/base/release_later.h"
 #include "interp/print/printer.h"
 #include "interp/eval/startup.h"
 #include "interp/eval/statement_marks.h"
@@ -114,6 +115,7 @@ int interp_init(void)
 
 void interp_shutdown(void)
 {
+    release_later_run();
     interp_random_clear();
 }
 
@@ -221,7 +223,7 @@ static object *settle_interruption(object *result, const node *statement)
 {
     print_take_cut();   /* a mark left by a printout inside the statement */
     if (!take_interruption() || result == null_object || result->type == OBJ_ERROR) return result;
-    object_release(result);
+    object_release_later(result);
     return interrupted_error(statement);
 }
 
@@ -381,6 +383,7 @@ int eval_toplevel(node *statement)
     run_guarded(toplevel_run, statement);
     eval_set_running_statement(nullptr);
     node_free(statement);
+    release_later_run();   /* what an interruption left, now that its error is printed */
     return 0;
 }
 
@@ -418,6 +421,7 @@ int eval_sourced(node *statement)
     run_guarded(sourced_run, statement);
     eval_set_running_statement(enclosing);
     node_free(statement);
+    if (!enclosing) release_later_run();   /* a Source statement's error comes first */
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }
 

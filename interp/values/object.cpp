@@ -14,6 +14,7 @@
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
 #include "interp/base/pool.h"
+#include "interp/base/release_later.h"
 #include "interp/base/strings.h"
 
 object *break_marker  = nullptr;
@@ -253,6 +254,12 @@ void object_free(object *obj)
     freeing = false;
 }
 
+static void object_release_now(void *what, void *) { object_free(static_cast<object *>(what)); }
+
+void object_release_later(object *obj)
+{
+    if (obj && --obj->refcount == 0) release_later(object_release_now, obj, nullptr);
+}
 
 /* --- queries ------------------------------------------------------------------------ */
 

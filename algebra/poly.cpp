@@ -540,9 +540,17 @@ poly *poly_copy_polled(const poly *p, ring *r)
     return head.next;
 }
 
+/* A release of millions of terms takes seconds: an interruption that comes meanwhile
+ * leaves the rest to the release after the statement's error. */
 poly *poly_free(poly *p, ring *r)
 {
-    while (p) p = poly_free_head(p, r);
+    for (unsigned count = 1; p; count++) {
+        if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+            poly_free_later(p, r);
+            break;
+        }
+        p = poly_free_head(p, r);
+    }
     return nullptr;
 }
 
@@ -550,7 +558,7 @@ poly *poly_free(poly *p, ring *r)
 static void poly_release(void *what, void *context)
 {
     ring *r = static_cast<ring *>(context);
-    poly_free(static_cast<poly *>(what), r);
+    for (poly *p = static_cast<poly *>(what); p;) p = poly_free_head(p, r);
     ring_release(r);
 }
 
@@ -590,9 +598,9 @@ poly *poly_map(const poly *p, ring *from, ring *to, const int *map)
     for (; p; p = p->next) {
         term *t = term_map(p, from, to, map);
         if (to->ops.is_zero(t->c)) term_free(t, to);
-        else poly_sum_add(&sum, t, to);
+        else if (!poly_sum_add_polled(&sum, t, to)) return nullptr;
     }
-    return poly_sum_take(&sum, to);
+    return poly_sum_take_polled(&sum, to);
 }
 
 poly *poly_random_coeffs(const poly *p, ring *r)

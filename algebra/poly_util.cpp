@@ -57,14 +57,15 @@ int poly_homogenize(const poly *p, int i, poly **out, ring *r)
         if ((d - t->pp[0]) % weight != 0) return -1;
     poly_sum sum;
     poly_sum_init(&sum);
+    *out = nullptr;
     for (const term *t = p; t; t = t->next) {
         term *lifted = term_copy(t, r);
         int missing = d - lifted->pp[0];
         lifted->pp[i + 1] += missing;
         lifted->pp[0] += missing;
-        poly_sum_add(&sum, lifted, r);
+        if (!poly_sum_add_polled(&sum, lifted, r)) return 0;
     }
-    *out = poly_sum_take(&sum, r);
+    *out = poly_sum_take_polled(&sum, r);
     return 0;
 }
 
@@ -92,14 +93,14 @@ poly *poly_derivative(const poly *p, int i, ring *r)
     poly_sum_init(&sum);
     for (; p; p = p->next) {
         term *t = term_derivative(p, i, r);
-        if (t) poly_sum_add(&sum, t, r);
+        if (t && !poly_sum_add_polled(&sum, t, r)) return nullptr;
     }
-    return poly_sum_take(&sum, r);
+    return poly_sum_take_polled(&sum, r);
 }
 
 poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 {
-    poly *result = poly_copy(p, r);
+    poly *result = poly_copy_polled(p, r);
     for (; k > 0 && result; k--) {
         poly *next = poly_derivative(result, i, r);
         poly_free(result, r);
@@ -110,7 +111,7 @@ poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 
 poly *poly_derivative_list(const poly *p, const int *pairs, ring *r)
 {
-    poly *result = poly_copy(p, r);
+    poly *result = poly_copy_polled(p, r);
     for (int k = 0; k < pairs[0] && result; k++) {
         poly *next = poly_derivative_n(result, pairs[1 + 2 * k], pairs[2 + 2 * k], r);
         poly_free(result, r);

@@ -193,8 +193,8 @@ static int dev_each_member(device *multi, Operation operation)
 /* --- the log's failed members ---------------------------------------------------------- */
 
 /* The serial of every membership of LOG dropped after a failed write, until a CloseLog
- * of its device takes the mark: the user's CloseLog of a log that stopped by itself is
- * then no error, as it was none with a log that works. */
+ * of its device takes the mark or an OpenLog of it starts afresh: the user's CloseLog of a
+ * log that stopped by itself is then no error, as it was none with a log that works. */
 static std::vector<int> dropped_log_serials;
 
 /* Whether the last text written on the terminal ("stdout") left its line open, and the

@@ -158,25 +158,25 @@ def speed():
         rhs = '[[' + ', '.join(row[0] for row in b) + ']]'
         files = lambda *names: [os.path.join(LINALG, n) for n in names]
         tasks += [
-            Task('linsol200', 'LinSol 200x200 over Q (linalg/solve200)', 1, 120,
+            Task('linsol200', 'LinSol 200x200 over Q (linalg/solve200), 10 times', 10, 120,
                  ours=('A := %s;\nB := %s;\n' % (vemra_mat(a), rhs), 'X := LinSol(A, B);', 'Len(X);'),
                  peers=[('PARI/GP', gp + 'A = %s;\nb = %s;\n' % (gp_mat(a), gp_mat(b)), 'x = matsolve(A, b);',
                          'print(#x);')],
                  processes=[('FLINT', ['solve'] + files('solve200_A.txt', 'solve200_b.txt'),
                              ['read'] + files('solve200_A.txt', 'solve200_b.txt'))]),
-            Task('det300', 'Det 300x300 integer (linalg/det300)', 1, 120,
-                 ours=('A := %s;\n' % vemra_mat(det), 'D := Det(A);', 'Len(Sprint(D));'),
+            Task('det300', 'Det 300x300 integer (linalg/det300), 3 times', 3, 120,
+                 ours=('A := %s;\n' % vemra_mat(det), 'D := Det(A);', 'Mod(D, 10^9);'),
                  processes=[('FLINT', ['det'] + files('det300.txt'), ['read'] + files('det300.txt'))]),
-            Task('linker', 'LinKer 50x60 (linalg/ker50x60)', 3, 120,
+            Task('linker', 'LinKer 50x60 (linalg/ker50x60), 30 times', 30, 120,
                  ours=('A := %s;\n' % vemra_mat(ker), 'K := LinKer(A);', 'Len(K);'),
                  peers=[('PARI/GP', gp + 'A = %s;\n' % gp_mat(ker), 'K = matkerint(A);', 'print(#K);')],
                  processes=[('FLINT', ['ker'] + files('ker50x60.txt'), ['read'] + files('ker50x60.txt'))]),
         ]
     tasks += [
-        gb_task('katsura7_q', 'GBasis of katsura-7 over Q (gb_katsura7_q)', 'gb_katsura7_q', 0, 'DegRevLex', 1),
-        gb_task('katsura7_zp', 'GBasis of katsura-7 over Z/(32003) (gb_katsura7_q)', 'gb_katsura7_q', 32003,
+        gb_task('katsura7_q', 'GBasis of katsura-7 over Q (gb_katsura7_q), 3 times', 'gb_katsura7_q', 0, 'DegRevLex', 3),
+        gb_task('katsura7_zp', 'GBasis of katsura-7 over Z/(32003) (gb_katsura7_q), 10 times', 'gb_katsura7_q', 32003,
                 'DegRevLex', 10),
-        gb_task('katsura8_zp', 'GBasis of katsura-8 over Z/(32003) (gb_katsura8_zp)', 'gb_katsura8_zp', 32003,
+        gb_task('katsura8_zp', 'GBasis of katsura-8 over Z/(32003) (gb_katsura8_zp), 3 times', 'gb_katsura8_zp', 32003,
                 'DegRevLex', 3),
         gb_task('katsura9_zp', 'GBasis of katsura-9 over Z/(32003) (gb_katsura9_zp)', 'gb_katsura9_zp', 32003,
                 'DegRevLex', 1),
@@ -187,7 +187,7 @@ def speed():
         lines = [l.strip() for l in f if l.strip() and not l.startswith('#')]
     size = int(lines[0].split()[0])
     rows = [lines[1 + i * size:1 + (i + 1) * size] for i in range(size)]
-    tasks.append(Task('polydet', 'Det of the 10 x 10 linear forms of polydet/linforms10 over Q[x,y,z]', 3, 120,
+    tasks.append(Task('polydet', 'Det of the 10 x 10 linear forms of polydet/linforms10 over Q[x,y,z], 10 times', 10, 120,
                       ours=('Use R ::= Q[x,y,z];\nM := Mat([%s]);\n' % ', '.join('[%s]' % ', '.join(r) for r in rows),
                             'D := Det(M);', 'Len(D);'),
                       peers=[('Singular', 'ring r = 0, (x,y,z), dp;\nmatrix M[%d][%d] = %s;\npoly D;\n'
@@ -438,7 +438,7 @@ def last_line(output):
     lines = [l.strip() for l in output.splitlines() if l.strip() and not l.startswith(('--', 'STEP', 'Cpu time'))
              and 'Bye' not in l]
     errors = [l for l in lines if l.startswith('ERROR')]
-    return (errors or lines or [''])[-1][:70]
+    return errors[0][:70] if errors else (lines or [''])[-1][:70]
 
 
 def span(values, form):

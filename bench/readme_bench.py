@@ -261,19 +261,37 @@ def slow():
                    'Len(Gens(E));')),
         Task('implicit_q', 'Elim(s..t) of the parametrisation (s^3+t^2+2s, st^2-s+2t, s^2t+t^3-3) over Q', 1, 300,
              ours=('Use R ::= Q[s,t,x,y,z];\nI := Ideal(%s);\n' % implicit, 'E := Elim(s..t, I);',
-                   'Len(Gens(E));'),
+                   'H := Gens(E); [Len(H), Deg(H[1]), Len(H[1])];'),
              peers=[('Singular', 'ring r = 0, (s,t,x,y,z), dp;\nideal i = %s;\nideal j;\n' % implicit,
-                     'j = eliminate(i, s*t);', 'size(j);'),
+                     'j = eliminate(i, s*t);', 'print(string(size(j)) + " " + string(deg(j[1])) + " " + string(size(j[1])));'),
                     ('Macaulay2', 'R = QQ[s,t,x,y,z];\nI = ideal(%s);\n' % implicit, 'E = eliminate({s,t}, I);',
-                     'numgens E')]),
+                     'toString(numgens E, first degree E_0, #terms E_0)')]),
         Task('implicit_zp', 'the same over Z/(32003)', 1, 60,
              ours=('Use R ::= Z/(32003)[s,t,x,y,z];\nI := Ideal(%s);\n' % implicit, 'E := Elim(s..t, I);',
-                   'Deg(Gens(E)[1]);')),
+                   'H := Gens(E); [Len(H), Deg(H[1]), Len(H[1])];')),
         gb_task('cyclic6_q', 'GBasis of cyclic-6 over Q (gb_cyclic6_q)', 'gb_cyclic6_q', 0, 'DegRevLex', 1),
         gb_task('cyclic5_lex_q', 'GBasis of cyclic-5 over Q, Lex (gb_cyclic5_lex_q)', 'gb_cyclic5_lex_q', 0, 'Lex',
                 1),
         gb_task('cyclic6_lex_zp', 'GBasis of cyclic-6 over Z/(32003), Lex (gb_cyclic6_lex_zp)', 'gb_cyclic6_lex_zp',
                 32003, 'Lex', 1, bound=120),
+    ]
+    ideals = ('Use R ::= Q[x,y,z];\nI := Ideal(z^3 - x^3*y^2*z^2);\n'
+              'J := Ideal(z^3 + 4*x^2 - x*y*z, -5*y^3*z^3 - y^2 - y^2*z^2);\n')
+    ideals_sing = ('ring r = 0, (x,y,z), dp;\nideal I = z3 - x3y2z2;\n'
+                   'ideal J = z3 + 4x2 - xyz, -5y3z3 - y2 - y2z2;\nideal K;\nint B;\n')
+    digits = 'Define Digits(N) D := 0; While 10^D <= N Do D := D + 1 EndWhile; Return D; EndDefine;\n'
+    tasks += [
+        Task('intersect', 'Intersection(I, J) of I = (z^3 - x^3y^2z^2), J = (z^3 + 4x^2 - xyz, -5y^3z^3 - y^2 '
+             '- y^2z^2) over Q: generators, their least and most terms and digits of the longest coefficient',
+             1, 120, ours=(digits + ideals, 'K := Intersection(I, J);',
+                           'L := [Len(F) | F In Gens(K)]; '
+                           'C := [Digits(Max([Max(Num(A)^2, Den(A)^2) | A In Coefficients(F)])) | F In Gens(K)]; '
+                           '[Len(L), Min(L), Max(L), Div(Min(C) + 1, 2), Div(Max(C) + 1, 2)];'),
+             peers=[('Singular', ideals_sing, 'K = intersect(I, J);', 'size(K);')]),
+        Task('contain', 'I*J <= K for K that intersection', 1, 60,
+             ours=(ideals + 'K := Intersection(I, J);\n', 'B := I*J <= K;', 'B;'),
+             peers=[('Singular', ideals_sing + 'K = intersect(I, J);\n', 'B = size(reduce(I*J, std(K))) == 0;',
+                     'B;')]),
     ]
     for degree, seed in ((20, 20), (30, 30)):
         f, g = gcd_pair(seed, degree)
@@ -437,7 +455,8 @@ def as_process(peer, full, base, bound, args, scratch, programs):
 def last_line(output):
     lines = [l.strip() for l in output.splitlines() if l.strip() and not l.startswith(('--', 'STEP', 'Cpu time'))
              and 'Bye' not in l]
-    errors = [l for l in lines if l.startswith('ERROR')]
+    # A statement's error is followed by its context; the error stream's notes are not.
+    errors = [l for l, after in zip(lines, lines[1:]) if l.startswith('ERROR') and after.startswith('CONTEXT')]
     return errors[0][:70] if errors else (lines or [''])[-1][:70]
 
 

@@ -288,7 +288,7 @@ def slow():
                            'C := [Digits(Max([Max(Num(A)^2, Den(A)^2) | A In Coefficients(F)])) | F In Gens(K)]; '
                            '[Len(L), Min(L), Max(L), Div(Min(C) + 1, 2), Div(Max(C) + 1, 2)];'),
              peers=[('Singular', ideals_sing, 'K = intersect(I, J);', 'size(K);')]),
-        Task('contain', 'I*J <= K for K that intersection', 1, 60,
+        Task('contain', 'I*J <= K for K that intersection', 1, 120,
              ours=(ideals + 'K := Intersection(I, J);\n', 'B := I*J <= K;', 'B;'),
              peers=[('Singular', ideals_sing + 'K = intersect(I, J);\n', 'B = size(reduce(I*J, std(K))) == 0;',
                      'B;')]),
@@ -311,12 +311,18 @@ def factor():
     return [
         Task('factor_f2', 'Factor(F^2), F = %s, over Q' % f, 1, 600,
              ours=('Use R ::= Q[x,y,z];\nF := %s;\nP := F^2;\n' % f, 'L := Factor(P);', 'Len(L);')),
+        Task('factor_f3', 'Factor(F^3)', 1, 600,
+             ours=('Use R ::= Q[x,y,z];\nF := %s;\nP := F^3;\n' % f, 'L := Factor(P);', 'Len(L);')),
+        Task('factor_f4', 'Factor(F^4)', 1, 600,
+             ours=('Use R ::= Q[x,y,z];\nF := %s;\nP := F^4;\n' % f, 'L := Factor(P);', 'Len(L);')),
         Task('factor_f6', 'Factor(F^6)', 1, 600,
              ours=('Use R ::= Q[x,y,z];\nF := %s;\nP := F^6;\n' % f, 'L := Factor(P);', 'Len(L);')),
         Task('factor_f8', 'Factor(F^8)', 1, 600,
              ours=('Use R ::= Q[x,y,z];\nF := %s;\nP := F^8;\n' % f, 'L := Factor(P);', 'Len(L);')),
         Task('factor_t100000', 'Factor(t^100000 - 1) over Q', 1, 600,
              ours=('Use R ::= Q[t];\nP := t^100000 - 1;\n', 'L := Factor(P);', 'Len(L);')),
+        Task('factor_t3000', 'Factor(t^3000 - 1) over Q', 1, 600,
+             ours=('Use R ::= Q[t];\nP := t^3000 - 1;\n', 'L := Factor(P);', 'Len(L);')),
         Task('factor_t10000', 'Factor(t^10000 - 1) over Q', 1, 600,
              ours=('Use R ::= Q[t];\nP := t^10000 - 1;\n', 'L := Factor(P);', 'Len(L);')),
     ]
@@ -477,7 +483,7 @@ def describe(runs, bound):
     worst = max(runs, key=lambda r: r.peak)
     if any(r.stopped for r in runs):
         return 'no answer in %.0f s of processor time (%.2g GB)' % (max(r.cpu for r in runs), worst.peak / 1e9)
-    return 'ended after %.3g s: %s' % (max(r.cpu for r in runs), last_line(worst.output))
+    return 'ended after %s s: %s' % (span([r.cpu for r in runs], '%.3g'), last_line(worst.output))
 
 
 def main():
@@ -507,7 +513,8 @@ def main():
     present['FLINT'] = os.path.exists('/usr/include/flint/fmpz_mat.h')
     print('%s: %d round(s), processor time of the step; peers %s; %s' % (
         args.group, args.rounds, ', '.join('%s %s' % (p, 'present' if ok else 'missing') for p, ok in present.items()),
-        'pinned to processor %d' % args.cpu if args.cpu is not None else 'not pinned'))
+        'pinned to processor %d' % args.cpu if args.cpu is not None
+        else 'on processors %s' % ','.join(map(str, sorted(os.sched_getaffinity(0))))))
     with tempfile.TemporaryDirectory() as scratch:
         programs = {'FLINT': flint_program(scratch)} if present['FLINT'] and args.group == 'speed' else {}
         for task in chosen:

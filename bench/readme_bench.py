@@ -14,7 +14,7 @@ GROUP is one of:
            4ti2-groebner
   slow     the inputs of "Not yet fast" (Lex bases, Elim, implicitization, GCD over
            Z/(p)): our time, or how long it ran without an answer, against the peers'
-  factor   where Factor stops: powers of x^40+y^40+z^40+xyz+1 and t^100000 - 1
+  factor   where Factor stops: powers of x^40+y^40+z^40+xyz+1, and t^N - 1
   limits   the modulus of Z/(p), NextPrime past it, LinSol with long entries
 
 How it times: every task is a script that each system reads on its standard input; the
@@ -410,7 +410,7 @@ STEP_TIME = {
                   'print("STEP " | toString(cpuTime() - benchT));\n' % (reps, step.rstrip(';')), r'STEP ([\d.e-]+)', 1.0),
 }
 COMMANDS = {'vemra': None, 'Singular': ['Singular', '-q', '--no-warn', '--no-rc'],
-            'PARI/GP': ['gp', '-q', '-f', '-s', '400000000'], 'Macaulay2': ['M2', '--script', 'input']}
+            'PARI/GP': ['gp', '-q', '-f', '-s', '400000000'], 'Macaulay2': ['M2', '--script']}
 ENDING = {'vemra': 'Quit;\n', 'Singular': 'quit;\n', 'PARI/GP': 'quit\n', 'Macaulay2': 'exit 0\n'}
 
 
@@ -422,8 +422,8 @@ def in_process(system, setup, step, result, reps, bound, args, scratch):
         result = 'print(%s)' % result
     script = setup + timed(step, reps) + result + '\n' + ENDING[system]
     command = [args.vemra] if system == 'vemra' else COMMANDS[system]
-    if system == 'Macaulay2':
-        command = ['M2', '--script', os.path.join(scratch, 'input')]
+    if system == 'Macaulay2':   # M2 reads its script from a file, not from its input
+        command = command + [os.path.join(scratch, 'input')]
     cpu, peak, output, stopped = start(command, script, scratch, bound, (args.memory, args.cpu))
     found = re.findall(pattern, output)
     step_time = float(found[-1]) * unit / reps if found and not stopped else None
@@ -494,7 +494,7 @@ def main():
     parser.add_argument('--only', default='', help='comma-separated task names')
     parser.add_argument('--cpu', type=int, default=None, help='pin every process to this processor')
     parser.add_argument('--timeout', type=float, default=1.0, help='a factor on every task\'s bound')
-    parser.add_argument('--memory', type=float, default=4.0, help='address-space limit of a process, GB')
+    parser.add_argument('--memory', type=float, default=3.0, help='address-space limit of a process, GB')
     parser.add_argument('--list', action='store_true', help='list the tasks of every group and stop')
     args = parser.parse_args()
     if args.list:

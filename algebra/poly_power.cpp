@@ -687,7 +687,7 @@ int poly_power_by_products(const poly *p, int n, poly **out, ring *r)
     if (!lex_twin_applies(p, n, r) || poly_len(p) > REPEATED_MAX_TERMS) return 0;
     *out = power_under_lex(p, n, r, [](const poly *q, int m, ring *twin) {
         pp_packing lex;
-        products_apply(q, m, &lex, twin);
+        products_apply(q, m, &lex, twin);   /* holds: Lex packs, the family is exact, k <= 64 */
         return products_of(q, m, &lex, twin);
     });
     return 1;

@@ -76,6 +76,11 @@ poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const ter
 poly *poly_insert_term(poly *p, term *t, ring *r);              /* takes t */
 poly *poly_insert_terms(poly *p, poly *q, ring *r);             /* moves p's terms into q */
 poly *poly_sort_inplace(poly **p, ring *from, ring *to);        /* re-sorted under to */
+/* p's terms (taken; distinct power products) in decreasing order under r, for terms made
+ * under another ordering: sorted runs, then merged pairwise, polled between runs and every
+ * few thousand terms of the merges.  Interrupted: p is freed, INTERRUPTED is pending and
+ * null comes back. */
+poly *poly_sort_terms(poly *p, ring *r);
 
 /* --- sums of many polynomials ---------------------------------------------------------
  * Adding n pieces one by one into a growing sum walks the sum n times; the accumulator

@@ -595,9 +595,7 @@ struct sort_entry {
     term     *t;
 };
 
-/* The terms of p (taken) in decreasing order under r, by sorted runs merged pairwise.  The
- * merges poll: interrupted, p is freed, INTERRUPTED pending and null comes back. */
-static poly *sort_terms(poly *p, ring *r)
+poly *poly_sort_terms(poly *p, ring *r)
 {
     size_t count = 0;
     for (const term *t = p; t; t = t->next) count++;
@@ -655,7 +653,7 @@ static poly *power_under_lex(const poly *p, int n, ring *r, Power power)
     ring twin = lex_twin(r);
     poly *base = poly_copy_polled(p, r);
     if (math_error) return nullptr;
-    base = sort_terms(base, &twin);
+    base = poly_sort_terms(base, &twin);
     if (math_error) return nullptr;
     poly *result;
     {
@@ -664,7 +662,7 @@ static poly *power_under_lex(const poly *p, int n, ring *r, Power power)
     }
     poly_free(base, r);
     if (math_error) return poly_free(result, r);
-    return sort_terms(result, r);
+    return poly_sort_terms(result, r);
 }
 
 static poly *products_of(const poly *p, int n, const pp_packing *layout, ring *r)

@@ -151,7 +151,9 @@ void    poly_print(const poly *p, ring *r);          /* debugging aid */
 /* --- utilities -------------------------------------------------------------------------------- */
 /* New p^n; n <= 0 gives 1.  The caller has checked that it fits (poly_power_fits).  By
  * repeated multiplication with p or by repeated squaring, whichever is estimated to cost
- * less: the same polynomial either way. */
+ * less, under Lex and then sorted where the ring's ordering does not pack the exponents;
+ * over Z/(p), n = p^k * m, as p^m with its exponents times p^k: the same polynomial
+ * every way. */
 poly *poly_power(const poly *p, int n, ring *r);
 /* The two ways, for tests and benchmarks.  The repeated multiplication works on packed
  * exponents over Z/(m), Z and Q, for a base of at most 64 terms (under Lex, the result

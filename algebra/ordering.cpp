@@ -225,6 +225,25 @@ int term_cmp_matrix(const int *a, const int *b, ring *r)
     return CMP_EQUAL;
 }
 
+long long term_order_head(const int *p, const ring *r)
+{
+    int n = p[-1];
+    if (n == 0) return 0;
+    switch (r->ord_code) {
+    case ORD_LEX: return p[1];
+    case ORD_XEL: return p[n];
+    case ORD_ELIM: {
+        if (r->elim_end - r->elim_start + 1 >= n) return p[0];
+        long long sum = 0;
+        for (int i = r->elim_start + 1; i <= r->elim_end + 1; i++) sum += p[i];
+        return sum;
+    }
+    case ORD_DEGLEX:
+    case ORD_DEGREVLEX: return p[0];
+    default:            return ordmat_row_dot(r->ordering, 0, p);   /* as term_cmp_matrix */
+    }
+}
+
 /* --- the ordering of a ring ----------------------------------------------------------------- */
 
 void ring_set_ordering(ring *r, ordmat *m, int code, int elim_start, int elim_end)

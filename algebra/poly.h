@@ -76,6 +76,11 @@ poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const ter
 poly *poly_insert_term(poly *p, term *t, ring *r);              /* takes t */
 poly *poly_insert_terms(poly *p, poly *q, ring *r);             /* moves p's terms into q */
 poly *poly_sort_inplace(poly **p, ring *from, ring *to);        /* re-sorted under to */
+/* p's terms (taken; distinct power products) in decreasing order under r, for terms made
+ * under another ordering: sorted runs, then merged pairwise, polled between runs and every
+ * few thousand terms of the merges.  Interrupted: p is freed, INTERRUPTED is pending and
+ * null comes back. */
+poly *poly_sort_terms(poly *p, ring *r);
 
 /* --- sums of many polynomials ---------------------------------------------------------
  * Adding n pieces one by one into a growing sum walks the sum n times; the accumulator
@@ -160,11 +165,14 @@ void    poly_print(const poly *p, ring *r);          /* debugging aid */
 /* --- utilities -------------------------------------------------------------------------------- */
 /* New p^n; n <= 0 gives 1.  The caller has checked that it fits (poly_power_fits).  By
  * repeated multiplication with p or by repeated squaring, whichever is estimated to cost
- * less: the same polynomial either way. */
+ * less, under Lex and then sorted where the ring's ordering does not pack the exponents;
+ * over Z/(p), n = p^k * m, as p^m with its exponents times p^k: the same polynomial
+ * every way. */
 poly *poly_power(const poly *p, int n, ring *r);
 /* The two ways, for tests and benchmarks.  The repeated multiplication works on packed
- * exponents over Z/(m), Z and Q, for a base of at most 64 terms: 0 (nothing done) where it
- * does not apply, else 1 with *out set. */
+ * exponents over Z/(m), Z and Q, for a base of at most 64 terms (under Lex, the result
+ * sorted at the end, where the ring's ordering does not pack them): 0 (nothing done) where
+ * it does not apply, else 1 with *out set. */
 poly *poly_power_by_squaring(const poly *p, int n, ring *r);
 int   poly_power_by_products(const poly *p, int n, poly **out, ring *r);
 /* Division with remainder by top-reduction: only the leading term of the remainder is
@@ -190,12 +198,18 @@ poly *poly_all_pps_of_degree(int d, ring *r);
 int   poly_product_fits(const poly *p, const poly *q);
 /* 1 when p^n can be computed: its exponents fit and it may have at most
  * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted).  The
- * terms are bounded twice, and the lesser bound counts: C(n + k - 1, k - 1) for k terms
- * of p, and the product over the indeterminates of n times the spread of their exponents
- * in p, plus 1. */
+ * terms are bounded three times, and the least bound counts: C(n + k - 1, k - 1) for k
+ * terms of p; the product over the indeterminates of n times the spread of their
+ * exponents in p, plus 1; and the power products of the indeterminates that vary in p
+ * whose degree (counted from their least exponents in p) lies between n times the least
+ * and n times the largest degree of p's terms.  Over Z/(p), p prime, n = p^k * m is
+ * bounded as m: p^n has the terms of p^m. */
 constexpr int POLY_MAX_POWER_TERMS = 1 << 24;
 int   poly_power_fits(const poly *p, int n, const ring *r);
 int   poly_all_pps_fit(int d, const ring *r);   /* the same bound for the dense polynomial */
+/* 1 when C(n + k - 1, k - 1), the products of n factors among k (the generators of an
+ * ideal's n-th power), is at most POLY_MAX_POWER_TERMS. */
+int   poly_power_choices_fit(int k, int n);
 
 /* --- substitution -------------------------------------------------------------------------
  * flags[i] (1-based) is 1 when x_i is replaced, and repl[i-1] is then its replacement,

@@ -162,7 +162,8 @@ TEST_F(memory_refusal, DISABLED_lists_loops_and_products)
 }
 
 /* Powers by repeated products with the base (machine words, GNU MP integers after the
- * switch, residues), the reductions over Q on integer copies (a normal form, a syzygy
+ * switch, residues; under Lex and sorted, for an ordering matrix; a power of cubes mod 3),
+ * the reductions over Q on integer copies (a normal form, a syzygy
  * followed, the terms set aside by a reduced basis), and the ordering matrix made row by
  * row. */
 TEST_F(memory_refusal, DISABLED_powers_syzygies_and_orderings)
@@ -172,6 +173,9 @@ TEST_F(memory_refusal, DISABLED_powers_syzygies_and_orderings)
         {"power over Q past a word", "Use Q[x,y,z];", "F := (x + 123457*y - z/3)^12;", "(x + 123457*y)^2;",
          "F := 0;"},
         {"power mod p", "Use Z/(32003)[x,y,z];", "F := (x + y - 2*z)^20;", "(x - z)^3;", "F := 0;"},
+        {"power under an ordering matrix", "Use Q[x,y,z], Ord([[1,2,3],[0,1,-1],[0,0,-1]]);",
+         "F := (x + 2*y - z/3 + 1)^12;", "1 + 1; (x - z)^3;", "F := 0;"},
+        {"power mod 3 by its cubes", "Use Z/(3)[x,y,z];", "F := (x + y - z + 1)^18;", "(x - z)^3;", "F := 0;"},
         {"ordering matrix", "Use Q[x,y,z,w];", "O := Ord();", "Ord();", "O := 0;"},
     };
     for (const refusal_case &c : cases) refuse_each_request(c, 3);

@@ -32,7 +32,7 @@ bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx)
     int ok = S->dets && S->gblist && S->pivot && S->pivcol && S->pps && S->rows && S->acc;
     for (int i = 0; ok && i < S->capacity; i++) {
         S->pivcol[i] = N;
-        ok = (S->rows[i] = new_row(N)) != nullptr;
+        ok = (S->rows[i] = new_row(N)) != nullptr && !ExactPoll();   /* 2N rows of 2N words */
     }
     for (int c = 0; ok && c < N; c++) S->pivot[c] = -1;
     if (!ok) {
@@ -452,6 +452,34 @@ int bm_run(bm_state *S, FFelem **pts)
 
 /* --- entry points ------------------------------------------------------------------------ */
 
+int bm_rows_repeat(int N, int (*cmp)(int a, int b, const void *rows), const void *rows)
+{
+    std::vector<int> order((size_t)N);
+    for (int i = 0; i < N; i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b, rows) < 0; });
+    for (int i = 1; i < N; i++) {
+        if (ExactPollAt(i)) return -1;
+        if (cmp(order[i - 1], order[i], rows) == 0) return 1;
+    }
+    return 0;
+}
+
+/* Rows of n residues, compared entry by entry. */
+struct residue_rows {
+    FFelem *const *rows;
+    int n;
+};
+
+static int residue_rows_cmp(int a, int b, const void *table)
+{
+    const residue_rows *t = static_cast<const residue_rows *>(table);
+    for (int v = 0; v < t->n; v++)
+        if (t->rows[a][v] != t->rows[b][v]) return t->rows[a][v] < t->rows[b][v] ? -1 : 1;
+    return 0;
+}
+
+/* Two non-zero points are proportional exactly when they are equal once each is divided
+ * by its first non-zero coordinate. */
 int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
 {
     for (int i = 0; i < N; i++) {
@@ -459,21 +487,24 @@ int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
         for (int v = 0; v < n; v++) zero &= pts[i][v] == 0;
         if (projective && zero) return BM_ZERO_POINT;
     }
-    for (int i = 0; i < N; i++)
-        for (int j = 0; j < i; j++) {
-            if (!projective) {
-                if (memcmp(pts[i], pts[j], sizeof(FFelem) * n) == 0) return BM_REPEATED;
-                continue;
-            }
+    FFelem *scaled = nullptr;
+    std::vector<FFelem *> rows;
+    if (projective) {
+        scaled = (FFelem *)malloc(sizeof(FFelem) * ((size_t)N * n + 1));
+        if (scaled == nullptr) return BM_NO_MEMORY;
+        rows.resize((size_t)N);
+        for (int i = 0; i < N; i++) {
+            rows[i] = scaled + (size_t)i * n;
             int k = 0;
-            while (k < n && (pts[i][k] == 0 || pts[j][k] == 0)) k++;
-            if (k == n) continue;   /* no common non-zero coordinate: not proportional */
-            int same = 1;
-            for (int v = 0; v < n && same; v++)
-                same = FFmul(pts[i][v], pts[j][k]) == FFmul(pts[j][v], pts[i][k]);
-            if (same) return BM_REPEATED;
+            while (pts[i][k] == 0) k++;
+            const FFelem inverse = FFdiv(1, pts[i][k]);
+            for (int v = 0; v < n; v++) rows[i][v] = FFmul(pts[i][v], inverse);
         }
-    return BM_OK;
+    }
+    const residue_rows table = {projective ? rows.data() : pts, n};
+    const int repeat = bm_rows_repeat(N, residue_rows_cmp, &table);
+    free(scaled);
+    return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 
 int bm_status_of_walk(int r)
@@ -493,7 +524,7 @@ static int bm_entry_FF(bm_state **out, int n, int N, FFelem **pts, pp_order_fn c
     int status = bm_check_points_FF(n, N, pts, projective);
     if (status != BM_OK) return status;
     bm_state *S = bm_state_new(N, n, cmp, ctx);
-    if (S == nullptr) return BM_NO_MEMORY;
+    if (S == nullptr) return ExactPoll() ? BM_INTERRUPTED : BM_NO_MEMORY;
     S->projective = projective;
     status = bm_status_of_walk(bm_run(S, pts));
     if (status != BM_OK) { bm_state_free(S); return status; }

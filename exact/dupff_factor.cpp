@@ -266,11 +266,12 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
         report_error(ERR_NO_MEMORY);
         return -1;
     }
-    for (size_t i = 0; i < (size_t)nrows * ncols; i++) W[i] = M[i];
+    bool stopped = false;   /* the copy of a degree of 8191 fills half a gigabyte */
+    for (size_t i = 0; i < (size_t)nrows * ncols && !(stopped = ExactPollAt((long)i)); i++) W[i] = M[i];
     uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {
-        if (ExactPoll()) {
+        if (stopped || ExactPoll()) {
             free(pivot_row);
             free(used);
             free(W);

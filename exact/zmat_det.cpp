@@ -130,8 +130,8 @@ static int det_padic(mpz_t d, zmat *A)
         ok = WPlu_find(&F, A, DET_PADIC_PRIMES, zmat_hadamard_log(A)) > 0 && ZZdixon_solve(y, &den, A, b, &F) > 0;
         A->nrows = A->ncols = n;
     }
-    /* check Bm y = den b exactly: the determinant rests on it */
-    for (int i = 0; ok && i < m; i++) {
+    /* check Bm y = den b exactly: the determinant rests on it (seconds for large y) */
+    for (int i = 0; ok && i < m && (ok = !ExactPoll()); i++) {
         mpz_mul(schur, den, A->rows[i][m]);
         for (int j = 0; j < m; j++) mpz_submul(schur, A->rows[i][j], y->rows[j][0]);
         ok = mpz_sgn(schur) == 0;

@@ -82,6 +82,7 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
     poly_sum sum;
     poly_sum_init(&sum);
     std::vector<int> e(r->nvars > 0 ? r->nvars : 1);
+    bool stopped = false;
     for (long count = 1; P != nullptr; P = P->next, count++) {
         const mvterm *t = P;
         if ((count & 4095) == 0 && interrupt_pending()) {   /* the callers answer INTERRUPTED */
@@ -97,9 +98,14 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
             pp_free(pp);
             continue;
         }
-        poly_sum_add(&sum, term_new(c, pp), r);
+        if (!poly_sum_add_polled(&sum, term_new(c, pp), r)) {
+            stopped = true;
+            break;
+        }
     }
-    return poly_sum_take(&sum, r);
+    poly *p = stopped ? nullptr : poly_sum_take_polled(&sum, r);
+    if (stopped || (!p && interrupt_pending())) object_release(math_error_take());   /* the callers answer INTERRUPTED */
+    return p;
 }
 
 /* --- failures ---------------------------------------------------------------------------- */

@@ -434,7 +434,7 @@ static int commute(const QQmat *A, const QQmat *B)
     QQmat *AB = QQmat_new(d, d), *BA = QQmat_new(d, d);
     QQmat_mul(AB, A, B);
     QQmat_mul(BA, B, A);
-    int same = 1;
+    int same = !ExactPoll();   /* the products stopped short */
     for (int i = 0; i < d && same; i++)
         for (int j = 0; j < d && same; j++) same = mpq_equal(AB->rows[i][j], BA->rows[i][j]);
     QQmat_free(AB);
@@ -585,7 +585,7 @@ static object *gbm_blocks(object *value, ring *r)
     gbm_input in;
     object *result;
     if (!read_blocks(in, value, r->nvars, kind == OVER_PRIME ? r->char_code : 0)) {
-        result = bad_params();
+        result = interrupt_pending() ? error_by_name("INTERRUPTED") : bad_params();
     } else {
         ExactSetPoll(interrupt_poll);
         pp_order_ctx ctx;

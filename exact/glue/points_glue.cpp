@@ -511,7 +511,10 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
                 FFmat_mul(BA, fm[k][w], fm[k][v]);
                 for (int i = 0; i < d && result == nullptr; i++)
                     for (int j = 0; j < d; j++)
-                        if (AB->rows[i][j] != BA->rows[i][j]) { result = bad_params(); break; }
+                        if (AB->rows[i][j] != BA->rows[i][j]) {   /* or the products stopped short */
+                            result = interrupt_pending() ? error_by_name("INTERRUPTED") : bad_params();
+                            break;
+                        }
             }
         FFmat_free(AB);
         FFmat_free(BA);

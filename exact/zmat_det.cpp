@@ -20,8 +20,8 @@ static const double DET_MULTIMODULAR_MAX_LOG = 45877.59;
 /* Below this many nats of Hadamard bound per row the p-adic route is the faster. */
 static const double DET_PADIC_LOG_PER_ROW = 3000;
 
-/* det A modulo the selected prime; *ok := 0 when memory runs out (a zero result
- * does not tell that apart from a singular image). */
+/* det A modulo the selected prime; *ok := 0 when memory runs out or the poll cut the
+ * elimination short (a zero result does not tell those apart from a singular image). */
 static uint32_t det_mod_p(const zmat *A, int *ok)
 {
     const int n = A->nrows;
@@ -30,6 +30,7 @@ static uint32_t det_mod_p(const zmat *A, int *ok)
     zmat_reduce_mod_p(W, A);
     uint32_t det = FFmat_det(W);
     FFmat_free(W);
+    if (ExactPoll()) *ok = 0;
     return det;
 }
 

@@ -37,7 +37,7 @@ struct bm_state {
     int         *sep;        /* N separator rows (projective, made at the end), or null */
     int         *pivcol;     /* capacity: each row's pivot column, N for a zero row */
     int        **pps;        /* capacity exponent vectors (owned, malloc), null unused */
-    FFelem     **rows;       /* capacity rows of 2N residues (owned) */
+    FFelem     **rows;       /* capacity rows of 2N residues (owned), each null till first used */
     pp_order_fn  cmp;
     void        *ctx;        /* borrowed; passed to cmp */
     uint64_t    *acc;        /* scratch of 2N words for delayed reduction */
@@ -55,7 +55,7 @@ enum {
 };
 
 /* --- state ------------------------------------------------------------------------ */
-bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx);   /* null: no memory, or ExactPoll */
+bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx);   /* null: no memory */
 void      bm_state_free(bm_state *S);                               /* null ignored */
 
 /* --- over the current prime field ------------------------------------------------- */

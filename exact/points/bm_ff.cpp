@@ -30,10 +30,7 @@ bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx)
     S->rows = (FFelem **)calloc(S->capacity, sizeof(FFelem *));
     S->acc = (uint64_t *)malloc(sizeof(uint64_t) * 2 * N);
     int ok = S->dets && S->gblist && S->pivot && S->pivcol && S->pps && S->rows && S->acc;
-    for (int i = 0; ok && i < S->capacity; i++) {
-        S->pivcol[i] = N;
-        ok = (S->rows[i] = new_row(N)) != nullptr && !ExactPoll();   /* 2N rows of 2N words */
-    }
+    for (int i = 0; ok && i < S->capacity; i++) S->pivcol[i] = N;   /* rows made when first used */
     for (int c = 0; ok && c < N; c++) S->pivot[c] = -1;
     if (!ok) {
         bm_state_free(S);
@@ -80,20 +77,19 @@ static int bm_state_grow(bm_state *S)
         S->pps[i] = nullptr;
         S->rows[i] = nullptr;
     }
-    for (int i = old; i < cap; i++) {
-        S->rows[i] = new_row(S->N);
-        if (S->rows[i] == nullptr) {
-            S->capacity = i;   /* the slots made so far are usable */
-            return 0;
-        }
-    }
     for (int i = old + 1; i <= cap; i++) S->dets[i] = 0;
     S->capacity = cap;
     return 1;
 }
 
-/* Room for row i; 0 when memory runs out. */
-static int bm_ensure_row(bm_state *S, int i) { return i < S->capacity || bm_state_grow(S); }
+/* Room for row i, made when first asked for: 2N rows of 2N words made at once took
+ * longer than the work on the first of them, and as long again to give back when that
+ * work was interrupted.  0 when memory runs out. */
+static int bm_ensure_row(bm_state *S, int i)
+{
+    if (i >= S->capacity && !bm_state_grow(S)) return 0;
+    return S->rows[i] != nullptr || (S->rows[i] = new_row(S->N)) != nullptr;
+}
 
 /* Forgets the power products of an earlier run. */
 static void bm_forget(bm_state *S)
@@ -325,7 +321,7 @@ static int bm_start(bm_state *S)
     S->dets[0] = 1;
     S->nlayers = 0;
     S->pps[0] = (int *)calloc(S->n > 0 ? S->n : 1, sizeof(int));
-    return S->pps[0] != nullptr;
+    return S->pps[0] != nullptr && bm_ensure_row(S, 0);
 }
 
 /* The end of an affine walk: -2 when a column has no pivot (the points are not
@@ -524,7 +520,7 @@ static int bm_entry_FF(bm_state **out, int n, int N, FFelem **pts, pp_order_fn c
     int status = bm_check_points_FF(n, N, pts, projective);
     if (status != BM_OK) return status;
     bm_state *S = bm_state_new(N, n, cmp, ctx);
-    if (S == nullptr) return ExactPoll() ? BM_INTERRUPTED : BM_NO_MEMORY;
+    if (S == nullptr) return BM_NO_MEMORY;
     S->projective = projective;
     status = bm_status_of_walk(bm_run(S, pts));
     if (status != BM_OK) { bm_state_free(S); return status; }

@@ -388,7 +388,7 @@ static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t *
                            void *ctx, int projective)
 {
     bm_state *S = bm_state_new(N, n, cmp, ctx);
-    if (S == nullptr) return ExactPoll() ? BM_INTERRUPTED : BM_NO_MEMORY;
+    if (S == nullptr) return BM_NO_MEMORY;
     S->projective = projective;
     std::vector<FFelem> store((size_t)N * n);
     std::vector<FFelem *> res(N);

@@ -24,7 +24,7 @@ static void scaled_power_sums(std::vector<mpz_t *> &out, DUPZ g, int N, const mp
     mpz_t half, lcj;
     mpz_inits(half, lcj, NULL);
     ExactUnwind guard([&] {
-        for (int j = 0; j <= N; j++) mpz_clear(s[j]);
+        for (int j = 0; s != nullptr && j <= N; j++) mpz_clear(s[j]);
         delete[] s;
         mpz_clears(half, lcj, NULL);
     });
@@ -44,7 +44,7 @@ static void scaled_power_sums(std::vector<mpz_t *> &out, DUPZ g, int N, const mp
         if (mpz_cmp(*out[j - 1], half) > 0) mpz_sub(*out[j - 1], *out[j - 1], M);
     }
     for (int j = 0; j <= N; j++) mpz_clear(s[j]);
-    delete[] s;
+    delete[] ExactHandOver(s);
     mpz_clears(half, lcj, NULL);
 }
 

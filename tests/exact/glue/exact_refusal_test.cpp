@@ -63,15 +63,23 @@ protected:
         return ks;
     }
 
-    /* cleanup, after each attempt and never refused, frees what a completed one made. */
+    /* Requests a computation may make after its first refused one (all refused too) on
+     * its way out: a retry of the refused step would make thousands. */
+    static constexpr long refused_tail = 100;
+
+    /* after, run after each attempt and never refused, frees what a completed one made and
+     * prints what it prints where the computation never ran: the session must answer as it
+     * did before. */
     static void refuse_each_request(const char *name, const refusable &compute,
-                                    const std::function<void()> &cleanup = [] {})
+                                    const std::function<std::string()> &after = [] { return std::string(); })
     {
         SCOPED_TRACE(name);
         long made = 0;
+        std::string fresh;
         for (int warm = 0; warm < 2; warm++) {   /* the first runs fill caches for good */
             ASSERT_FALSE(run_refused(compute, 0, &made)) << "fails unrefused";
-            cleanup();
+            srand(2);
+            fresh = after();
         }
         ASSERT_GT(made, 0);
         const int print = report_error_print;
@@ -80,10 +88,19 @@ protected:
             SCOPED_TRACE("request " + std::to_string(n) + " of " + std::to_string(made));
             long before = live_bytes(), reached = 0;
             bool refused = run_refused(compute, n, &reached);
-            cleanup();
+            srand(2);
+            const bool same = after() == fresh;   /* the printout freed before the count */
             long kept = live_bytes() - before;
             if (!refused && reached >= n) {
                 ADD_FAILURE() << "a refused request did not end with NO_MEMORY";
+                break;
+            }
+            if (reached - n > refused_tail) {
+                ADD_FAILURE() << reached - n << " requests after the refused one";
+                break;
+            }
+            if (!same) {
+                ADD_FAILURE() << "the session answers otherwise: " << after();
                 break;
             }
             if (kept != 0) {
@@ -94,8 +111,10 @@ protected:
         report_error_print = print;
     }
 
-    /* A statement assigning H, refused at each request in turn after the setup. */
-    static void refuse_statement(const char *name, const char *setup, const char *statement)
+    /* A statement assigning H, refused at each request in turn after the setup; after
+     * prints what must not change. */
+    static void refuse_statement(const char *name, const char *setup, const char *statement,
+                                 const char *after = "")
     {
         run(setup);
         node *tree = parse_one_statement(statement);
@@ -108,7 +127,7 @@ protected:
                 object_release(result);
                 return refused;
             },
-            [] { run("H := 0;"); });
+            [after] { return run(std::string("H := 0; ") + after); });
         eval_set_running_statement(nullptr);   /* the tree is no statement of the session's now */
         node_free(tree);
         run("H := 0; F := 0; G := 0; P := 0;");
@@ -128,31 +147,56 @@ TEST_F(exact_refusal, DISABLED_factorisation)
 {
     refuse_statement("univariate over Q",
                      "Use R ::= Q[x,y,z]; F := (x^4 - 10x^2 + 1)*(x^3 - 2)^2*(2x^2 + 3x - 5)*(x^6 + x + 1/2);",
-                     "H := Factor(F);");
+                     "H := Factor(F);", "Factor(x^2 - 1); F = 0;");
     refuse_statement("univariate over Z/(p)", "Use S ::= Z/(101)[x]; F := (x^5 + x + 1)*(x^3 + 2)^2*(x^7 - 3);",
-                     "H := Factor(F);");
+                     "H := Factor(F);", "Factor(x^2 - 1);");
     refuse_statement("multivariate over Q",
                      "Use R ::= Q[x,y,z]; F := (x^2*y + 3z - 1)*(x*y*z + y^2 - 2)*(x + y + z)^2;",
-                     "H := Factor(F);");
+                     "H := Factor(F);", "Factor(x*y - x);");
 }
 
+/* A refused factorisation once retried the next prime for every prime left, the library
+ * writing its error 3 each time: it now ends at once and writes it once. */
+TEST_F(exact_refusal, DISABLED_factorisation_ends_at_its_refusal)
+{
+    const char *setup = "Use Q[x]; F := Product([x^(2*K) + K*x + 1 | K In 1..6]);";
+    refuse_statement("a product of six factors", setup, "H := Factor(F);", "Len(F);");
+    run(setup);
+    node *tree = parse_one_statement("H := Factor(F);");
+    long made = 0;
+    run_refused([tree] { object_release(eval_statement(tree)); return false; }, 0, &made);
+    for (long n : {made / 10, made / 2, made - made / 10}) {
+        testing::internal::CaptureStderr();
+        run_refused([tree] { object_release(eval_statement(tree)); return true; }, n, &made);
+        const std::string reported = testing::internal::GetCapturedStderr();
+        EXPECT_LE(reported, "ERROR: memory space exhausted\n") << "refused at " << n;
+    }
+    eval_set_running_statement(nullptr);
+    node_free(tree);
+    run("H := 0; F := 0;");
+}
+
+/* A GCD refused gave back none of what it held (280 MB of a larger one): a power that
+ * fitted before must fit after it. */
 TEST_F(exact_refusal, DISABLED_gcd_over_q)
 {
     refuse_statement("gcd over Q",
                      "Use R ::= Q[x,y,z]; F := (x + y/2 + 1)^3*(x - 2y)*(z^2 + x);"
                      " G := (x + y/2 + 1)^2*(x + 3y - 1)*(z^2 + x);",
-                     "H := GCD(F, G);");
+                     "H := GCD(F, G);", "Len((x + y + z + 1)^8);");
 }
 
 /* The points are a variable, and so is the affine flag: a literal is made anew at every
- * evaluation, by the interpreter rather than the library. */
+ * evaluation, by the interpreter rather than the library.  IdealOfPoints over Q (this call
+ * in a function of the package library) wrote through the null of a table refused to the
+ * library. */
 TEST_F(exact_refusal, DISABLED_points)
 {
     static const char *const rings[][2] = {{"points over Z/(p)", "Use S ::= Z/(32003)[x,y,z];"},
                                           {"points over Q", "Use R ::= Q[x,y,z];"}};
     for (const auto &ring : rings)
         refuse_statement(ring[0], (std::string(ring[1]) + " G := 1; P := [[K, K^2 + 1, K^3 - 2] | K In 1..6];").c_str(),
-                         "H := BuchbergerMoeller(G, P);");
+                         "H := BuchbergerMoeller(G, P);", "G; Len(P);");
 }
 
 /* The glue's functions themselves, on matrices made beforehand: the handlers around them

@@ -68,14 +68,16 @@ static std::vector<std::vector<int>> partition_from_rows(const std::vector<std::
     const int s = (int)rows.size();
     std::vector<mpq_t *> A(s, nullptr);
     long made = 0;   /* rationals initialised, row by row (all of them once the rows swap) */
-    mpq_t f, t;
-    mpq_inits(f, t, NULL);
+    mpq_t f, t;   /* one by one: GNU MP may refuse the second */
+    mpq_init(f);
+    ExactUnwind guard_f([&] { mpq_clear(f); });
+    mpq_init(t);
     ExactUnwind guard([&] {
         for (int i = 0; i < s && A[i] != nullptr; i++) {
             for (int j = 0; j < r && (long)i * r + j < made; j++) mpq_clear(A[i][j]);
             delete[] A[i];
         }
-        mpq_clears(f, t, NULL);
+        mpq_clear(t);
     });
     for (int i = 0; i < s; i++) {
         A[i] = new mpq_t[r];

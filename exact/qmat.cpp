@@ -93,9 +93,11 @@ void QQmat_mul(QQmat *P, const QQmat *A, const QQmat *B)
 
 void QQmat_mul_vec(mpq_t *y, const QQmat *A, const mpq_t *x)
 {
-    mpq_t t, sum;
-    mpq_inits(t, sum, NULL);
-    ExactUnwind guard([&] { mpq_clears(t, sum, NULL); });
+    mpq_t t, sum;   /* one by one: GNU MP may refuse the second */
+    mpq_init(t);
+    ExactUnwind guard_t([&] { mpq_clear(t); });
+    mpq_init(sum);
+    ExactUnwind guard_sum([&] { mpq_clear(sum); });
     for (int i = 0; i < A->nrows; i++) {
         mpq_set_ui(sum, 0, 1);
         for (int k = 0; k < A->ncols; k++) {

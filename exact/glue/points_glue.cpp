@@ -507,11 +507,13 @@ static QQmat *read_square(object *value, int p)
 static int commute(const QQmat *A, const QQmat *B)
 {
     const int d = A->nrows;
-    QQmat *AB = QQmat_new(d, d), *BA = QQmat_new(d, d);
+    QQmat *AB = nullptr, *BA = nullptr;
     on_refusal guard([&] {
         QQmat_free(AB);
         QQmat_free(BA);
     });
+    AB = QQmat_new(d, d);
+    BA = QQmat_new(d, d);
     exact_refusal_check();
     QQmat_mul(AB, A, B);
     QQmat_mul(BA, B, A);

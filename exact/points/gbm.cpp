@@ -182,7 +182,7 @@ static int gbm_solve(QQmat **Xout, const gbm_state *S, int ns, const int *dims, 
     for (int c = 0; c < D; c++)
         if (S->pivot[c] >= 0) stdrow.push_back(S->pivot[c]);
     const int m = (int)stdrow.size();
-    QQmat *V = QQmat_new(D, m), *B = QQmat_new(D, S->nGB), *X = QQmat_new(m, S->nGB);
+    QQmat *V = nullptr, *B = nullptr, *X = nullptr;
     mpq_t *x = (mpq_t *)ExactMalloc(sizeof(mpq_t) * D), *y = (mpq_t *)ExactMalloc(sizeof(mpq_t) * D);
     int made_x = 0, made_y = 0;   /* entries of x and of y initialised */
     ExactUnwind guard([&] {
@@ -192,6 +192,9 @@ static int gbm_solve(QQmat **Xout, const gbm_state *S, int ns, const int *dims, 
         ExactFree(y);
         for (QQmat *Q : {V, B, X}) QQmat_free(Q);
     });
+    V = QQmat_new(D, m);   /* GNU MP may refuse a rational of one */
+    B = QQmat_new(D, S->nGB);
+    X = QQmat_new(m, S->nGB);
     if (!V || !B || !X || !x || !y) {   /* refused: the caller's poll stops */
         for (QQmat *Q : {V, B, X}) QQmat_free(Q);
         ExactFree(x);

@@ -197,6 +197,14 @@ TEST_F(exact_refusal, DISABLED_points)
     for (const auto &ring : rings)
         refuse_statement(ring[0], (std::string(ring[1]) + " G := 1; P := [[K, K^2 + 1, K^3 - 2] | K In 1..6];").c_str(),
                          "H := BuchbergerMoeller(G, P);", "G; Len(P);");
+    const char *blocks = " P := [[Mat[[0, 0, 0], [1, 0, 0], [0, 1, 0]], Mat[[0, 0, 0], [0, 0, 0], [1, 0, 0]]],"
+                         " [Mat[[2]], Mat[[3]]], [Mat[[1/2]], Mat[[0]]]];";
+    refuse_statement("GBM over Q", (std::string("Use R ::= Q[x,y];") + blocks).c_str(), "H := GBM(P);", "Len(P);");
+    refuse_statement("GBM over Z/(p)", "Use S ::= Z/(101)[x,y]; P := [[Mat[[0, 0, 0], [1, 0, 0], [0, 1, 0]],"
+                     " Mat[[0, 0, 0], [0, 0, 0], [1, 0, 0]]], [Mat[[2]], Mat[[3]]]];",
+                     "H := GBM(P);", "Len(P);");
+    refuse_statement("values over Q", "Use R ::= Q[x,y,z]; F := (x/2 + 3y - z)^6 - x*y*z; P := [1/2, -2/3, 5];",
+                     "H := EvalPoly(F, P);", "F = 0;");
 }
 
 /* The glue's functions themselves, on matrices made beforehand: the handlers around them

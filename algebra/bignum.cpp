@@ -10,6 +10,7 @@
 #include "interp/base/strings.h"
 
 /* --- big integers ------------------------------------------------------------------ */
+/* A maker below frees what it took when GNU MP is refused the number's limbs. */
 
 mpz_ptr bigint_new(void)
 {
@@ -28,6 +29,7 @@ void bigint_free(mpz_ptr z)
 mpz_ptr bigint_copy(mpz_srcptr z)
 {
     mpz_ptr copy = rum_new<__mpz_struct>();
+    on_refusal guard([&] { rum_delete(copy); });
     mpz_init_set(copy, z);
     return copy;
 }
@@ -35,12 +37,14 @@ mpz_ptr bigint_copy(mpz_srcptr z)
 mpz_ptr bigint_from_int(long n)
 {
     mpz_ptr z = rum_new<__mpz_struct>();
+    on_refusal guard([&] { rum_delete(z); });
     mpz_init_set_si(z, n);
     return z;
 }
 
 mpz_ptr bigint_from_bigrat(mpq_ptr q)
 {
+    on_refusal guard([&] { bigrat_free(q); });
     mpz_ptr z = bigint_copy(mpq_numref(q));
     bigrat_free(q);
     return z;
@@ -90,6 +94,7 @@ node *bigint_to_node(mpz_srcptr z)
 mpq_ptr bigrat_new(void)
 {
     mpq_ptr q = rum_new<__mpq_struct>();
+    on_refusal guard([&] { rum_delete(q); });
     mpq_init(q);
     return q;
 }
@@ -104,6 +109,7 @@ void bigrat_free(mpq_ptr q)
 mpq_ptr bigrat_copy(mpq_srcptr q)
 {
     mpq_ptr copy = bigrat_new();
+    on_refusal guard([&] { bigrat_free(copy); });
     mpq_set(copy, q);
     return copy;
 }
@@ -111,12 +117,14 @@ mpq_ptr bigrat_copy(mpq_srcptr q)
 mpq_ptr bigrat_from_int(long n)
 {
     mpq_ptr q = bigrat_new();
+    on_refusal guard([&] { bigrat_free(q); });
     mpq_set_si(q, n, 1);
     return q;
 }
 
 mpq_ptr bigrat_from_bigint(mpz_ptr z)
 {
+    on_refusal guard([&] { bigint_free(z); });
     mpq_ptr q = bigrat_new_from_mpz(z);
     bigint_free(z);
     return q;
@@ -125,6 +133,7 @@ mpq_ptr bigrat_from_bigint(mpz_ptr z)
 mpq_ptr bigrat_new_from_mpz(mpz_srcptr z)
 {
     mpq_ptr q = bigrat_new();
+    on_refusal guard([&] { bigrat_free(q); });
     mpq_set_z(q, z);
     return q;
 }
@@ -132,6 +141,7 @@ mpq_ptr bigrat_new_from_mpz(mpz_srcptr z)
 mpq_ptr bigrat_from_two(mpz_srcptr num, mpz_srcptr den)
 {
     mpq_ptr q = bigrat_new();
+    on_refusal guard([&] { bigrat_free(q); });
     mpz_set(mpq_numref(q), num);
     mpz_set(mpq_denref(q), den);
     mpq_canonicalize(q);

@@ -6,6 +6,7 @@
 
 #include "algebra/bignum.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 const coeff_ops *coeff_ops_for_code(int char_code)
 {
@@ -20,7 +21,8 @@ const coeff_ops *coeff_ops_for_code(int char_code)
     }
 }
 
-/* A fresh word of the ring's family. */
+/* A fresh word of the ring's family.  Each maker below frees it when setting it is
+   refused (a big number's word holds a block already). */
 static coeff coeff_fresh(ring *r)
 {
     coeff c = 0;
@@ -33,6 +35,7 @@ static coeff coeff_fresh(ring *r)
 coeff coeff_from_int(int n, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.from_ratio(&c, n, 1, r);
     return c;
 }
@@ -40,6 +43,7 @@ coeff coeff_from_int(int n, ring *r)
 coeff coeff_from_literal(const node *n, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.from_node(&c, n);
     return c;
 }
@@ -50,6 +54,7 @@ coeff coeff_zero(ring *r) { return coeff_fresh(r); }
 coeff coeff_copy(coeff a, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.copy(&c, a);
     return c;
 }
@@ -58,6 +63,7 @@ coeff coeff_copy(coeff a, ring *r)
 static coeff coeff_binary(void (*op)(coeff *, coeff, coeff, ring *), coeff a, coeff b, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     op(&c, a, b, r);
     return c;
 }
@@ -71,6 +77,7 @@ coeff coeff_rem_new(coeff a, coeff b, ring *r) { return coeff_binary(r->ops.rem,
 coeff coeff_inverse_new(coeff a, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.inv(&c, a, r);
     return c;
 }
@@ -78,6 +85,7 @@ coeff coeff_inverse_new(coeff a, ring *r)
 coeff coeff_neg_new(coeff a, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.neg(&c, a, r);
     return c;
 }
@@ -85,6 +93,7 @@ coeff coeff_neg_new(coeff a, ring *r)
 coeff coeff_random(ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.random(&c, r);
     return c;
 }
@@ -92,12 +101,14 @@ coeff coeff_random(ring *r)
 coeff coeff_from_mpz(mpz_srcptr z, ring *r)
 {
     coeff c = coeff_fresh(r);
+    on_refusal guard([&] { r->ops.clear(&c); });
     r->ops.from_mpz(&c, z, r);
     return c;
 }
 
 coeff coeff_from_bigint(mpz_ptr z, ring *r)
 {
+    on_refusal guard([&] { bigint_free(z); });
     coeff c = coeff_from_mpz(z, r);
     bigint_free(z);
     return c;
@@ -105,7 +116,12 @@ coeff coeff_from_bigint(mpz_ptr z, ring *r)
 
 coeff coeff_from_mpq(mpq_srcptr q, ring *r)
 {
-    coeff num = coeff_from_mpz(mpq_numref(q), r), den = coeff_from_mpz(mpq_denref(q), r);
+    coeff num = coeff_from_mpz(mpq_numref(q), r), den = 0;
+    on_refusal guard([&] {
+        coeff_free(&num, r);
+        coeff_free(&den, r);
+    });
+    den = coeff_from_mpz(mpq_denref(q), r);
     coeff c = coeff_div_new(num, den, r);
     coeff_free(&num, r);
     coeff_free(&den, r);

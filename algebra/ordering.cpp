@@ -5,6 +5,7 @@
 
 #include "algebra/pp.h"
 #include "algebra/ring.h"
+#include "exact/glue/memory_glue.h"
 #include "exact/zmat.h"
 #include "interp/base/pool.h"
 
@@ -133,15 +134,22 @@ int ordmat_leading_entries_positive(const ordmat *m)
 
 int ordmat_is_singular(const ordmat *m)
 {
+    exact_refusal_clear();
     zmat *z = zmat_new(m->n, m->n);
-    for (int r = 0; r < m->n; r++)
-        for (int j = 0; j < m->n; j++) mpz_set_si(z->rows[r][j], ordmat_row(m, r)[j]);
+    exact_refusal_check();   /* a matrix refused: NO_MEMORY, no verdict */
     mpz_t det;
     mpz_init(det);
+    on_refusal guard([&] {
+        mpz_clear(det);
+        zmat_free(z);
+    });
+    for (int r = 0; r < m->n; r++)
+        for (int j = 0; j < m->n; j++) mpz_set_si(z->rows[r][j], ordmat_row(m, r)[j]);
     int known = zmat_det(det, z);
+    exact_refusal_check();
     int singular = !known || mpz_sgn(det) == 0;
     mpz_clear(det);
-    zmat_free(z);
+    zmat_free(hand_over(z));
     return singular;
 }
 

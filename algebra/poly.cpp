@@ -580,7 +580,13 @@ poly *poly_from_coeff(coeff c, ring *r)
         coeff_free(&c, r);
         return nullptr;
     }
-    return term_new(c, pp_new(r->nvars));
+    int *pp = nullptr;
+    on_refusal guard([&] {   /* term_new cannot free a coefficient: it knows no ring */
+        coeff_free(&c, r);
+        pp_free(pp);
+    });
+    pp = pp_new(r->nvars);
+    return term_new(c, pp);
 }
 
 poly *poly_indet_power(int i, int a, ring *r)

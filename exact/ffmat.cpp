@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/poll.h"
@@ -17,14 +18,14 @@ FFmat *FFmat_new(int nrows, int ncols)
 {
     if (nrows <= 0 || ncols <= 0) return nullptr;
     if ((size_t)ncols > SIZE_MAX / sizeof(uint32_t)) return nullptr;
-    FFmat *W = (FFmat *)malloc(sizeof *W);
+    FFmat *W = (FFmat *)ExactMalloc(sizeof *W);
     if (W == nullptr) return nullptr;
-    W->rows = (uint32_t **)calloc((size_t)nrows, sizeof(uint32_t *));
+    W->rows = (uint32_t **)ExactCalloc((size_t)nrows, sizeof(uint32_t *));
     W->nrows = nrows;
     W->ncols = ncols;
-    if (W->rows == nullptr) { free(W); return nullptr; }
+    if (W->rows == nullptr) { ExactFree(W); return nullptr; }
     for (int i = 0; i < nrows; i++) {
-        W->rows[i] = (uint32_t *)malloc((size_t)ncols * sizeof(uint32_t));
+        W->rows[i] = (uint32_t *)ExactMalloc((size_t)ncols * sizeof(uint32_t));
         if (W->rows[i] == nullptr) { FFmat_free(W); return nullptr; }
     }
     return W;
@@ -42,9 +43,9 @@ FFmat *FFmat_identity(int n)
 void FFmat_free(FFmat *W)
 {
     if (W == nullptr) return;
-    for (int i = 0; i < W->nrows; i++) free(W->rows[i]); /* free(nullptr) after a failed new */
-    free(W->rows);
-    free(W);
+    for (int i = 0; i < W->nrows; i++) ExactFree(W->rows[i]); /* ExactFree(nullptr) after a failed new */
+    ExactFree(W->rows);
+    ExactFree(W);
 }
 
 /* --- delayed reduction ----------------------------------------------------------- */

@@ -15,7 +15,7 @@ struct QQmat {
 };
 
 /* --- creation and release ------------------------------------------------------ */
-/* A new matrix of zeros; null only for negative dimensions or when memory runs out. */
+/* A new matrix of zeros; null only for negative dimensions or when memory is refused. */
 QQmat *QQmat_new(int nrows, int ncols);
 void QQmat_free(QQmat *Q);
 

@@ -36,7 +36,7 @@ struct bm_state {
     int         *pivot;      /* N: the pivot row of each column, -1 when none */
     int         *sep;        /* N separator rows (projective, made at the end), or null */
     int         *pivcol;     /* capacity: each row's pivot column, N for a zero row */
-    int        **pps;        /* capacity exponent vectors (owned, malloc), null unused */
+    int        **pps;        /* capacity exponent vectors (owned, ExactMalloc), null unused */
     FFelem     **rows;       /* capacity rows of 2N residues (owned), each null till first used */
     pp_order_fn  cmp;
     void        *ctx;        /* borrowed; passed to cmp */

@@ -6,29 +6,30 @@
 #include <cstring>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/poll.h"
 #include "exact/points/rowelim.h"
 
 /* --- state --------------------------------------------------------------------------- */
 
-static FFelem *new_row(int N) { return (FFelem *)calloc(2 * (size_t)N, sizeof(FFelem)); }
+static FFelem *new_row(int N) { return (FFelem *)ExactCalloc(2 * (size_t)N, sizeof(FFelem)); }
 
 bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx)
 {
-    bm_state *S = (bm_state *)calloc(1, sizeof(bm_state));
+    bm_state *S = (bm_state *)ExactCalloc(1, sizeof(bm_state));
     if (S == nullptr) return nullptr;
     S->N = N;
     S->n = n;
     S->capacity = 2 * N;
     S->cmp = cmp;
     S->ctx = ctx;
-    S->dets = (FFelem *)calloc(S->capacity + 1, sizeof(FFelem));
-    S->gblist = (int *)malloc(sizeof(int) * S->capacity);
-    S->pivot = (int *)malloc(sizeof(int) * N);
-    S->pivcol = (int *)malloc(sizeof(int) * S->capacity);
-    S->pps = (int **)calloc(S->capacity, sizeof(int *));
-    S->rows = (FFelem **)calloc(S->capacity, sizeof(FFelem *));
-    S->acc = (uint64_t *)malloc(sizeof(uint64_t) * 2 * N);
+    S->dets = (FFelem *)ExactCalloc(S->capacity + 1, sizeof(FFelem));
+    S->gblist = (int *)ExactMalloc(sizeof(int) * S->capacity);
+    S->pivot = (int *)ExactMalloc(sizeof(int) * N);
+    S->pivcol = (int *)ExactMalloc(sizeof(int) * S->capacity);
+    S->pps = (int **)ExactCalloc(S->capacity, sizeof(int *));
+    S->rows = (FFelem **)ExactCalloc(S->capacity, sizeof(FFelem *));
+    S->acc = (uint64_t *)ExactMalloc(sizeof(uint64_t) * 2 * N);
     int ok = S->dets && S->gblist && S->pivot && S->pivcol && S->pps && S->rows && S->acc;
     for (int i = 0; ok && i < S->capacity; i++) S->pivcol[i] = N;   /* rows made when first used */
     for (int c = 0; ok && c < N; c++) S->pivot[c] = -1;
@@ -43,33 +44,33 @@ void bm_state_free(bm_state *S)
 {
     if (S == nullptr) return;
     for (int i = 0; i < S->capacity; i++) {
-        if (S->pps != nullptr) free(S->pps[i]);
-        if (S->rows != nullptr) free(S->rows[i]);
+        if (S->pps != nullptr) ExactFree(S->pps[i]);
+        if (S->rows != nullptr) ExactFree(S->rows[i]);
     }
-    free(S->dets);
-    free(S->gblist);
-    free(S->pivot);
-    free(S->sep);
-    free(S->pivcol);
-    free(S->pps);
-    free(S->rows);
-    free(S->acc);
-    free(S);
+    ExactFree(S->dets);
+    ExactFree(S->gblist);
+    ExactFree(S->pivot);
+    ExactFree(S->sep);
+    ExactFree(S->pivcol);
+    ExactFree(S->pps);
+    ExactFree(S->rows);
+    ExactFree(S->acc);
+    ExactFree(S);
 }
 
 /* Doubles the row slots; 0 when memory runs out (the state stays usable). */
 static int bm_state_grow(bm_state *S)
 {
     const int old = S->capacity, cap = 2 * old;
-    FFelem *dets = (FFelem *)realloc(S->dets, sizeof(FFelem) * (cap + 1));
+    FFelem *dets = (FFelem *)ExactRealloc(S->dets, sizeof(FFelem) * (cap + 1));
     if (dets != nullptr) S->dets = dets;
-    int *gblist = (int *)realloc(S->gblist, sizeof(int) * cap);
+    int *gblist = (int *)ExactRealloc(S->gblist, sizeof(int) * cap);
     if (gblist != nullptr) S->gblist = gblist;
-    int *pivcol = (int *)realloc(S->pivcol, sizeof(int) * cap);
+    int *pivcol = (int *)ExactRealloc(S->pivcol, sizeof(int) * cap);
     if (pivcol != nullptr) S->pivcol = pivcol;
-    int **pps = (int **)realloc(S->pps, sizeof(int *) * cap);
+    int **pps = (int **)ExactRealloc(S->pps, sizeof(int *) * cap);
     if (pps != nullptr) S->pps = pps;
-    FFelem **rows = (FFelem **)realloc(S->rows, sizeof(FFelem *) * cap);
+    FFelem **rows = (FFelem **)ExactRealloc(S->rows, sizeof(FFelem *) * cap);
     if (rows != nullptr) S->rows = rows;
     if (!dets || !gblist || !pivcol || !pps || !rows) return 0;
     for (int i = old; i < cap; i++) {
@@ -95,13 +96,13 @@ static int bm_ensure_row(bm_state *S, int i)
 static void bm_forget(bm_state *S)
 {
     for (int i = 0; i < S->capacity; i++) {
-        free(S->pps[i]);
+        ExactFree(S->pps[i]);
         S->pps[i] = nullptr;
         S->pivcol[i] = S->N;
     }
     S->npp = 0;
     S->nGB = 0;
-    free(S->sep);
+    ExactFree(S->sep);
     S->sep = nullptr;
 }
 
@@ -200,13 +201,13 @@ static int bm_next_layer(bm_state *S, int lo, int hi)
             int ok = 1;
             for (int w = 0; w < v && ok; w++) ok = e[w] == 0;
             if (!ok) continue;
-            int *cand = (int *)malloc(sizeof(int) * n);
-            if (cand == nullptr || !bm_ensure_row(S, next)) { free(cand); return WALK_NO_MEMORY; }
+            int *cand = (int *)ExactMalloc(sizeof(int) * n);
+            if (cand == nullptr || !bm_ensure_row(S, next)) { ExactFree(cand); return WALK_NO_MEMORY; }
             memcpy(cand, e, sizeof(int) * n);
             cand[v]++;
             for (int k = 0; k < S->nGB && ok; k++) ok = !ppvec_divides(S->pps[S->gblist[k]], cand, n);
-            if (!ok) { free(cand); continue; }
-            free(S->pps[next]);
+            if (!ok) { ExactFree(cand); continue; }
+            ExactFree(S->pps[next]);
             S->pps[next++] = cand;
         }
     pp_order_fn cmp = S->cmp;
@@ -291,7 +292,7 @@ static int bm_extract(bm_state *S)
 {
     const int N = S->N;
     int first = S->sep == nullptr, result = first ? 1 : 0;
-    if (first && (S->sep = (int *)malloc(sizeof(int) * N)) == nullptr) return WALK_NO_MEMORY;
+    if (first && (S->sep = (int *)ExactMalloc(sizeof(int) * N)) == nullptr) return WALK_NO_MEMORY;
     for (int c = 0; c < N; c++) {
         int found = -1;
         for (int r = 0; r < S->npp && found < 0; r++) {
@@ -320,7 +321,7 @@ static int bm_start(bm_state *S)
     bm_reset_pivots(S);
     S->dets[0] = 1;
     S->nlayers = 0;
-    S->pps[0] = (int *)calloc(S->n > 0 ? S->n : 1, sizeof(int));
+    S->pps[0] = (int *)ExactCalloc(S->n > 0 ? S->n : 1, sizeof(int));
     return S->pps[0] != nullptr && bm_ensure_row(S, 0);
 }
 
@@ -355,14 +356,14 @@ static int bm_walk_layers(bm_state *S, FFelem **pts)
 static int bm_walk_enumerator(bm_state *S, FFelem **pts)
 {
     if (!bm_start(S)) return WALK_NO_MEMORY;
-    free(S->pps[0]);
+    ExactFree(S->pps[0]);
     S->pps[0] = nullptr;
     ppiter *it = ppiter_new(S->n, S->cmp, S->ctx);
     if (it == nullptr) return WALK_NO_MEMORY;
     int rows = 0, status = 0;
     for (int *e; (e = ppiter_next(it)) != nullptr;) {
-        if (ExactPoll()) { free(e); status = WALK_STOP; break; }
-        if (!bm_ensure_row(S, rows)) { free(e); status = WALK_NO_MEMORY; break; }
+        if (ExactPoll()) { ExactFree(e); status = WALK_STOP; break; }
+        if (!bm_ensure_row(S, rows)) { ExactFree(e); status = WALK_NO_MEMORY; break; }
         S->pps[rows] = e;
         if (bm_process_row(S, rows++, pts, &S->dets[0]) == S->N) ppiter_avoid_last(it);
     }
@@ -486,7 +487,7 @@ int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
     FFelem *scaled = nullptr;
     std::vector<FFelem *> rows;
     if (projective) {
-        scaled = (FFelem *)malloc(sizeof(FFelem) * ((size_t)N * n + 1));
+        scaled = (FFelem *)ExactMalloc(sizeof(FFelem) * ((size_t)N * n + 1));
         if (scaled == nullptr) return BM_NO_MEMORY;
         rows.resize((size_t)N);
         for (int i = 0; i < N; i++) {
@@ -499,7 +500,7 @@ int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
     }
     const residue_rows table = {projective ? rows.data() : pts, n};
     const int repeat = bm_rows_repeat(N, residue_rows_cmp, &table);
-    free(scaled);
+    ExactFree(scaled);
     return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 

@@ -36,6 +36,9 @@ static object *wrap(int type, intptr_t payload, ring *r)
    the integers are made too often to go through the general checks. */
 static object *wrap_number(objtype type, intptr_t payload)
 {
+    on_refusal release([&] {   /* the payload was to be taken */
+        if (type == OBJ_BIGINT) bigint_free((mpz_ptr)payload);
+    });
     object *obj = rum_new<object>();
     obj->tag = nullptr;
     obj->type = type;

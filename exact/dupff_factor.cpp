@@ -210,6 +210,7 @@ static int berlekamp_matrix_polled(FFelem **out, DUPFF f)
     if (M == nullptr || x == nullptr || r == nullptr || power == nullptr) {
         ExactFree(M);
         M = nullptr;
+        stopped = ExactPoll();   /* its zeroing cut short, or a refusal (reported then) */
     } else {
         uint32_t p = FF_current.p;
         x->coeffs[0] = 0; x->coeffs[1] = 1; x->deg = 1;

@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""Ctrl-C in every family of long loops: one long statement each, signalled three times.
+"""Ctrl-C in every family of long loops: one long statement each, signalled again and again.
 
 Each family runs its set-up (which gives V the value 5), then its statement three times in
 the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 seconds of
-processor time.  Each time "ERROR: Interrupted" and its context must come within a second
-of processor time after the signal (the program's own time, as interrupt_check.cpu_seconds
-reads it: the load of the machine does not count), V must still be 5 and the session must
-go on.  A statement that ends before its signal tests nothing: the case fails and says so.
-Every statement runs well over ten seconds in the sanitized build (see --measure), so the
-signal at 3 s still comes in the middle of its work.
+processor time (a family whose fault showed only now and then is signalled more often).
+Each time "ERROR: Interrupted" and its context must come within a second of processor time
+after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
+of the machine does not count), V must still be 5 and the session must go on.  A statement
+that ends before its signal tests nothing: the case fails and says so.  Every statement
+runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
+still comes in the middle of its work.
 
     interrupt_sweep.py VEMRA FAMILY...
     interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
 
 With --measure each statement runs once to its end (or to the cap), and its processor
-seconds are printed.  The families are named by the first word of their names.
+seconds are printed.  Without FAMILY names every family runs.
 """
 import argparse, os, shutil, signal, subprocess, sys, tempfile, time
 
@@ -152,8 +153,8 @@ def monomials(seed, count, n, degree):
     return "[%s]" % ", ".join(out)
 
 
-# name (its first word names the family), set-up, the long statement (assigns V, or prints).
-# {scratch} is the test's scratch folder.
+# name, set-up, the long statement (assigns V, or prints), and the delays of its signals when
+# not DELAYS.  {scratch} is the test's scratch folder.
 FAMILIES = [
     # the repeated points were looked for by comparing every pair: 8 10^8 comparisons
     # before the first look at the poll
@@ -228,9 +229,11 @@ FAMILIES = [
     ("printing",
      "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
      "F;"),
+    # a signal that came while one of the short statements ran (not while it was read) was
+    # lost about every other time: the text stopped and its Source said nothing
     ("sourcing",
      "",
-     'Source "{scratch}/statements.vem";'),
+     'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
     ("dense",
      "Use R ::= Q[x[1..8]];",
      "V := DensePoly(30);"),
@@ -242,7 +245,7 @@ def family_key(name):
 
 
 def setup_text(family, scratch):
-    name, setup, statement = family
+    name, setup, statement = family[:3]
     if family_key(name) == "sourcing":
         source_file(scratch)
     return setup.replace("{scratch}", scratch), statement.replace("{scratch}", scratch)
@@ -300,7 +303,7 @@ def run_family(vemra, family, scratch):
     try:
         if out.until([b"started\n"], WAIT) is None:
             return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
-        for delay in DELAYS:
+        for delay in (family[3] if len(family) > 3 else DELAYS):
             problem, spent = one_signal(proc, out, statement, delay)
             print("  signal at %.1f s: %s" % (delay, "-" if spent is None else "error after %.2f s" % spent),
                   flush=True)

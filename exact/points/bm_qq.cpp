@@ -540,39 +540,28 @@ static int unscale(bm_result *R, const bm_state *S, mpz_t *L)
     return 1;
 }
 
-/* Rows of n rationals, or of n integers, compared entry by entry. */
-struct rational_rows {
-    mpq_t **rows;
+/* Rows of n GNU MP numbers, compared entry by entry. */
+template <class Number, class Source, int (*compare)(Source, Source)>
+struct number_rows {
+    Number **rows;
     int n;
+    static int cmp(int a, int b, const void *table)
+    {
+        const number_rows *t = static_cast<const number_rows *>(table);
+        for (int v = 0; v < t->n; v++)
+            if (int c = compare(t->rows[a][v], t->rows[b][v])) return c;
+        return 0;
+    }
 };
-
-static int rational_rows_cmp(int a, int b, const void *table)
-{
-    const rational_rows *t = static_cast<const rational_rows *>(table);
-    for (int v = 0; v < t->n; v++)
-        if (int c = mpq_cmp(t->rows[a][v], t->rows[b][v])) return c;
-    return 0;
-}
-
-struct integer_rows {
-    mpz_t **rows;
-    int n;
-};
-
-static int integer_rows_cmp(int a, int b, const void *table)
-{
-    const integer_rows *t = static_cast<const integer_rows *>(table);
-    for (int v = 0; v < t->n; v++)
-        if (int c = mpz_cmp(t->rows[a][v], t->rows[b][v])) return c;
-    return 0;
-}
+typedef number_rows<mpq_t, mpq_srcptr, mpq_cmp> rational_rows;
+typedef number_rows<mpz_t, mpz_srcptr, mpz_cmp> integer_rows;
 
 int bm_affine_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
 {
     *R = nullptr;
     *S = nullptr;
     const rational_rows points = {pts, n};
-    if (int repeat = bm_rows_repeat(N, rational_rows_cmp, &points)) return repeat < 0 ? BM_INTERRUPTED : BM_REPEATED;
+    if (int repeat = bm_rows_repeat(N, rational_rows::cmp, &points)) return repeat < 0 ? BM_INTERRUPTED : BM_REPEATED;
     mpz_t *L = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (n > 0 ? n : 1));
     mpz_t **ipts = int_table_new(N, n);
     if (L == nullptr || ipts == nullptr) {   /* refused */
@@ -650,7 +639,7 @@ static int proportional_points(mpz_t **ipts, int n, int N)
         }
     }
     const integer_rows points = {signed_pts, n};
-    const int repeat = bm_rows_repeat(N, integer_rows_cmp, &points);
+    const int repeat = bm_rows_repeat(N, integer_rows::cmp, &points);
     int_table_free(ExactHandOver(signed_pts), N, n);
     return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }

@@ -19,6 +19,7 @@ seconds are printed.  Without FAMILY names every family runs.
 """
 import argparse, os, shutil, signal, subprocess, sys, tempfile, time
 
+from gb_interrupt_check import NAMES, cyclic, katsura
 from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
@@ -26,12 +27,6 @@ ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the er
 WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
 ERROR = b"ERROR: Interrupted\nCONTEXT: "
 FINISHED = b"finished\n"
-
-
-def cyclic(n):
-    x = ["x[%d]" % (i + 1) for i in range(n)]
-    polys = ["+".join("*".join(x[(i + j) % n] for j in range(d)) for i in range(n)) for d in range(1, n)]
-    return polys + ["*".join(x) + "-1"]
 
 
 def swinnerton_dyer(primes):
@@ -113,21 +108,6 @@ def source_file(scratch):
             f.write("Z%d := %d^3 + %d;\n" % (k % 100, k, k))
         f.write('Source "%s";\n' % path)
     return path
-
-
-KATSURA = "abcdefghklm"
-
-
-def katsura(n):
-    def u(i):
-        i = abs(i)
-        return KATSURA[i] if i < n else None
-    polys = ["+".join(("2*" if i else "") + KATSURA[i] + "^2" for i in range(n)) + "-a"]
-    for m in range(1, n - 1):
-        terms = ["%s*%s" % (u(i), u(m - i)) for i in range(-n + 1, n) if u(i) and u(m - i)]
-        polys.append("+".join(terms) + "-" + KATSURA[m])
-    polys.append("a+" + "+".join("2*" + KATSURA[i] for i in range(1, n)) + "-1")
-    return polys
 
 
 def matrix(seed, rows, cols, digits):
@@ -212,7 +192,7 @@ FAMILIES = [
      "Use R ::= Q[x[1..7]];",
      "V := GBasis(Ideal(%s));" % ", ".join(cyclic(7))),
     ("groebner_zp",
-     "Use R ::= Z/(32003)[%s];" % ",".join(KATSURA),
+     "Use R ::= Z/(32003)[%s];" % ",".join(NAMES[:11]),
      "V := GBasis(Ideal(%s));" % ", ".join(katsura(11))),
     ("syzygies",
      "Use R ::= Q[x[1..6]];",

@@ -93,6 +93,13 @@ void  poly_sum_init(poly_sum *s);
 void  poly_sum_add(poly_sum *s, poly *p, ring *r);   /* takes p */
 poly *poly_sum_take(poly_sum *s, ring *r);           /* the total; s is empty again */
 void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
+/* The same with merges that poll the interrupt flag: on an interruption 0 (null) comes
+ * back with INTERRUPTED pending, and what the sum held, p included, goes to the release
+ * after the statement's error (poly_free_later); s is empty again.  A null total is
+ * otherwise the zero polynomial. */
+int   poly_sum_add_polled(poly_sum *s, poly *p, ring *r);
+poly *poly_sum_take_polled(poly_sum *s, ring *r);
+void  poly_sum_free_later(poly_sum *s, ring *r);    /* what was added, after the error */
 
 /* --- products ------------------------------------------------------------------------ */
 /* New p*q and p^2.  The caller has checked that the exponents fit (poly_product_fits).
@@ -119,10 +126,17 @@ poly *poly_copy(const poly *p, ring *r);                        /* null for null
 /* The copy the operations on values make, polled as poly_add is: null with INTERRUPTED
  * pending when interrupted, so a null result is a zero polynomial only without it. */
 poly *poly_copy_polled(const poly *p, ring *r);
-poly *poly_free(poly *p, ring *r);                              /* returns null */
+/* Returns null.  Polled: what is left when an interruption comes is freed after the
+ * statement's error (poly_free_later). */
+poly *poly_free(poly *p, ring *r);
+/* Frees p once the interrupted statement's error has been printed (release_later): a
+ * partial result of millions of terms takes seconds to free.  Takes p; null is ignored. */
+void  poly_free_later(poly *p, ring *r);
 poly *poly_free_head(poly *p, ring *r);                         /* frees the first term */
 poly *poly_from_coeff(coeff c, ring *r);                        /* takes c; null for zero */
 poly *poly_indet_power(int i, int a, ring *r);                  /* x_(i+1)^a, i 0-based */
+/* The map and the derivatives sum their terms with polled merges: null with INTERRUPTED
+ * pending when interrupted (so with math_error, not a zero polynomial). */
 poly *poly_map(const poly *p, ring *from, ring *to, const int *map);
 poly *poly_derivative(const poly *p, int i, ring *r);
 poly *poly_random_coeffs(const poly *p, ring *r);
@@ -169,7 +183,8 @@ int   poly_power_by_products(const poly *p, int n, poly **out, ring *r);
 int   poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder, ring *r);
 /* Homogenised by indeterminate i (0-based), on true exponents: every term is raised to
  * the largest weighted degree by a power of x_(i+1).  -1 when a term's missing degree is
- * not a multiple of that indeterminate's weight (no result); else 0 and *out set. */
+ * not a multiple of that indeterminate's weight (no result); else 0 and *out set (null
+ * with INTERRUPTED pending when interrupted). */
 int   poly_homogenize(const poly *p, int i, poly **out, ring *r);
 poly *poly_derivative_n(const poly *p, int i, int k, ring *r);
 /* pairs: count, then (index, order) pairs; applied in order, stopping at zero. */

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "exact/errors.h"
+#include "exact/poll.h"
 
 static void *c_malloc(size_t bytes) { return malloc(bytes ? bytes : 1); }
 static void *c_realloc(void *block, size_t bytes) { return realloc(block, bytes ? bytes : 1); }
@@ -36,11 +37,22 @@ static void *kept_if_refused(void *block)
 
 void *ExactMalloc(size_t bytes) { return kept_if_refused(hook_malloc(bytes)); }
 
+/* Zeroed a megabyte at a time, looking at the poll in between: the quarter gigabyte of a
+ * Berlekamp matrix of degree 8191 took a second.  Stopped, the block is given back. */
+enum { CALLOC_POLL_BYTES = 1 << 20 };
+
 void *ExactCalloc(size_t count, size_t bytes)
 {
     if (bytes != 0 && count > SIZE_MAX / bytes) return kept_if_refused(nullptr);
-    void *block = ExactMalloc(count * bytes);
-    if (block != nullptr) memset(block, 0, count * bytes);
+    const size_t total = count * bytes;
+    char *block = (char *)ExactMalloc(total);
+    for (size_t done = 0; block != nullptr && done < total; done += CALLOC_POLL_BYTES) {
+        if (done > 0 && ExactPoll()) {
+            ExactFree(block);
+            return nullptr;
+        }
+        memset(block + done, 0, total - done < CALLOC_POLL_BYTES ? total - done : CALLOC_POLL_BYTES);
+    }
     return block;
 }
 

@@ -24,7 +24,8 @@ typedef void (*exact_free_fn)(void *block);
 void ExactSetAlloc(exact_malloc_fn take, exact_realloc_fn resize, exact_free_fn release);
 
 void *ExactMalloc(size_t bytes);
-/* Zeroed; null also when count * bytes does not fit a size_t. */
+/* Zeroed; null also when count * bytes does not fit a size_t, and when ExactPoll asks to
+ * stop while a block of megabytes is zeroed. */
 void *ExactCalloc(size_t count, size_t bytes);
 /* Null leaves the block as it was. */
 void *ExactRealloc(void *block, size_t bytes);

@@ -210,6 +210,7 @@ static int berlekamp_matrix_polled(FFelem **out, DUPFF f)
     if (M == nullptr || x == nullptr || r == nullptr || power == nullptr) {
         ExactFree(M);
         M = nullptr;
+        stopped = ExactPoll();   /* its zeroing cut short, or a refusal (reported then) */
     } else {
         uint32_t p = FF_current.p;
         x->coeffs[0] = 0; x->coeffs[1] = 1; x->deg = 1;
@@ -280,11 +281,12 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
         ExactFree(pivot_row); ExactFree(used); ExactFree(W);
         return -1;   /* refused */
     }
-    for (size_t i = 0; i < (size_t)nrows * ncols; i++) W[i] = M[i];
+    bool stopped = false;   /* the copy of a degree of 8191 fills half a gigabyte */
+    for (size_t i = 0; i < (size_t)nrows * ncols && !(stopped = ExactPollAt((long)i)); i++) W[i] = M[i];
     uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {
-        if (ExactPoll()) {
+        if (stopped || ExactPoll()) {
             ExactFree(pivot_row);
             ExactFree(used);
             ExactFree(W);

@@ -10,6 +10,7 @@
 #include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
+#include "exact/poll.h"
 
 /* --- creation and release ------------------------------------------------------ */
 
@@ -91,7 +92,7 @@ void FFmat_mul(FFmat *P, const FFmat *A, const FFmat *B)
     const int n = B->ncols;
     /* row i of P accumulates A[i][k] times row k of B: the same sums as entry by
      * entry, in an order that reads B row by row */
-    for (int i = 0; i < A->nrows; i++) {
+    for (int i = 0; i < A->nrows && !ExactPoll(); i++) {
         uint32_t *acc = P->rows[i];
         for (int j = 0; j < n; j++) acc[j] = 0;
         uint32_t count = 0;
@@ -129,6 +130,7 @@ uint32_t FFmat_det(FFmat *A)
     const uint32_t p = FF_current.p;
     uint32_t result = 1, counter = 0;
     for (int j = 0; j < n; j++) {
+        if (ExactPoll()) return 0;
         int k = j;
         while (k < n && A->rows[k][j] % p == 0) k++;
         if (k == n) return 0;
@@ -195,7 +197,7 @@ int FFmat_echelon(FFmat *X, int *piv, FFmat *A, FFmat *B)
     int flags = 0, j = 0;
     uint32_t counter = 0;
     std::vector<int> pivots;
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < n && !ExactPoll(); k++) {
         int l = j;
         while (l < m && (A->rows[l][k] %= p) == 0) l++;
         if (l == m) {
@@ -256,6 +258,7 @@ FFmat *FFmat_kernel(FFmat *W)
     int free_count = 0;
     uint32_t counter = 0;
     for (int k = 0; k < n; k++) {
+        if (ExactPoll()) return nullptr;
         for (int r = 0; r < m; r++) W->rows[r][k] %= p;
         int l = 0;
         while (l < m && (used[l] || W->rows[l][k] == 0)) l++;

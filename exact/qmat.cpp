@@ -9,6 +9,7 @@
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/poll.h"
 
 /* --- creation and release ------------------------------------------------------ */
 
@@ -80,7 +81,7 @@ void QQmat_mul(QQmat *P, const QQmat *A, const QQmat *B)
     mpq_t t;
     mpq_init(t);
     ExactUnwind guard([&] { mpq_clear(t); });
-    for (int i = 0; i < P->nrows; i++)
+    for (int i = 0; i < P->nrows && !ExactPoll(); i++)
         for (int j = 0; j < P->ncols; j++) {
             mpq_set_ui(P->rows[i][j], 0, 1);
             for (int k = 0; k < A->ncols; k++) {

@@ -319,7 +319,7 @@ static uint32_t system_residue(const mmsolver *s, int i, int j, uint32_t p)
 
 /* Reduces the system modulo the selected prime p and solves it there. Result 1 for
  * a usable prime (s->current then holds its profile), 0 when p divides a
- * denominator. */
+ * denominator or the poll stopped the elimination. */
 static int mmsolver_image(mmsolver *s)
 {
     const uint32_t p = FF_current.p;
@@ -332,7 +332,7 @@ static int mmsolver_image(mmsolver *s)
     }
     std::fill(s->current.begin(), s->current.end(), 0);
     FFmat_echelon(s->image_x, s->current.data(), s->image_a, s->image_b);
-    return 1;
+    return !ExactPoll();   /* an elimination cut short is no image */
 }
 
 /* Takes primes until the reconstruction succeeds and checks out. Result 1, or 0

@@ -21,8 +21,8 @@ static const double DET_MULTIMODULAR_MAX_LOG = 45877.59;
 /* Below this many nats of Hadamard bound per row the p-adic route is the faster. */
 static const double DET_PADIC_LOG_PER_ROW = 3000;
 
-/* det A modulo the selected prime; *ok := 0 when memory runs out (a zero result
- * does not tell that apart from a singular image). */
+/* det A modulo the selected prime; *ok := 0 when memory runs out or the poll cut the
+ * elimination short (a zero result does not tell those apart from a singular image). */
 static uint32_t det_mod_p(const zmat *A, int *ok)
 {
     const int n = A->nrows;
@@ -31,6 +31,7 @@ static uint32_t det_mod_p(const zmat *A, int *ok)
     zmat_reduce_mod_p(W, A);
     uint32_t det = FFmat_det(W);
     FFmat_free(W);
+    if (ExactPoll()) *ok = 0;
     return det;
 }
 
@@ -144,8 +145,8 @@ static int det_padic(mpz_t d, zmat *A)
         ok = WPlu_find(&F, A, DET_PADIC_PRIMES, zmat_hadamard_log(A)) > 0 && ZZdixon_solve(y, &den, A, b, &F) > 0;
         A->nrows = A->ncols = n;
     }
-    /* check Bm y = den b exactly: the determinant rests on it */
-    for (int i = 0; ok && i < m; i++) {
+    /* check Bm y = den b exactly: the determinant rests on it (seconds for large y) */
+    for (int i = 0; ok && i < m && (ok = !ExactPoll()); i++) {
         mpz_mul(schur, den, A->rows[i][m]);
         for (int j = 0; j < m; j++) mpz_submul(schur, A->rows[i][j], y->rows[j][0]);
         ok = mpz_sgn(schur) == 0;

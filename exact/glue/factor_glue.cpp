@@ -91,6 +91,7 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
     poly_sum_init(&sum);
     on_refusal guard([&] { poly_sum_clear(&sum, r); });
     std::vector<int> e(r->nvars > 0 ? r->nvars : 1);
+    bool stopped = false;
     for (long count = 1; P != nullptr; P = P->next, count++) {
         const mvterm *t = P;
         if ((count & 4095) == 0 && interrupt_pending()) {   /* the callers answer INTERRUPTED */
@@ -115,9 +116,14 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
         term *u = term_new(c, pp);
         c = 0;
         pp = nullptr;
-        poly_sum_add(&sum, u, r);
+        if (!poly_sum_add_polled(&sum, u, r)) {
+            stopped = true;
+            break;
+        }
     }
-    return poly_sum_take(&sum, r);
+    poly *p = stopped ? nullptr : poly_sum_take_polled(&sum, r);
+    if (stopped || (!p && interrupt_pending())) object_release(math_error_take());   /* the callers answer INTERRUPTED */
+    return p;
 }
 
 /* --- failures ---------------------------------------------------------------------------- */

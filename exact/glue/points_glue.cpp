@@ -503,6 +503,15 @@ static QQmat *read_square(object *value, int p)
     return hand_over(Q);
 }
 
+/* BAD_PARAMS for blocks that are no commuting matrices, unless their check was cut short:
+ * the products stop at Ctrl-C and after a refused request. */
+static object *bad_blocks(void)
+{
+    if (interrupt_pending()) return error_by_name("INTERRUPTED");
+    exact_refusal_check();
+    return bad_params();
+}
+
 /* 1 when A B = B A. */
 static int commute(const QQmat *A, const QQmat *B)
 {
@@ -517,7 +526,7 @@ static int commute(const QQmat *A, const QQmat *B)
     exact_refusal_check();
     QQmat_mul(AB, A, B);
     QQmat_mul(BA, B, A);
-    int same = 1;
+    int same = !ExactPoll();   /* the products stopped short */
     for (int i = 0; i < d && same; i++)
         for (int j = 0; j < d && same; j++) same = mpq_equal(AB->rows[i][j], BA->rows[i][j]);
     QQmat_free(hand_over(AB));
@@ -612,7 +621,10 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
                 FFmat_mul(BA, fm[k][w], fm[k][v]);
                 for (int i = 0; i < d && result == nullptr; i++)
                     for (int j = 0; j < d; j++)
-                        if (AB->rows[i][j] != BA->rows[i][j]) { result = bad_params(); break; }
+                        if (AB->rows[i][j] != BA->rows[i][j]) {   /* or the products stopped short */
+                            result = bad_blocks();
+                            break;
+                        }
             }
         FFmat_free(hand_over(AB));
         FFmat_free(hand_over(BA));
@@ -705,7 +717,7 @@ static object *gbm_blocks(object *value, ring *r)
     exact_refusal_clear();
     object *result;
     if (!read_blocks(in, value, r->nvars, kind == OVER_PRIME ? r->char_code : 0)) {
-        result = bad_params();
+        result = bad_blocks();
     } else {
         ExactSetPoll(interrupt_poll);
         order_ctx_init(&ctx, r);

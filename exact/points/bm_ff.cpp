@@ -31,10 +31,7 @@ bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx)
     S->rows = (FFelem **)ExactCalloc(S->capacity, sizeof(FFelem *));
     S->acc = (uint64_t *)ExactMalloc(sizeof(uint64_t) * 2 * N);
     int ok = S->dets && S->gblist && S->pivot && S->pivcol && S->pps && S->rows && S->acc;
-    for (int i = 0; ok && i < S->capacity; i++) {
-        S->pivcol[i] = N;
-        ok = (S->rows[i] = new_row(N)) != nullptr;
-    }
+    for (int i = 0; ok && i < S->capacity; i++) S->pivcol[i] = N;   /* rows made when first used */
     for (int c = 0; ok && c < N; c++) S->pivot[c] = -1;
     if (!ok) {
         bm_state_free(S);
@@ -81,20 +78,19 @@ static int bm_state_grow(bm_state *S)
         S->pps[i] = nullptr;
         S->rows[i] = nullptr;
     }
-    for (int i = old; i < cap; i++) {
-        S->rows[i] = new_row(S->N);
-        if (S->rows[i] == nullptr) {
-            S->capacity = i;   /* the slots made so far are usable */
-            return 0;
-        }
-    }
     for (int i = old + 1; i <= cap; i++) S->dets[i] = 0;
     S->capacity = cap;
     return 1;
 }
 
-/* Room for row i; 0 when memory runs out. */
-static int bm_ensure_row(bm_state *S, int i) { return i < S->capacity || bm_state_grow(S); }
+/* Room for row i, made when first asked for: 2N rows of 2N words made at once took
+ * longer than the work on the first of them, and as long again to give back when that
+ * work was interrupted.  0 when memory runs out. */
+static int bm_ensure_row(bm_state *S, int i)
+{
+    if (i >= S->capacity && !bm_state_grow(S)) return 0;
+    return S->rows[i] != nullptr || (S->rows[i] = new_row(S->N)) != nullptr;
+}
 
 /* Forgets the power products of an earlier run. */
 static void bm_forget(bm_state *S)
@@ -326,7 +322,7 @@ static int bm_start(bm_state *S)
     S->dets[0] = 1;
     S->nlayers = 0;
     S->pps[0] = (int *)ExactCalloc(S->n > 0 ? S->n : 1, sizeof(int));
-    return S->pps[0] != nullptr;
+    return S->pps[0] != nullptr && bm_ensure_row(S, 0);
 }
 
 /* The end of an affine walk: -2 when a column has no pivot (the points are not
@@ -453,6 +449,34 @@ int bm_run(bm_state *S, FFelem **pts)
 
 /* --- entry points ------------------------------------------------------------------------ */
 
+int bm_rows_repeat(int N, int (*cmp)(int a, int b, const void *rows), const void *rows)
+{
+    std::vector<int> order((size_t)N);
+    for (int i = 0; i < N; i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b, rows) < 0; });
+    for (int i = 1; i < N; i++) {
+        if (ExactPollAt(i)) return -1;
+        if (cmp(order[i - 1], order[i], rows) == 0) return 1;
+    }
+    return 0;
+}
+
+/* Rows of n residues, compared entry by entry. */
+struct residue_rows {
+    FFelem *const *rows;
+    int n;
+};
+
+static int residue_rows_cmp(int a, int b, const void *table)
+{
+    const residue_rows *t = static_cast<const residue_rows *>(table);
+    for (int v = 0; v < t->n; v++)
+        if (t->rows[a][v] != t->rows[b][v]) return t->rows[a][v] < t->rows[b][v] ? -1 : 1;
+    return 0;
+}
+
+/* Two non-zero points are proportional exactly when they are equal once each is divided
+ * by its first non-zero coordinate. */
 int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
 {
     for (int i = 0; i < N; i++) {
@@ -460,21 +484,24 @@ int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
         for (int v = 0; v < n; v++) zero &= pts[i][v] == 0;
         if (projective && zero) return BM_ZERO_POINT;
     }
-    for (int i = 0; i < N; i++)
-        for (int j = 0; j < i; j++) {
-            if (!projective) {
-                if (memcmp(pts[i], pts[j], sizeof(FFelem) * n) == 0) return BM_REPEATED;
-                continue;
-            }
+    FFelem *scaled = nullptr;
+    std::vector<FFelem *> rows;
+    if (projective) {
+        scaled = (FFelem *)ExactMalloc(sizeof(FFelem) * ((size_t)N * n + 1));
+        if (scaled == nullptr) return BM_NO_MEMORY;
+        rows.resize((size_t)N);
+        for (int i = 0; i < N; i++) {
+            rows[i] = scaled + (size_t)i * n;
             int k = 0;
-            while (k < n && (pts[i][k] == 0 || pts[j][k] == 0)) k++;
-            if (k == n) continue;   /* no common non-zero coordinate: not proportional */
-            int same = 1;
-            for (int v = 0; v < n && same; v++)
-                same = FFmul(pts[i][v], pts[j][k]) == FFmul(pts[j][v], pts[i][k]);
-            if (same) return BM_REPEATED;
+            while (pts[i][k] == 0) k++;
+            const FFelem inverse = FFdiv(1, pts[i][k]);
+            for (int v = 0; v < n; v++) rows[i][v] = FFmul(pts[i][v], inverse);
         }
-    return BM_OK;
+    }
+    const residue_rows table = {projective ? rows.data() : pts, n};
+    const int repeat = bm_rows_repeat(N, residue_rows_cmp, &table);
+    ExactFree(scaled);
+    return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 
 int bm_status_of_walk(int r)

@@ -392,7 +392,9 @@ static void reduce_points(FFelem **res, mpz_t **pts, int n, int N)
 static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFelem **res)
 {
     reduce_points(res, pts, S->n, S->N);
-    if (bm_check_points_FF(S->n, S->N, res, S->projective) != BM_OK) return 0;
+    const int check = bm_check_points_FF(S->n, S->N, res, S->projective);
+    if (check == BM_NO_MEMORY || check == BM_INTERRUPTED) return -check;
+    if (check != BM_OK) return 0;
     const int r = bm_run(S, res);
     if (r == -1) return 0;
     const int status = bm_status_of_walk(r);
@@ -538,16 +540,28 @@ static int unscale(bm_result *R, const bm_state *S, mpz_t *L)
     return 1;
 }
 
+/* Rows of n GNU MP numbers, compared entry by entry. */
+template <class Number, class Source, int (*compare)(Source, Source)>
+struct number_rows {
+    Number **rows;
+    int n;
+    static int cmp(int a, int b, const void *table)
+    {
+        const number_rows *t = static_cast<const number_rows *>(table);
+        for (int v = 0; v < t->n; v++)
+            if (int c = compare(t->rows[a][v], t->rows[b][v])) return c;
+        return 0;
+    }
+};
+typedef number_rows<mpq_t, mpq_srcptr, mpq_cmp> rational_rows;
+typedef number_rows<mpz_t, mpz_srcptr, mpz_cmp> integer_rows;
+
 int bm_affine_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
 {
     *R = nullptr;
     *S = nullptr;
-    for (int i = 0; i < N; i++)
-        for (int j = 0; j < i; j++) {
-            int same = 1;
-            for (int v = 0; v < n && same; v++) same = mpq_equal(pts[i][v], pts[j][v]);
-            if (same) return BM_REPEATED;
-        }
+    const rational_rows points = {pts, n};
+    if (int repeat = bm_rows_repeat(N, rational_rows::cmp, &points)) return repeat < 0 ? BM_INTERRUPTED : BM_REPEATED;
     mpz_t *L = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (n > 0 ? n : 1));
     mpz_t **ipts = int_table_new(N, n);
     if (L == nullptr || ipts == nullptr) {   /* refused */
@@ -607,24 +621,27 @@ static int primitive_vector(mpz_t *out, mpq_t *pt, int n)
     return nonzero;
 }
 
-/* 1 when a and b are proportional: cross products agree at their first common
- * non-zero coordinate. */
-static int proportional(mpz_t *a, mpz_t *b, int n)
+/* Two primitive integer vectors are proportional exactly when they are equal up to
+ * their sign: the points are compared with their first non-zero coordinate made
+ * positive (a copy: the computation keeps the points as given). */
+static int proportional_points(mpz_t **ipts, int n, int N)
 {
-    int k = 0;
-    while (k < n && (mpz_sgn(a[k]) == 0 || mpz_sgn(b[k]) == 0)) k++;
-    if (k == n) return 0;
-    mpz_t s, t;
-    mpz_inits(s, t, NULL);
-    ExactUnwind guard([&] { mpz_clears(s, t, NULL); });
-    int same = 1;
-    for (int v = 0; v < n && same; v++) {
-        mpz_mul(s, a[v], b[k]);
-        mpz_mul(t, b[v], a[k]);
-        same = mpz_cmp(s, t) == 0;
+    mpz_t **signed_pts = int_table_new(N, n);
+    if (signed_pts == nullptr) return BM_NO_MEMORY;   /* refused */
+    ExactUnwind guard([&] { int_table_free(signed_pts, N, n); });
+    for (int i = 0; i < N; i++) {
+        int k = 0;
+        while (mpz_sgn(ipts[i][k]) == 0) k++;
+        const int sign = mpz_sgn(ipts[i][k]);
+        for (int v = 0; v < n; v++) {
+            if (sign < 0) mpz_neg(signed_pts[i][v], ipts[i][v]);
+            else mpz_set(signed_pts[i][v], ipts[i][v]);
+        }
     }
-    mpz_clears(s, t, NULL);
-    return same;
+    const integer_rows points = {signed_pts, n};
+    const int repeat = bm_rows_repeat(N, integer_rows::cmp, &points);
+    int_table_free(ExactHandOver(signed_pts), N, n);
+    return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 
 int bm_projective_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
@@ -637,9 +654,7 @@ int bm_projective_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_
     int status = BM_OK;
     for (int i = 0; i < N && status == BM_OK; i++)
         if (!primitive_vector(ipts[i], pts[i], n)) status = BM_ZERO_POINT;
-    for (int i = 0; i < N && status == BM_OK; i++)
-        for (int j = 0; j < i && status == BM_OK; j++)
-            if (proportional(ipts[i], ipts[j], n)) status = BM_REPEATED;
+    if (status == BM_OK) status = proportional_points(ipts, n, N);
     if (status == BM_OK) status = bm_multimodular(R, S, n, N, ipts, cmp, ctx, 1);
     int_table_free(ExactHandOver(ipts), N, n);
     return status;

@@ -7,6 +7,7 @@
 
 #include "algebra/mvec.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/release_later.h"
 #include "tests/algebra/interrupt_setter.h"
 
 /* The interrupt flag is raised from another thread after 10 ms of the test's work, as the
@@ -20,6 +21,7 @@ protected:
     void TearDown() override
     {
         interrupt_flag = 0;
+        release_later_run();
         Polys::TearDown();
     }
     /* The pending error is INTERRUPTED, without a detail. */
@@ -141,6 +143,38 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
 
     subst_free(s, r);
     for (poly *p : {sum, f, g, image_of}) poly_free(p, r);
+}
+
+/* A sum of many pieces stops in the middle of a merge, and a dense polynomial in its sums:
+ * what they hold is not freed then (millions of terms take seconds), but once the error
+ * has been printed, by the top level's release: till then it keeps its ring. */
+TEST_F(Interrupted, sums_stop_in_a_merge_and_free_their_terms_after_the_error)
+{
+    install_interrupted_code();
+    scoped_ring r(test_ring(CHAR_Q, "xyzt"));
+    const int held = r.r->refcount;
+    poly_sum sum;
+    poly_sum_init(&sum);
+    EXPECT_EQ(poly_sum_add_polled(&sum, poly_all_pps_of_degree(60, r), r), 1);
+    poly *next = poly_all_pps_of_degree(61, r);
+    interrupt_flag = 1;   /* the merge below has ten thousand terms to pass */
+    EXPECT_EQ(poly_sum_add_polled(&sum, next, r), 0);
+    expect_interrupted();
+    for (poly *level : sum.pending) EXPECT_EQ(level, nullptr);
+    EXPECT_GT(r.r->refcount, held);
+    EXPECT_EQ(poly_sum_take_polled(&sum, r), nullptr);
+    interrupt_flag = 0;
+
+    ring *many = test_ring(CHAR_Q, "abcdefgh");
+    interrupt_setter setter(DELAY_MS);
+    poly *dense = poly_all_pps_of_degree(30, many);
+    EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(dense, nullptr);
+    expect_interrupted();
+    ring_release(many);
+    EXPECT_GT(r.r->refcount, held);
+    release_later_run();
+    EXPECT_EQ(r.r->refcount, held);
 }
 
 /* A power by repeated multiplication with its base stops as well, whether it sums

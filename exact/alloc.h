@@ -18,14 +18,17 @@
 typedef void *(*exact_malloc_fn)(size_t bytes);
 typedef void *(*exact_realloc_fn)(void *block, size_t bytes);
 typedef void (*exact_free_fn)(void *block);
+typedef void *(*exact_calloc_fn)(size_t count, size_t bytes);
 
-/* Installs the three functions (null for any: the C library's three).  The blocks taken
- * before must be blocks the new free can release. */
-void ExactSetAlloc(exact_malloc_fn take, exact_realloc_fn resize, exact_free_fn release);
+/* Installs the functions (null for any of the first three: the C library's).  The blocks
+ * taken before must be blocks the new free can release.  Without a function for zeroed
+ * blocks, ExactCalloc takes them from the first and zeroes them itself. */
+void ExactSetAlloc(exact_malloc_fn take, exact_realloc_fn resize, exact_free_fn release,
+                   exact_calloc_fn zeroed = nullptr);
 
 void *ExactMalloc(size_t bytes);
-/* Zeroed; null also when count * bytes does not fit a size_t, and when ExactPoll asks to
- * stop while a block of megabytes is zeroed. */
+/* Zeroed; null also when count * bytes does not fit a size_t, and, where the library zeroes
+ * the block itself, when ExactPoll asks to stop while a block of megabytes is zeroed. */
 void *ExactCalloc(size_t count, size_t bytes);
 /* Null leaves the block as it was. */
 void *ExactRealloc(void *block, size_t bytes);

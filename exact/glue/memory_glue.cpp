@@ -7,7 +7,7 @@
 #include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 
-void exact_memory_init(void) { ExactSetAlloc(mem_malloc_or_null, mem_realloc_or_null, mem_free); }
+void exact_memory_init(void) { ExactSetAlloc(mem_malloc_or_null, mem_realloc_or_null, mem_free, mem_calloc_or_null); }
 
 void exact_refusal_clear(void) { ExactClearRefused(); }
 

@@ -194,6 +194,14 @@ void *mem_malloc_or_null(size_t size)
     return request_refused() ? nullptr : heap_malloc_or_null(size);
 }
 
+void *mem_calloc_or_null(size_t count, size_t size)
+{
+    if (request_refused()) return nullptr;
+    void *block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block && heap_reclaim()) block = std::calloc(count ? count : 1, size ? size : 1);
+    return block;
+}
+
 void *mem_realloc_or_null(void *block, size_t new_size)
 {
     if (request_refused()) return nullptr;

@@ -109,6 +109,8 @@ void *mem_malloc(size_t size);
 void *mem_malloc_or_null(size_t size);
 /* The same for a heap block (never a slab block) grown or shrunk: null leaves it unchanged. */
 void *mem_realloc_or_null(void *block, size_t new_size);
+/* The same for a zeroed heap block: a large one comes from the system already zero. */
+void *mem_calloc_or_null(size_t count, size_t size);
 void *mem_calloc(size_t count, size_t size, const char *type_tag);
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *type_tag);
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size);

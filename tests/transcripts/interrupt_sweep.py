@@ -6,12 +6,13 @@ the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 secon
 processor time (a family whose fault showed only now and then is signalled more often).
 Each time "ERROR: Interrupted" and its context must come within a second of processor time
 after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
-of the machine does not count), V must still be 5 and the session must go on.  A statement
+of the machine does not count; --sanitized adds what that build's own bookkeeping is known
+to take, SANITIZER_EXTRA below), V must still be 5 and the session must go on.  A statement
 that ends before its signal tests nothing: the case fails and says so.  Every statement
 runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
 still comes in the middle of its work.
 
-    interrupt_sweep.py VEMRA FAMILY...
+    interrupt_sweep.py VEMRA [--sanitized] FAMILY...
     interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
 
 With --measure each statement runs once to its end (or to the cap), and its processor
@@ -24,6 +25,11 @@ from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
 ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
+# What the sanitized build itself adds to the wait, by family: it writes the shadow of a
+# block of a quarter gigabyte (the Berlekamp matrix of degree 8191), 33 MB of fresh pages,
+# when the block is mapped and again when it is freed; on two loaded cores that took up to
+# a second.  The Release build answers the same signals within 0.05 s.
+SANITIZER_EXTRA = {"factor_zp": 1.0}
 WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
 ERROR = b"ERROR: Interrupted\nCONTEXT: "
 FINISHED = b"finished\n"
@@ -243,7 +249,7 @@ def send(proc, text):
     proc.stdin.flush()
 
 
-def one_signal(proc, out, statement, delay):
+def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
     """Runs the statement, signals it after delay seconds of its processor time: the problem,
     or None and the processor seconds from the signal to the error."""
     send(proc, '%s\nPrintLn "finished";\n' % statement)
@@ -271,20 +277,21 @@ def one_signal(proc, out, statement, delay):
     if out.until([b"@V "], WAIT) is None or out.until([b"\n"], WAIT) is None or out.text[out.seen - 2:out.seen] != b"5\n":
         return "the statement changed V", spent
     out.text, out.seen = out.text[out.seen:], 0   # the printouts are long: keep what is new
-    if spent > ALLOWED_CPU:
-        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, ALLOWED_CPU), spent
+    if spent > allowed:
+        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, allowed), spent
     return None, spent
 
 
-def run_family(vemra, family, scratch):
+def run_family(vemra, family, scratch, sanitized=False):
     setup, statement = setup_text(family, scratch)
+    allowed = ALLOWED_CPU + (SANITIZER_EXTRA.get(family[0], 0.0) if sanitized else 0.0)
     proc, out = start(vemra, setup)
     problems = []
     try:
         if out.until([b"started\n"], WAIT) is None:
             return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
         for delay in (family[3] if len(family) > 3 else DELAYS):
-            problem, spent = one_signal(proc, out, statement, delay)
+            problem, spent = one_signal(proc, out, statement, delay, allowed)
             print("  signal at %.1f s: %s" % (delay, "-" if spent is None else "error after %.2f s" % spent),
                   flush=True)
             if problem:
@@ -336,6 +343,7 @@ def main():
     parser.add_argument("families", nargs="*", help="first words of the families to run (all without)")
     parser.add_argument("--measure", action="store_true", help="run each statement to its end and time it")
     parser.add_argument("--cap", type=float, default=60, help="seconds a measurement may take")
+    parser.add_argument("--sanitized", action="store_true", help="VEMRA is the sanitized build")
     args = parser.parse_intermixed_args()
     wanted = [f.lower() for f in args.families]
     chosen = [f for f in FAMILIES if not wanted or family_key(f[0]) in wanted]
@@ -351,7 +359,7 @@ def main():
                 print("%-60s %s" % (family[0], measure(args.vemra, family, scratch, args.cap)), flush=True)
                 continue
             print(family[0], flush=True)
-            failures += ["%s: %s" % (family[0], p) for p in run_family(args.vemra, family, scratch)]
+            failures += ["%s: %s" % (family[0], p) for p in run_family(args.vemra, family, scratch, args.sanitized)]
             print("  (%.1f s)" % (time.time() - began), flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

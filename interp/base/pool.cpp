@@ -226,6 +226,25 @@ void mem_free(void *block)
     else std::free(block);
 }
 
+void *mem_new(size_t size)
+{
+    mem_count_request();
+    void *block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void *mem_new_aligned(size_t size, size_t align)
+{
+    mem_count_request();
+    void *block = nullptr;
+    if (posix_memalign(&block, align < sizeof(void *) ? sizeof(void *) : align, size ? size : 1) != 0)
+        throw std::bad_alloc();
+    return block;
+}
+
+void mem_delete(void *block) { std::free(block); }
+
 static void mem_free_sized(void *block, size_t) { mem_free(block); }
 
 void gmp_set_memory_functions_xalloc(void)

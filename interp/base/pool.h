@@ -143,9 +143,19 @@ void mem_trim(void);
  * counted since they were last turned on (a run that none was refused to made that many). */
 void mem_refuse_from(long n);
 long mem_requests_counted(void);
-/* The requests made outside the pool (operator new of a test program) count with them:
-   throws std::bad_alloc when refused. */
+/* A request made outside the pool and its wrappers counts with them: throws std::bad_alloc
+   when refused. */
 void mem_count_request(void);
+
+/* --- the programs' operator new (interp/base/counted_new.cxx) ---------------------------
+ * Heap blocks counted and refused as mem_malloc's are, so that the standard containers'
+ * requests are refused on purpose with the others; a refusal throws std::bad_alloc.  No
+ * second asking after the pool's idle blocks go back: other threads than the
+ * interpreter's ask too (the graphical program's windows), and the pool is the
+ * interpreter's alone.  The aligned form takes a power of two; mem_delete frees both. */
+void *mem_new(size_t size);
+void *mem_new_aligned(size_t size, size_t align);
+void  mem_delete(void *block);
 
 /* Runs undo when its scope is left by an exception, that is by a refused allocation on its
  * way to the statement (nothing else is thrown): for a frame that holds references or work

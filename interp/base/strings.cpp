@@ -76,8 +76,7 @@ char *string_concat(const char *first, const char *second)
     size_t a = std::strlen(first), b = std::strlen(second);
     if (a + b >= static_cast<size_t>(INT_MAX)) return nullptr;
     size_t bytes = a + b + 1;
-    char *text = static_cast<char *>(bytes <= STRING_POOL_MAX ? rum_malloc(bytes) : std::malloc(bytes));
-    if (!text) return nullptr;
+    char *text = static_cast<char *>(bytes <= STRING_POOL_MAX ? rum_malloc(bytes) : mem_malloc(bytes));
     std::memcpy(text, first, a);
     std::memcpy(text + a, second, b + 1);
     return text;

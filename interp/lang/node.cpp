@@ -78,6 +78,7 @@ node *node_alloc(void)
 node *node_new(int op, int count, node **children, const char *text)
 {
     node *n = node_alloc();
+    on_refusal undo([n] { rum_delete(n); });   /* its text or children refused */
     n->op = op;
     if (op == atom_nbs) {
         n->text = string_dup(text ? text : "");

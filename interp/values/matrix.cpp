@@ -194,15 +194,12 @@ struct minor {
 
 static int *index_new(int n)
 {
-    size_t bytes = (size_t)(n + 1) * sizeof(int);
-    return (int *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+    return (int *)rum_malloc((size_t)(n + 1) * sizeof(int));
 }
 
 static void index_free(int *index, int n)
 {
-    size_t bytes = (size_t)(n + 1) * sizeof(int);
-    if (bytes <= RUM_MAX_CLASS) rum_free(bytes, index);
-    else free(index);
+    rum_free((size_t)(n + 1) * sizeof(int), index);
 }
 
 static minor *minor_new(const olist *m, int size)

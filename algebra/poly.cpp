@@ -58,9 +58,25 @@ void term_free(term *t, ring *r)
     rum_delete(t);
 }
 
+/* Copies are made by the million: the refusal's cleanup is a handler, which costs nothing
+   until a refusal comes. */
 term *term_copy(const term *t, ring *r)
 {
-    return term_new(coeff_copy(t->c, r), pp_copy(t->pp));
+    int *pp = pp_copy(t->pp);
+    coeff c;
+    try {
+        c = coeff_copy(t->c, r);
+    } catch (const std::bad_alloc &) {
+        pp_free(pp);
+        throw;
+    }
+    try {
+        return term_new(c, pp);
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        pp_free(pp);
+        throw;
+    }
 }
 
 void term_mul_inplace(term *t, const term *s, ring *r)

@@ -8,6 +8,7 @@
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "interp/base/pool.h"
 #include "algebra/pp.h"
 #include "algebra/pp_packed.h"
 #include "interp/base/error.h"
@@ -315,21 +316,25 @@ int cross_step(const poly *pivot, const poly *a, const poly *b, const poly *c,
 {
     *out = nullptr;
     if (!poly_product_fits(pivot, a) || !poly_product_fits(b, c)) return -1;
-    poly *left = poly_mul(pivot, a, r);
+    poly *left = poly_mul(pivot, a, r), *difference = nullptr;
     if (math_error) return 0;
+    on_refusal release([&] {
+        poly_free(left, r);
+        poly_free(difference, r);
+    });
     poly *right = poly_mul(b, c, r);
     if (math_error) {
-        poly_free(left, r);
+        poly_free(hand_over(left), r);
         return 0;
     }
-    poly *difference = poly_sub_take(left, right, r);
+    difference = poly_sub_take(hand_over(left), right, r);   /* takes both, also when refused */
     if (math_error) return 0;
     if (!divisor) {
-        *out = difference;
+        *out = hand_over(difference);
         return 1;
     }
     int ok = poly_div_exact(difference, divisor, out, r);
-    poly_free(difference, r);
+    poly_free(hand_over(difference), r);
     return ok;
 }
 
@@ -338,7 +343,13 @@ int cross_step(const poly *pivot, const poly *a, const poly *b, const poly *c,
 int poly_det_bareiss(poly **entries, int n, poly **det, ring *r)
 {
     *det = nullptr;
-    elimination m{n, std::vector<poly *>(entries, entries + (size_t)n * n), r};
+    elimination m{n, {}, r};
+    {
+        on_refusal release([=] {   /* the entries are taken also when refused */
+            for (size_t i = 0; i < (size_t)n * n; i++) poly_free(entries[i], r);
+        });
+        m.entries.assign(entries, entries + (size_t)n * n);
+    }
     int negate = 0;
     poly *divisor = nullptr;   /* the previous pivot, still held by the matrix */
     for (int k = 0; k + 1 < n; k++) {

@@ -309,6 +309,9 @@ static void gb_rest_grow(gb_rest<Sum> &rest, int n)
 {
     int had = (int)rest.sums.size();
     if (n <= had) return;
+    rest.sums.reserve(n);   /* the three grow together or, refused, not at all */
+    rest.held.reserve(n);
+    rest.stale.reserve(n);
     rest.sums.resize(n);
     rest.held.resize(n, nullptr);
     rest.stale.resize(n, 0);

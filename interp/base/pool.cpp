@@ -21,6 +21,7 @@ static bool   rum_ready = false;
 
 static void *heap_malloc(size_t size);
 static bool heap_reclaim(void);
+static bool reserve_spent(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -153,7 +154,7 @@ long mem_requests_counted(void) { return requests_counted; }
 void mem_count_request(void)
 {
     if (!refuse_from) return;
-    if (++requests_counted >= refuse_from) throw std::bad_alloc();
+    if (++requests_counted >= refuse_from && !reserve_spent()) throw std::bad_alloc();
 }
 
 /* The route of a size without the counting bit, and a change of route that keeps it. */
@@ -170,6 +171,7 @@ static inline void route_set(size_t size, int flag)
 static void *heap_malloc(size_t size)
 {
     void *block = mem_malloc_or_null(size);
+    if (!block && reserve_spent()) block = mem_malloc_or_null(size);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -194,7 +196,7 @@ void *mem_calloc(size_t count, size_t size, const char *)
 {
     mem_count_request();
     void *block = std::calloc(count ? count : 1, size ? size : 1);
-    if (!block && heap_reclaim()) block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block && (heap_reclaim() || reserve_spent())) block = std::calloc(count ? count : 1, size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -211,6 +213,7 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
     }
     void *grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown && heap_reclaim()) grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown && reserve_spent()) grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
     return grown;
 }
@@ -230,6 +233,7 @@ void *mem_new(size_t size)
 {
     mem_count_request();
     void *block = std::malloc(size ? size : 1);
+    if (!block && reserve_spent()) block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -237,8 +241,10 @@ void *mem_new(size_t size)
 void *mem_new_aligned(size_t size, size_t align)
 {
     mem_count_request();
+    if (align < sizeof(void *)) align = sizeof(void *);
     void *block = nullptr;
-    if (posix_memalign(&block, align < sizeof(void *) ? sizeof(void *) : align, size ? size : 1) != 0)
+    if (posix_memalign(&block, align, size ? size : 1) != 0 &&
+        (!reserve_spent() || posix_memalign(&block, align, size ? size : 1) != 0))
         throw std::bad_alloc();
     return block;
 }
@@ -406,6 +412,27 @@ void mem_reserve_release(void)
 }
 
 int mem_reserve_held(void) { return reserve_block != nullptr; }
+
+/* Per thread: in the graphical program the windows' thread asks the heap too, and its
+   refusals are no reading's. */
+static thread_local bool spend_reserve = false;
+
+bool mem_spend_reserve(bool on)
+{
+    bool was = spend_reserve;
+    spend_reserve = on;
+    return was;
+}
+
+/* For a refused request: true when the reserve was there to spend and has been let go
+ * (which also ends the refusals on purpose), so that the request may be asked again. */
+static bool reserve_spent(void)
+{
+    if (!spend_reserve || !reserve_block) return false;
+    mem_reserve_release();
+    mem_trim();
+    return true;
+}
 
 /* The idle blocks of the classes go back to the heap: refilled during the computation,
  * they stand scattered among its freed blocks and would keep the heap from joining them

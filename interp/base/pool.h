@@ -127,6 +127,12 @@ enum : size_t { MEM_RESERVE_BYTES = size_t(4) << 20 };
 void mem_reserve_take(void);      /* no change when held; without room, none is held */
 void mem_reserve_release(void);   /* no change when none is held */
 int  mem_reserve_held(void);
+/* While on for the calling thread, a refused request lets the reserve go, when it is held,
+ * and is asked again before it is refused.  Reading a statement spends the reserve so
+ * rather than fail halfway: a reading cut short would drop the rest of its line, and the
+ * parser's half-built trees could not be freed.  The statement then runs without a
+ * reserve, which is taken back after it.  Returns the setting it replaces. */
+bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
    to the heap, so that the freed room joins into large pieces again, and the heap gives
    its free pages back to the system, so that the resident size falls with what the

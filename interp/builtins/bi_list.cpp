@@ -25,6 +25,7 @@
 
 static object *list_from_values(std::vector<object *> &values)
 {
+    on_refusal release([&values] { args_release(values); });
     olist *list = olist_new((int)values.size());
     if (!list) {
         args_release(values);
@@ -306,6 +307,7 @@ static object *record_add_field(named_list *fields, node *item, ring *r)
     int bound = item->op == atom_bind && item->count == 2;
     char *name = eval_var_name(bound ? item->children[0] : item, r);
     if (!name) return math_error_take();
+    on_refusal release([name] { string_free(name); });
     object *value = bound ? eval_expr(item->children[1], r) : object_ref(null_object);
     if (value->type == OBJ_ERROR) {
         string_free(name);
@@ -319,13 +321,14 @@ static object *record_add_field(named_list *fields, node *item, ring *r)
 static object *bi_record(node *call, ring *r)
 {
     named_list fields = env_new();
+    on_refusal release([&fields] { env_free(fields); });
     for (int i = 0; i < call->count; i++) {
         if (object *error = record_add_field(&fields, call->children[i], r)) {
-            env_free(fields);
+            env_free(hand_over(fields));
             return error;
         }
     }
-    return object_new_record(fields);
+    return object_new_record(hand_over(fields));
 }
 
 static object *bi_fields(node *call, ring *r)

@@ -325,15 +325,20 @@ static bool skip_rest_of_line(device *d)
     return c != -1;
 }
 
-/* The next statement of d, null at its end.  Memory that runs out while a statement is
- * read is reported, the rest of its line skipped, and the empty statement stands for it
- * (null when no input is left). */
+/* The next statement of d, null at its end.  A request refused while the statement is
+ * read spends the reserve of the error path (mem_spend_reserve), so that the statement is
+ * read whole and runs.  Memory that runs out even so is reported, the rest of its line
+ * skipped, and the empty statement stands for it (null when no input is left). */
 node *toplevel_read_statement(device *d)
 {
     scanner_await_statement();
+    bool spending = mem_spend_reserve(true);
     try {
-        return dev_read_statement(d);
+        node *statement = dev_read_statement(d);
+        mem_spend_reserve(spending);
+        return statement;
     } catch (const std::bad_alloc &) {
+        mem_spend_reserve(spending);
         bool more = skip_rest_of_line(d);
         print_no_memory(nullptr);
         if (!more) return nullptr;

@@ -383,6 +383,14 @@ int dev_print_node(const node *n, device *d)
     }
 }
 
+int dev_print_node_free(node *n, device *d)
+{
+    on_refusal release([n] { node_free(n); });
+    int status = dev_print_node(n, d);
+    node_free(n);
+    return status;
+}
+
 /* --- statements ------------------------------------------------------------------------ */
 
 static void dev_set_current_input(device *d)
@@ -555,10 +563,12 @@ static node *cterm_checked_call(node *term)
     if (term->op == atom_nbs || term->op == not_found_id) return term;
     op_map_entry *entry = op_map_entry_of(term->op);
     if (!entry || entry->arity < 0 || entry->arity == term->count) return term;
-    node *call = node_fun_appl(op_name(term->op), term->count, term->children);
-    for (int i = 0; i < term->count; i++) term->children[i] = nullptr;   /* now the call's */
+    /* the call takes the arguments, also when it is refused: the term lets them go first */
+    std::vector<node *> args(term->children, term->children + term->count);
+    for (int i = 0; i < term->count; i++) term->children[i] = nullptr;
+    const char *name = op_name(term->op);
     node_free(term);
-    return call;
+    return node_fun_appl(name, (int)args.size(), args.data());
 }
 
 /* Every node of a term, children before their parent, without recursion. */

@@ -648,7 +648,5 @@ object *object_cast(object *obj, int target, ring *r)
     }
     intptr_t payload = convert(obj, r);
     if (math_error) return math_error_take();
-    object *result = object_new(target, nullptr, r);
-    object_set_value(result, payload);
-    return result;
+    return object_wrap(target, payload, r);
 }

@@ -160,6 +160,7 @@ void env_set_existing(named_list list, const char *name, object *obj)
 
 void record_set_field_take(named_list *list, const char *name, object *obj)
 {
+    on_refusal release([obj] { object_release(obj); });   /* taken also when refused */
     env_set(list, name, obj);
     object_release(obj);
 }
@@ -246,13 +247,12 @@ olist *env_fields_with_values(named_list list) { return fields_exact(list, 1); }
 node *record_to_tree(named_list list)
 {
     int count = env_count(list) < 0 ? 0 : env_count(list);
-    node **binds = count ? (node **)rum_malloc(count * sizeof(node *)) : nullptr;
-    int i = 0;
-    for (const named_list_entry *e = list ? list->next : nullptr; e; e = e->next)
-        binds[i++] = node_bind(e->name, object_to_node(*e->slot));
-    node *tree = node_new(builtin_atom("Record"), count, binds, nullptr);
-    if (binds) rum_free(count * sizeof(node *), binds);
-    return tree;
+    const named_list_entry *e = list ? list->next : nullptr;
+    return node_of_children(builtin_atom("Record"), count, [&e](int) {
+        node *bind = node_bind(e->name, object_to_node(*e->slot));
+        e = e->next;
+        return bind;
+    });
 }
 
 /* --- the memories ------------------------------------------------------------------------ */

@@ -264,22 +264,9 @@ int olist_is_rectangular(const olist *list)
  * entry too lets the rows of a big matrix that remain be skipped at once. */
 node *olist_to_node(const olist *list)
 {
-    int n = list->count;
-    size_t bytes = (size_t)n * sizeof(node *);
-    node **children = n ? (node **)rum_malloc(bytes) : nullptr;
-    int made = 0;
-    on_refusal undo([&] {
-        for (int i = 0; i < made; i++) node_free(children[i]);
-        rum_free(bytes, children);
-    });
-    for (; made < n; made++) {
-        if ((made & 1023) == 0 && interrupt_pending()) break;
-        children[made] = object_to_node(list->items[made]);
-    }
-    node *tree = node_new(atom_list, made, children, nullptr);
-    made = 0;   /* the children are the tree's */
-    rum_free(bytes, children);
-    return tree;
+    return node_of_children(
+        atom_list, list->count, [list](int i) { return object_to_node(list->items[i]); },
+        [](int i) { return (i & 1023) != 0 || !interrupt_pending(); });
 }
 
 node *olist_to_node_free(olist *list)

@@ -334,16 +334,16 @@ static object *division_handler(node *call, ring *r, object *(*op)(object *, obj
 {
     object *a, *b, *error;
     if (!eval_pair(call, r, eval_plain, &a, &b, &error)) return error;
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+    });
     object *result = nullptr;
     if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
         int zero = object_is_zero(b);
         if (math_error) result = math_error_take();
         else if (zero) result = with_context(error_by_name("DIV_BY_ZERO"), call);
     }
-    on_refusal release([&] {
-        object_release(a);
-        object_release(b);
-    });
     if (!result) result = op(a, b);
     object_release(a);
     object_release(b);
@@ -437,8 +437,11 @@ static object *bi_new_mat(node *call, ring *r)
     object *fill = call->count == 3 ? eval_expr(call->children[2], r)
                                     : object_new(OBJ_NULL, nullptr, nullptr);
     if (fill->type == OBJ_ERROR) return fill;
-    on_refusal release([fill] { object_release(fill); });
-    olist *m = matrix_new_filled(rows, cols, fill);
+    olist *m;
+    {
+        on_refusal release([fill] { object_release(fill); });
+        m = matrix_new_filled(rows, cols, fill);
+    }
     object_release(fill);
     return m ? object_new_mat(m) : math_error_take();
 }

@@ -105,9 +105,11 @@ static object *print_target(node *call, ring *r, device **target)
 {
     object *value = eval_expr_catch(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
+    on_refusal release([value] { object_release(value); });
     if (value->type != OBJ_DEVICE) {
+        object *error = error_by_name("EXPECTED_DEV");
         object_release(value);
-        return error_by_name("EXPECTED_DEV");
+        return error;
     }
     device *d = (device *)value->value;
     object *error = dev_check_writable(d) == DEV_OK ? nullptr : error_with_detail("CANNOT_WRITE", d->name);

@@ -75,32 +75,52 @@ const char *dev_ostring_text(device *d)
 
 device *dev_new(const char *name, int kind, int protocol)
 {
-    device *d = rum_new<device>();
-    *d = device{1, dev_serial_counter++, string_dup(name ? name : ""), kind, protocol, nullptr, 1};
+    char *own_name = string_dup(name ? name : "");
+    device *d;
+    {
+        on_refusal release([own_name] { string_free(own_name); });
+        d = rum_new<device>();
+    }
+    *d = device{1, dev_serial_counter++, own_name, kind, protocol, nullptr, 1};
+    return d;
+}
+
+/* A device whose state make() gives it: the device goes when that is refused memory. */
+template <class Make> static device *dev_with_state(const char *name, int kind, int protocol, Make make)
+{
+    device *d = dev_new(name, kind, protocol);
+    {
+        on_refusal release([d] {
+            string_free(d->name);
+            rum_delete(d);
+        });
+        d->state = make();
+    }
     return d;
 }
 
 device *dev_new_istring(const char *name, char *text, int protocol)
 {
-    device *d = dev_new(name, DEV_ISTRING, protocol);
-    dev_istring *input = rum_new<dev_istring>();
-    *input = dev_istring{text ? text : string_dup(""), 0};
-    d->state = input;
-    return d;
+    on_refusal release([&text] { string_free(text); });   /* taken also when refused */
+    return dev_with_state(name, DEV_ISTRING, protocol, [&text] {
+        dev_istring *input = rum_new<dev_istring>();
+        *input = dev_istring{text ? hand_over(text) : nullptr, 0};
+        if (!input->text) {
+            on_refusal drop([input] { rum_delete(input); });
+            input->text = string_dup("");
+        }
+        return input;
+    });
 }
 
 device *dev_new_ostring(const char *name, int protocol)
 {
-    device *d = dev_new(name, DEV_OSTRING, protocol);
-    d->state = strbuf_new(50, 50);
-    return d;
+    return dev_with_state(name, DEV_OSTRING, protocol, [] { return strbuf_new(50, 50); });
 }
 
 device *dev_new_multi(const char *name)
 {
-    device *d = dev_new(name, DEV_MULTIPLE, PROTO_MULTI);
-    d->state = olist_new(0);
-    return d;
+    return dev_with_state(name, DEV_MULTIPLE, PROTO_MULTI, [] { return olist_new(0); });
 }
 
 device *dev_open(int kind, int protocol, const char *name, const char *text)

@@ -21,9 +21,11 @@
 
 /* --- failures ----------------------------------------------------------------------- */
 
-/* CANNOT_CAST with the detail "<from> to <to>"; releases the argument. */
+/* CANNOT_CAST with the detail "<from> to <to>"; releases the argument (also when the error
+   is refused memory, as every fail_ does). */
 static void fail_generic(object *obj, int to)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_cannot_cast("CANNOT_CAST", obj ? obj->type : OBJ_NULL, " to ", to));
     object_release(obj);
 }
@@ -31,6 +33,7 @@ static void fail_generic(object *obj, int to)
 /* CANNOT_CAST with the detail "to <to><reason>"; releases the argument. */
 static void fail_reason(object *obj, int to, const char *reason)
 {
+    on_refusal release([obj] { object_release(obj); });
     object *error = error_by_name("CANNOT_CAST");
     err_set_detailf("to %s%s", object_type_name(to), reason);
     math_error_set(error);
@@ -39,6 +42,7 @@ static void fail_reason(object *obj, int to, const char *reason)
 
 static void fail_code(object *obj, const char *code)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_by_name(code));
     object_release(obj);
 }
@@ -48,6 +52,7 @@ static void fail_code(object *obj, const char *code)
 // builds the type fills in its row.
 static void fail_missing(object *obj, int to)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_with_detail("UNAVAILABLE", object_type_name(to)));
     object_release(obj);
 }
@@ -149,15 +154,17 @@ static mpz_ptr bigint_of_coeff(const object *obj)
 mpz_ptr object_take_as_bigint(object *obj)
 {
     mpz_ptr z = nullptr;
+    object *held = obj;   /* released here when a refusal passes, until handed on */
+    on_refusal release([&held] { object_release(held); });
     switch (obj ? obj->type : OBJ_NULL) {
     case OBJ_BIGINT:
-        return (mpz_ptr)object_take_payload(obj, nullptr);
+        return (mpz_ptr)object_take_payload(hand_over(held), nullptr);
     case OBJ_INT:
         z = bigint_from_int((int)obj->value);
         break;
     case OBJ_RAT:
         if (!bigrat_is_integer((mpq_ptr)obj->value)) {
-            fail_reason(obj, OBJ_BIGINT, "");
+            fail_reason(hand_over(held), OBJ_BIGINT, "");
             return nullptr;
         }
         z = bigint_copy(mpq_numref((mpq_ptr)obj->value));
@@ -168,24 +175,26 @@ mpz_ptr object_take_as_bigint(object *obj)
     case OBJ_COEFF:
         z = bigint_of_coeff(obj);
         if (!z) {
-            fail_generic(obj, OBJ_BIGINT);
+            fail_generic(hand_over(held), OBJ_BIGINT);
             return nullptr;
         }
         break;
     case OBJ_POLY:
+        held = nullptr;   /* the test releases it when it fails */
         if (!is_constant_poly(obj, OBJ_BIGINT)) return nullptr;
+        held = obj;
         z = poly_const_to_int(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
         if (!z) {
             object_release(math_error_take());
-            fail_generic(obj, OBJ_BIGINT);
+            fail_generic(hand_over(held), OBJ_BIGINT);
             return nullptr;
         }
         break;
     default:
-        fail_generic(obj, OBJ_BIGINT);
+        fail_generic(hand_over(held), OBJ_BIGINT);
         return nullptr;
     }
-    object_release(obj);
+    object_release(hand_over(held));
     return z;
 }
 
@@ -194,9 +203,11 @@ mpz_ptr object_take_as_bigint(object *obj)
 mpq_ptr object_take_as_rat(object *obj)
 {
     mpq_ptr q = nullptr;
+    object *held = obj;   /* released here when a refusal passes, until handed on */
+    on_refusal release([&held] { object_release(held); });
     switch (obj ? obj->type : OBJ_NULL) {
     case OBJ_RAT:
-        return (mpq_ptr)object_take_payload(obj, nullptr);
+        return (mpq_ptr)object_take_payload(hand_over(held), nullptr);
     case OBJ_INT:
         q = bigrat_from_int((int)obj->value);
         break;
@@ -207,19 +218,21 @@ mpq_ptr object_take_as_rat(object *obj)
         q = bigrat_from_int(zpvalue_symmetric((zpvalue *)obj->value));
         break;
     case OBJ_POLY:
+        held = nullptr;   /* the test releases it when it fails */
         if (!is_constant_poly(obj, OBJ_RAT)) return nullptr;
+        held = obj;
         q = poly_const_to_rat(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
         if (!q) {
             object_release(math_error_take());
-            fail_generic(obj, OBJ_RAT);
+            fail_generic(hand_over(held), OBJ_RAT);
             return nullptr;
         }
         break;
     default:
-        fail_generic(obj, OBJ_RAT);
+        fail_generic(hand_over(held), OBJ_RAT);
         return nullptr;
     }
-    object_release(obj);
+    object_release(hand_over(held));
     return q;
 }
 

@@ -1,6 +1,8 @@
 // Named lists: name-sorted variable spaces behind records, memories and the ring environment.
 #include "interp/values/named_list.h"
 
+#include <new>
+
 #include <cstring>
 
 #include "interp/values/convert.h"
@@ -32,10 +34,22 @@ static char *entry_name(const char *name)
     return name == head_name ? const_cast<char *>(head_name) : string_dup(name);
 }
 
+/* Takes the value, also when the entry is refused memory. */
 static named_list_entry *entry_make(const char *name, object *value)
 {
-    named_list_entry *entry = rum_new<named_list_entry>();
-    entry->name = entry_name(name);
+    named_list_entry *entry;
+    try {   /* a handler: entries are made at every call and loop */
+        entry = rum_new<named_list_entry>();
+        try {
+            entry->name = entry_name(name);
+        } catch (const std::bad_alloc &) {
+            rum_delete(entry);
+            throw;
+        }
+    } catch (const std::bad_alloc &) {
+        object_release(value);
+        throw;
+    }
     entry->value = value;
     entry->slot = &entry->value;
     entry->next = nullptr;
@@ -74,10 +88,11 @@ named_list env_copy(const named_list_entry *list)
 {
     if (!list) return nullptr;
     named_list copy = entry_copy(list);
+    on_refusal release([&copy] { env_free(copy); });   /* each new entry ends the copy */
     named_list_entry *last = copy;
     for (const named_list_entry *e = list->next; e; e = e->next)
         last = last->next = entry_copy(e);
-    return copy;
+    return hand_over(copy);
 }
 
 int env_count(const named_list_entry *list)

@@ -268,8 +268,10 @@ long settled_live_bytes(void)
 
 /* The printout of the statement refused: the beginning of what it prints unrefused (closed
  * with a new line and the rule when the statement had printed, as before any error), then
- * the memory error once with a context of one or more lines, then the rule; or all it
- * prints unrefused (refused while it was read). */
+ * the memory error once with a context of one or more lines, then the rule, then the end of
+ * what the text prints unrefused (the statements after the refused one, in a text of
+ * several whose later ones do not depend on it); or all it prints unrefused (refused
+ * while it was read). */
 bool printed_as_refused(const std::string &printed, const std::string &unrefused, bool *absorbed)
 {
     *absorbed = printed == unrefused;
@@ -286,8 +288,16 @@ bool printed_as_refused(const std::string &printed, const std::string &unrefused
     if (printed.compare(context, label.size(), label) != 0) return false;
     size_t rest = context + label.size();
     if (printed.size() < rest + 1 + rule.size() || printed[rest] == '\n') return false;
-    return printed.compare(printed.size() - rule.size(), rule.size(), rule) == 0 &&
-           printed.find("ERROR", rest) == std::string::npos;
+    /* the context's line or lines, the rule, and what the statements after it print */
+    for (size_t end = printed.find(rule, rest); end != std::string::npos; end = printed.find(rule, end + 1)) {
+        if (printed[end - 1] != '\n') continue;
+        size_t after = end + rule.size();
+        size_t tail = printed.size() - after;
+        if (printed.find("ERROR", rest) < end) return false;
+        if (tail <= unrefused.size() && unrefused.compare(unrefused.size() - tail, tail, printed, after, tail) == 0)
+            return true;
+    }
+    return false;
 }
 
 /* --- the sweep --------------------------------------------------------------------------- */

@@ -524,7 +524,18 @@ poly *poly_from_coeff(coeff c, ring *r)
         coeff_free(&c, r);
         return nullptr;
     }
-    return term_new(c, pp_new(r->nvars));
+    try {   /* c is taken also when refused */
+        int *pp = pp_new(r->nvars);
+        try {
+            return term_new(c, pp);
+        } catch (const std::bad_alloc &) {
+            pp_free(pp);
+            throw;
+        }
+    } catch (const std::bad_alloc &) {
+        coeff_free(&c, r);
+        throw;
+    }
 }
 
 poly *poly_indet_power(int i, int a, ring *r)

@@ -67,7 +67,11 @@ static object *bi_new_list(node *call, ring *r)
     object *fill = call->count == 2 ? eval_expr(call->children[1], r)
                                     : object_new(OBJ_NULL, nullptr, nullptr);
     if (fill->type == OBJ_ERROR) return fill;
-    olist *list = olist_fill(n, fill);
+    olist *list;
+    {
+        on_refusal release([fill] { object_release(fill); });
+        list = olist_fill(n, fill);
+    }
     object_release(fill);
     return list ? object_new_list(list) : math_error_take();
 }

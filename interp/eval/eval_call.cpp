@@ -108,6 +108,7 @@ static void bind_params(node *params, olist *args, named_list *memory)
             continue;
         }
         char *name = param_name(param);
+        on_refusal release([name] { string_free(name); });
         env_set(memory, name, olist_get(args, i + 1));
         string_free(name);
     }

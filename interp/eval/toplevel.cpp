@@ -221,8 +221,9 @@ static object *settle_interruption(object *result, const node *statement)
 {
     print_take_cut();   /* a mark left by a printout inside the statement */
     if (!take_interruption() || result == null_object || result->type == OBJ_ERROR) return result;
+    object *error = interrupted_error(statement);   /* first: refused, the result is still the caller's */
     object_release(result);
-    return interrupted_error(statement);
+    return error;
 }
 
 /* The value's printout was interrupted: its line is ended, and the error follows. */
@@ -365,6 +366,7 @@ static void toplevel_run(node *statement)
     fresh_computation_stack();
     bool timed = option_on(panel_general, opt_timer);
     object *result = settle_markers(timed ? eval_timed(statement) : eval_statement(statement));
+    on_refusal release([&result] { object_release(result); });   /* its printout refused */
     result = settle_interruption(result, statement);
     store_computation_stack(result);
     if (timed || result != null_object) {
@@ -396,6 +398,7 @@ static void sourced_run(node *statement)
     fresh_computation_stack();
     const node *enclosing = eval_running_statement();   /* the Source statement, if any */
     object *result = settle_markers(eval_statement(statement));
+    on_refusal release([&result] { object_release(result); });   /* its printout refused */
     bool interrupted = take_interruption();   /* the error below must print in full */
     if (result->type == OBJ_ERROR) {
         store_computation_stack(result);

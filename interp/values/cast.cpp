@@ -63,20 +63,12 @@ static int ring_has_coeffs(const ring *r) { return r && r->ops.init && r->ops.fr
 
 static coeff coeff_of_mpz(mpz_srcptr z, ring *r)
 {
-    coeff c;
-    r->ops.init(&c);
-    r->ops.from_mpz(&c, z, r);
-    return c;
+    return coeff_from_mpz(z, r);
 }
 
 static coeff coeff_of_mpq(mpq_srcptr q, ring *r)
 {
-    coeff num = coeff_of_mpz(mpq_numref(q), r), den = coeff_of_mpz(mpq_denref(q), r), c;
-    r->ops.init(&c);
-    r->ops.div(&c, num, den, r);
-    r->ops.clear(&num);
-    r->ops.clear(&den);
-    return c;
+    return coeff_from_mpq(q, r);
 }
 
 /* --- constant polynomials ------------------------------------------------------------ */
@@ -250,7 +242,11 @@ static coeff coeff_of_constant_poly(object *obj, ring *r)
         fail_reason(obj, OBJ_COEFF, " (poly has degree > 1)");
         return 0;
     }
-    coeff c = p ? coeff_copy(p->c, obj->ring) : coeff_zero(obj->ring);
+    coeff c;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        c = p ? coeff_copy(p->c, obj->ring) : coeff_zero(obj->ring);
+    }
     object_release(obj);
     return c;
 }
@@ -269,13 +265,11 @@ coeff object_take_as_coeff(object *obj, ring *r)
         return 0;
     }
     coeff c;
-    if (type == OBJ_INT) {
-        r->ops.init(&c);
-        r->ops.from_ratio(&c, (int)obj->value, 1, r);
-    } else if (type == OBJ_BIGINT) {
-        c = coeff_of_mpz((mpz_ptr)obj->value, r);
-    } else {
-        c = coeff_of_mpq((mpq_ptr)obj->value, r);
+    {
+        on_refusal release([obj] { object_release(obj); });
+        if (type == OBJ_INT) c = coeff_from_int((int)obj->value, r);
+        else if (type == OBJ_BIGINT) c = coeff_of_mpz((mpz_ptr)obj->value, r);
+        else c = coeff_of_mpq((mpq_ptr)obj->value, r);
     }
     object_release(obj);
     return c;
@@ -298,7 +292,11 @@ char *object_take_as_string(object *obj)
         fail_generic(obj, OBJ_STRING);
         return nullptr;
     }
-    char *text = device_text((device *)obj->value);
+    char *text;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        text = device_text((device *)obj->value);
+    }
     object_release(obj);
     return text;
 }
@@ -323,15 +321,26 @@ olist *object_take_as_olist(object *obj)
     case OBJ_MAT:
         return (olist *)object_take_payload(obj, nullptr);
     case OBJ_VECTOR: {
-        ring *home = obj->ring;
-        mvec *v = object_take_vector(obj, home);
+        ring *home = ring_ref(obj->ring);
+        mvec *v = nullptr;
+        on_refusal release([&] {
+            mvec_free(v, home);
+            ring_release(home);
+        });
+        v = object_take_vector(obj, home);
         olist *list = olist_from_vector(v, home);
-        mvec_free(v, home);
+        mvec_free(hand_over(v), home);
+        ring_release(home);
         return list;
     }
     case OBJ_VLIST: {
         ring *home = ring_ref(obj->ring);
-        vlist *l = object_take_vlist(obj, home);
+        vlist *l = nullptr;
+        on_refusal release([&] {
+            vlist_free(&l, home);
+            ring_release(home);
+        });
+        l = object_take_vlist(obj, home);
         olist *list = olist_from_vlist(l, home);
         vlist_free(&l, home);
         ring_release(home);
@@ -373,7 +382,12 @@ olist *object_take_as_mat(object *obj)
         }
         return matrix_from_rows_padded(object_take_olist(obj));
     case OBJ_VECTOR: {
-        olist *rows = olist_new(1);
+        olist *rows;
+        {
+            on_refusal release([obj] { object_release(obj); });
+            rows = olist_new(1);
+        }
+        on_refusal release([rows] { olist_free(rows); });   /* its slot is null until set */
         olist_put(rows, 1, object_new_list(object_take_as_olist(obj)));
         return rows;
     }
@@ -398,14 +412,19 @@ static poly *poly_of_rat(object *obj, ring *r)
         return nullptr;
     }
     mpq_ptr q = (mpq_ptr)obj->value;
-    coeff den = coeff_of_mpz(mpq_denref(q), r);
-    int vanishes = r->ops.is_zero(den);
-    r->ops.clear(&den);
+    coeff c = 0;
+    int vanishes;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        coeff den = coeff_of_mpz(mpq_denref(q), r);
+        vanishes = r->ops.is_zero(den);
+        r->ops.clear(&den);
+        if (!vanishes) c = coeff_of_mpq(q, r);
+    }
     if (vanishes) {
         fail_reason(obj, OBJ_POLY, " (division by zero)");
         return nullptr;
     }
-    coeff c = coeff_of_mpq(q, r);
     object_release(obj);
     return poly_from_coeff(c, r);
 }
@@ -421,8 +440,10 @@ static poly *poly_of_zmod(object *obj, ring *r)
         return nullptr;
     }
     coeff c;
-    r->ops.init(&c);
-    r->ops.from_ratio(&c, pair->value, 1, r);
+    {
+        on_refusal release([obj] { object_release(obj); });
+        c = coeff_from_int(pair->value, r);
+    }
     object_release(obj);
     return poly_from_coeff(c, r);
 }

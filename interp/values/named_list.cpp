@@ -224,6 +224,7 @@ static int is_hidden(const char *name) { return name[0] == '_'; }
 static object *field_pair(const named_list_entry *e)
 {
     olist *pair = olist_new(2);
+    on_refusal release([pair] { olist_free(pair); });   /* its slots are null until set */
     olist_put(pair, 1, object_new_string(string_dup(e->name)));
     olist_put(pair, 2, object_ref(*e->slot));
     return object_new_list(pair);
@@ -232,6 +233,7 @@ static object *field_pair(const named_list_entry *e)
 olist *env_fields_list(named_list list, int *count, int with_values)
 {
     olist *fields = olist_new(env_count(list) < 0 ? 0 : env_count(list));
+    on_refusal release([fields] { olist_free(fields); });   /* the slots not yet set are null */
     int made = 0;
     for (const named_list_entry *e = list ? list->next : nullptr; e; e = e->next) {
         if (is_hidden(e->name)) continue;
@@ -248,7 +250,11 @@ static olist *fields_exact(named_list list, int with_values)
 {
     int count;
     olist *fields = env_fields_list(list, &count, with_values);
-    olist *exact = olist_new(count);
+    olist *exact;
+    {
+        on_refusal release([fields] { olist_free(fields); });
+        exact = olist_new(count);
+    }
     for (int i = 1; i <= count; i++) olist_put(exact, i, olist_get(fields, i));
     fields->count = 0;
     olist_free(fields);

@@ -58,6 +58,11 @@ void term_free(term *t, ring *r)
     rum_delete(t);
 }
 
+term *term_of_copy(coeff c, const int *pp, ring *r)
+{
+    return term_made(c, [pp] { return pp_copy(pp); }, r);
+}
+
 /* Copies are made by the million: the refusal's cleanup is a handler, which costs nothing
    until a refusal comes. */
 term *term_copy(const term *t, ring *r)
@@ -398,10 +403,8 @@ poly *poly_mul_term(const poly *p, const term *t, ring *r)
     tail->next = nullptr;
     try {
         for (; p; p = p->next) {
-            coeff c;
-            r->ops.init(&c);
-            r->ops.mul(&c, p->c, t->c, r);
-            tail = tail->next = term_new(c, pp_mul(p->pp, t->pp));
+            coeff c = coeff_mul_new(p->c, t->c, r);
+            tail = tail->next = term_made(c, [p, t] { return pp_mul(p->pp, t->pp); }, r);
         }
     } catch (const std::bad_alloc &) {
         poly_free(poly_head.next, r);

@@ -136,9 +136,14 @@ int string_split2(char *text, const char *delimiters, char **first, char **secon
 
 strbuf *strbuf_new(int initial_size, int step)
 {
-    strbuf *buffer = rum_new<strbuf>();
     if (initial_size < 0) initial_size = 0;
-    buffer->text = static_cast<char *>(text_block_alloc(static_cast<size_t>(initial_size) + 1));
+    char *text = static_cast<char *>(text_block_alloc(static_cast<size_t>(initial_size) + 1));
+    strbuf *buffer;
+    {
+        on_refusal release([=] { text_block_free(static_cast<size_t>(initial_size) + 1, text); });
+        buffer = rum_new<strbuf>();
+    }
+    buffer->text = text;
     buffer->text[0] = '\0';
     buffer->size = initial_size;
     buffer->length = 0;

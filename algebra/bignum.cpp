@@ -10,6 +10,7 @@
 #include "interp/base/strings.h"
 
 /* --- big integers ------------------------------------------------------------------ */
+/* A maker below frees what it took when GNU MP is refused the number's limbs. */
 
 mpz_ptr bigint_new(void)
 {

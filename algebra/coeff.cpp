@@ -7,6 +7,7 @@
 
 #include "algebra/bignum.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 const coeff_ops *coeff_ops_for_code(int char_code)
 {
@@ -21,7 +22,8 @@ const coeff_ops *coeff_ops_for_code(int char_code)
     }
 }
 
-/* A fresh word of the ring's family. */
+/* A fresh word of the ring's family.  Each maker below frees it when setting it is
+   refused (a big number's word holds a block already). */
 static coeff coeff_fresh(ring *r)
 {
     coeff c = 0;

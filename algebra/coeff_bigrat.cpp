@@ -3,6 +3,7 @@
 #include "algebra/coeff.h"
 #include "algebra/coeff_random.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 
 /* Every value is kept canonical (positive denominator, lowest terms): the tests below
@@ -35,8 +36,10 @@ static void bigrat_store(mpq_ptr q, mpz_srcptr num, mpz_srcptr den)
 static void bigrat_from_ratio(coeff *out, int num, int den, ring *)
 {
     mpz_t n, d;
-    mpz_init_set_si(n, num);
-    mpz_init_set_si(d, den);
+    mpz_inits(n, d, nullptr);
+    on_refusal guard([&] { mpz_clears(n, d, nullptr); });
+    mpz_set_si(n, num);
+    mpz_set_si(d, den);
     bigrat_store(Q(*out), n, d);
     mpz_clears(n, d, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "algebra/pp.h"
 #include "algebra/ring.h"
+#include "exact/glue/memory_glue.h"
 #include "exact/zmat.h"
 #include "interp/base/pool.h"
 
@@ -133,15 +134,22 @@ int ordmat_leading_entries_positive(const ordmat *m)
 
 int ordmat_is_singular(const ordmat *m)
 {
+    exact_refusal_clear();
     zmat *z = zmat_new(m->n, m->n);
-    for (int r = 0; r < m->n; r++)
-        for (int j = 0; j < m->n; j++) mpz_set_si(z->rows[r][j], ordmat_row(m, r)[j]);
+    exact_refusal_check();   /* a matrix refused: NO_MEMORY, no verdict */
     mpz_t det;
     mpz_init(det);
+    on_refusal guard([&] {
+        mpz_clear(det);
+        zmat_free(z);
+    });
+    for (int r = 0; r < m->n; r++)
+        for (int j = 0; j < m->n; j++) mpz_set_si(z->rows[r][j], ordmat_row(m, r)[j]);
     int known = zmat_det(det, z);
+    exact_refusal_check();
     int singular = !known || mpz_sgn(det) == 0;
     mpz_clear(det);
-    zmat_free(z);
+    zmat_free(hand_over(z));
     return singular;
 }
 
@@ -223,6 +231,25 @@ int term_cmp_matrix(const int *a, const int *b, ring *r)
         if (v != 0) return v > 0 ? CMP_FIRST : CMP_SECOND;
     }
     return CMP_EQUAL;
+}
+
+long long term_order_head(const int *p, const ring *r)
+{
+    int n = p[-1];
+    if (n == 0) return 0;
+    switch (r->ord_code) {
+    case ORD_LEX: return p[1];
+    case ORD_XEL: return p[n];
+    case ORD_ELIM: {
+        if (r->elim_end - r->elim_start + 1 >= n) return p[0];
+        long long sum = 0;
+        for (int i = r->elim_start + 1; i <= r->elim_end + 1; i++) sum += p[i];
+        return sum;
+    }
+    case ORD_DEGLEX:
+    case ORD_DEGREVLEX: return p[0];
+    default:            return ordmat_row_dot(r->ordering, 0, p);   /* as term_cmp_matrix */
+    }
 }
 
 /* --- the ordering of a ring ----------------------------------------------------------------- */

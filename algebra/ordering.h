@@ -65,6 +65,10 @@ int term_cmp_deglex(const int *a, const int *b, ring *r);
 int term_cmp_degrevlex(const int *a, const int *b, ring *r);
 int term_cmp_elim(const int *a, const int *b, ring *r);     /* reads r's matrix pivots */
 int term_cmp_matrix(const int *a, const int *b, ring *r);   /* reads r's matrix */
+/* What r's comparator weighs first, as a number: of two power products, the one with the
+ * greater head is the greater; equal heads leave the rest to the comparator.  A sort reads
+ * it once per term instead of in every comparison. */
+long long term_order_head(const int *p, const ring *r);
 
 /* --- the ordering of a ring ------------------------------------------------------------
  * ring_set_ordering takes m over (freeing the ring's old matrix), stores the code and

@@ -7,6 +7,7 @@
 #include "interp/base/pool.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/release_later.h"
 #include "interp/values/poly_value.h"
 
 #include <new>
@@ -133,11 +134,25 @@ static void merge_refused(term *tail, poly *p, poly *q, ring *r)
     poly_free(q, r);
 }
 
-poly *poly_add_inplace(poly *p, poly *q, ring *r)
+/* Terms merged or copied between two looks at the interrupt flag by the operations on
+ * values (a million terms of a sum or a copy took up to a second). */
+enum { COPY_POLL_TERMS = 4096 };
+
+/* *sum := p + q, taking both.  The polled merge looks at the interrupt flag every
+ * COPY_POLL_TERMS terms: on an interruption it hands every term of both, merged or not,
+ * to the release after the statement's error and answers false (*sum untouched). */
+template <bool polled>
+static bool merge_inplace(poly *p, poly *q, poly **sum, ring *r)
 {
     term *tail = &poly_head;
     try {
-        while (p && q) {
+        for (unsigned count = 1; p && q; count++) {
+            if (polled && count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+                tail->next = p;
+                poly_free_later(poly_head.next, r);
+                poly_free_later(q, r);
+                return false;
+            }
             switch (term_cmp(p, q, r)) {
             case 1:
                 tail = tail->next = p;
@@ -163,12 +178,16 @@ poly *poly_add_inplace(poly *p, poly *q, ring *r)
         throw;
     }
     tail->next = p ? p : q;
-    return poly_head.next;
+    *sum = poly_head.next;
+    return true;
 }
 
-/* Terms merged or copied between two looks at the interrupt flag by the operations on
- * values (a million terms of a sum or a copy took up to a second). */
-enum { COPY_POLL_TERMS = 4096 };
+poly *poly_add_inplace(poly *p, poly *q, ring *r)
+{
+    poly *sum;
+    merge_inplace<false>(p, q, &sum, r);
+    return sum;
+}
 
 /* The partial result of a polled operation, freed on its interruption. */
 static poly *poly_interrupted(poly *partial, ring *r)
@@ -468,6 +487,38 @@ void poly_sum_clear(poly_sum *s, ring *r)
     for (poly *&level : s->pending) level = poly_free(level, r);
 }
 
+void poly_sum_free_later(poly_sum *s, ring *r)
+{
+    for (poly *&level : s->pending) poly_free_later(hand_over(level), r);
+}
+
+static int poly_sum_interrupted(poly_sum *s, ring *r)
+{
+    poly_sum_free_later(s, r);
+    if (!math_error) math_error_interrupted();
+    return 0;
+}
+
+int poly_sum_add_polled(poly_sum *s, poly *p, ring *r)
+{
+    int k = 0;
+    for (; k < POLY_SUM_LEVELS - 1 && s->pending[k]; k++)
+        if (!merge_inplace<true>(hand_over(s->pending[k]), p, &p, r)) return poly_sum_interrupted(s, r);
+    if (!merge_inplace<true>(hand_over(s->pending[k]), p, &s->pending[k], r)) return poly_sum_interrupted(s, r);
+    return 1;
+}
+
+poly *poly_sum_take_polled(poly_sum *s, ring *r)
+{
+    poly *total = nullptr;
+    for (poly *&level : s->pending)
+        if (!merge_inplace<true>(hand_over(level), total, &total, r)) {
+            poly_sum_interrupted(s, r);
+            return nullptr;
+        }
+    return total;
+}
+
 void poly_negate_inplace(poly *p, ring *r)
 {
     for (; p; p = p->next) r->ops.neg_in_place(&p->c, r);
@@ -508,10 +559,31 @@ poly *poly_copy_polled(const poly *p, ring *r)
     return head.next;
 }
 
+/* A release of millions of terms takes seconds: an interruption that comes meanwhile
+ * leaves the rest to the release after the statement's error. */
 poly *poly_free(poly *p, ring *r)
 {
-    while (p) p = poly_free_head(p, r);
+    for (unsigned count = 1; p; count++) {
+        if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
+            poly_free_later(p, r);
+            break;
+        }
+        p = poly_free_head(p, r);
+    }
     return nullptr;
+}
+
+/* context: the ring, with the reference poly_free_later took. */
+static void poly_release(void *what, void *context)
+{
+    ring *r = static_cast<ring *>(context);
+    for (poly *p = static_cast<poly *>(what); p;) p = poly_free_head(p, r);
+    ring_release(r);
+}
+
+void poly_free_later(poly *p, ring *r)
+{
+    if (p) release_later(poly_release, p, ring_ref(r));
 }
 
 poly *poly_free_head(poly *p, ring *r)
@@ -556,9 +628,9 @@ poly *poly_map(const poly *p, ring *from, ring *to, const int *map)
     for (; p; p = p->next) {
         term *t = term_map(p, from, to, map);
         if (to->ops.is_zero(t->c)) term_free(t, to);
-        else poly_sum_add(&sum, t, to);
+        else if (!poly_sum_add_polled(&sum, t, to)) return nullptr;
     }
-    return poly_sum_take(&sum, to);
+    return poly_sum_take_polled(&sum, to);
 }
 
 poly *poly_random_coeffs(const poly *p, ring *r)

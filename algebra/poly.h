@@ -101,6 +101,11 @@ poly *poly_lincomb_polled(const poly *p, const term *s, const poly *q, const ter
 poly *poly_insert_term(poly *p, term *t, ring *r);              /* takes t */
 poly *poly_insert_terms(poly *p, poly *q, ring *r);             /* moves p's terms into q */
 poly *poly_sort_inplace(poly **p, ring *from, ring *to);        /* re-sorted under to */
+/* p's terms (taken; distinct power products) in decreasing order under r, for terms made
+ * under another ordering: sorted runs, then merged pairwise, polled between runs and every
+ * few thousand terms of the merges.  Interrupted: p is freed, INTERRUPTED is pending and
+ * null comes back. */
+poly *poly_sort_terms(poly *p, ring *r);
 
 /* --- sums of many polynomials ---------------------------------------------------------
  * Adding n pieces one by one into a growing sum walks the sum n times; the accumulator
@@ -113,6 +118,13 @@ void  poly_sum_init(poly_sum *s);
 void  poly_sum_add(poly_sum *s, poly *p, ring *r);   /* takes p */
 poly *poly_sum_take(poly_sum *s, ring *r);           /* the total; s is empty again */
 void  poly_sum_clear(poly_sum *s, ring *r);          /* frees what was added */
+/* The same with merges that poll the interrupt flag: on an interruption 0 (null) comes
+ * back with INTERRUPTED pending, and what the sum held, p included, goes to the release
+ * after the statement's error (poly_free_later); s is empty again.  A null total is
+ * otherwise the zero polynomial. */
+int   poly_sum_add_polled(poly_sum *s, poly *p, ring *r);
+poly *poly_sum_take_polled(poly_sum *s, ring *r);
+void  poly_sum_free_later(poly_sum *s, ring *r);    /* what was added, after the error */
 
 /* --- products ------------------------------------------------------------------------ */
 /* New p*q and p^2.  The caller has checked that the exponents fit (poly_product_fits).
@@ -139,10 +151,17 @@ poly *poly_copy(const poly *p, ring *r);                        /* null for null
 /* The copy the operations on values make, polled as poly_add is: null with INTERRUPTED
  * pending when interrupted, so a null result is a zero polynomial only without it. */
 poly *poly_copy_polled(const poly *p, ring *r);
-poly *poly_free(poly *p, ring *r);                              /* returns null */
+/* Returns null.  Polled: what is left when an interruption comes is freed after the
+ * statement's error (poly_free_later). */
+poly *poly_free(poly *p, ring *r);
+/* Frees p once the interrupted statement's error has been printed (release_later): a
+ * partial result of millions of terms takes seconds to free.  Takes p; null is ignored. */
+void  poly_free_later(poly *p, ring *r);
 poly *poly_free_head(poly *p, ring *r);                         /* frees the first term */
 poly *poly_from_coeff(coeff c, ring *r);                        /* takes c; null for zero */
 poly *poly_indet_power(int i, int a, ring *r);                  /* x_(i+1)^a, i 0-based */
+/* The map and the derivatives sum their terms with polled merges: null with INTERRUPTED
+ * pending when interrupted (so with math_error, not a zero polynomial). */
 poly *poly_map(const poly *p, ring *from, ring *to, const int *map);
 poly *poly_derivative(const poly *p, int i, ring *r);
 poly *poly_random_coeffs(const poly *p, ring *r);
@@ -171,11 +190,14 @@ void    poly_print(const poly *p, ring *r);          /* debugging aid */
 /* --- utilities -------------------------------------------------------------------------------- */
 /* New p^n; n <= 0 gives 1.  The caller has checked that it fits (poly_power_fits).  By
  * repeated multiplication with p or by repeated squaring, whichever is estimated to cost
- * less: the same polynomial either way. */
+ * less, under Lex and then sorted where the ring's ordering does not pack the exponents;
+ * over Z/(p), n = p^k * m, as p^m with its exponents times p^k: the same polynomial
+ * every way. */
 poly *poly_power(const poly *p, int n, ring *r);
 /* The two ways, for tests and benchmarks.  The repeated multiplication works on packed
- * exponents over Z/(m), Z and Q, for a base of at most 64 terms: 0 (nothing done) where it
- * does not apply, else 1 with *out set. */
+ * exponents over Z/(m), Z and Q, for a base of at most 64 terms (under Lex, the result
+ * sorted at the end, where the ring's ordering does not pack them): 0 (nothing done) where
+ * it does not apply, else 1 with *out set. */
 poly *poly_power_by_squaring(const poly *p, int n, ring *r);
 int   poly_power_by_products(const poly *p, int n, poly **out, ring *r);
 /* Division with remainder by top-reduction: only the leading term of the remainder is
@@ -186,7 +208,8 @@ int   poly_power_by_products(const poly *p, int n, poly **out, ring *r);
 int   poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder, ring *r);
 /* Homogenised by indeterminate i (0-based), on true exponents: every term is raised to
  * the largest weighted degree by a power of x_(i+1).  -1 when a term's missing degree is
- * not a multiple of that indeterminate's weight (no result); else 0 and *out set. */
+ * not a multiple of that indeterminate's weight (no result); else 0 and *out set (null
+ * with INTERRUPTED pending when interrupted). */
 int   poly_homogenize(const poly *p, int i, poly **out, ring *r);
 poly *poly_derivative_n(const poly *p, int i, int k, ring *r);
 /* pairs: count, then (index, order) pairs; applied in order, stopping at zero. */
@@ -200,12 +223,18 @@ poly *poly_all_pps_of_degree(int d, ring *r);
 int   poly_product_fits(const poly *p, const poly *q);
 /* 1 when p^n can be computed: its exponents fit and it may have at most
  * POLY_MAX_POWER_TERMS terms (a huge exponent on a sum is refused, not attempted).  The
- * terms are bounded twice, and the lesser bound counts: C(n + k - 1, k - 1) for k terms
- * of p, and the product over the indeterminates of n times the spread of their exponents
- * in p, plus 1. */
+ * terms are bounded three times, and the least bound counts: C(n + k - 1, k - 1) for k
+ * terms of p; the product over the indeterminates of n times the spread of their
+ * exponents in p, plus 1; and the power products of the indeterminates that vary in p
+ * whose degree (counted from their least exponents in p) lies between n times the least
+ * and n times the largest degree of p's terms.  Over Z/(p), p prime, n = p^k * m is
+ * bounded as m: p^n has the terms of p^m. */
 constexpr int POLY_MAX_POWER_TERMS = 1 << 24;
 int   poly_power_fits(const poly *p, int n, const ring *r);
 int   poly_all_pps_fit(int d, const ring *r);   /* the same bound for the dense polynomial */
+/* 1 when C(n + k - 1, k - 1), the products of n factors among k (the generators of an
+ * ideal's n-th power), is at most POLY_MAX_POWER_TERMS. */
+int   poly_power_choices_fit(int k, int n);
 
 /* --- substitution -------------------------------------------------------------------------
  * flags[i] (1-based) is 1 when x_i is replaced, and repl[i-1] is then its replacement,

@@ -26,9 +26,13 @@
  * Q: the powers along the way are arrays of packed keys and integers (residues mod m;
  * over Q the base made integral, and the result divided by the n-th power of the lcm of
  * its denominators at the end), each merged from the base's k shifted copies of the
- * previous one, and terms are made once, for the result.  Elsewhere (orderings without a
- * packing; the machine-word families, whose rounding and wrapping may depend on the order
- * of the operations) powers are squared as they always were.
+ * previous one, and terms are made once, for the result.  Under an ordering whose packing
+ * does not hold the power's exponents, both ways run under Lex and the result is sorted
+ * once.  The machine-word families, whose rounding and wrapping may depend on the order
+ * of the operations, square as they always did.
+ *
+ * Over Z/(p), p prime, f^p has the coefficients of f on the p-th powers of its terms, so
+ * for n = p^k * m the power costs f^m and a change of exponents.
  */
 
 /* --- the size of a power ------------------------------------------------------------------- */
@@ -102,16 +106,69 @@ static double shape_estimate(const power_shape &shape, double j)
     return std::min(shape_terms(shape, j, cap), std::max(between, 1.0));
 }
 
+/* C(top, k) exactly while it stays at most cap; once above cap, some value above it.  Each
+ * step is exact: C(m, i) = C(m - 1, i - 1) * m / i. */
+static unsigned __int128 binomial_capped(long long top, long long k, unsigned __int128 cap)
+{
+    if (k < 0 || top < k) return 0;
+    k = std::min(k, top - k);
+    unsigned __int128 value = 1;
+    for (long long i = 1; i <= k && value <= cap; i++)
+        value = value * (unsigned __int128)(top - k + i) / (unsigned __int128)i;
+    return value;
+}
+
+/* The power products of degree a..b (0 <= a <= b < 2^32) in v indeterminates,
+ * C(b + v, v) - C(a - 1 + v, v): exact when at most cap (below 2^32), else cap + 1.  Those
+ * of degree b alone, C(b + v - 1, v - 1), are among them: when they pass cap the band
+ * does, and when they do not the two binomials stay far below 2^128. */
+static double band_count(long long v, long long a, long long b, double cap)
+{
+    if (v == 0) return 1;
+    unsigned __int128 limit = (unsigned __int128)cap;
+    unsigned __int128 top = binomial_capped(b + v - 1, v - 1, limit);
+    if (top > limit) return cap + 1;
+    unsigned __int128 all = top * (unsigned __int128)(b + v) / (unsigned __int128)v;
+    unsigned __int128 below = a > 0 ? binomial_capped(a - 1 + v, v, all) : 0;
+    return std::min((double)(all - below), cap + 1);
+}
+
+/* The largest power q of r's characteristic that divides n, when that characteristic is a
+ * prime p: then f^(q*m) = (f^m)^q, which has the terms of f^m with their exponents times q
+ * and the same coefficients (c^p = c in Z/(p), and the cross terms of a p-th power vanish).
+ * 1 otherwise: Z, Q, and Z/(m) for a composite m, whose powers obey no such rule. */
+static int frobenius_factor(int n, const ring *r)
+{
+    int p = r->char_code;
+    if (p < 2 || n % p != 0 || !int_is_prime(p)) return 1;
+    int q = 1;
+    for (; n % p == 0; n /= p) q *= p;
+    return q;
+}
+
 int poly_power_fits(const poly *p, int n, const ring *r)
 {
     if (n <= 1) return 1;
     if ((long long)poly_deg(p) * n > INT32_MAX) return 0;
-    return shape_terms(shape_of(p, r), n, POLY_MAX_POWER_TERMS) <= POLY_MAX_POWER_TERMS;
+    long long m = n / frobenius_factor(n, r);
+    power_shape shape = shape_of(p, r);
+    const double cap = POLY_MAX_POWER_TERMS;
+    if (m == 1 || shape_terms(shape, (double)m, cap) <= cap) return 1;
+    /* the terms' degrees over the varying indeterminates lie between m times the least
+       and m times the largest degree of p's terms (integers: true exponents) */
+    double band = band_count((long long)shape.spreads.size(), (long long)shape.low_degree * m,
+                             (long long)shape.high_degree * m, cap);
+    return band <= cap;
 }
 
 int poly_all_pps_fit(int d, const ring *r)
 {
     return d < 0 || choose_bound(r->nvars, d, POLY_MAX_POWER_TERMS) <= POLY_MAX_POWER_TERMS;
+}
+
+int poly_power_choices_fit(int k, int n)
+{
+    return choose_bound(k, n, POLY_MAX_POWER_TERMS) <= POLY_MAX_POWER_TERMS;
 }
 
 /* --- repeated squaring ------------------------------------------------------------------------ */
@@ -497,17 +554,140 @@ static poly *power_with(const poly *p, int n, const pp_packing *layout, Values &
     return power_by_products<unsigned __int128>(p, n, layout, values, r);
 }
 
+/* --- orderings without a packing ---------------------------------------------------------- */
+
+/*
+ * The terms of a power do not depend on the ordering.  Where r's ordering cannot pack the
+ * exponents of p^n (an ordering matrix, an elimination ordering, DegRevLex whose degree
+ * field makes the key longer than two words), the power is made under Lex, whose fields
+ * are the exponents alone, by the routes above, and its terms are put in r's order once
+ * at the end: under an ordering matrix the squares would otherwise sum every product into
+ * a table and sort it again at each step.
+ */
+
+/* r's record under Lex: a copy on the caller's stack that borrows every owned field of r
+ * and is never counted, released or freed.  The families' operations read only the
+ * coefficient fields, the products and the bound the exponent fields and the weights. */
+static ring lex_twin(const ring *r)
+{
+    ring twin = *r;
+    twin.ordering = nullptr;   /* r's matrix, which ring_set_ordering would free */
+    ring_set_ordering(&twin, nullptr, ORD_LEX, -1, -1);
+    return twin;
+}
+
+/* Whether p^n is made under r's Lex twin: the family sums exactly, r's ordering does not
+ * pack p^n's exponents and Lex does. */
+static bool lex_twin_applies(const poly *p, int n, ring *r)
+{
+    bool exact = r->char_code >= 2 || r->char_code == CHAR_Z || r->char_code == CHAR_Q;
+    if (!exact || !p || n < 2 || r->ord_code == ORD_LEX) return false;
+    pp_packing layout;
+    ring twin = lex_twin(r);
+    return !power_layout(&layout, p, n, r) && power_layout(&layout, p, n, &twin);
+}
+
+enum { SORT_RUN = 4096 };   /* terms sorted between two polls before the merges */
+
+/* A term to sort with what the ordering weighs first (term_order_head), read once. */
+struct sort_entry {
+    long long head;
+    term     *t;
+};
+
+poly *poly_sort_terms(poly *p, ring *r)
+{
+    size_t count = 0;
+    for (const term *t = p; t; t = t->next) count++;
+    if (count < 2) return p;
+    std::vector<sort_entry> entries, merged;
+    {
+        on_refusal drop([&] { poly_free(p, r); });   /* p is whole until both are made */
+        entries.reserve(count);
+        merged.resize(count);
+    }
+    for (term *t = p; t; t = t->next) entries.push_back({term_order_head(t->pp, r), t});
+    auto greater = [r](const sort_entry &a, const sort_entry &b) {
+        return a.head != b.head ? a.head > b.head : r->term_cmp(a.t->pp, b.t->pp, r) == CMP_FIRST;
+    };
+    auto abandon = [&]() -> poly * {
+        for (sort_entry &e : entries) e.t->next = nullptr;   /* each term freed alone */
+        for (sort_entry &e : entries) term_free(e.t, r);
+        math_error_interrupted();
+        return nullptr;
+    };
+    for (size_t at = 0; at < count; at += SORT_RUN) {
+        if (interrupt_pending()) return abandon();
+        std::sort(entries.begin() + at, entries.begin() + std::min(count, at + SORT_RUN), greater);
+    }
+    size_t polled = 0;
+    for (size_t width = SORT_RUN; width < count; width *= 2) {
+        for (size_t left = 0; left < count; left += 2 * width) {
+            size_t mid = std::min(count, left + width), end = std::min(count, left + 2 * width);
+            size_t i = left, j = mid, out = left;
+            while (i < mid || j < end) {
+                bool right = j < end && (i == mid || greater(entries[j], entries[i]));
+                merged[out++] = right ? entries[j++] : entries[i++];
+                if (++polled % SORT_RUN == 0 && interrupt_pending()) {
+                    /* entries[left, end) gets every term of the two runs back, once */
+                    std::copy(entries.begin() + i, entries.begin() + mid, merged.begin() + out);
+                    std::copy(entries.begin() + j, entries.begin() + end, merged.begin() + out + (mid - i));
+                    std::copy(merged.begin() + left, merged.begin() + end, entries.begin() + left);
+                    return abandon();
+                }
+            }
+        }
+        entries.swap(merged);
+    }
+    for (size_t k = 0; k + 1 < count; k++) entries[k].t->next = entries[k + 1].t;
+    entries[count - 1].t->next = nullptr;
+    return entries[0].t;
+}
+
+/* power(q, n, twin) for q, a copy of p in Lex order, under r's Lex twin, its terms then
+ * put in r's order: the same polynomial as under r.  Interrupted: null with INTERRUPTED
+ * pending. */
+template <class Power>
+static poly *power_under_lex(const poly *p, int n, ring *r, Power power)
+{
+    ring twin = lex_twin(r);
+    poly *base = poly_copy_polled(p, r);
+    if (math_error) return nullptr;
+    base = poly_sort_terms(base, &twin);
+    if (math_error) return nullptr;
+    poly *result;
+    {
+        on_refusal drop([&] { poly_free(base, r); });
+        result = power(base, n, &twin);
+    }
+    poly_free(base, r);
+    if (math_error) return poly_free(result, r);
+    return poly_sort_terms(result, r);
+}
+
+static poly *products_of(const poly *p, int n, const pp_packing *layout, ring *r)
+{
+    if (r->char_code >= 2) {
+        residue_values values(p, r);
+        return power_with(p, n, layout, values, r);
+    }
+    integer_values values(p, r);
+    return power_with(p, n, layout, values, r);
+}
+
 int poly_power_by_products(const poly *p, int n, poly **out, ring *r)
 {
     pp_packing layout;
-    if (!products_apply(p, n, &layout, r)) return 0;
-    if (r->char_code >= 2) {
-        residue_values values(p, r);
-        *out = power_with(p, n, &layout, values, r);
-    } else {
-        integer_values values(p, r);
-        *out = power_with(p, n, &layout, values, r);
+    if (products_apply(p, n, &layout, r)) {
+        *out = products_of(p, n, &layout, r);
+        return 1;
     }
+    if (!lex_twin_applies(p, n, r) || poly_len(p) > REPEATED_MAX_TERMS) return 0;
+    *out = power_under_lex(p, n, r, [](const poly *q, int m, ring *twin) {
+        pp_packing lex;
+        products_apply(q, m, &lex, twin);   /* holds: Lex packs, the family is exact, k <= 64 */
+        return products_of(q, m, &lex, twin);
+    });
     return 1;
 }
 
@@ -673,6 +853,24 @@ static bool term_power(const term *t, int n, poly **power, ring *r)
     return true;
 }
 
+/* p^(q*m) as (p^m)^q, q a power of the prime characteristic (frobenius_factor): the
+ * terms of p^m with their entries, the degree word included, times q.  Every ordering
+ * compares by linear forms in the entries, so scaling them all keeps the terms' order.
+ * The caller has checked that the entries fit. */
+static poly *power_by_frobenius(const poly *p, int m, int q, ring *r)
+{
+    poly *power = poly_power(p, m, r);
+    size_t done = 0;
+    for (term *t = power; t; t = t->next) {
+        if (++done % 4096 == 0 && interrupt_pending()) {
+            math_error_interrupted();
+            return poly_free(power, r);
+        }
+        for (int i = 0; i <= pp_count(t->pp); i++) t->pp[i] *= q;
+    }
+    return power;
+}
+
 poly *poly_power(const poly *p, int n, ring *r)
 {
     if (n <= 0) return poly_one(r);
@@ -680,9 +878,13 @@ poly *poly_power(const poly *p, int n, ring *r)
     if (n == 1) return poly_copy(p, r);
     poly *power;
     if (!p->next && term_power(p, n, &power, r)) return power;
+    int q = frobenius_factor(n, r);
+    if (q > 1 && (long long)poly_deg(p) * n <= INT32_MAX) return power_by_frobenius(p, n / q, q, r);
     pp_packing layout;
-    if (products_apply(p, n, &layout, r) && products_cost_less(p, n, &layout, r) &&
-        poly_power_by_products(p, n, &power, r))
-        return power;
+    if (products_apply(p, n, &layout, r)) {
+        if (products_cost_less(p, n, &layout, r)) return products_of(p, n, &layout, r);
+        return poly_power_by_squaring(p, n, r);
+    }
+    if (lex_twin_applies(p, n, r)) return power_under_lex(p, n, r, poly_power);
     return poly_power_by_squaring(p, n, r);
 }

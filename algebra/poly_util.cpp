@@ -57,14 +57,15 @@ int poly_homogenize(const poly *p, int i, poly **out, ring *r)
         if ((d - t->pp[0]) % weight != 0) return -1;
     poly_sum sum;
     poly_sum_init(&sum);
+    *out = nullptr;
     for (const term *t = p; t; t = t->next) {
         term *lifted = term_copy(t, r);
         int missing = d - lifted->pp[0];
         lifted->pp[i + 1] += missing;
         lifted->pp[0] += missing;
-        poly_sum_add(&sum, lifted, r);
+        if (!poly_sum_add_polled(&sum, lifted, r)) return 0;
     }
-    *out = poly_sum_take(&sum, r);
+    *out = poly_sum_take_polled(&sum, r);
     return 0;
 }
 
@@ -92,14 +93,14 @@ poly *poly_derivative(const poly *p, int i, ring *r)
     poly_sum_init(&sum);
     for (; p; p = p->next) {
         term *t = term_derivative(p, i, r);
-        if (t) poly_sum_add(&sum, t, r);
+        if (t && !poly_sum_add_polled(&sum, t, r)) return nullptr;
     }
-    return poly_sum_take(&sum, r);
+    return poly_sum_take_polled(&sum, r);
 }
 
 poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 {
-    poly *result = poly_copy(p, r);
+    poly *result = poly_copy_polled(p, r);
     for (; k > 0 && result; k--) {
         poly *next = poly_derivative(result, i, r);
         poly_free(result, r);
@@ -110,7 +111,7 @@ poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 
 poly *poly_derivative_list(const poly *p, const int *pairs, ring *r)
 {
-    poly *result = poly_copy(p, r);
+    poly *result = poly_copy_polled(p, r);
     for (int k = 0; k < pairs[0] && result; k++) {
         poly *next = poly_derivative_n(result, pairs[1 + 2 * k], pairs[2 + 2 * k], r);
         poly_free(result, r);
@@ -175,6 +176,7 @@ poly *poly_all_pps_of_degree(int d, ring *r)
     poly_sum_init(&sum);
     poly *run = nullptr;
     term *last = nullptr;
+    bool stopped = false;   /* interrupted */
     try {
         fill_from(1);
         for (long count = 1;; count++) {
@@ -184,9 +186,12 @@ poly *poly_all_pps_of_degree(int d, ring *r)
                 term *t = term_new(coeff_one(r), pp_copy(pp));
                 pp[n] = 0;
                 if (last && r->term_cmp(last->pp, t->pp, r) != 1) {
-                    poly *done = run;   /* the sum takes it, also when refused */
+                    poly *done = run;   /* the sum takes it, also when refused or interrupted */
                     run = t;
-                    poly_sum_add(&sum, done, r);
+                    if (!poly_sum_add_polled(&sum, done, r)) {
+                        stopped = true;
+                        break;
+                    }
                 } else if (run) {
                     last->next = t;
                 } else {
@@ -195,11 +200,8 @@ poly *poly_all_pps_of_degree(int d, ring *r)
                 last = t;
             }
             if (count % 4096 == 0 && interrupt_pending()) {
-                poly_free(run, r);
-                poly_sum_clear(&sum, r);
-                pp_free(pp);
-                if (!math_error) math_error_interrupted();
-                return nullptr;
+                stopped = true;
+                break;
             }
             if (nonzero.empty()) break;
             int i = nonzero.back();
@@ -212,8 +214,13 @@ poly *poly_all_pps_of_degree(int d, ring *r)
         pp = nullptr;
         poly *done = run;
         run = nullptr;
-        poly_sum_add(&sum, done, r);
-        return poly_sum_take(&sum, r);
+        if (stopped) {   /* the error is printed before these are freed */
+            poly_free_later(done, r);
+            poly_sum_free_later(&sum, r);
+            if (!math_error) math_error_interrupted();
+            return nullptr;
+        }
+        return poly_sum_add_polled(&sum, done, r) ? poly_sum_take_polled(&sum, r) : nullptr;
     } catch (const std::bad_alloc &) {   /* memory ran out: the terms made so far go */
         poly_free(run, r);
         poly_sum_clear(&sum, r);

@@ -216,7 +216,11 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
 
 ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
 {
-    poly *dn = poly_derivative(f->num, i, r), *dd = poly_derivative(f->den, i, r);
+    poly *dn = poly_derivative(f->num, i, r), *dd = math_error ? nullptr : poly_derivative(f->den, i, r);
+    if (math_error) {   /* interrupted */
+        poly_free(dn, r);
+        return nullptr;
+    }
     if (poly_is_zero(dd)) return ratfun_make(dn, poly_copy(f->den, r), r);
     if (!poly_product_fits(f->den, f->den) || !poly_product_fits(dn, f->den) || !poly_product_fits(dd, f->num)) {
         /* the products below would leave the exponent range (their exponents wrap) */

@@ -11,9 +11,11 @@ program (bench/core_bench_flint.c, compiled against libflint-dev on the fly) rea
 shared input files.  What is compared is the computation alone: each system also runs the
 task's "setup" script, the same script without the timed step (start-up, reading or
 typing in the inputs, building the factors of a product), and the computation time is
-the median wall time of the full script minus the median wall time of the setup, the
-runs of the two interleaved.  The table shows both medians, the difference and our
-difference over each peer's (the ratio).  Use a Release build
+the median wall time of the full script minus the median wall time of the setup.  The
+systems alternate run by run (ours, then each peer, setup and full script each), so a
+shared machine's drift reaches all alike.  The table shows both medians, the difference,
+our difference over each peer's (the ratio) and the least and greatest ratio of the
+steps of one run (the range: wide on a busy machine).  Use a Release build
 (-DCMAKE_BUILD_TYPE=Release -DVEMRA_BENCH=ON -DVEMRA_TESTS=OFF) on a quiet machine; on a
 busy one raise --runs.
 
@@ -77,10 +79,20 @@ def product_task(name, what, ring_ours, ring_sing, f, g):
             [('Singular', sing_setup, 'poly h = f * g;\nsize(h);\n')])
 
 
-def power_task(name, what, ring_ours, ring_sing, power):
-    """A power of a polynomial, its length printed; the setup only makes the ring."""
-    return (name, what, 'Use R ::= %s;\n' % ring_ours, 'F := %s;\nLen(F);\n' % power,
-            [('Singular', 'ring r = %s, dp;\n' % ring_sing, 'poly f = %s;\nsize(f);\n' % power)])
+def power_task(name, what, ring_ours, ring_sing, power, order_ours='', order_sing='dp'):
+    """A power of a polynomial, its length printed; the setup only makes the ring (under
+    DegRevLex unless an ordering is given)."""
+    return (name, what, 'Use R ::= %s%s;\n' % (ring_ours, order_ours), 'F := %s;\nLen(F);\n' % power,
+            [('Singular', 'ring r = %s, %s;\n' % (ring_sing, order_sing), 'poly f = %s;\nsize(f);\n' % power)])
+
+
+# Powers outside the packed orderings: an ordering matrix, and DegRevLex with degrees too
+# large for the packed keys.
+POW_MATRIX_ROWS = [[2, 1, 3, 3, 1], [1, -2, 0, -1, 1], [2, -1, -2, -2, 1], [-2, 1, -1, 0, 1], [0, -1, 1, -2, -2]]
+POW_MATRIX_BASE = '15369*x^71*z^74 - 28267*y^3 + 36664*w^157 - 23712*w^52 - 2796*u^179 - 29727*u^123'
+POW_WIDE_BASE = ('(-13/4)*x^190*v^115 + (-4/3)*x^157*t^99 - 17*x^80*s^99 - 13*x^74*t^74 - 8*y^71'
+                 ' + (-13/6)*z^128*v^129 - 15*z^110 - 12*z^67*v^108 - 5*u^171 + (13/6)*u^66*v^6'
+                 ' + (-1/2)*v^8 - 2')
 
 
 def tasks():
@@ -100,6 +112,11 @@ def tasks():
         power_task('pow_xy', '(3x+5y+7)^400 over Q (80,601 terms)', 'Q[x,y]', '0, (x,y)', '(3*x+5*y+7)^400'),
         power_task('pow_dense', '(1+x+y+z+t)^30 over Q (46,376 terms)', 'Q[x,y,z,t]', '0, (x,y,z,t)',
                    '(1+x+y+z+t)^30'),
+        power_task('pow_matrix', 'a power of 6 terms to the 37th over Z/(32003) under an ordering matrix '
+                   '(850,668 terms)', 'Z/(32003)[x,y,z,w,u]', '32003, (x,y,z,w,u)', '(%s)^37' % POW_MATRIX_BASE,
+                   ', Ord(%s)' % POW_MATRIX_ROWS, 'M(%s)' % ','.join(str(e) for row in POW_MATRIX_ROWS for e in row)),
+        power_task('pow_wide', 'a power of 12 terms to the 11th over Q in DegRevLex, degrees up to 3,355 '
+                   '(705,432 terms)', 'Q[x,y,z,w,u,v,s,t]', '0, (x,y,z,w,u,v,s,t)', '(%s)^11' % POW_WIDE_BASE),
         ('loop', 'S := 0; For I := 1 To 10^6 Do S := S + I EndFor', '',
          'S := 0; For I := 1 To 10^6 Do S := S + I EndFor; S;\n',
          [('PARI/GP', gp_setup, 's = 0; for(i = 1, 10^6, s = s + i); print(s);\n')]),
@@ -180,16 +197,34 @@ def wall(command, stdin_path, cwd):
     return elapsed, done.stdout.decode(errors='replace')
 
 
-def measure(system, setup, step, runs, programs, scratch):
-    """Median wall times of the setup and of the full script, interleaved; the last output."""
-    full = step if system == 'FLINT' else setup + step
-    setup_cmd, full_cmd = command_of(system, setup, programs, scratch), command_of(system, full, programs, scratch)
-    setups, fulls, output = [], [], ''
+def measure(systems, runs, programs, scratch):
+    """For each (system, setup, step): its setup and full wall times, run by run, and its
+    last output.  Each run times every system in turn, setup then full script, so that a
+    drift of a shared machine's speed reaches all of them alike."""
+    commands, times = [], []
+    for system, setup, step in systems:
+        full = step if system == 'FLINT' else setup + step
+        commands.append((command_of(system, setup, programs, scratch), command_of(system, full, programs, scratch)))
+        times.append({'setups': [], 'fulls': [], 'output': ''})
     for _ in range(runs):
-        setups.append(wall(*setup_cmd, scratch)[0])
-        elapsed, output = wall(*full_cmd, scratch)
-        fulls.append(elapsed)
-    return statistics.median(setups), statistics.median(fulls), output
+        for (setup_cmd, full_cmd), got in zip(commands, times):
+            got['setups'].append(wall(*setup_cmd, scratch)[0])
+            elapsed, got['output'] = wall(*full_cmd, scratch)
+            got['fulls'].append(elapsed)
+    return times
+
+
+def step_of(got):
+    """The medians of the setup and of the full script, and their difference."""
+    setup, full = statistics.median(got['setups']), statistics.median(got['fulls'])
+    return setup, full, full - setup
+
+
+def ratio_range(ours, theirs):
+    """The least and greatest ratio of the steps of the same run."""
+    ratios = [(f - s) / (F - S) for s, f, S, F in zip(ours['setups'], ours['fulls'], theirs['setups'], theirs['fulls'])
+              if F - S > 0.001]
+    return '%.2f-%.2f' % (min(ratios), max(ratios)) if ratios else 'n/a'
 
 
 def last_result(output):
@@ -213,23 +248,26 @@ def main():
     chosen = [t for t in all_tasks if not args.only or t[0] in args.only.split(',')]
     present = ensure_peers(not args.no_install)
     print('peers: ' + ', '.join('%s %s' % (p, 'ran' if ok else 'missing (not run)') for p, ok in present.items()))
-    print('times: median wall of %d runs; setup = start-up and inputs, step = full - setup' % args.runs)
-    print('%-10s %-9s %9s %9s %9s %8s  %s' % ('task', 'system', 'setup s', 'full s', 'step s', 'ratio', 'result'))
+    print('times: median wall of %d runs, the systems alternating run by run; setup = start-up and inputs, '
+          'step = full - setup; ratio = our step over the peer\'s, of the medians and (range) run by run'
+          % args.runs)
+    print('%-10s %-9s %9s %9s %9s %8s %11s  %s' % ('task', 'system', 'setup s', 'full s', 'step s', 'ratio', 'range',
+                                                   'result'))
     with tempfile.TemporaryDirectory() as scratch:
         programs = {'vemra': os.path.abspath(args.vemra)}
         if present['FLINT']:
             programs['FLINT'] = flint_program(scratch)
         for name, what, ours_setup, ours_step, peers in chosen:
-            s, f, out = measure('vemra', ours_setup, ours_step, args.runs, programs, scratch)
-            ours = f - s
-            print('%-10s %-9s %9.3f %9.3f %9.3f %8s  %s' % (name, 'vemra', s, f, ours, '', last_result(out)))
-            for peer, setup, step in peers:
-                if not present[peer]:
-                    continue
-                s, f, out = measure(peer, setup, step, args.runs, programs, scratch)
-                theirs = f - s
+            peers = [p for p in peers if present[p[0]]]
+            times = measure([('vemra', ours_setup, ours_step)] + peers, args.runs, programs, scratch)
+            s, f, ours = step_of(times[0])
+            print('%-10s %-9s %9.3f %9.3f %9.3f %8s %11s  %s' % (name, 'vemra', s, f, ours, '', '',
+                                                               last_result(times[0]['output'])))
+            for (peer, _, _), got in zip(peers, times[1:]):
+                s, f, theirs = step_of(got)
                 ratio = '%.2f' % (ours / theirs) if theirs > 0.001 else 'n/a'
-                print('%-10s %-9s %9.3f %9.3f %9.3f %8s  %s' % ('', peer, s, f, theirs, ratio, last_result(out)))
+                print('%-10s %-9s %9.3f %9.3f %9.3f %8s %11s  %s' % ('', peer, s, f, theirs, ratio,
+                                                                   ratio_range(times[0], got), last_result(got['output'])))
             sys.stdout.flush()
 
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "exact/alloc.h"
 #include "exact/ff.h"
 
 /* ---------------------------------------------------------------------------------- */
@@ -25,6 +26,7 @@ int ZZcrt_step(mpz_t X, const mpz_t M, uint32_t r, uint32_t p)
 {
     mpz_t scratch;
     mpz_init(scratch);
+    ExactUnwind guard([&] { mpz_clear(scratch); });
     int changed = ZZcrt_step_premod(X, M, r, p, scratch, (uint32_t)mpz_fdiv_ui(M, p));
     mpz_clear(scratch);
     return changed;
@@ -86,6 +88,7 @@ static void ratrecon_euclid(mpz_t B, mpz_t A, mpz_t s0, mpz_t s1, const mpz_t D,
 {
     mpz_t q, t1, t2;
     mpz_inits(q, t1, t2, NULL);
+    ExactUnwind guard([&] { mpz_clears(q, t1, t2, NULL); });
     while (mpz_sgn(A) != 0 && ZZcmpabs(s1, D) <= 0) {
         size_t LB = mpz_sizeinbase(B, 2), LA = mpz_sizeinbase(A, 2), LS = mpz_sizeinbase(s1, 2);
         lehmer_cofactors c = {0, 0, 0, 0, 1};
@@ -113,6 +116,7 @@ int ratrecon(mpz_t num, mpz_t den, const mpz_t D, const mpz_t x, const mpz_t m)
     if (mpz_sgn(m) == 0 || mpz_sgn(D) <= 0) return 1;
     mpz_t A, B, s0, s1, g;
     mpz_inits(A, B, s0, s1, g, NULL);
+    ExactUnwind guard([&] { mpz_clears(A, B, s0, s1, g, NULL); });
     int result = 1;
     mpz_abs(B, m);
     mpz_mul_2exp(g, D, 1);
@@ -147,6 +151,7 @@ int ratrecon_bits(mpz_t num, mpz_t den, int k, const mpz_t x, const mpz_t m)
 {
     mpz_t D;
     mpz_init_set_ui(D, 1);
+    ExactUnwind guard([&] { mpz_clear(D); });
     mpz_mul_2exp(D, D, (mp_bitcnt_t)k);
     int result = ratrecon(num, den, D, x, m);
     mpz_clear(D);
@@ -170,6 +175,7 @@ double ZZlog(const mpz_t a)
     size_t s = n >= ZZLOG_BITS ? n - ZZLOG_BITS : 0;
     mpz_t top;
     mpz_init(top);
+    ExactUnwind guard([&] { mpz_clear(top); });
     mpz_abs(top, a);
     mpz_tdiv_q_2exp(top, top, s);
     double d = mpz_get_d(top);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -19,10 +20,10 @@
 
 void WPlu_clear(WPlu *F)
 {
-    free(F->lu);
-    free(F->pivot_inverse);
-    free(F->perm);
-    free(F->scratch);
+    ExactFree(F->lu);
+    ExactFree(F->pivot_inverse);
+    ExactFree(F->perm);
+    ExactFree(F->scratch);
     *F = WPlu{};
 }
 
@@ -76,11 +77,11 @@ int WPlu_factor(WPlu *F, const zmat *A, uint64_t p)
 {
     const int n = A->nrows;
     *F = WPlu{p, n, nullptr, nullptr, nullptr, 0, nullptr};
-    F->scratch = (uint64_t *)malloc((size_t)n * sizeof(uint64_t));
-    F->lu = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
-    F->pivot_inverse = (uint64_t *)malloc((size_t)n * sizeof(uint64_t));
-    F->perm = (int *)malloc((size_t)n * sizeof(int));
-    uint64_t *ut = (uint64_t *)malloc((size_t)n * n * sizeof(uint64_t));
+    F->scratch = (uint64_t *)ExactMalloc((size_t)n * sizeof(uint64_t));
+    F->lu = (uint64_t *)ExactMalloc((size_t)n * n * sizeof(uint64_t));
+    F->pivot_inverse = (uint64_t *)ExactMalloc((size_t)n * sizeof(uint64_t));
+    F->perm = (int *)ExactMalloc((size_t)n * sizeof(int));
+    uint64_t *ut = (uint64_t *)ExactMalloc((size_t)n * n * sizeof(uint64_t));
     int result = F->lu != nullptr && F->pivot_inverse != nullptr && F->perm != nullptr && F->scratch != nullptr &&
                  ut != nullptr ? 1 : -1;
     for (int i = 0; result > 0 && i < n; i++) {
@@ -95,7 +96,7 @@ int WPlu_factor(WPlu *F, const zmat *A, uint64_t p)
     }
     for (int j = 0; result > 0 && j < n; j++)
         for (int t = 0; t <= j; t++) F->lu[(size_t)t * n + j] = ut[(size_t)j * n + t];
-    free(ut);
+    ExactFree(ut);
     if (result <= 0) WPlu_clear(F);
     return result;
 }
@@ -236,9 +237,13 @@ static int reconstruct_column(zmat *X, int c, mpz_t d, const std::vector<uint64_
 {
     const int n = X->nrows;
     zmat *uv = zmat_new(n, 2);
-    if (uv == nullptr) return 0;
+    if (uv == nullptr) return 0;   /* refused */
     mpz_t M, z;
     mpz_inits(M, z, NULL);
+    ExactUnwind guard([&] {
+        mpz_clears(M, z, NULL);
+        zmat_free(uv);
+    });
     mpz_ui_pow_ui(M, p, (unsigned long)steps);
     mpz_set_ui(d, 1);
     int ok = 1;
@@ -256,7 +261,7 @@ static int reconstruct_column(zmat *X, int c, mpz_t d, const std::vector<uint64_
         mpz_mul(X->rows[i][c], uv->rows[i][0], z);
     }
     mpz_clears(M, z, NULL);
-    zmat_free(uv);
+    zmat_free(ExactHandOver(uv));
     return ok;
 }
 
@@ -269,11 +274,17 @@ static int lift_column(std::vector<uint64_t> &digits, int steps, const zmat *A, 
 {
     const int n = A->nrows;
     std::vector<uint64_t> residue(n), y(n);
-    mpz_t *r = (mpz_t *)malloc((size_t)n * sizeof(mpz_t));
-    if (r == nullptr) return 0;
-    for (int i = 0; i < n; i++) mpz_init_set(r[i], B->rows[i][c]);
+    mpz_t *r = (mpz_t *)ExactMalloc((size_t)n * sizeof(mpz_t));
+    if (r == nullptr) return 0;   /* refused, and the caller's poll says so */
+    int made = 0;
     mpz_t t;
     mpz_init(t);
+    ExactUnwind guard([&] {
+        mpz_clear(t);
+        for (int i = 0; i < made; i++) mpz_clear(r[i]);
+        ExactFree(r);
+    });
+    for (; made < n; made++) mpz_init_set(r[made], B->rows[made][c]);
     int ok = 1;
     for (int s = 0; ok && s < steps; s++) {
         if (ExactPoll()) { ok = 0; break; }
@@ -284,7 +295,7 @@ static int lift_column(std::vector<uint64_t> &digits, int steps, const zmat *A, 
     }
     mpz_clear(t);
     for (int i = 0; i < n; i++) mpz_clear(r[i]);
-    free(r);
+    ExactFree(ExactHandOver(r));
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact/alloc.h"
 #include "exact/dupff_fast.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -14,14 +15,14 @@
 
 DUPFF DUPFFnew(int maxdeg)
 {
-    DUPFF f = (DUPFF)malloc(sizeof *f);
-    if (f == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    DUPFF f = (DUPFF)ExactMalloc(sizeof *f);
+    if (f == nullptr) return nullptr;
     f->maxdeg = maxdeg < 0 ? -1 : maxdeg;
     f->deg = -1;
     f->coeffs = nullptr;
     if (maxdeg >= 0) {
-        f->coeffs = (FFelem *)malloc(((size_t)maxdeg + 1) * sizeof(FFelem));
-        if (f->coeffs == nullptr) { free(f); report_error(ERR_NO_MEMORY); return nullptr; }
+        f->coeffs = (FFelem *)ExactMalloc(((size_t)maxdeg + 1) * sizeof(FFelem));
+        if (f->coeffs == nullptr) { ExactFree(f); return nullptr; }
     }
     return f;
 }
@@ -29,8 +30,8 @@ DUPFF DUPFFnew(int maxdeg)
 void DUPFFfree(DUPFF f)
 {
     if (f == nullptr) return;
-    free(f->coeffs);
-    free(f);
+    ExactFree(f->coeffs);
+    ExactFree(f);
 }
 
 void DUPFFswap(DUPFF f, DUPFF g)
@@ -179,11 +180,11 @@ void DUPFFmul3(DUPFF dst, DUPFF f, DUPFF g)
     if (da < 0 || db < 0) { dst->deg = -1; return; }
     if (dst->maxdeg < da + db) { report_error(ERR_DEST_TOO_SMALL); dst->deg = -1; return; }
     if (da >= DUPFF_FAST_MUL_DEGREE && db >= DUPFF_FAST_MUL_DEGREE) {
-        FFelem *out = (FFelem *)malloc(((size_t)da + db + 1) * sizeof(FFelem));
-        if (out == nullptr) { report_error(ERR_NO_MEMORY); dst->deg = -1; return; }
+        FFelem *out = (FFelem *)ExactMalloc(((size_t)da + db + 1) * sizeof(FFelem));
+        if (out == nullptr) { dst->deg = -1; return; }   /* refused */
         FFpoly_mul_fast(out, f->coeffs, da + 1, g->coeffs, db + 1);
         memcpy(dst->coeffs, out, ((size_t)da + db + 1) * sizeof(FFelem));
-        free(out);
+        ExactFree(out);
         dst->deg = da + db;
         return;
     }
@@ -340,8 +341,8 @@ void DUPFFdiv4(DUPFF q, DUPFF r, DUPFF f, DUPFF g)
     int df = f->deg, dg = g->deg;
     if (df < dg) { DUPFFassign(r, f); q->deg = -1; return; }
     if (q->maxdeg < df - dg) { report_error(ERR_DEST_TOO_SMALL); return; }
-    uint32_t *w = r->maxdeg >= df ? r->coeffs : (uint32_t *)malloc(((size_t)df + 1) * sizeof(uint32_t));
-    if (w == nullptr) { report_error(ERR_NO_MEMORY); return; }
+    uint32_t *w = r->maxdeg >= df ? r->coeffs : (uint32_t *)ExactMalloc(((size_t)df + 1) * sizeof(uint32_t));
+    if (w == nullptr) { q->deg = r->deg = -1; return; }   /* refused */
     if (w != f->coeffs) memcpy(w, f->coeffs, ((size_t)df + 1) * sizeof(uint32_t));
     divide_words(w, df, q, g);
     q->deg = df - dg;
@@ -355,7 +356,7 @@ void DUPFFdiv4(DUPFF q, DUPFF r, DUPFF f, DUPFF g)
         if (w != r->coeffs && rdeg >= 0) memcpy(r->coeffs, w, ((size_t)rdeg + 1) * sizeof(uint32_t));
         r->deg = rdeg;
     }
-    if (w != r->coeffs) free(w);     /* on every path */
+    if (w != r->coeffs) ExactFree(w);     /* on every path */
 }
 
 DUPFF DUPFFdiv(DUPFF f, DUPFF g)
@@ -414,8 +415,8 @@ void DUPFFrem2(DUPFF f, DUPFF g)
         return;
     }
     if (dg >= DUPFF_FAST_REM_DEGREE && f->deg >= dg) {
-        FFelem *r = (FFelem *)malloc((size_t)dg * sizeof(FFelem));
-        if (r == nullptr) { report_error(ERR_NO_MEMORY); return; }
+        FFelem *r = (FFelem *)ExactMalloc((size_t)dg * sizeof(FFelem));
+        if (r == nullptr) { f->deg = -1; return; }   /* refused */
         FFpoly_rem_fast(r, f->coeffs, f->deg, g->coeffs, dg);
         /* a stop leaves r unspecified, and f the zero polynomial */
         if (ExactPoll()) f->deg = -1;
@@ -424,7 +425,7 @@ void DUPFFrem2(DUPFF f, DUPFF g)
             f->deg = dg - 1;
             strip_zeros(f);
         }
-        free(r);
+        ExactFree(r);
         return;
     }
     uint32_t p = FF_current.p, c = FFdiv(1, DUPFFlc(g));
@@ -513,6 +514,12 @@ DUPFF DUPFFexgcd(DUPFF *s, DUPFF *t, DUPFF f, DUPFF g)
     int cap = f->deg + g->deg;
     exgcd_row a = {DUPFFcopy(f), constant_poly(1, cap), constant_poly(0, cap)};
     exgcd_row b = {DUPFFcopy(g), constant_poly(0, cap), constant_poly(1, cap)};
+    if (!a.r || !a.s || !a.t || !b.r || !b.s || !b.t) {   /* refused */
+        exgcd_row_free(&a);
+        exgcd_row_free(&b);
+        *s = *t = nullptr;
+        return nullptr;
+    }
     if (a.r->deg < b.r->deg) exgcd_row_swap(&a, &b);
     while (b.r->deg > 0 && !ExactPoll()) {     /* as in DUPFFgcd2 */
         exgcd_reduce(&a, &b);

@@ -31,7 +31,9 @@ struct DUPFFlistStruct {
 typedef DUPFFlistStruct *DUPFFlist;
 
 /* --- records -------------------------------------------------------------------- */
-/* All creators return null when memory is exhausted. */
+/* All creators return null when memory is refused (exact/alloc.h: error 3 is reported
+ * once, and ExactPoll() stops the computation from then on); an operation refused memory
+ * leaves its destination the zero polynomial. */
 DUPFF DUPFFnew(int maxdeg);
 void DUPFFfree(DUPFF f);
 void DUPFFswap(DUPFF f, DUPFF g);
@@ -88,7 +90,8 @@ void DUPFFrem2(DUPFF f, DUPFF g);           /* f = f mod g */
  * left as scratch. */
 void DUPFFgcd2(DUPFF f, DUPFF g);
 DUPFF DUPFFgcd(DUPFF f, DUPFF g);
-/* Returns the (unnormalised) gcd with new cofactors: *s f + *t g = gcd. */
+/* Returns the (unnormalised) gcd with new cofactors: *s f + *t g = gcd.  Null with *s and
+ * *t null when refused. */
 DUPFF DUPFFexgcd(DUPFF *s, DUPFF *t, DUPFF f, DUPFF g);
 
 /* --- modular products ----------------------------------------------------------------- */
@@ -102,7 +105,7 @@ void DUPFFexpt3mod(DUPFF dst, DUPFF f, int n, DUPFF m);
 /* Factorisation over the current field                                                 */
 
 /* --- factor lists ---------------------------------------------------------------------- */
-DUPFFlist DUPFFlist_new(DUPFF poly, int mult);   /* takes poly */
+DUPFFlist DUPFFlist_new(DUPFF poly, int mult);   /* takes poly; null (poly freed) when refused or poly null */
 void DUPFFlist_free_node(DUPFFlist node);
 void DUPFFlist_free(DUPFFlist list);
 int DUPFFlist_count_from(DUPFFlist list, int start);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact/alloc.h"
 #include "exact/dupff.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -12,8 +13,11 @@
 
 DUPFFlist DUPFFlist_new(DUPFF poly, int mult)
 {
-    DUPFFlist node = (DUPFFlist)malloc(sizeof *node);
-    if (node == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    DUPFFlist node = poly == nullptr ? nullptr : (DUPFFlist)ExactMalloc(sizeof *node);
+    if (node == nullptr) {   /* refused now, or when poly was made */
+        DUPFFfree(poly);
+        return nullptr;
+    }
     node->poly = poly;
     node->mult = mult;
     node->next = nullptr;
@@ -23,7 +27,7 @@ DUPFFlist DUPFFlist_new(DUPFF poly, int mult)
 void DUPFFlist_free_node(DUPFFlist node)
 {
     DUPFFfree(node->poly);
-    free(node);
+    ExactFree(node);
 }
 
 void DUPFFlist_free(DUPFFlist list)
@@ -104,6 +108,11 @@ void DUPFFderiv(DUPFF dst, DUPFF f)
 static DUPFF gcd_with_derivative(DUPFF f)
 {
     DUPFF d = DUPFFnew(f->deg), g = DUPFFcopy(f);
+    if (d == nullptr || g == nullptr) {   /* refused */
+        DUPFFfree(d);
+        DUPFFfree(g);
+        return nullptr;
+    }
     DUPFFderiv(d, f);
     DUPFFgcd2(g, d);
     DUPFFfree(d);
@@ -114,7 +123,7 @@ int DUPFFsquarefree_test(DUPFF f)
 {
     if (f->deg == 0) return 1;
     DUPFF g = gcd_with_derivative(f);
-    int squarefree = g->deg == 0;
+    int squarefree = g != nullptr && g->deg == 0;
     DUPFFfree(g);
     return squarefree;
 }
@@ -123,6 +132,7 @@ int DUPFFsquarefree_test(DUPFF f)
 static void divide_in_place(DUPFF f, DUPFF g)
 {
     DUPFF q = DUPFFdiv(f, g);
+    if (q == nullptr) { f->deg = -1; return; }   /* refused */
     DUPFFswap(f, q);
     DUPFFfree(q);
 }
@@ -142,19 +152,24 @@ static void sqfr_pass(DUPFF c, int e, DUPFFlist *result)
     DUPFF g = gcd_with_derivative(c);
     /* a gcd stopped by the poll is no divisor (and the degrees would stop falling): the
        pass ends with c emptied, and the caller's own poll discards the parts */
-    if (ExactPoll()) {
+    if (g == nullptr || ExactPoll()) {   /* and so is a refused one */
         DUPFFfree(g);
         c->deg = -1;
         return;
     }
     DUPFF w = DUPFFdiv(c, g);
+    if (w == nullptr) {   /* refused */
+        DUPFFfree(g);
+        c->deg = -1;
+        return;
+    }
     DUPFFswap(c, g);
     DUPFFfree(g);
     uint32_t p = FF_current.p;
     for (int i = 1; w->deg > 0; i++) {
         if (i % p != 0) {
             DUPFF y = DUPFFgcd(w, c);
-            if (ExactPoll()) {
+            if (y == nullptr || ExactPoll()) {   /* stopped, or refused */
                 DUPFFfree(y);
                 c->deg = -1;
                 break;
@@ -172,7 +187,7 @@ DUPFFlist DUPFFsqfr_decomp(DUPFF f)
 {
     DUPFFlist result = nullptr;
     DUPFF c = DUPFFcopy(f);
-    for (int e = 1; c->deg > 0; e *= (int)FF_current.p) {
+    for (int e = 1; c != nullptr && c->deg > 0; e *= (int)FF_current.p) {
         sqfr_pass(c, e, &result);
         pth_root(c);
     }
@@ -189,12 +204,13 @@ static int berlekamp_matrix_polled(FFelem **out, DUPFF f)
     *out = nullptr;
     int n = f->deg;
     if (n < 1 || n > DUPFF_BERLEKAMP_MAXDEG) return 1;
-    FFelem *M = (FFelem *)calloc((size_t)n * n, sizeof(FFelem));
+    FFelem *M = (FFelem *)ExactCalloc((size_t)n * n, sizeof(FFelem));
     int stopped = 0;
     DUPFF x = DUPFFnew(1), r = DUPFFnew(2 * n), power = DUPFFnew(2 * n);
     if (M == nullptr || x == nullptr || r == nullptr || power == nullptr) {
-        free(M);
+        ExactFree(M);
         M = nullptr;
+        stopped = ExactPoll();   /* its zeroing cut short, or a refusal (reported then) */
     } else {
         uint32_t p = FF_current.p;
         x->coeffs[0] = 0; x->coeffs[1] = 1; x->deg = 1;
@@ -202,7 +218,7 @@ static int berlekamp_matrix_polled(FFelem **out, DUPFF f)
         power->coeffs[0] = 1; power->deg = 0;
         for (int i = 1; i < n && M != nullptr; i++) {
             if (ExactPoll()) {
-                free(M);
+                ExactFree(M);
                 M = nullptr;
                 stopped = 1;
                 break;
@@ -242,7 +258,7 @@ static void eliminate_column(uint64_t *W, int nrows, int ncols, int pr, int j)
 /* The basis rows, one per free column, from the reduced matrix. */
 static FFelem *nullspace_basis(const FFelem *M, int ncols, const int *pivot_row, int c)
 {
-    FFelem *basis = (FFelem *)calloc((size_t)c * ncols, sizeof(FFelem));
+    FFelem *basis = (FFelem *)ExactCalloc((size_t)c * ncols, sizeof(FFelem));
     if (basis == nullptr) return nullptr;
     int b = 0;
     for (int j = 0; j < ncols; j++) {
@@ -258,22 +274,22 @@ static FFelem *nullspace_basis(const FFelem *M, int ncols, const int *pivot_row,
 int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
 {
     *out = nullptr;
-    int *pivot_row = (int *)malloc(((size_t)ncols + 1) * sizeof(int));
-    char *used = (char *)calloc((size_t)nrows + 1, 1);
-    uint64_t *W = (uint64_t *)malloc(((size_t)nrows * ncols + 1) * sizeof(uint64_t));
+    int *pivot_row = (int *)ExactMalloc(((size_t)ncols + 1) * sizeof(int));
+    char *used = (char *)ExactCalloc((size_t)nrows + 1, 1);
+    uint64_t *W = (uint64_t *)ExactMalloc(((size_t)nrows * ncols + 1) * sizeof(uint64_t));
     if (pivot_row == nullptr || used == nullptr || W == nullptr) {
-        free(pivot_row); free(used); free(W);
-        report_error(ERR_NO_MEMORY);
-        return -1;
+        ExactFree(pivot_row); ExactFree(used); ExactFree(W);
+        return -1;   /* refused */
     }
-    for (size_t i = 0; i < (size_t)nrows * ncols; i++) W[i] = M[i];
+    bool stopped = false;   /* the copy of a degree of 8191 fills half a gigabyte */
+    for (size_t i = 0; i < (size_t)nrows * ncols && !(stopped = ExactPollAt((long)i)); i++) W[i] = M[i];
     uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {
-        if (ExactPoll()) {
-            free(pivot_row);
-            free(used);
-            free(W);
+        if (stopped || ExactPoll()) {
+            ExactFree(pivot_row);
+            ExactFree(used);
+            ExactFree(W);
             return -1;
         }
         pivot_row[j] = -1;
@@ -284,13 +300,13 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
         eliminate_column(W, nrows, ncols, pivot_row[j], j);
     }
     for (size_t i = 0; i < (size_t)nrows * ncols; i++) M[i] = (FFelem)(W[i] % p);
-    free(W);
+    ExactFree(W);
     if (free_columns > 0) {
         *out = nullspace_basis(M, ncols, pivot_row, free_columns);
-        if (*out == nullptr) { report_error(ERR_NO_MEMORY); free_columns = -1; }
+        if (*out == nullptr) free_columns = -1;   /* refused */
     }
-    free(pivot_row);
-    free(used);
+    ExactFree(pivot_row);
+    ExactFree(used);
     return free_columns;
 }
 
@@ -321,13 +337,13 @@ static DUPFF split_candidate(DUPFF v, DUPFF g, uint32_t j)
     uint32_t p = FF_current.p;
     if (p == 2) return DUPFFgcd(v, g);
     DUPFF h = DUPFFcopy(v);
-    if (h->deg < 0) { DUPFFfree(h); return nullptr; }
+    if (h == nullptr || h->deg < 0) { DUPFFfree(h); return nullptr; }   /* or refused */
     h->coeffs[0] = FFadd(h->coeffs[0], j);
     DUPFFrem2(h, g);
     DUPFF w = DUPFFnew(2 * g->deg);
-    DUPFFexpt3mod(w, h, (int)((p - 1) / 2), g);
+    if (w != nullptr) DUPFFexpt3mod(w, h, (int)((p - 1) / 2), g);
     DUPFFfree(h);
-    if (w->deg <= 0) { DUPFFfree(w); return nullptr; }
+    if (w == nullptr || w->deg <= 0) { DUPFFfree(w); return nullptr; }
     w->coeffs[0] = FFadd(w->coeffs[0], 1);
     DUPFF gcd = DUPFFgcd(w, g);
     DUPFFfree(w);
@@ -344,6 +360,7 @@ static int split_pass(DUPFFlist list, DUPFF v, uint32_t j, int count, int rank)
         if (w == nullptr) continue;
         if (w->deg > 0 && w->deg < g->deg) {
             DUPFF rem = DUPFFnew(w->deg - 1);
+            if (rem == nullptr) { DUPFFfree(w); break; }   /* refused: the caller's poll stops */
             DUPFFdiv4(g, rem, g, w);
             DUPFFfree(rem);
             found = DUPFFlist_append(found, DUPFFlist_new(w, 1));
@@ -364,7 +381,7 @@ static DUPFFlist berlekamp_from_basis(DUPFF f, const FFelem *basis, int rank)
     DUPFFlist list = DUPFFlist_new(DUPFFcopy(f), 1);
     DUPFF v = DUPFFnew(n - 1);
     while (count < rank) {
-        if (ExactPoll()) {
+        if (list == nullptr || v == nullptr || ExactPoll()) {   /* stopped, or refused */
             DUPFFlist_free(list);
             list = nullptr;
             break;
@@ -381,12 +398,15 @@ DUPFFlist DUPFFberlekamp_split(DUPFF f)
     if (f->deg == 1) return DUPFFlist_new(DUPFFcopy(f), 1);
     FFelem *M, *basis;
     if (!berlekamp_matrix_polled(&M, f)) return nullptr;
-    if (M == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }   /* too large, or no memory */
+    if (M == nullptr) {   /* too large, or refused (reported then) */
+        if (!ExactRefused()) report_error(ERR_NO_MEMORY);
+        return nullptr;
+    }
     int rank = FFmat_nullspace(&basis, f->deg, f->deg, M);
-    free(M);
+    ExactFree(M);
     if (rank < 0) return nullptr;
     DUPFFlist list = berlekamp_from_basis(f, basis, rank);
-    free(basis);
+    ExactFree(basis);
     return list;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
 
@@ -30,20 +31,20 @@ static inline int work_stops(long *work, int step)
     return ExactPoll();
 }
 
-/* Initialises rec with maxdeg+1 zero coefficients; 0 when memory runs out (reported)
- * or when the poll stops a large record (not reported). */
+/* Initialises rec with maxdeg+1 zero coefficients; 0 when memory is refused or when the
+ * poll stops a large record. */
 static int init_record(DUPZ rec, int maxdeg)
 {
     rec->maxdeg = maxdeg < 0 ? -1 : maxdeg;
     rec->deg = -1;
     rec->coeffs = nullptr;
     if (maxdeg < 0) return 1;
-    rec->coeffs = (mpz_t *)malloc(((size_t)maxdeg + 1) * sizeof(mpz_t));
-    if (rec->coeffs == nullptr) { rec->maxdeg = -1; report_error(ERR_NO_MEMORY); return 0; }
+    rec->coeffs = (mpz_t *)ExactMalloc(((size_t)maxdeg + 1) * sizeof(mpz_t));
+    if (rec->coeffs == nullptr) { rec->maxdeg = -1; return 0; }
     for (int i = 0; i <= maxdeg; i++) {
         if (stop_at(maxdeg, i)) {
             while (--i >= 0) mpz_clear(rec->coeffs[i]);
-            free(rec->coeffs);
+            ExactFree(rec->coeffs);
             rec->coeffs = nullptr;
             rec->maxdeg = -1;
             return 0;
@@ -57,9 +58,9 @@ void DUPZinit(DUPZ rec, int maxdeg) { init_record(rec, maxdeg); }
 
 DUPZ DUPZnew(int maxdeg)
 {
-    DUPZ f = (DUPZ)malloc(sizeof *f);
-    if (f == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
-    if (!init_record(f, maxdeg)) { free(f); return nullptr; }
+    DUPZ f = (DUPZ)ExactMalloc(sizeof *f);
+    if (f == nullptr) return nullptr;
+    if (!init_record(f, maxdeg)) { ExactFree(f); return nullptr; }
     return f;
 }
 
@@ -67,6 +68,7 @@ DUPZ DUPZnew_const(long c)
 {
     DUPZ f = DUPZnew(0);
     if (f == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(f); });
     mpz_set_si(f->coeffs[0], c);
     f->deg = 0;
     return f;
@@ -76,8 +78,8 @@ void DUPZfree(DUPZ f)
 {
     if (f == nullptr) return;
     for (int i = 0; i <= f->maxdeg; i++) mpz_clear(f->coeffs[i]);
-    free(f->coeffs);
-    free(f);
+    ExactFree(f->coeffs);
+    ExactFree(f);
 }
 
 void DUPZswap(DUPZ f, DUPZ g)
@@ -91,12 +93,13 @@ DUPZ DUPZcopy(DUPZ f)
 {
     DUPZ c = DUPZnew(f->deg);
     if (c == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(c); });
     for (int i = 0; i <= f->deg; i++) {
-        if (stop_at(f->deg, i)) { DUPZfree(c); return nullptr; }
+        if (stop_at(f->deg, i)) { DUPZfree(ExactHandOver(c)); return nullptr; }
         mpz_set(c->coeffs[i], f->coeffs[i]);
     }
     c->deg = f->deg;
-    return c;
+    return ExactHandOver(c);
 }
 
 void DUPZassign(DUPZ dst, DUPZ src)
@@ -193,30 +196,31 @@ static void add_or_sub3(DUPZ dst, DUPZ f, DUPZ g, int negate)
 void DUPZadd3(DUPZ dst, DUPZ f, DUPZ g) { add_or_sub3(dst, f, g, 0); }
 void DUPZsub3(DUPZ dst, DUPZ f, DUPZ g) { add_or_sub3(dst, f, g, 1); }
 
-DUPZ DUPZadd(DUPZ f, DUPZ g)
+/* r := op(r, f, g) for a new r of capacity maxdeg; null when refused. */
+static DUPZ new_result(int maxdeg, DUPZ f, DUPZ g, void (*op)(DUPZ, DUPZ, DUPZ))
 {
-    DUPZ r = DUPZnew(f->deg > g->deg ? f->deg : g->deg);
-    if (r != nullptr) add_or_sub3(r, f, g, 0);
-    return r;
+    DUPZ r = DUPZnew(maxdeg);
+    if (r == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(r); });
+    op(r, f, g);
+    return ExactHandOver(r);
 }
 
-DUPZ DUPZsub(DUPZ f, DUPZ g)
-{
-    DUPZ r = DUPZnew(f->deg > g->deg ? f->deg : g->deg);
-    if (r != nullptr) add_or_sub3(r, f, g, 1);
-    return r;
-}
+DUPZ DUPZadd(DUPZ f, DUPZ g) { return new_result(f->deg > g->deg ? f->deg : g->deg, f, g, DUPZadd3); }
+DUPZ DUPZsub(DUPZ f, DUPZ g) { return new_result(f->deg > g->deg ? f->deg : g->deg, f, g, DUPZsub3); }
 
 void DUPZmul3(DUPZ dst, DUPZ f, DUPZ g)
 {
     if (f->deg < 0 || g->deg < 0) { dst->deg = -1; return; }
     if (dst->maxdeg < f->deg + g->deg) { report_error(ERR_DEST_TOO_SMALL); dst->deg = -1; return; }
     if (dst == f && dst == g) { DUPZsquare(dst); return; }
+    /* a refusal leaves dst a valid record of unspecified value */
     if (dst == g) { DUPZ t = f; f = g; g = t; }
     int df = f->deg, dg = g->deg;
     for (int i = df + 1; i <= df + dg; i++) mpz_set_ui(dst->coeffs[i], 0);
     mpz_t fi;
     mpz_init(fi);
+    ExactUnwind guard([&] { mpz_clear(fi); });
     long work = 0;
     /* from the top down: dst_i is free once f_i is saved, so dst may be f */
     for (int i = df; i >= 0; i--) {
@@ -233,17 +237,16 @@ void DUPZmul3(DUPZ dst, DUPZ f, DUPZ g)
 DUPZ DUPZmul(DUPZ f, DUPZ g)
 {
     if (f->deg < 0 || g->deg < 0) return DUPZnew(-1);
-    DUPZ r = DUPZnew(f->deg + g->deg);
-    if (r != nullptr) DUPZmul3(r, f, g);
-    return r;
+    return new_result(f->deg + g->deg, f, g, DUPZmul3);
 }
 
 void DUPZsquare(DUPZ f)
 {
     DUPZ c = DUPZcopy(f);
-    if (c == nullptr) return;
+    if (c == nullptr) { f->deg = -1; return; }   /* refused, or stopped */
+    ExactUnwind guard([&] { DUPZfree(c); });
     DUPZmul3(f, c, c);
-    DUPZfree(c);
+    DUPZfree(ExactHandOver(c));
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -299,6 +302,7 @@ void DUPZsubmul_shift(DUPZ f, DUPZ g, int k, const mpz_t c)
 {
     mpz_t minus;
     mpz_init(minus);
+    ExactUnwind guard([&] { mpz_clear(minus); });
     mpz_neg(minus, c);
     DUPZaddmul_shift(f, g, k, minus);
     mpz_clear(minus);
@@ -318,6 +322,7 @@ void DUPZexact_rem(DUPZ f, DUPZ g)
     if (g->deg < 0) { report_error(ERR_DIV_BY_ZERO); return; }
     mpz_t q, r;
     mpz_inits(q, r, NULL);
+    ExactUnwind guard([&] { mpz_clears(q, r, NULL); });
     long work = 0;
     while (f->deg >= g->deg && !work_stops(&work, g->deg + 1)) {
         mpz_tdiv_qr(q, r, f->coeffs[f->deg], g->coeffs[g->deg]);
@@ -342,11 +347,15 @@ void DUPZdiv4(DUPZ q, DUPZ r, DUPZ f, DUPZ g)
     }
     if (q->maxdeg < df - dg) { report_error(ERR_DEST_TOO_SMALL); return; }
     DUPZ work = DUPZcopy(f);
-    if (work == nullptr) return;
-    for (int i = 0; i <= df - dg && !stop_at(df - dg, i); i++) mpz_set_ui(q->coeffs[i], 0);
-    q->deg = df - dg;
+    if (work == nullptr) { q->deg = r->deg = -1; return; }   /* refused, or stopped */
     mpz_t rem;
     mpz_init(rem);
+    ExactUnwind guard([&] {
+        DUPZfree(work);
+        mpz_clear(rem);
+    });
+    for (int i = 0; i <= df - dg && !stop_at(df - dg, i); i++) mpz_set_ui(q->coeffs[i], 0);
+    q->deg = df - dg;
     long steps = 0;
     for (int k = work->deg - dg; k >= 0; k = work->deg - dg) {
         if (work_stops(&steps, dg + 1)) { q->deg = -1; break; }
@@ -355,9 +364,9 @@ void DUPZdiv4(DUPZ q, DUPZ r, DUPZ f, DUPZ g)
         strip_zeros(work);
         if (mpz_sgn(rem) != 0) break;
     }
-    mpz_clear(rem);
     DUPZassign(r, work);
-    DUPZfree(work);
+    mpz_clear(rem);
+    DUPZfree(ExactHandOver(work));
 }
 
 DUPZ DUPZdiv(DUPZ f, DUPZ g)
@@ -366,9 +375,10 @@ DUPZ DUPZdiv(DUPZ f, DUPZ g)
     if (f->deg < 0) return DUPZnew(-1);
     DUPZ q = DUPZnew(f->deg - g->deg), r = q == nullptr ? nullptr : DUPZnew(f->deg);
     if (r == nullptr) { DUPZfree(q); return nullptr; }
+    ExactUnwind guard([&] { DUPZfree(q); DUPZfree(r); });
     DUPZdiv4(q, r, f, g);
-    DUPZfree(r);
-    return q;
+    DUPZfree(ExactHandOver(r));
+    return ExactHandOver(q);
 }
 
 DUPZ DUPZrem(DUPZ f, DUPZ g)
@@ -378,9 +388,10 @@ DUPZ DUPZrem(DUPZ f, DUPZ g)
     /* room for an early stop, whose remainder keeps the dividend's degree */
     DUPZ q = DUPZnew(f->deg - g->deg), r = q == nullptr ? nullptr : DUPZnew(f->deg);
     if (r == nullptr) { DUPZfree(q); return nullptr; }
+    ExactUnwind guard([&] { DUPZfree(q); DUPZfree(r); });
     DUPZdiv4(q, r, f, g);
-    DUPZfree(q);
-    return r;
+    DUPZfree(ExactHandOver(q));
+    return ExactHandOver(r);
 }
 
 /* Reduces the top coefficients of f mod m until one is non-zero. */
@@ -397,12 +408,13 @@ void DUPZrem_monic_mod(DUPZ f, DUPZ g, const mpz_t m)
 {
     mpz_t c;
     mpz_init(c);
+    ExactUnwind guard([&] { mpz_clear(c); });
     for (reduce_top_mod(f, m); f->deg >= g->deg; reduce_top_mod(f, m)) {
         mpz_set(c, f->coeffs[f->deg]);
         submul_below(f, g, f->deg - g->deg, c);    /* g monic: the top cancels */
     }
-    mpz_clear(c);
     DUPZmod_mpz(f, m);
+    mpz_clear(c);
 }
 
 void DUPZquo_monic_mod(DUPZ f, DUPZ g, const mpz_t m)
@@ -457,8 +469,10 @@ void DUPFF_to_DUPZ3(DUPZ dst, DUPFF f)
 DUPZ DUPFF_to_DUPZ(DUPFF f)
 {
     DUPZ r = DUPZnew(f->deg);
-    if (r != nullptr) DUPFF_to_DUPZ3(r, f);
-    return r;
+    if (r == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(r); });
+    DUPFF_to_DUPZ3(r, f);
+    return ExactHandOver(r);
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -495,9 +509,11 @@ void DUPZderiv3(DUPZ dst, DUPZ f)
 DUPZ DUPZderiv(DUPZ f)
 {
     DUPZ d = DUPZnew(f->deg - 1);
-    if (d != nullptr) DUPZderiv3(d, f);
-    if (d != nullptr && d->deg < 0 && f->deg > 0) { DUPZfree(d); d = nullptr; }   /* stopped */
-    return d;
+    if (d == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(d); });
+    DUPZderiv3(d, f);
+    if (d->deg < 0 && f->deg > 0) DUPZfree(ExactHandOver(d));   /* stopped */
+    return ExactHandOver(d);
 }
 
 void DUPZtaylor_shift(DUPZ f, const mpz_t a)
@@ -524,8 +540,11 @@ void DUPZeval_small(mpz_t r, DUPZ f, long a)
 
 DUPZlist DUPZlist_new(DUPZ f, int mult)
 {
-    DUPZlist node = (DUPZlist)malloc(sizeof *node);
-    if (node == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    DUPZlist node = f == nullptr ? nullptr : (DUPZlist)ExactMalloc(sizeof *node);
+    if (node == nullptr) {   /* refused now, or when f was made */
+        DUPZfree(f);
+        return nullptr;
+    }
     node->poly = f;
     node->mult = mult;
     node->next = nullptr;
@@ -535,7 +554,7 @@ DUPZlist DUPZlist_new(DUPZ f, int mult)
 void DUPZlist_free_node(DUPZlist node)
 {
     DUPZfree(node->poly);
-    free(node);
+    ExactFree(node);
 }
 
 void DUPZlist_free(DUPZlist list)

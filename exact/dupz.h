@@ -30,7 +30,9 @@ struct DUPZlistStruct {
 typedef DUPZlistStruct *DUPZlist;
 
 /* --- records -------------------------------------------------------------------- */
-/* Creators return null (error 3 reported) when memory is exhausted.
+/* Creators return null when memory is refused (exact/alloc.h: error 3 is reported once,
+ * and ExactPoll() stops the computation from then on); an operation refused memory
+ * returns early as after a stop (below).  A record taker frees what it was given then.
  *
  * Interruption: passes over a record of 2^16 coefficients or more, and products and
  * divisions of any size, ask ExactPoll() as they go.  On a stop a creator of such a
@@ -103,7 +105,7 @@ void DUPZtaylor_shift(DUPZ f, const mpz_t a);   /* f(x) = f(x + a) */
 void DUPZeval_small(mpz_t r, DUPZ f, long a);
 
 /* --- factor lists --------------------------------------------------------------------- */
-DUPZlist DUPZlist_new(DUPZ f, int mult);       /* takes f */
+DUPZlist DUPZlist_new(DUPZ f, int mult);       /* takes f; null (f freed) when refused or f null */
 void DUPZlist_free_node(DUPZlist node);
 void DUPZlist_free(DUPZlist list);
 DUPZlist DUPZlist_append(DUPZlist list, DUPZlist tail);

@@ -1,6 +1,7 @@
 // Univariate factorisation over Z: the result record, the driver, small roots and
 // the factorisation of one squarefree part.
 #include "exact/dupz_factor.h"
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
 
@@ -11,8 +12,9 @@
 
 DUPZfactors DUPZfactors_new(void)
 {
-    DUPZfactors r = (DUPZfactors)malloc(sizeof *r);
+    DUPZfactors r = (DUPZfactors)ExactMalloc(sizeof *r);
     if (r == nullptr) return nullptr;
+    ExactUnwind guard([&] { ExactFree(r); });
     mpz_init_set_ui(r->content, 1);
     r->factors = nullptr;
     r->mult = 1;
@@ -25,7 +27,7 @@ void DUPZfactors_free(DUPZfactors r)
     if (r == nullptr) return;
     mpz_clear(r->content);
     DUPZlist_free(r->factors);
-    free(r);
+    ExactFree(r);
 }
 
 void DUPZfactors_set_multiplicity(DUPZfactors r, int m) { r->mult = m; }
@@ -40,6 +42,7 @@ void DUPZfactors_negate_content(DUPZfactors r)
 void DUPZfactors_add(DUPZfactors r, DUPZ h)
 {
     DUPZ copy = DUPZcopy(h);
+    if (copy == nullptr) return;   /* refused: kept for the caller */
     if (r->reversed) DUPZreverse(copy);
     if (mpz_sgn(copy->coeffs[copy->deg]) < 0) {
         DUPZnegate(copy);
@@ -80,8 +83,13 @@ int DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
     mpz_t value;
     mpz_init(value);
     DUPZ linear = DUPZnew(1), rem = DUPZnew(0);
-    int stopped = 0;
-    for (long i = -10; i <= 10 && g->deg > 0; i++) {
+    ExactUnwind guard([&] {
+        DUPZfree(linear);
+        DUPZfree(rem);
+        mpz_clear(value);
+    });
+    int stopped = linear == nullptr || rem == nullptr;   /* refused */
+    for (long i = -10; i <= 10 && g->deg > 0 && !stopped; i++) {
         int possible = small_root_possible(g, i);
         if (possible < 0) {
             stopped = 1;
@@ -98,8 +106,8 @@ int DUPZfactor_small_roots(DUPZfactors result, DUPZ g)
         DUPZdiv4(g, rem, g, linear);
         if (ExactPoll()) { stopped = 1; break; }      /* and so is the quotient */
     }
-    DUPZfree(linear);
-    DUPZfree(rem);
+    DUPZfree(ExactHandOver(linear));
+    DUPZfree(ExactHandOver(rem));
     mpz_clear(value);
     return !stopped;
 }
@@ -120,6 +128,7 @@ static int constant_left(DUPZfactors result, DUPZ g)
 static void lift_and_recombine(DUPZfactor_state st)
 {
     st->bounds = DUPZbounds_new(st->f, st->d);
+    if (st->bounds == nullptr) { st->failed = 1; return; }   /* refused */
     DUPZfactor_precision(st);
     if (!DUPZfactor_build_tree(st)) return;
     DUPZhensel_lift(st);
@@ -135,22 +144,30 @@ int DUPZfactor_squarefree(DUPZfactors result, DUPZ s)
     if (s->deg > DUPFF_BERLEKAMP_MAXDEG + 42) { report_error(ERR_PRIMES_EXHAUSTED); return 0; }
     DUPZ g = DUPZcopy(s);
     if (g == nullptr) return 0;
-    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(g); return 0; }
-    if (constant_left(result, g)) { DUPZfree(g); return 1; }
+    DUPZfactor_state st = nullptr;
+    ExactUnwind guard([&] {
+        DUPZfree(g);
+        DUPZfactor_state_free(st);
+        DUPZfactors_set_reversed(result, 0);
+    });
+    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(ExactHandOver(g)); return 0; }
+    if (constant_left(result, g)) { DUPZfree(ExactHandOver(g)); return 1; }
     DUPZreverse(g);                       /* the roots 1/i of s */
     DUPZfactors_set_reversed(result, 1);
-    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(g); DUPZfactors_set_reversed(result, 0); return 0; }
-    if (constant_left(result, g)) { DUPZfree(g); DUPZfactors_set_reversed(result, 0); return 1; }
+    if (!DUPZfactor_small_roots(result, g)) { DUPZfree(ExactHandOver(g)); DUPZfactors_set_reversed(result, 0); return 0; }
+    if (constant_left(result, g)) { DUPZfree(ExactHandOver(g)); DUPZfactors_set_reversed(result, 0); return 1; }
     /* keep the orientation with the smaller leading coefficient: lower precision */
     if (mpz_sizeinbase(g->coeffs[g->deg], 2) > mpz_sizeinbase(g->coeffs[0], 2)) {
         DUPZfactors_set_reversed(result, 0);
         DUPZreverse(g);
     }
-    DUPZfactor_state st = DUPZfactor_state_new(g, result);
+    st = DUPZfactor_state_new(g, result);
+    if (st == nullptr) { DUPZfree(ExactHandOver(g)); DUPZfactors_set_reversed(result, 0); return 0; }   /* refused */
+    g = nullptr;   /* the state's now */
     if (DUPZfactor_modular_phase(st)) DUPZfactors_add(result, st->f);
     else if (!st->failed) lift_and_recombine(st);
-    int ok = !st->failed;
-    DUPZfactor_state_free(st);
+    int ok = !st->failed && !ExactPoll();   /* a factor refused leaves the result short */
+    DUPZfactor_state_free(ExactHandOver(st));
     DUPZfactors_set_reversed(result, 0);
     return ok;
 }
@@ -162,27 +179,34 @@ DUPZfactors DUPZfactor(DUPZ f)
 {
     DUPZfactors result = DUPZfactors_new();
     if (result == nullptr) return nullptr;
-    if (f->deg < 0) { mpz_set_ui(result->content, 0); return result; }
-    if (f->deg == 0) { mpz_set(result->content, f->coeffs[0]); return result; }
     mpz_t c;
     mpz_init(c);
+    DUPZ g = nullptr;
+    DUPZlist parts = nullptr;
+    ExactUnwind guard([&] {
+        mpz_clear(c);
+        DUPZfree(g);
+        DUPZlist_free(parts);
+        DUPZfactors_free(result);
+    });
+    if (f->deg < 0) { mpz_set_ui(result->content, 0); mpz_clear(c); return ExactHandOver(result); }
+    if (f->deg == 0) { mpz_set(result->content, f->coeffs[0]); mpz_clear(c); return ExactHandOver(result); }
     DUPZcontent(c, f);
     if (mpz_sgn(f->coeffs[f->deg]) < 0) mpz_neg(c, c);
     DUPZfactors_mul_content(result, c);
-    DUPZ g = DUPZcopy(f);
-    DUPZlist parts = nullptr;
+    g = DUPZcopy(f);
     if (g != nullptr) {                       /* else stopped by the poll */
         DUPZdiv_mpz(g, c);
         if (!ExactPoll()) parts = DUPZsqfr_decomp(g);
     }
-    mpz_clear(c);
     int ok = parts != nullptr;
     for (DUPZlist part = parts; ok && part != nullptr; part = part->next) {
         DUPZfactors_set_multiplicity(result, part->mult);
         ok = DUPZfactor_squarefree(result, part->poly);
     }
-    DUPZlist_free(parts);
-    DUPZfree(g);
-    if (!ok) { DUPZfactors_free(result); result = nullptr; }
-    return result;
+    mpz_clear(c);
+    DUPZlist_free(ExactHandOver(parts));
+    DUPZfree(ExactHandOver(g));
+    if (!ok) DUPZfactors_free(ExactHandOver(result));
+    return ExactHandOver(result);
 }

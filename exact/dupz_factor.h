@@ -116,7 +116,7 @@ struct DUPZfactor_stateStruct {
 };
 typedef DUPZfactor_stateStruct *DUPZfactor_state;
 
-/* A new state that owns f. */
+/* A new state that owns f; null when refused (f stays the caller's). */
 DUPZfactor_state DUPZfactor_state_new(DUPZ f, DUPZfactors result);
 void DUPZfactor_state_free(DUPZfactor_state st);
 /* 1 when the degree set proves f irreducible; 0 otherwise, also without a new
@@ -135,7 +135,7 @@ void DUPZhensel_lift(DUPZfactor_state st);
 /* --- recombination ---------------------------------------------------------------------- */
 struct DUPZrecombStruct;
 typedef DUPZrecombStruct *DUPZrecomb;
-DUPZrecomb DUPZrecomb_new(DUPZfactor_state st);
+DUPZrecomb DUPZrecomb_new(DUPZfactor_state st);   /* null when refused */
 void DUPZrecomb_free(DUPZrecomb rs);
 void DUPZrecomb_run(DUPZrecomb rs);
 /* Subsets of size k from the available factors at start on (avail of them), in

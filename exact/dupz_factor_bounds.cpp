@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dupz_factor.h"
 
@@ -68,9 +69,11 @@ double DUPZlog_root_bound(DUPZ f)
 static double reversed_root_bound(DUPZ f)
 {
     DUPZ r = DUPZcopy(f);
+    if (r == nullptr) return 0;   /* refused: any value, the caller discards the result */
+    ExactUnwind guard([&] { DUPZfree(r); });
     DUPZreverse(r);
     double bound = DUPZlog_root_bound(r);
-    DUPZfree(r);
+    DUPZfree(ExactHandOver(r));
     return bound;
 }
 
@@ -103,13 +106,15 @@ static void measure(DUPZbounds b, DUPZ f)
 
 DUPZbounds DUPZbounds_new(DUPZ f, int d)
 {
-    DUPZbounds b = (DUPZbounds)malloc(sizeof *b);
+    DUPZbounds b = (DUPZbounds)ExactMalloc(sizeof *b);
+    if (b == nullptr) return nullptr;
+    ExactUnwind guard([&] { ExactFree(b); });
     measure(b, f);
     b->d = d;
     b->root = DUPZlog_root_bound(f);
     b->root_rev = reversed_root_bound(f);
     coefficient_bounds(b);
-    return b;
+    return ExactHandOver(b);
 }
 
 void DUPZbounds_update(DUPZbounds b, DUPZ f, int d)
@@ -121,4 +126,4 @@ void DUPZbounds_update(DUPZbounds b, DUPZ f, int d)
     coefficient_bounds(b);
 }
 
-void DUPZbounds_free(DUPZbounds b) { free(b); }
+void DUPZbounds_free(DUPZbounds b) { ExactFree(b); }

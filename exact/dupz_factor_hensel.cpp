@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "exact/alloc.h"
+#include "exact/alloc.h"
 #include "exact/dupz_factor.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -18,43 +20,57 @@ DUPZhensel DUPZhensel_node(DUPFF a, DUPFF b, DUPZhensel left, DUPZhensel right)
     }
     DUPFF s, t;
     DUPFF g = DUPFFexgcd(&s, &t, a, b);
+    /* a stop, or a refusal (the poll answers it too), leaves the gcd unspecified or null */
     int stopped = ExactPoll(), coprime = !stopped && g->deg == 0;
     if (coprime) DUPFFdiv_const(t, DUPFFlc(g));
     DUPZhensel node = nullptr;
-    if (!coprime) {
-        /* the image was squarefree, so this cannot happen but after a stop (which leaves
-           the gcd unspecified): report, never end the process */
-        if (!stopped) report_error(ERR_HENSEL_NOT_COPRIME);
-        DUPZhensel_tree_free(left);
-        DUPZhensel_tree_free(right);
+    ExactUnwind guard([&] {
+        if (node != nullptr) DUPZhensel_tree_free(node);   /* the subtrees with it */
+        else {
+            DUPZhensel_tree_free(left);
+            DUPZhensel_tree_free(right);
+        }
+        for (DUPFF x : {g, s, t}) DUPFFfree(x);
+    });
+    if (coprime) node = (DUPZhensel)ExactCalloc(1, sizeof *node);
+    if (!coprime || node == nullptr) {
+        /* the image was squarefree, so this cannot happen but after a stop: report, never
+           end the process */
+        if (!coprime && !stopped) report_error(ERR_HENSEL_NOT_COPRIME);
+        DUPZhensel_tree_free(ExactHandOver(left));
+        DUPZhensel_tree_free(ExactHandOver(right));
     } else {
-        node = (DUPZhensel)malloc(sizeof *node);
+        node->left = ExactHandOver(left);
+        node->right = ExactHandOver(right);
         node->a = DUPFF_to_DUPZ(a);
         node->b = DUPFF_to_DUPZ(b);
         node->t = DUPZnew(a->deg + b->deg - 1);
-        DUPFF_to_DUPZ3(node->t, t);
-        node->left = left;
-        node->right = right;
+        if (node->a == nullptr || node->b == nullptr || node->t == nullptr)   /* refused */
+            DUPZhensel_tree_free(ExactHandOver(node));
+        else DUPFF_to_DUPZ3(node->t, t);
     }
-    DUPFFfree(g);
-    DUPFFfree(s);
-    DUPFFfree(t);
-    return node;
+    for (DUPFF *x : {&g, &s, &t}) DUPFFfree(ExactHandOver(*x));
+    return ExactHandOver(node);
 }
 
 DUPZhensel DUPZhensel_tree(DUPFFlist list)
 {
     DUPFF acc = DUPFFcopy(list->poly);
     DUPZhensel tree = nullptr;
-    for (DUPFFlist node = list->next; node != nullptr; node = node->next) {
-        tree = DUPZhensel_node(node->poly, acc, nullptr, tree);
+    ExactUnwind guard([&] {
+        DUPFFfree(acc);
+        DUPZhensel_tree_free(tree);
+    });
+    for (DUPFFlist node = list->next; node != nullptr && acc != nullptr; node = node->next) {
+        tree = DUPZhensel_node(node->poly, acc, nullptr, ExactHandOver(tree));
         if (tree == nullptr) break;
         DUPFF next = DUPFFmul(acc, node->poly);
         DUPFFfree(acc);
         acc = next;
     }
-    DUPFFfree(acc);
-    return tree;
+    if (acc == nullptr) DUPZhensel_tree_free(ExactHandOver(tree));   /* refused */
+    DUPFFfree(ExactHandOver(acc));
+    return ExactHandOver(tree);
 }
 
 void DUPZhensel_tree_free(DUPZhensel node)
@@ -65,7 +81,7 @@ void DUPZhensel_tree_free(DUPZhensel node)
     DUPZfree(node->a);
     DUPZfree(node->b);
     DUPZfree(node->t);
-    free(node);
+    ExactFree(node);
 }
 
 int DUPZhensel_leaves(DUPZ *leaves, DUPZhensel node, int i)
@@ -84,6 +100,7 @@ void DUPZlc_inverse_lift(mpz_t v, const mpz_t c, const mpz_t T)
 {
     mpz_t w;
     mpz_init(w);
+    ExactUnwind guard([&] { mpz_clear(w); });
     mpz_mul(w, c, v);
     mpz_ui_sub(w, 2, w);
     mpz_mul(v, v, w);
@@ -103,8 +120,10 @@ static void improve_cofactor(DUPZhensel node, const mpz_t m, DUPZ work, DUPZ u)
 {
     DUPZmul3(u, node->t, node->b);
     DUPZ two = DUPZnew_const(2);
+    if (two == nullptr) return;   /* refused: the lift's poll stops it */
+    ExactUnwind guard([&] { DUPZfree(two); });
     DUPZsub3(u, u, two);
-    DUPZfree(two);
+    DUPZfree(ExactHandOver(two));
     DUPZrem_monic_mod(u, node->a, m);
     mulmod_monic(work, node->t, u, node->a, m);
     DUPZnegate(work);
@@ -119,10 +138,22 @@ static void add_scaled(DUPZ x, DUPZ dx, const mpz_t m, const mpz_t T)
     for (int i = 0; i < x->deg; i++) mpz_mod(x->coeffs[i], x->coeffs[i], T);
 }
 
-void DUPZhensel_step(DUPZhensel node, DUPZ W, const mpz_t m)
+/* The step of the node alone; its guard must not outlive it into the subtrees' steps. */
+static void hensel_step_node(DUPZhensel node, DUPZ W, const mpz_t m)
 {
     int n = node->a->deg + node->b->deg;
     DUPZ E = DUPZnew(n), work = DUPZnew(n), u = DUPZnew(n), da = DUPZnew(n);
+    mpz_t T;
+    mpz_init(T);
+    ExactUnwind guard([&] {
+        for (DUPZ x : {E, work, u, da}) DUPZfree(x);
+        mpz_clear(T);
+    });
+    if (E == nullptr || work == nullptr || u == nullptr || da == nullptr) {   /* refused: the lift's poll stops it */
+        for (DUPZ *x : {&E, &work, &u, &da}) DUPZfree(ExactHandOver(*x));
+        mpz_clear(T);
+        return;
+    }
     DUPZmul3(work, node->a, node->b);
     DUPZsub3(E, W, work);                                   /* divisible by m */
     for (int i = 0; i <= E->deg; i++) mpz_divexact(E->coeffs[i], E->coeffs[i], m);
@@ -135,13 +166,16 @@ void DUPZhensel_step(DUPZhensel node, DUPZ W, const mpz_t m)
     DUPZmul3(work, node->b, da);
     DUPZsub3(u, E, work);
     DUPZquo_monic_mod(u, node->a, m);                       /* db */
-    mpz_t T;
-    mpz_init(T);
     mpz_mul(T, m, m);
     add_scaled(node->a, da, m, T);
     add_scaled(node->b, u, m, T);
+    for (DUPZ *x : {&E, &work, &u, &da}) DUPZfree(ExactHandOver(*x));
     mpz_clear(T);
-    for (DUPZ x : {E, work, u, da}) DUPZfree(x);
+}
+
+void DUPZhensel_step(DUPZhensel node, DUPZ W, const mpz_t m)
+{
+    hensel_step_node(node, W, m);
     if (node->left != nullptr) DUPZhensel_step(node->left, node->a, m);
     if (node->right != nullptr) DUPZhensel_step(node->right, node->b, m);
 }
@@ -161,8 +195,14 @@ void DUPZhensel_lift(DUPZfactor_state st)
     mpz_t m, T;
     mpz_inits(m, T, NULL);
     DUPZ W = DUPZnew(st->f->deg);
+    DUPZrecomb rs = nullptr;
+    ExactUnwind guard([&] {
+        mpz_clears(m, T, NULL);
+        DUPZfree(W);
+        DUPZrecomb_free(rs);
+    });
     while (st->e < st->k) {
-        if (ExactPoll()) { st->failed = 1; break; }
+        if (W == nullptr || ExactPoll()) { st->failed = 1; break; }   /* stopped, or refused */
         int next = next_exponent(st->e, st->k);
         mpz_ui_pow_ui(m, st->p, (unsigned long)((next + 1) / 2));
         mpz_set(st->modulus, m);
@@ -173,11 +213,12 @@ void DUPZhensel_lift(DUPZfactor_state st)
         mpz_set(st->modulus, T);
         st->e = next;
     }
-    DUPZfree(W);
-    mpz_clears(m, T, NULL);
+    DUPZfree(ExactHandOver(W));
     if (!st->failed && st->f->deg > 0) {
-        DUPZrecomb rs = DUPZrecomb_new(st);
-        DUPZrecomb_run(rs);
-        DUPZrecomb_free(rs);
+        rs = DUPZrecomb_new(st);
+        if (rs == nullptr) st->failed = 1;   /* refused */
+        else DUPZrecomb_run(rs);
+        DUPZrecomb_free(ExactHandOver(rs));
     }
+    mpz_clears(m, T, NULL);
 }

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dupz_factor.h"
 #include "exact/lattice/lll.h"
+#include "exact/poll.h"
 
 /* Power sums used as lattice columns, at most. */
 enum { LATTICE_MAX_TRACES = 8 };
@@ -21,6 +23,11 @@ static void scaled_power_sums(std::vector<mpz_t *> &out, DUPZ g, int N, const mp
     for (int j = 0; j <= N; j++) mpz_init(s[j]);
     mpz_t half, lcj;
     mpz_inits(half, lcj, NULL);
+    ExactUnwind guard([&] {
+        for (int j = 0; s != nullptr && j <= N; j++) mpz_clear(s[j]);
+        delete[] s;
+        mpz_clears(half, lcj, NULL);
+    });
     mpz_fdiv_q_2exp(half, M, 1);
     mpz_set_ui(lcj, 1);
     for (int j = 1; j <= N; j++) {
@@ -37,7 +44,7 @@ static void scaled_power_sums(std::vector<mpz_t *> &out, DUPZ g, int N, const mp
         if (mpz_cmp(*out[j - 1], half) > 0) mpz_sub(*out[j - 1], *out[j - 1], M);
     }
     for (int j = 0; j <= N; j++) mpz_clear(s[j]);
-    delete[] s;
+    delete[] ExactHandOver(s);
     mpz_clears(half, lcj, NULL);
 }
 
@@ -46,6 +53,7 @@ static void round_div(mpz_t out, const mpz_t x, const mpz_t D)
 {
     mpz_t t;
     mpz_init(t);
+    ExactUnwind guard([&] { mpz_clear(t); });
     mpz_mul_2exp(out, x, 1);
     mpz_add(out, out, D);
     mpz_mul_2exp(t, D, 1);
@@ -58,16 +66,27 @@ static void round_div(mpz_t out, const mpz_t x, const mpz_t D)
 static std::vector<std::vector<int>> partition_from_rows(const std::vector<std::vector<long>> &rows, int r)
 {
     const int s = (int)rows.size();
-    std::vector<mpq_t *> A(s);
+    std::vector<mpq_t *> A(s, nullptr);
+    long made = 0;   /* rationals initialised, row by row (all of them once the rows swap) */
+    mpq_t f, t;   /* one by one: GNU MP may refuse the second */
+    mpq_init(f);
+    ExactUnwind guard_f([&] { mpq_clear(f); });
+    mpq_init(t);
+    ExactUnwind guard([&] {
+        for (int i = 0; i < s && A[i] != nullptr; i++) {
+            for (int j = 0; j < r && (long)i * r + j < made; j++) mpq_clear(A[i][j]);
+            delete[] A[i];
+        }
+        mpq_clear(t);
+    });
     for (int i = 0; i < s; i++) {
         A[i] = new mpq_t[r];
         for (int j = 0; j < r; j++) {
             mpq_init(A[i][j]);
+            made++;
             mpq_set_si(A[i][j], rows[i][j], 1);
         }
     }
-    mpq_t f, t;
-    mpq_inits(f, t, NULL);
     int rank = 0;
     for (int j = 0; j < r && rank < s; j++) {
         int p = rank;
@@ -125,6 +144,29 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
     const int N = traces.back(), c = (int)traces.size(), dim = r + c;
     mpz_t D;
     mpz_init(D);
+    std::vector<mpz_t *> ps(N), rows;   /* null until made */
+    std::vector<std::vector<mpz_t *>> T(r, std::vector<mpz_t *>(c));
+    mpz_t *d = nullptr;
+    mpq_t gs;
+    bool gs_made = false;
+    auto drop_last_row = [&]() {
+        for (int j = 0; j < dim; j++) mpz_clear(rows.back()[j]);
+        delete[] rows.back();
+        rows.pop_back();
+    };
+    ExactUnwind guard([&] {
+        for (auto &p : ps)
+            if (p != nullptr) { mpz_clear(*p); delete[] p; }
+        for (auto &row : T)
+            for (auto &p : row)
+                if (p != nullptr) { mpz_clear(*p); delete[] p; }
+        while (!rows.empty()) drop_last_row();
+        for (int i = 0; d != nullptr && i <= dim; i++) mpz_clear(d[i]);
+        delete[] d;
+        if (gs_made) mpq_clear(gs);
+        mpz_clear(D);
+    });
+    rows.reserve((size_t)dim + 1);   /* a push refused would lose its row */
     /* D_j: at least twice the bound on the true sums, and large enough that M_j keeps
      * only the bits the separation needs, which keeps the reduction's numbers short */
     const double keep_bits = r + 60.0, M_bits = ZZlog(M) / std::log(2.0);
@@ -134,9 +176,7 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
         mpz_setbit(out, (mp_bitcnt_t)std::max(sum_bits, std::floor(M_bits - keep_bits)));
     };
     /* T[i][k] = round(t_ij / D_j) for trace j = traces[k] of factor i */
-    std::vector<mpz_t *> ps(N);
     for (auto &p : ps) { p = new mpz_t[1]; mpz_init(*p); }
-    std::vector<std::vector<mpz_t *>> T(r, std::vector<mpz_t *>(c));
     for (int i = 0; i < r; i++) {
         scaled_power_sums(ps, g[i], N, lc, M);
         for (int k = 0; k < c; k++) {
@@ -153,21 +193,15 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
      * later columns then meet a lattice of smaller dimension. Rows have dim entries;
      * those of columns not fed yet stay zero. */
     const double err = 0.75 * r + 2, bound2 = r + c * err * err;
-    std::vector<mpz_t *> rows;
     for (int i = 0; i < r; i++) {
         rows.push_back(new mpz_t[dim]);
         for (int j = 0; j < dim; j++) mpz_init(rows.back()[j]);
         mpz_set_ui(rows.back()[i], 1);
     }
-    mpz_t *d = new mpz_t[dim + 1];
+    d = new mpz_t[dim + 1];
     for (int i = 0; i <= dim; i++) mpz_init(d[i]);
-    auto drop_last_row = [&]() {
-        for (int j = 0; j < dim; j++) mpz_clear(rows.back()[j]);
-        delete[] rows.back();
-        rows.pop_back();
-    };
-    mpq_t gs;
     mpq_init(gs);
+    gs_made = true;
     bool reduced = true;
     for (int k = 0; k < c && reduced && !rows.empty(); k++) {
         /* the new column of each row: its combination of the factors' entries */
@@ -190,6 +224,7 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
         while ((int)rows.size() > s) drop_last_row();
     }
     mpq_clear(gs);
+    gs_made = false;
     if (reduced)
         for (mpz_t *row : rows) {
             std::vector<long> v(r);
@@ -202,10 +237,10 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
             result.push_back(v);
         }
     for (int i = 0; i <= dim; i++) mpz_clear(d[i]);
-    delete[] d;
-    for (auto &p : ps) { mpz_clear(*p); delete[] p; }
+    delete[] ExactHandOver(d);
+    for (auto &p : ps) { mpz_clear(*p); delete[] ExactHandOver(p); }
     for (auto &row : T)
-        for (auto &p : row) { mpz_clear(*p); delete[] p; }
+        for (auto &p : row) { mpz_clear(*p); delete[] ExactHandOver(p); }
     while (!rows.empty()) drop_last_row();
     mpz_clear(D);
     return result;
@@ -216,15 +251,24 @@ static std::vector<std::vector<long>> short_vectors(DUPZfactor_state st, const s
 static DUPZ class_candidate(DUPZ f, const std::vector<DUPZ> &g, const std::vector<int> &cls, const mpz_t M)
 {
     DUPZ h = DUPZnew_const(1);
+    if (h == nullptr) return nullptr;   /* refused */
+    mpz_t half, c;
+    mpz_inits(half, c, NULL);
+    ExactUnwind guard([&] {
+        DUPZfree(h);
+        mpz_clears(half, c, NULL);
+    });
     mpz_set(h->coeffs[0], f->coeffs[f->deg]);
     for (int i : cls) {
         DUPZ p = DUPZmul(h, g[i]);
-        DUPZmod_mpz(p, M);
-        DUPZfree(h);
+        DUPZfree(ExactHandOver(h));
+        if (p == nullptr) {   /* refused */
+            mpz_clears(half, c, NULL);
+            return nullptr;
+        }
         h = p;
+        DUPZmod_mpz(h, M);
     }
-    mpz_t half, c;
-    mpz_inits(half, c, NULL);
     mpz_fdiv_q_2exp(half, M, 1);
     for (int i = 0; i <= h->deg; i++)
         if (mpz_cmp(h->coeffs[i], half) > 0) mpz_sub(h->coeffs[i], h->coeffs[i], M);
@@ -236,7 +280,7 @@ static DUPZ class_candidate(DUPZ f, const std::vector<DUPZ> &g, const std::vecto
         DUPZdiv_mpz(h, c);
     }
     mpz_clears(half, c, NULL);
-    return h;
+    return ExactHandOver(h);
 }
 
 int DUPZrecomb_lattice(DUPZfactor_state st, DUPZ *lifted, const int *idx, int r, const mpz_t M)
@@ -254,23 +298,31 @@ int DUPZrecomb_lattice(DUPZfactor_state st, DUPZ *lifted, const int *idx, int r,
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     std::vector<DUPZ> found;
+    found.reserve(classes.size());   /* a push refused would lose its record */
     DUPZ rest = DUPZcopy(f), q = DUPZnew(f->deg), rem = DUPZnew(f->deg);
-    bool ok = true;
+    ExactUnwind guard([&] {
+        for (DUPZ h : found) DUPZfree(h);
+        for (DUPZ x : {rest, q, rem}) DUPZfree(x);
+    });
+    bool ok = rest != nullptr && q != nullptr && rem != nullptr;   /* else refused */
     for (const auto &cls : classes) {
+        if (!ok) break;
         DUPZ h = class_candidate(f, g, cls, M);
+        if (h == nullptr) { ok = false; break; }   /* refused */
         found.push_back(h);
         if (h->deg <= 0) { ok = false; break; }
         DUPZdiv4(q, rem, rest, h);
         if (rem->deg >= 0) { ok = false; break; }
         DUPZswap(rest, q);
     }
-    ok = ok && rest->deg == 0 && mpz_cmpabs_ui(rest->coeffs[0], 1) == 0;
+    /* a division refused leaves a remainder that proves nothing */
+    ok = ok && !ExactPoll() && rest->deg == 0 && mpz_cmpabs_ui(rest->coeffs[0], 1) == 0;
     if (ok) {
         for (DUPZ h : found) DUPZfactors_add(st->result, h);
         if (mpz_sgn(rest->coeffs[0]) < 0) DUPZfactors_negate_content(st->result);
         f->deg = 0;
     }
-    for (DUPZ h : found) DUPZfree(h);
-    for (DUPZ x : {rest, q, rem}) DUPZfree(x);
+    for (DUPZ &h : found) DUPZfree(ExactHandOver(h));
+    for (DUPZ *x : {&rest, &q, &rem}) DUPZfree(ExactHandOver(*x));
     return ok;
 }

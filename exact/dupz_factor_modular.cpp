@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "exact/alloc.h"
 #include "exact/dupz_factor.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
@@ -10,32 +11,39 @@
 
 DUPZfactor_state DUPZfactor_state_new(DUPZ f, DUPZfactors result)
 {
-    DUPZfactor_state st = (DUPZfactor_state)calloc(1, sizeof *st);
+    DUPZfactor_state st = (DUPZfactor_state)ExactCalloc(1, sizeof *st);
+    if (st == nullptr) return nullptr;
     st->f = f;
     st->result = result;
     st->max_primes = DUPZFACTOR_MAX_PRIMES;
-    st->fields = (FF *)calloc(DUPZFACTOR_MAX_PRIMES, sizeof(FF));
-    st->lists = (DUPFFlist *)calloc(DUPZFACTOR_MAX_PRIMES, sizeof(DUPFFlist));
-    st->degset = (int *)malloc(((size_t)f->deg + 1) * sizeof(int));
-    for (int i = 0; i <= f->deg; i++) st->degset[i] = 1;
+    st->fields = (FF *)ExactCalloc(DUPZFACTOR_MAX_PRIMES, sizeof(FF));
+    st->lists = (DUPFFlist *)ExactCalloc(DUPZFACTOR_MAX_PRIMES, sizeof(DUPFFlist));
+    st->degset = (int *)ExactMalloc(((size_t)f->deg + 1) * sizeof(int));
     mpz_inits(st->lc_inverse, st->modulus, NULL);
+    if (st->fields == nullptr || st->lists == nullptr || st->degset == nullptr) {   /* refused */
+        st->f = nullptr;   /* stays the caller's */
+        DUPZfactor_state_free(st);
+        return nullptr;
+    }
+    for (int i = 0; i <= f->deg; i++) st->degset[i] = 1;
     return st;
 }
 
 void DUPZfactor_state_free(DUPZfactor_state st)
 {
+    if (st == nullptr) return;
     mpz_clears(st->lc_inverse, st->modulus, NULL);
     DUPZfree(st->f);
     for (int i = 0; i < st->nprimes; i++) {
         FFdtor(st->fields[i]);
         DUPFFlist_free(st->lists[i]);
     }
-    free(st->fields);
-    free(st->lists);
-    free(st->degset);
+    ExactFree(st->fields);
+    ExactFree(st->lists);
+    ExactFree(st->degset);
     DUPZbounds_free(st->bounds);
     DUPZhensel_tree_free(st->tree);
-    free(st);
+    ExactFree(st);
 }
 
 int DUPZfactor_degree_set(int *set, DUPFFlist list)
@@ -61,10 +69,12 @@ int DUPZfactor_degree_set(int *set, DUPFFlist list)
 static DUPFFlist modular_factors(DUPZ f)
 {
     DUPFF h = DUPZ_to_DUPFF(f);
-    if (!DUPFFsquarefree_test(h)) { DUPFFfree(h); return nullptr; }
+    if (h == nullptr || !DUPFFsquarefree_test(h)) { DUPFFfree(h); return nullptr; }   /* or refused */
     DUPFFmake_monic(h);
     DUPFFlist list = DUPFFlist_sort(DUPFFfactor(h));
     DUPFFfree(h);
+    /* after a refusal the factors may be anything: none, and the caller's poll stops */
+    if (ExactPoll()) { DUPFFlist_free(list); return nullptr; }
     for (DUPFFlist node = list; node != nullptr; node = node->next) DUPFFmake_monic(node->poly);
     return list;
 }
@@ -83,7 +93,9 @@ int DUPZfactor_pick_prime(DUPZfactor_state st)
         if (q == 0) { report_error(ERR_PRIMES_EXHAUSTED); st->failed = 1; return 0; }
         if (mpz_divisible_ui_p(f->coeffs[f->deg], q) || mpz_divisible_ui_p(f->coeffs[0], q)) continue;
         FF F = FFctor(q);
+        if (F == nullptr) { st->failed = 1; return 0; }   /* refused: q is prime */
         FFselect(F);
+        /* a list refused is taken for a bad prime, and the poll above stops the loop */
         DUPFFlist list = modular_factors(f);
         if (list == nullptr) { FFdtor(F); continue; }
         st->fields[st->nprimes] = F;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dupz_factor.h"
 #include "exact/poll.h"
@@ -39,6 +40,7 @@ struct DUPZrecombStruct {
     int *side;             /* the indexes of the side tested */
     int side_count, side_deg, complement;
     int *memo_index;       /* per position: the index whose constant product is memoised */
+    int integers;          /* 1 once values and memo_prod hold initialised integers */
     unsigned visits;       /* search nodes visited: the poll is asked every POLL_VISITS */
     mpz_t *memo_prod;      /* per position: product of the chosen constant terms mod M */
     mpz_t num, den, t1, t2;/* scratch */
@@ -94,6 +96,7 @@ void DUPZrecomb_weights(DUPZrecomb rs)
     double m = mpz_get_d(rs->t1);
     mpz_t lc2, sq;
     mpz_inits(lc2, sq, NULL);
+    ExactUnwind guard([&] { mpz_clears(lc2, sq, NULL); });
     mpz_mul(lc2, *lc_of(rs), *lc_of(rs));
     for (int i = 0; i < rs->n; i++) {
         if (rs->state[i] != 0) continue;
@@ -106,10 +109,10 @@ void DUPZrecomb_weights(DUPZrecomb rs)
         mpz_mul(sq, sq, lc2);
         rs->weights2[i] = centred_weight(rs, sq, s, m);
     }
-    mpz_clears(lc2, sq, NULL);
     rs->prefix[0] = 0;
     rs->prefix2[0] = 0;
     double R = rs->st->bounds->root, log_lc = ZZlog(*lc_of(rs)), log_M = ZZlog(rs->M);
+    mpz_clears(lc2, sq, NULL);
     double log_deg = std::log((double)rs->st->f->deg) + std::log(10.0);
     rs->tolerance = std::exp(R + log_lc - log_M) + std::ldexp(1.0, -51);
     rs->real_test = log_deg + R + log_lc <= log_M;
@@ -129,62 +132,76 @@ static void recomb_values(DUPZrecomb rs)
 
 DUPZrecomb DUPZrecomb_new(DUPZfactor_state st)
 {
-    DUPZrecomb rs = (DUPZrecomb)calloc(1, sizeof *rs);
+    DUPZrecomb rs = (DUPZrecomb)ExactCalloc(1, sizeof *rs);
+    if (rs == nullptr) return nullptr;
     int n = DUPFFlist_length(st->list), deg = st->f->deg;
     rs->st = st;
     rs->n = rs->n_rem = n;
     rs->n_start = deg;
-    rs->lifted = (DUPZ *)malloc((size_t)n * sizeof(DUPZ));
-    DUPZhensel_leaves(rs->lifted, st->tree, 0);
-    rs->state = (int *)calloc((size_t)n, sizeof(int));
-    rs->weights = (double *)calloc((size_t)n, sizeof(double));
-    rs->prefix = (double *)calloc((size_t)n + 1, sizeof(double));
-    rs->weights2 = (double *)calloc((size_t)n, sizeof(double));
-    rs->prefix2 = (double *)calloc((size_t)n + 1, sizeof(double));
-    rs->chosen = (int *)calloc((size_t)n, sizeof(int));
-    rs->side = (int *)calloc((size_t)n, sizeof(int));
-    rs->memo_index = (int *)malloc((size_t)n * sizeof(int));
-    rs->values = (mpz_t *)malloc((size_t)n * sizeof(mpz_t));
-    rs->memo_prod = (mpz_t *)malloc((size_t)n * sizeof(mpz_t));
+    rs->lifted = (DUPZ *)ExactMalloc((size_t)n * sizeof(DUPZ));
+    rs->state = (int *)ExactCalloc((size_t)n, sizeof(int));
+    rs->weights = (double *)ExactCalloc((size_t)n, sizeof(double));
+    rs->prefix = (double *)ExactCalloc((size_t)n + 1, sizeof(double));
+    rs->weights2 = (double *)ExactCalloc((size_t)n, sizeof(double));
+    rs->prefix2 = (double *)ExactCalloc((size_t)n + 1, sizeof(double));
+    rs->chosen = (int *)ExactCalloc((size_t)n, sizeof(int));
+    rs->side = (int *)ExactCalloc((size_t)n, sizeof(int));
+    rs->memo_index = (int *)ExactMalloc((size_t)n * sizeof(int));
+    rs->values = (mpz_t *)ExactMalloc((size_t)n * sizeof(mpz_t));
+    rs->memo_prod = (mpz_t *)ExactMalloc((size_t)n * sizeof(mpz_t));
+    rs->cand = DUPZnew(deg);
+    rs->quot = DUPZnew(deg);
+    rs->rem = DUPZnew(deg);
+    /* the integers first, so that the record can be freed from here on */
     mpz_inits(rs->M, rs->f_x0, rs->f_1, rs->f_m1, rs->N, rs->D, rs->num, rs->den, rs->t1, rs->t2, NULL);
+    if (rs->values != nullptr && rs->memo_prod != nullptr) {
+        for (int i = 0; i < n; i++) {
+            mpz_init(rs->values[i]);
+            mpz_init(rs->memo_prod[i]);
+        }
+        rs->integers = 1;
+    }
+    if (!rs->lifted || !rs->state || !rs->weights || !rs->prefix || !rs->weights2 || !rs->prefix2 ||
+        !rs->chosen || !rs->side || !rs->memo_index || !rs->integers || !rs->cand || !rs->quot || !rs->rem) {
+        DUPZrecomb_free(rs);   /* refused */
+        return nullptr;
+    }
+    ExactUnwind guard([&] { DUPZrecomb_free(rs); });
+    DUPZhensel_leaves(rs->lifted, st->tree, 0);
     mpz_set(rs->M, st->modulus);
     DUPZrecomb_weights(rs);
     int r = rand() % 20;
     rs->x0 = r - 10 != 0 ? r - 10 : 10;
     recomb_values(rs);
     for (int i = 0; i < n; i++) {
-        mpz_init(rs->values[i]);
-        mpz_init(rs->memo_prod[i]);
         DUPZeval_small(rs->values[i], rs->lifted[i], rs->x0);
         rs->memo_index[i] = -1;
     }
     DUPZrecomb_bounds(rs);
-    rs->cand = DUPZnew(deg);
-    rs->quot = DUPZnew(deg);
-    rs->rem = DUPZnew(deg);
-    return rs;
+    return ExactHandOver(rs);
 }
 
 void DUPZrecomb_free(DUPZrecomb rs)
 {
-    for (int i = 0; i < rs->n; i++) {
+    if (rs == nullptr) return;
+    for (int i = 0; rs->integers && i < rs->n; i++) {
         mpz_clear(rs->values[i]);
         mpz_clear(rs->memo_prod[i]);
     }
     mpz_clears(rs->M, rs->f_x0, rs->f_1, rs->f_m1, rs->N, rs->D, rs->num, rs->den, rs->t1, rs->t2, NULL);
     for (DUPZ x : {rs->cand, rs->quot, rs->rem}) DUPZfree(x);
-    free(rs->values);
-    free(rs->memo_prod);
-    free(rs->memo_index);
-    free(rs->side);
-    free(rs->chosen);
-    free(rs->prefix);
-    free(rs->prefix2);
-    free(rs->weights2);
-    free(rs->weights);
-    free(rs->state);
-    free(rs->lifted);
-    free(rs);
+    ExactFree(rs->values);
+    ExactFree(rs->memo_prod);
+    ExactFree(rs->memo_index);
+    ExactFree(rs->side);
+    ExactFree(rs->chosen);
+    ExactFree(rs->prefix);
+    ExactFree(rs->prefix2);
+    ExactFree(rs->weights2);
+    ExactFree(rs->weights);
+    ExactFree(rs->state);
+    ExactFree(rs->lifted);
+    ExactFree(rs);
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -349,12 +366,13 @@ static int refilter_prime(DUPZfactor_state st, int j)
 {
     FFselect(st->fields[j]);
     DUPFF image = DUPZ_to_DUPFF(st->f);
+    if (image == nullptr) return 0;   /* refused: the lists stay, and the search's poll stops */
     DUPFFlist kept = nullptr, node = st->lists[j];
     while (node != nullptr) {
         DUPFFlist next = node->next;
         node->next = nullptr;
         DUPFF r = DUPFFrem(image, node->poly);
-        if (r->deg < 0) kept = DUPFFlist_append(kept, node);
+        if (r == nullptr || r->deg < 0) kept = DUPFFlist_append(kept, node);   /* kept when refused */
         else DUPFFlist_free_node(node);
         DUPFFfree(r);
         node = next;
@@ -406,6 +424,8 @@ static int test_subset(DUPZrecomb rs)
     if (!DUPZrecomb_test_constant(rs) || !DUPZrecomb_test_value(rs) ||
         !DUPZrecomb_test_coefficients(rs) || !DUPZrecomb_test_division(rs))
         return 0;
+    /* a division refused leaves a remainder that proves nothing */
+    if (ExactPoll()) { rs->st->failed = 1; return 0; }
     DUPZrecomb_accept(rs);
     return 1;
 }
@@ -499,12 +519,13 @@ static int too_many_subsets(int n, int k)
 /* The lattice recombination of the factors still available; 1 when it has found them. */
 static int recombine_by_lattice(DUPZrecomb rs)
 {
-    int *idx = (int *)malloc((size_t)rs->n * sizeof(int)), r = 0;
-    if (!idx) return 0;
+    int *idx = (int *)ExactMalloc((size_t)rs->n * sizeof(int)), r = 0;
+    if (!idx) return 0;   /* refused: the caller's poll stops */
+    ExactUnwind guard([&] { ExactFree(idx); });
     for (int i = 0; i < rs->n; i++)
         if (rs->state[i] == 0) idx[r++] = i;
     int done = DUPZrecomb_lattice(rs->st, rs->lifted, idx, r, rs->M);
-    free(idx);
+    ExactFree(ExactHandOver(idx));
     if (!done) return 0;
     for (int i = 0; i < rs->n; i++) rs->state[i] = 1;
     rs->n_rem = 0;

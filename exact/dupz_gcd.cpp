@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dupz.h"
 #include "exact/errors.h"
@@ -20,6 +21,7 @@ int DUPZcra_step(DUPZ X, const mpz_t M, DUPFF img, uint32_t p)
     if (X->deg < img->deg) X->deg = img->deg;
     mpz_t scratch;
     mpz_init(scratch);
+    ExactUnwind guard([&] { mpz_clear(scratch); });
     uint32_t Mp = (uint32_t)mpz_fdiv_ui(M, p);
     int changed = 0;
     for (int i = 0; i <= X->deg && !ExactPollAt(i + 1); i++)
@@ -36,6 +38,10 @@ int DUPZratrecon(DUPZ dst, mpz_t den, DUPZ img, const mpz_t M)
     DUPZ dens = DUPZnew(img->deg);          /* the denominator of each coefficient */
     mpz_t B;
     mpz_init(B);
+    ExactUnwind guard([&] {
+        DUPZfree(dens);
+        mpz_clear(B);
+    });
     mpz_setbit(B, b / 2);
     mpz_set_ui(den, 1);
     int ok = dens != nullptr;
@@ -52,7 +58,7 @@ int DUPZratrecon(DUPZ dst, mpz_t den, DUPZ img, const mpz_t M)
     }
     if (ok) dst->deg = img->deg;
     mpz_clear(B);
-    DUPZfree(dens);
+    DUPZfree(ExactHandOver(dens));
     return ok;
 }
 
@@ -89,6 +95,7 @@ static int choose_orientation(DUPZ t, DUPZ u, mpz_t clc)
     if (is_unit(*lt) || is_unit(*lu)) return 0;
     mpz_t ctc;
     mpz_init_set_ui(ctc, 1);
+    ExactUnwind guard([&] { mpz_clear(ctc); });
     int reverse = 1;
     if (!is_unit(t->coeffs[0]) && !is_unit(u->coeffs[0])) {
         mpz_gcd(clc, *lt, *lu);
@@ -134,6 +141,8 @@ static int gcd_candidate_divides(gcd_work *w, DUPZ t, DUPZ u)
 static int gcd_fold_image(gcd_work *w, DUPZ t, DUPZ u, uint32_t q)
 {
     FF F = FFctor(q);
+    if (F == nullptr) return 0;   /* refused: the caller's loop asks the poll again */
+    ExactUnwind guard([&] { FFdtor(F); });
     FFselect(F);
     DUPZ_to_DUPFF3(w->A, t);
     DUPZ_to_DUPFF3(w->B, u);
@@ -153,7 +162,7 @@ static int gcd_fold_image(gcd_work *w, DUPZ t, DUPZ u, uint32_t q)
         mpz_mul_ui(w->M, w->M, q);
         done = !changed && mpz_cmp(w->clc, w->M) <= 0 && gcd_candidate_divides(w, t, u);
     }
-    FFdtor(F);
+    FFdtor(ExactHandOver(F));
     return done;
 }
 
@@ -170,6 +179,12 @@ static int gcd_primitive(DUPZ G, DUPZ t, DUPZ u)
         return 0;
     }
     mpz_inits(w.M, w.clc, w.content, NULL);
+    ExactUnwind guard([&] {
+        DUPFFfree(w.A);
+        DUPFFfree(w.B);
+        DUPZfree(w.W);
+        mpz_clears(w.M, w.clc, w.content, NULL);
+    });
     mpz_set_ui(w.M, 1);
     G->deg = -1;
     int reversed = choose_orientation(t, u, w.clc), ok = 1;
@@ -182,9 +197,9 @@ static int gcd_primitive(DUPZ G, DUPZ t, DUPZ u)
         if (gcd_fold_image(&w, t, u, q)) break;
     }
     if (reversed) { DUPZreverse(t); DUPZreverse(u); if (ok) DUPZreverse(G); }
-    DUPFFfree(w.A);
-    DUPFFfree(w.B);
-    DUPZfree(w.W);
+    DUPFFfree(ExactHandOver(w.A));
+    DUPFFfree(ExactHandOver(w.B));
+    DUPZfree(ExactHandOver(w.W));
     mpz_clears(w.M, w.clc, w.content, NULL);
     return ok;
 }
@@ -195,16 +210,24 @@ int DUPZgcd3(DUPZ dst, DUPZ f, DUPZ g)
     if (f->deg < 0) { DUPZassign(dst, g); return 1; }
     if (g->deg < 0) { DUPZassign(dst, f); return 1; }
     int st = lowest_index(f), su = lowest_index(g), s = st < su ? st : su;
-    DUPZ t = DUPZcopy(f), u = DUPZcopy(g), G = DUPZnew(f->deg < g->deg ? f->deg : g->deg);
-    if (t == nullptr || u == nullptr || G == nullptr) {     /* stopped, or no memory */
+    DUPZ t = nullptr, u = nullptr, G = nullptr;
+    mpz_t ct, cu, v;
+    mpz_inits(ct, cu, v, NULL);
+    ExactUnwind guard([&] {
+        mpz_clears(ct, cu, v, NULL);
         for (DUPZ x : {t, u, G}) DUPZfree(x);
+    });
+    t = DUPZcopy(f);
+    u = DUPZcopy(g);
+    G = DUPZnew(f->deg < g->deg ? f->deg : g->deg);
+    if (t == nullptr || u == nullptr || G == nullptr) {     /* stopped, or refused */
+        for (DUPZ *x : {&t, &u, &G}) DUPZfree(ExactHandOver(*x));
+        mpz_clears(ct, cu, v, NULL);
         dst->deg = -1;
         return 0;
     }
     DUPZshift(t, -st);
     DUPZshift(u, -su);
-    mpz_t ct, cu, v;
-    mpz_inits(ct, cu, v, NULL);
     DUPZcontent(ct, t);
     DUPZcontent(cu, u);
     DUPZdiv_mpz(t, ct);
@@ -229,9 +252,7 @@ int DUPZgcd3(DUPZ dst, DUPZ f, DUPZ g)
     }
     if (!ok) dst->deg = -1;
     mpz_clears(ct, cu, v, NULL);
-    DUPZfree(t);
-    DUPZfree(u);
-    DUPZfree(G);
+    for (DUPZ *x : {&t, &u, &G}) DUPZfree(ExactHandOver(*x));
     return ok;
 }
 
@@ -240,8 +261,10 @@ DUPZ DUPZgcd(DUPZ f, DUPZ g)
     if (f->deg < 0) return DUPZcopy(g);
     if (g->deg < 0) return DUPZcopy(f);
     DUPZ r = DUPZnew(f->deg < g->deg ? f->deg : g->deg);
-    if (r != nullptr && !DUPZgcd3(r, f, g)) { DUPZfree(r); r = nullptr; }
-    return r;
+    if (r == nullptr) return nullptr;
+    ExactUnwind guard([&] { DUPZfree(r); });
+    if (!DUPZgcd3(r, f, g)) DUPZfree(ExactHandOver(r));
+    return ExactHandOver(r);
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -258,9 +281,11 @@ struct dioph_work {
 static int divides(DUPZ R, DUPZ f)
 {
     DUPZ w = DUPZcopy(f);
+    if (w == nullptr) return 0;   /* refused */
+    ExactUnwind guard([&] { DUPZfree(w); });
     DUPZexact_rem(w, R);
     int ok = w->deg < 0;
-    DUPZfree(w);
+    DUPZfree(ExactHandOver(w));
     return ok;
 }
 
@@ -294,9 +319,21 @@ static int dioph_reconstruct(dioph_work *w, DUPZ f, DUPZ g)
 static int dioph_fold_image(dioph_work *w, DUPZ f, DUPZ g, uint32_t q, int *n_used, int *n_wait)
 {
     FF F = FFctor(q);
+    if (F == nullptr) return 0;   /* refused: the caller's loop asks the poll again */
+    DUPFF A = nullptr, B = nullptr, sq = nullptr, tq = nullptr, h = nullptr;
+    ExactUnwind guard([&] {
+        for (DUPFF x : {A, B, h, sq, tq}) DUPFFfree(x);
+        FFdtor(F);
+    });
     FFselect(F);
-    DUPFF A = DUPZ_to_DUPFF(f), B = DUPZ_to_DUPFF(g), sq, tq;
-    DUPFF h = DUPFFexgcd(&sq, &tq, A, B);
+    A = DUPZ_to_DUPFF(f);
+    B = DUPZ_to_DUPFF(g);
+    if (A != nullptr && B != nullptr) h = DUPFFexgcd(&sq, &tq, A, B);
+    if (h == nullptr || sq == nullptr || tq == nullptr || ExactPoll()) {   /* refused, or stopped */
+        for (DUPFF *x : {&A, &B, &h, &sq, &tq}) DUPFFfree(ExactHandOver(*x));
+        FFdtor(ExactHandOver(F));
+        return 0;
+    }
     int unlucky = w->G->deg >= 0 && h->deg > w->G->deg;
     if (!unlucky) {
         FFelem lc = DUPFFlc(h);
@@ -307,8 +344,8 @@ static int dioph_fold_image(dioph_work *w, DUPZ f, DUPZ g, uint32_t q, int *n_us
         DUPZcra_step(w->t, w->M, tq, q);
         mpz_mul_ui(w->M, w->M, q);
     }
-    for (DUPFF x : {A, B, h, sq, tq}) DUPFFfree(x);
-    FFdtor(F);
+    for (DUPFF *x : {&A, &B, &h, &sq, &tq}) DUPFFfree(ExactHandOver(*x));
+    FFdtor(ExactHandOver(F));
     if (unlucky || (*n_wait) * (*n_wait) < *n_used) return 0;
     *n_wait = 0;
     return dioph_reconstruct(w, f, g);
@@ -349,21 +386,33 @@ static DUPZ diophantine_coprime(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
     int df = f->deg, dg = g->deg;
     DUPZ S = DUPZnew(dg - 1), T = DUPZnew(df - 1), R = DUPZnew(0), W1 = DUPZnew(df + dg - 1),
          W2 = DUPZnew(df + dg - 1);
-    DUPFF rq = DUPFFnew(0);
+    DUPFF rq = DUPFFnew(0), A = nullptr, B = nullptr, h = nullptr, sq = nullptr, tq = nullptr;
+    FF F = nullptr;
     mpz_t M, c;
     mpz_inits(M, c, NULL);
+    ExactUnwind guard([&] {
+        for (DUPZ X : {S, T, R, W1, W2}) DUPZfree(X);
+        for (DUPFF x : {rq, A, B, h, sq, tq}) DUPFFfree(x);
+        FFdtor(F);
+        mpz_clears(M, c, NULL);
+    });
     mpz_set_ui(M, 1);
-    S->deg = T->deg = R->deg = -1;
     int good = 0, bad = 0, done = 0;
+    /* a record refused: no loop, and the null result the callers take as a failure */
+    if (S != nullptr && T != nullptr && R != nullptr && W1 != nullptr && W2 != nullptr && rq != nullptr)
+        S->deg = T->deg = R->deg = -1;
+    else done = -1;
     uint32_t q = DIOPHANTINE_FIRST_PRIME;
     while (!done && !ExactPoll()) {
         q = next_good_prime(q, f->coeffs[df], g->coeffs[dg]);
         if (q == 0) break;
-        FF F = FFctor(q);
+        F = FFctor(q);
         if (F == nullptr) break;
         FFselect(F);
-        DUPFF A = DUPZ_to_DUPFF(f), B = DUPZ_to_DUPFF(g), sq, tq;
-        DUPFF h = DUPFFexgcd(&sq, &tq, A, B);
+        A = DUPZ_to_DUPFF(f);
+        B = DUPZ_to_DUPFF(g);
+        if (A != nullptr && B != nullptr) h = DUPFFexgcd(&sq, &tq, A, B);
+        if (h == nullptr || sq == nullptr || tq == nullptr) break;   /* refused */
         FFelem res = h->deg == 0 ? resultant_mod_p(A, B) : 0;
         int changed = 0;
         if (res == 0) bad++;
@@ -379,8 +428,8 @@ static DUPZ diophantine_coprime(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
             changed |= DUPZcra_step(R, M, rq, q);
             mpz_mul_ui(M, M, q);
         }
-        for (DUPFF x : {A, B, h, sq, tq}) DUPFFfree(x);
-        FFdtor(F);
+        for (DUPFF *x : {&A, &B, &h, &sq, &tq}) DUPFFfree(ExactHandOver(*x));
+        FFdtor(ExactHandOver(F));
         if (bad > 0 && good == 0) break;
         if (res == 0 || changed || good < 2 || R->deg < 0 || mpz_sgn(R->coeffs[0]) == 0) continue;
         DUPZmul3(W1, f, S);
@@ -389,7 +438,7 @@ static DUPZ diophantine_coprime(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
         done = DUPZequal(W1, R);
     }
     DUPZ result = nullptr;
-    if (done) {
+    if (done > 0) {
         mpz_set(c, R->coeffs[0]);
         for (DUPZ X : {S, T})
             for (int i = 0; i <= X->deg; i++) mpz_gcd(c, c, X->coeffs[i]);
@@ -398,12 +447,11 @@ static DUPZ diophantine_coprime(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
             for (int i = 0; i <= X->deg; i++) mpz_divexact(X->coeffs[i], X->coeffs[i], c);
         DUPZassign(s, S);
         DUPZassign(t, T);
-        result = R;
-        R = nullptr;
+        result = ExactHandOver(R);
     }
-    for (DUPZ X : {S, T, R, W1, W2})
-        if (X != nullptr) DUPZfree(X);
-    DUPFFfree(rq);
+    for (DUPZ *X : {&S, &T, &R, &W1, &W2}) DUPZfree(ExactHandOver(*X));
+    for (DUPFF *x : {&rq, &A, &B, &h, &sq, &tq}) DUPFFfree(ExactHandOver(*x));
+    FFdtor(ExactHandOver(F));
     mpz_clears(M, c, NULL);
     return result;
 }
@@ -420,9 +468,15 @@ DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
     dioph_work w = {DUPZnew(dmin), s, t, DUPZnew(dmin), DUPZnew(dg - 1), DUPZnew(df - 1),
                     DUPZnew(df + dg - 1), DUPZnew(df + dg - 1), {}, {}, {}, {}, {}, {}};
     mpz_inits(w.M, w.dR, w.dS, w.dT, w.L, w.factor, NULL);
+    ExactUnwind guard([&] {
+        for (DUPZ x : {w.G, w.R, w.S, w.T, w.W1, w.W2}) DUPZfree(x);
+        mpz_clears(w.M, w.dR, w.dS, w.dT, w.L, w.factor, NULL);
+    });
     mpz_set_ui(w.M, 1);
     s->deg = t->deg = -1;
     int n_used = 0, n_wait = 0, found = 0;
+    for (DUPZ x : {w.G, w.R, w.S, w.T, w.W1, w.W2})
+        if (x == nullptr) found = -1;   /* refused: no loop, and a null result */
     uint32_t q = (uint32_t)(df + dg < 999 ? df + dg : 999);
     while (!found && !ExactPoll()) {
         q = next_good_prime(q, f->coeffs[df], g->coeffs[dg]);
@@ -432,13 +486,12 @@ DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
         found = dioph_fold_image(&w, f, g, q, &n_used, &n_wait);
     }
     DUPZ result = nullptr;
-    if (found) {
+    if (found > 0) {
         DUPZassign(s, w.S);
         DUPZassign(t, w.T);
-        result = w.R;
-        w.R = nullptr;
+        result = ExactHandOver(w.R);
     }
-    for (DUPZ x : {w.G, w.R, w.S, w.T, w.W1, w.W2}) DUPZfree(x);
+    for (DUPZ *x : {&w.G, &w.R, &w.S, &w.T, &w.W1, &w.W2}) DUPZfree(ExactHandOver(*x));
     mpz_clears(w.M, w.dR, w.dS, w.dT, w.L, w.factor, NULL);
     return result;
 }
@@ -450,7 +503,7 @@ DUPZ DUPZdiophantine_QQ(DUPZ s, DUPZ t, DUPZ f, DUPZ g)
 static int divide_in_place(DUPZ f, DUPZ g)
 {
     DUPZ q = DUPZdiv(f, g);
-    if (q == nullptr || ExactPoll()) { DUPZfree(q); return 0; }
+    if (q == nullptr || ExactPoll()) { DUPZfree(q); return 0; }   /* stopped, or refused */
     DUPZswap(f, q);
     DUPZfree(q);
     return 1;
@@ -472,13 +525,14 @@ static int sqfr_parts(DUPZ w, DUPZ c, DUPZlist *list)
         if (ExactPoll()) return 0;
         DUPZ y = DUPZgcd(w, c);
         if (y == nullptr) return 0;
+        ExactUnwind guard([&] { DUPZfree(y); });
         if (y->deg != w->deg) {
             DUPZ part = DUPZdiv(w, y);
-            if (part == nullptr || ExactPoll()) { DUPZfree(part); DUPZfree(y); return 0; }
+            if (part == nullptr || ExactPoll()) { DUPZfree(part); DUPZfree(ExactHandOver(y)); return 0; }
             append_part(list, part, i);
         }
         DUPZswap(w, y);
-        DUPZfree(y);
+        DUPZfree(ExactHandOver(y));
         if (!divide_in_place(c, w)) return 0;
     }
     return 1;
@@ -487,36 +541,43 @@ static int sqfr_parts(DUPZ w, DUPZ c, DUPZlist *list)
 DUPZlist DUPZsqfr_decomp(DUPZ f)
 {
     if (f->deg < 1) return nullptr;
-    DUPZ g = DUPZcopy(f), d = nullptr, c = g == nullptr ? nullptr : DUPZnew(f->deg), w;
+    DUPZ g = DUPZcopy(f), d = nullptr, c = g == nullptr ? nullptr : DUPZnew(f->deg), w = nullptr;
     DUPZlist list = nullptr;
+    mpz_t content;
+    mpz_init(content);
+    ExactUnwind guard([&] {
+        DUPZlist_free(list);
+        for (DUPZ x : {g, d, c, w}) DUPZfree(x);
+        mpz_clear(content);
+    });
     int ok = c != nullptr;
     if (ok) {
-        mpz_t content;
-        mpz_init(content);
         DUPZcontent(content, g);
         DUPZdiv_mpz(g, content);
-        mpz_clear(content);
         d = ExactPoll() ? nullptr : DUPZderiv(g);
         ok = d != nullptr && DUPZgcd3(c, d, g);
     }
     if (ok && c->deg == 0) {
-        append_part(&list, g, 1);
-        g = nullptr;
+        append_part(&list, ExactHandOver(g), 1);
+        ok = list != nullptr;   /* else refused */
     } else if (ok) {
         w = DUPZdiv(g, c);
         ok = w != nullptr && !ExactPoll() && sqfr_parts(w, c, &list);
-        DUPZfree(w);
+        DUPZfree(ExactHandOver(w));
     }
-    if (!ok) { DUPZlist_free(list); list = nullptr; }
-    for (DUPZ x : {g, d, c}) DUPZfree(x);
-    return list;
+    if (!ok) DUPZlist_free(ExactHandOver(list));
+    for (DUPZ *x : {&g, &d, &c}) DUPZfree(ExactHandOver(*x));
+    mpz_clear(content);
+    return ExactHandOver(list);
 }
 
 int DUPZsquarefree_test(DUPZ f)
 {
-    DUPZ d = DUPZderiv(f), c = DUPZgcd(f, d);
+    DUPZ d = DUPZderiv(f), c = nullptr;
+    ExactUnwind guard([&] { DUPZfree(d); });
+    c = d == nullptr ? nullptr : DUPZgcd(f, d);
     int squarefree = c != nullptr && c->deg == 0;
-    DUPZfree(d);
+    DUPZfree(ExactHandOver(d));
     DUPZfree(c);
     return squarefree;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/primes.h"
 
@@ -83,8 +84,8 @@ static size_t table_bytes(uint32_t p) { return (3 * (size_t)p - 2) * sizeof(uint
 static void slot_release(table_slot *s)
 {
     slot_of[s->p] = 0;
-    free(s->log_table);
-    free(s->exp_table);
+    ExactFree(s->log_table);
+    ExactFree(s->exp_table);
     *s = table_slot{};
 }
 
@@ -120,8 +121,8 @@ static int tables_attach(FF F)
         return 1;
     }
     tables_trim(TABLE_IDLE_BYTES - table_bytes(p));
-    F->log_table = (uint32_t *)malloc(p * sizeof(uint32_t));
-    F->exp_table = (uint32_t *)malloc((2 * p - 2) * sizeof(uint32_t));
+    F->log_table = (uint32_t *)ExactMalloc(p * sizeof(uint32_t));
+    F->exp_table = (uint32_t *)ExactMalloc((2 * p - 2) * sizeof(uint32_t));
     if (F->log_table == nullptr || F->exp_table == nullptr) return 0;
     fill_tables(F);
     for (int i = 0; i < TABLE_SLOTS; i++)
@@ -149,13 +150,12 @@ FF FFctor(uint32_t p)
         report_error(ERR_FF_BAD_PRIME);
         return nullptr;
     }
-    FF F = (FF)calloc(1, sizeof *F);
-    if (F == nullptr) { report_error(ERR_NO_MEMORY); return nullptr; }
+    FF F = (FF)ExactCalloc(1, sizeof *F);
+    if (F == nullptr) return nullptr;   /* refused (reported by the hook) */
     set_accumulator_limits(F, p);
     if (p == 2) return F;
-    if (!tables_attach(F)) {
+    if (!tables_attach(F)) {   /* refused */
         FFdtor(F);
-        report_error(ERR_NO_MEMORY);
         return nullptr;
     }
     return F;
@@ -165,10 +165,10 @@ void FFdtor(FF F)
 {
     if (F == nullptr) return;
     if (!tables_detach(F)) {
-        free(F->log_table);
-        free(F->exp_table);
+        ExactFree(F->log_table);
+        ExactFree(F->exp_table);
     }
-    free(F);
+    ExactFree(F);
 }
 
 void FFselect(FF F) { FF_current = *F; }

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
+#include "exact/poll.h"
 
 /* --- creation and release ------------------------------------------------------ */
 
@@ -16,14 +18,14 @@ FFmat *FFmat_new(int nrows, int ncols)
 {
     if (nrows <= 0 || ncols <= 0) return nullptr;
     if ((size_t)ncols > SIZE_MAX / sizeof(uint32_t)) return nullptr;
-    FFmat *W = (FFmat *)malloc(sizeof *W);
+    FFmat *W = (FFmat *)ExactMalloc(sizeof *W);
     if (W == nullptr) return nullptr;
-    W->rows = (uint32_t **)calloc((size_t)nrows, sizeof(uint32_t *));
+    W->rows = (uint32_t **)ExactCalloc((size_t)nrows, sizeof(uint32_t *));
     W->nrows = nrows;
     W->ncols = ncols;
-    if (W->rows == nullptr) { free(W); return nullptr; }
+    if (W->rows == nullptr) { ExactFree(W); return nullptr; }
     for (int i = 0; i < nrows; i++) {
-        W->rows[i] = (uint32_t *)malloc((size_t)ncols * sizeof(uint32_t));
+        W->rows[i] = (uint32_t *)ExactMalloc((size_t)ncols * sizeof(uint32_t));
         if (W->rows[i] == nullptr) { FFmat_free(W); return nullptr; }
     }
     return W;
@@ -41,9 +43,9 @@ FFmat *FFmat_identity(int n)
 void FFmat_free(FFmat *W)
 {
     if (W == nullptr) return;
-    for (int i = 0; i < W->nrows; i++) free(W->rows[i]); /* free(nullptr) after a failed new */
-    free(W->rows);
-    free(W);
+    for (int i = 0; i < W->nrows; i++) ExactFree(W->rows[i]); /* ExactFree(nullptr) after a failed new */
+    ExactFree(W->rows);
+    ExactFree(W);
 }
 
 /* --- delayed reduction ----------------------------------------------------------- */
@@ -90,7 +92,7 @@ void FFmat_mul(FFmat *P, const FFmat *A, const FFmat *B)
     const int n = B->ncols;
     /* row i of P accumulates A[i][k] times row k of B: the same sums as entry by
      * entry, in an order that reads B row by row */
-    for (int i = 0; i < A->nrows; i++) {
+    for (int i = 0; i < A->nrows && !ExactPoll(); i++) {
         uint32_t *acc = P->rows[i];
         for (int j = 0; j < n; j++) acc[j] = 0;
         uint32_t count = 0;
@@ -128,6 +130,7 @@ uint32_t FFmat_det(FFmat *A)
     const uint32_t p = FF_current.p;
     uint32_t result = 1, counter = 0;
     for (int j = 0; j < n; j++) {
+        if (ExactPoll()) return 0;
         int k = j;
         while (k < n && A->rows[k][j] % p == 0) k++;
         if (k == n) return 0;
@@ -194,7 +197,7 @@ int FFmat_echelon(FFmat *X, int *piv, FFmat *A, FFmat *B)
     int flags = 0, j = 0;
     uint32_t counter = 0;
     std::vector<int> pivots;
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < n && !ExactPoll(); k++) {
         int l = j;
         while (l < m && (A->rows[l][k] %= p) == 0) l++;
         if (l == m) {
@@ -255,6 +258,7 @@ FFmat *FFmat_kernel(FFmat *W)
     int free_count = 0;
     uint32_t counter = 0;
     for (int k = 0; k < n; k++) {
+        if (ExactPoll()) return nullptr;
         for (int r = 0; r < m; r++) W->rows[r][k] %= p;
         int l = 0;
         while (l < m && (used[l] || W->rows[l][k] == 0)) l++;

@@ -28,7 +28,8 @@ FFmat *FFmat_transpose(const FFmat *W);
 /* --- products -------------------------------------------------------------------- */
 /* P := A B mod p. P has A's rows and B's columns and is distinct from A and B.
  * Error 14 (P unchanged) when the shapes do not fit. Entries of A and B must be
- * reduced. */
+ * reduced.  Each of these eliminations and products looks at ExactPoll once a row or
+ * column, and stops short when it asks: the result is then meaningless (a kernel null). */
 void FFmat_mul(FFmat *P, const FFmat *A, const FFmat *B);
 /* y := A x mod p for word arrays x of A's column count and y of its row count. */
 void FFmat_mul_vec(uint32_t *y, const FFmat *A, const uint32_t *x);

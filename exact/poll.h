@@ -7,7 +7,8 @@
  * default).  Long loops (lifting, recombination, multi-modular and p-adic solvers,
  * kernels, factorisers, enumerations) call ExactPoll(); on a non-zero answer they take
  * their existing failure path without writing an error report, and the glue answers
- * INTERRUPTED.
+ * INTERRUPTED.  A request refused by the allocation hook (alloc.h) stops them the same way:
+ * ExactPoll() answers 1 from then on, and the glue answers that memory ran out.
  */
 typedef int (*exact_poll_fn)(void);
 

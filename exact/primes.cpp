@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 
 uint32_t powmod_small(uint32_t a, uint32_t e, uint32_t n)
@@ -98,14 +99,14 @@ uint32_t prevprime_small(uint32_t n)
 
 primesource *primesource_new(void)
 {
-    primesource *ps = (primesource *)malloc(sizeof *ps);
+    primesource *ps = (primesource *)ExactMalloc(sizeof *ps);
     if (ps == nullptr) return nullptr;
     ps->start = PRIMESOURCE_START;
     ps->current = PRIMESOURCE_START;
     return ps;
 }
 
-void primesource_free(primesource *ps) { free(ps); }
+void primesource_free(primesource *ps) { ExactFree(ps); }
 
 uint32_t primesource_next(primesource *ps)
 {

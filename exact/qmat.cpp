@@ -5,25 +5,34 @@
 #include <cstdlib>
 #include <utility>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/poll.h"
 
 /* --- creation and release ------------------------------------------------------ */
 
 QQmat *QQmat_new(int nrows, int ncols)
 {
     if (nrows < 0 || ncols < 0 || (size_t)ncols > SIZE_MAX / sizeof(mpq_t)) return nullptr;
-    QQmat *Q = (QQmat *)malloc(sizeof *Q);
+    QQmat *Q = (QQmat *)ExactMalloc(sizeof *Q);
     if (Q == nullptr) return nullptr;
-    Q->rows = (mpq_t **)calloc((size_t)(nrows > 0 ? nrows : 1), sizeof(mpq_t *));
+    Q->rows = (mpq_t **)ExactCalloc((size_t)(nrows > 0 ? nrows : 1), sizeof(mpq_t *));
     Q->nrows = nrows;
     Q->ncols = ncols;
-    if (Q->rows == nullptr) { free(Q); return nullptr; }
-    for (int i = 0; i < nrows; i++) {
-        Q->rows[i] = (mpq_t *)malloc((size_t)(ncols > 0 ? ncols : 1) * sizeof(mpq_t));
+    if (Q->rows == nullptr) { ExactFree(Q); return nullptr; }
+    int i = 0, j = 0;
+    ExactUnwind guard([&] {   /* GNU MP refused row i's rational j */
+        for (int k = 0; k < j; k++) mpq_clear(Q->rows[i][k]);
+        ExactFree(Q->rows[i]);
+        Q->rows[i] = nullptr;
+        QQmat_free(Q);
+    });
+    for (i = 0; i < nrows; i++) {
+        Q->rows[i] = (mpq_t *)ExactMalloc((size_t)(ncols > 0 ? ncols : 1) * sizeof(mpq_t));
         if (Q->rows[i] == nullptr) { QQmat_free(Q); return nullptr; }
-        for (int j = 0; j < ncols; j++) mpq_init(Q->rows[i][j]);
+        for (j = 0; j < ncols; j++) mpq_init(Q->rows[i][j]);
     }
     return Q;
 }
@@ -34,10 +43,10 @@ void QQmat_free(QQmat *Q)
     for (int i = 0; i < Q->nrows; i++) {
         if (Q->rows[i] == nullptr) break; /* a creation that ran out of memory */
         for (int j = 0; j < Q->ncols; j++) mpq_clear(Q->rows[i][j]);
-        free(Q->rows[i]);
+        ExactFree(Q->rows[i]);
     }
-    free(Q->rows);
-    free(Q);
+    ExactFree(Q->rows);
+    ExactFree(Q);
 }
 
 /* --- elementary operations --------------------------------------------------------- */
@@ -71,7 +80,8 @@ void QQmat_mul(QQmat *P, const QQmat *A, const QQmat *B)
     }
     mpq_t t;
     mpq_init(t);
-    for (int i = 0; i < P->nrows; i++)
+    ExactUnwind guard([&] { mpq_clear(t); });
+    for (int i = 0; i < P->nrows && !ExactPoll(); i++)
         for (int j = 0; j < P->ncols; j++) {
             mpq_set_ui(P->rows[i][j], 0, 1);
             for (int k = 0; k < A->ncols; k++) {
@@ -84,8 +94,11 @@ void QQmat_mul(QQmat *P, const QQmat *A, const QQmat *B)
 
 void QQmat_mul_vec(mpq_t *y, const QQmat *A, const mpq_t *x)
 {
-    mpq_t t, sum;
-    mpq_inits(t, sum, NULL);
+    mpq_t t, sum;   /* one by one: GNU MP may refuse the second */
+    mpq_init(t);
+    ExactUnwind guard_t([&] { mpq_clear(t); });
+    mpq_init(sum);
+    ExactUnwind guard_sum([&] { mpq_clear(sum); });
     for (int i = 0; i < A->nrows; i++) {
         mpq_set_ui(sum, 0, 1);
         for (int k = 0; k < A->ncols; k++) {

@@ -15,7 +15,7 @@ struct QQmat {
 };
 
 /* --- creation and release ------------------------------------------------------ */
-/* A new matrix of zeros; null only for negative dimensions or when memory runs out. */
+/* A new matrix of zeros; null only for negative dimensions or when memory is refused. */
 QQmat *QQmat_new(int nrows, int ncols);
 void QQmat_free(QQmat *Q);
 
@@ -26,7 +26,8 @@ void QQmat_swap_cols(QQmat *Q, int i, int j);
 /* W := Q mod p entry by entry (p of FF_current). Result 1; 0 as soon as p divides
  * a denominator (W then partly written); error 14 and 0 when the shapes differ. */
 int QQmat_reduce_mod_p(FFmat *W, const QQmat *Q);
-/* P := A B; P distinct from A and B; error 14 and no change when shapes do not fit. */
+/* P := A B; P distinct from A and B; error 14 and no change when shapes do not fit.
+ * Stops at ExactPoll between rows, P then incomplete. */
 void QQmat_mul(QQmat *P, const QQmat *A, const QQmat *B);
 /* y := A x for arrays of initialised rationals, x of A's column count and y of its
  * row count. */

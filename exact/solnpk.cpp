@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dixon.h"
 #include "exact/errors.h"
@@ -54,11 +55,18 @@ void FFmat_mul_mod_p2(FFmat *P, const FFmat *A, const FFmat *B)
 void ZZfrom_digits(mpz_t z, uint32_t base, int k, const uint32_t *digits)
 {
     if (k <= 0) { mpz_set_ui(z, 0); return; }
-    mpz_t *part = (mpz_t *)malloc((size_t)k * sizeof(mpz_t));
-    if (part == nullptr) { mpz_set_ui(z, 0); return; } /* not reached for the solver's sizes */
-    for (int i = 0; i < k; i++) mpz_init_set_ui(part[i], digits[i]);
+    mpz_t *part = (mpz_t *)ExactMalloc((size_t)k * sizeof(mpz_t));
+    if (part == nullptr) { mpz_set_ui(z, 0); return; } /* refused: the caller discards z */
+    int made = 0;
     mpz_t power;
-    mpz_init_set_ui(power, base);
+    mpz_init(power);
+    ExactUnwind guard([&] {
+        for (int i = 0; i < made; i++) mpz_clear(part[i]);
+        ExactFree(part);
+        mpz_clear(power);
+    });
+    for (; made < k; made++) mpz_init_set_ui(part[made], digits[made]);
+    mpz_set_ui(power, base);
     /* balanced: numbers of similar size are multiplied, which GNU MP does fast */
     for (int count = k; count > 1;) {
         int half = 0;
@@ -73,7 +81,7 @@ void ZZfrom_digits(mpz_t z, uint32_t base, int k, const uint32_t *digits)
     mpz_swap(z, part[0]);
     for (int i = 0; i < k; i++) mpz_clear(part[i]);
     mpz_clear(power);
-    free(part);
+    ExactFree(ExactHandOver(part));
 }
 
 /* --- the solver ---------------------------------------------------------------------- */
@@ -91,6 +99,7 @@ int SOLNPK(zmat *X, mpz_t *d, const zmat *A, zmat *B)
     }
     if (B->ncols != 1 || n == 0) return 0; /* one right-hand column only */
     WPlu F = {};
+    ExactUnwind guard([&] { WPlu_clear(&F); });
     int ok = WPlu_find(&F, A, SOLNPK_PRIMES, zmat_hadamard_log(A));
     if (ok > 0) ok = ZZdixon_solve(X, d, A, B, &F);
     WPlu_clear(&F);

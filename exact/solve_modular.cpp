@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dixon.h"
 #include "exact/errors.h"
@@ -37,14 +38,22 @@ struct mmsolver {
     std::vector<int64_t> words; /* the entries of system row by row when all fit a word */
 };
 
+static void mmsolver_free(mmsolver *s);
+
 static mmsolver *mmsolver_new(QQmat *X, const QQmat *A, const QQmat *B)
 {
     const int m = A->nrows, n = A->ncols, r = B->ncols;
-    mmsolver *s = new mmsolver{A, B, 0, FFmat_new(m, n), FFmat_new(m, r), FFmat_new(n, r),
-                               zmat_new(n, r), {}, X, nullptr, std::vector<int>(n, 0),
-                               std::vector<int>(n, 0), nullptr, {}};
-    mpz_init_set_ui(s->M, 1);
-    return s;
+    mmsolver *s = new mmsolver{A, B, 0, nullptr, nullptr, nullptr, nullptr, {}, X, nullptr,
+                               std::vector<int>(n, 0), std::vector<int>(n, 0), nullptr, {}};
+    mpz_init(s->M);
+    ExactUnwind guard([&] { mmsolver_free(s); });
+    /* a matrix refused stays null (mmsolver_complete) */
+    s->image_a = FFmat_new(m, n);
+    s->image_b = FFmat_new(m, r);
+    s->image_x = FFmat_new(n, r);
+    s->Z = zmat_new(n, r);
+    mpz_set_ui(s->M, 1);
+    return ExactHandOver(s);
 }
 
 static int mmsolver_complete(const mmsolver *s)
@@ -55,6 +64,7 @@ static int mmsolver_complete(const mmsolver *s)
 
 static void mmsolver_free(mmsolver *s)
 {
+    if (s == nullptr) return;
     FFmat_free(s->image_a);
     FFmat_free(s->image_b);
     FFmat_free(s->image_x);
@@ -105,6 +115,7 @@ static void mmsolver_fold(mmsolver *s, uint32_t p)
 {
     mpz_t scratch;
     mpz_init(scratch);
+    ExactUnwind guard([&] { mpz_clear(scratch); });
     const uint32_t Mp = (uint32_t)mpz_fdiv_ui(s->M, p);
     for (int c = 0; c < s->Z->ncols; c++) {
         if (QQmat_column_unsolvable(s->X, c)) continue;
@@ -112,8 +123,8 @@ static void mmsolver_fold(mmsolver *s, uint32_t p)
         for (int i = 0; i < s->Z->nrows; i++)
             ZZcrt_step_premod(s->Z->rows[i][c], s->M, s->image_x->rows[i][c], p, scratch, Mp);
     }
-    mpz_clear(scratch);
     mpz_mul_ui(s->M, s->M, p);
+    mpz_clear(scratch);
     s->prime = p;
 }
 
@@ -158,6 +169,7 @@ static int mmsolver_reconstruct(mmsolver *s)
     const long h = b / 2 - 20;
     mpz_t D, t;
     mpz_inits(D, t, NULL);
+    ExactUnwind guard([&] { mpz_clears(D, t, NULL); });
     int ok = 1;
     for (int c = 0; ok && c < s->Z->ncols; c++) {
         if (QQmat_column_unsolvable(s->X, c)) continue;
@@ -174,6 +186,7 @@ static zmat *scale_rows(const QQmat *A)
     const int n = A->ncols;
     zmat *S = zmat_new(A->nrows, n + 1);
     if (S == nullptr) return nullptr;
+    ExactUnwind guard([&] { zmat_free(S); });
     for (int i = 0; i < A->nrows; i++) {
         mpz_ptr l = S->rows[i][n];
         mpz_set_ui(l, 1);
@@ -183,7 +196,7 @@ static zmat *scale_rows(const QQmat *A)
             mpz_mul(S->rows[i][j], S->rows[i][j], mpq_numref(A->rows[i][j]));
         }
     }
-    return S;
+    return ExactHandOver(S);
 }
 
 /* 1 when column c of X solves the system exactly. Reconstruction gives the smallest
@@ -217,11 +230,15 @@ static int mmsolver_check(mmsolver *s)
     if (N == nullptr) return 0;
     mpz_t D, t, rhs;
     mpz_inits(D, t, rhs, NULL);
+    ExactUnwind guard([&] {
+        mpz_clears(D, t, rhs, NULL);
+        zmat_free(N);
+    });
     int ok = 1;
     for (int c = 0; ok && c < s->X->ncols; c++)
         if (!QQmat_column_unsolvable(s->X, c)) ok = check_column(s, c, N, D, t, rhs);
     mpz_clears(D, t, rhs, NULL);
-    zmat_free(N);
+    zmat_free(ExactHandOver(N));
     return ok;
 }
 
@@ -232,6 +249,7 @@ double QQmat_log_bound(const QQmat *A)
     long largest = 0;
     mpz_t l;
     mpz_init(l);
+    ExactUnwind guard([&] { mpz_clear(l); });
     for (int i = 0; i < A->nrows; i++) {
         long size = 0;
         mpz_set_ui(l, 1);
@@ -264,6 +282,7 @@ static zmat *scale_system(const QQmat *A, const QQmat *B)
     const int n = A->ncols, r = B->ncols;
     zmat *S = zmat_new(A->nrows, n + r + 1);
     if (S == nullptr) return nullptr;
+    ExactUnwind guard([&] { zmat_free(S); });
     for (int i = 0; i < A->nrows; i++) {
         mpz_ptr l = S->rows[i][n + r];
         mpz_set_ui(l, 1);
@@ -274,7 +293,7 @@ static zmat *scale_system(const QQmat *A, const QQmat *B)
             mpz_mul(S->rows[i][j], S->rows[i][j], mpq_numref(q));
         }
     }
-    return S;
+    return ExactHandOver(S);
 }
 
 /* The entries of S as words, or an empty array when one does not fit. */
@@ -300,7 +319,7 @@ static uint32_t system_residue(const mmsolver *s, int i, int j, uint32_t p)
 
 /* Reduces the system modulo the selected prime p and solves it there. Result 1 for
  * a usable prime (s->current then holds its profile), 0 when p divides a
- * denominator. */
+ * denominator or the poll stopped the elimination. */
 static int mmsolver_image(mmsolver *s)
 {
     const uint32_t p = FF_current.p;
@@ -313,7 +332,7 @@ static int mmsolver_image(mmsolver *s)
     }
     std::fill(s->current.begin(), s->current.end(), 0);
     FFmat_echelon(s->image_x, s->current.data(), s->image_a, s->image_b);
-    return 1;
+    return !ExactPoll();   /* an elimination cut short is no image */
 }
 
 /* Takes primes until the reconstruction succeeds and checks out. Result 1, or 0
@@ -322,6 +341,7 @@ static int mmsolver_run(mmsolver *s, double L)
 {
     primesource *ps = primesource_new();
     if (ps == nullptr) return 0;
+    ExactUnwind guard([&] { primesource_free(ps); });
     double sum = 0;
     int countdown = 3, period = 3, started = 0, solved = 0;
     while (!solved && !ExactPoll()) {
@@ -344,7 +364,7 @@ static int mmsolver_run(mmsolver *s, double L)
         if (usable && verdict >= 0 && countdown == period && sum > 2 * L + 40)
             solved = mmsolver_reconstruct(s) && mmsolver_check(s);
     }
-    primesource_free(ps);
+    primesource_free(ExactHandOver(ps));
     return solved;
 }
 
@@ -388,8 +408,16 @@ static int solve_padic(QQmat *X, const QQmat *A, const QQmat *B)
 {
     const int n = A->ncols, r = B->ncols;
     /* aux: row 0 the denominators of the lifting, row 1 the lcms e, row 2 scratch */
-    zmat *S = scale_rows(A), *Bi = zmat_new(n, r), *Y = zmat_new(n, r), *aux = zmat_new(3, r);
+    zmat *S = nullptr, *Bi = nullptr, *Y = nullptr, *aux = nullptr;
     WPlu F = {};
+    ExactUnwind guard([&] {
+        WPlu_clear(&F);
+        for (zmat *Z : {S, Bi, Y, aux}) zmat_free(Z);
+    });
+    S = scale_rows(A);
+    Bi = zmat_new(n, r);
+    Y = zmat_new(n, r);
+    aux = zmat_new(3, r);
     int result = -1;
     if (S != nullptr && Bi != nullptr && Y != nullptr && aux != nullptr) {
         zmat As = {S->rows, n, n}; /* the leading block: A with its rows scaled */
@@ -399,10 +427,7 @@ static int solve_padic(QQmat *X, const QQmat *A, const QQmat *B)
         if (result > 0) solution_from_lifting(X, Y, aux->rows[0], aux->rows[1]);
     }
     WPlu_clear(&F);
-    zmat_free(S);
-    zmat_free(Bi);
-    zmat_free(Y);
-    zmat_free(aux);
+    for (zmat **Z : {&S, &Bi, &Y, &aux}) zmat_free(ExactHandOver(*Z));
     return result;
 }
 
@@ -419,11 +444,12 @@ int QQmat_solve_multimodular(QQmat *X, const QQmat *A, const QQmat *B)
         if (solved != 0) return solved > 0 ? A->ncols : -1;
     }
     mmsolver *s = mmsolver_new(X, A, B);
+    ExactUnwind guard([&] { mmsolver_free(s); });
     if (s->image_a != nullptr) s->system = scale_system(A, B);
     if (s->system != nullptr) s->words = system_words(s->system);
     int rank = -1;
     if (mmsolver_complete(s) && mmsolver_run(s, QQmat_log_bound(A)))
         rank = (int)std::count(s->best.begin(), s->best.end(), 1);
-    mmsolver_free(s);
+    mmsolver_free(ExactHandOver(s));
     return rank;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/errors.h"
 #include "exact/ff.h"
@@ -16,7 +17,7 @@
 
 static mpz_t *zrow_new(int ncols)
 {
-    mpz_t *row = (mpz_t *)malloc((size_t)(ncols > 0 ? ncols : 1) * sizeof(mpz_t));
+    mpz_t *row = (mpz_t *)ExactMalloc((size_t)(ncols > 0 ? ncols : 1) * sizeof(mpz_t));
     if (row == nullptr) return nullptr;
     for (int j = 0; j < ncols; j++) mpz_init(row[j]);
     return row;
@@ -25,12 +26,12 @@ static mpz_t *zrow_new(int ncols)
 zmat *zmat_new(int nrows, int ncols)
 {
     if (nrows < 0 || ncols < 0 || (size_t)ncols > SIZE_MAX / sizeof(mpz_t)) return nullptr;
-    zmat *A = (zmat *)malloc(sizeof *A);
+    zmat *A = (zmat *)ExactMalloc(sizeof *A);
     if (A == nullptr) return nullptr;
-    A->rows = (mpz_t **)calloc((size_t)(nrows > 0 ? nrows : 1), sizeof(mpz_t *));
+    A->rows = (mpz_t **)ExactCalloc((size_t)(nrows > 0 ? nrows : 1), sizeof(mpz_t *));
     A->nrows = nrows;
     A->ncols = ncols;
-    if (A->rows == nullptr) { free(A); return nullptr; }
+    if (A->rows == nullptr) { ExactFree(A); return nullptr; }
     for (int i = 0; i < nrows; i++) {
         A->rows[i] = zrow_new(ncols);
         if (A->rows[i] == nullptr) { zmat_free(A); return nullptr; }
@@ -44,10 +45,10 @@ void zmat_free(zmat *A)
     for (int i = 0; i < A->nrows; i++) {
         if (A->rows[i] == nullptr) break; /* a creation that ran out of memory */
         for (int j = 0; j < A->ncols; j++) mpz_clear(A->rows[i][j]);
-        free(A->rows[i]);
+        ExactFree(A->rows[i]);
     }
-    free(A->rows);
-    free(A);
+    ExactFree(A->rows);
+    ExactFree(A);
 }
 
 /* --- elementary operations --------------------------------------------------------- */

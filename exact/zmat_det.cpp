@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/dixon.h"
 #include "exact/errors.h"
@@ -20,8 +21,8 @@ static const double DET_MULTIMODULAR_MAX_LOG = 45877.59;
 /* Below this many nats of Hadamard bound per row the p-adic route is the faster. */
 static const double DET_PADIC_LOG_PER_ROW = 3000;
 
-/* det A modulo the selected prime; *ok := 0 when memory runs out (a zero result
- * does not tell that apart from a singular image). */
+/* det A modulo the selected prime; *ok := 0 when memory runs out or the poll cut the
+ * elimination short (a zero result does not tell those apart from a singular image). */
 static uint32_t det_mod_p(const zmat *A, int *ok)
 {
     const int n = A->nrows;
@@ -30,6 +31,7 @@ static uint32_t det_mod_p(const zmat *A, int *ok)
     zmat_reduce_mod_p(W, A);
     uint32_t det = FFmat_det(W);
     FFmat_free(W);
+    if (ExactPoll()) *ok = 0;
     return det;
 }
 
@@ -40,7 +42,12 @@ static int det_by_primes(mpz_t d, const zmat *A, double bound)
     primesource *ps = primesource_new();
     if (ps == nullptr) return 0;
     mpz_t modulus;
-    mpz_init_set_ui(modulus, 1);
+    mpz_init(modulus);
+    ExactUnwind guard([&] {
+        mpz_clear(modulus);
+        primesource_free(ps);
+    });
+    mpz_set_ui(modulus, 1);
     mpz_set_ui(d, 0);
     int ok = 1;
     for (double sum = 0; ok && bound > sum;) {
@@ -53,7 +60,7 @@ static int det_by_primes(mpz_t d, const zmat *A, double bound)
         sum += log_unsigned(p);
     }
     mpz_clear(modulus);
-    primesource_free(ps);
+    primesource_free(ExactHandOver(ps));
     if (!ok) mpz_set_ui(d, 0);
     return ok;
 }
@@ -83,8 +90,9 @@ static void crt_step_word(mpz_t X, const mpz_t M, uint64_t r, uint64_t p, mpz_t 
 static int det_quotient_by_word_primes(mpz_t q, const zmat *Bm, const mpz_t den, double bound, const WPlu *F)
 {
     mpz_t modulus, t;
-    mpz_init_set_ui(modulus, 1);
-    mpz_init(t);
+    mpz_inits(modulus, t, NULL);
+    ExactUnwind guard([&] { mpz_clears(modulus, t, NULL); });
+    mpz_set_ui(modulus, 1);
     mpz_set_ui(q, 0);
     uint64_t p = F->p, det = WPlu_det(F);
     int ok = 1;
@@ -123,15 +131,22 @@ static int det_padic(mpz_t d, zmat *A)
     mpz_t den, schur;
     mpz_inits(den, schur, NULL);
     WPlu F = {};
-    int ok = y != nullptr && b != nullptr;
+    ExactUnwind guard([&] {
+        A->nrows = A->ncols = n;   /* the caller's matrix whole again */
+        WPlu_clear(&F);
+        mpz_clears(den, schur, NULL);
+        zmat_free(y);
+        zmat_free(b);
+    });
+    int ok = y != nullptr && b != nullptr;   /* else refused */
     if (ok) {
         for (int i = 0; i < m; i++) mpz_set(b->rows[i][0], A->rows[i][m]);
         A->nrows = A->ncols = m; /* the solver sees the leading block only */
         ok = WPlu_find(&F, A, DET_PADIC_PRIMES, zmat_hadamard_log(A)) > 0 && ZZdixon_solve(y, &den, A, b, &F) > 0;
         A->nrows = A->ncols = n;
     }
-    /* check Bm y = den b exactly: the determinant rests on it */
-    for (int i = 0; ok && i < m; i++) {
+    /* check Bm y = den b exactly: the determinant rests on it (seconds for large y) */
+    for (int i = 0; ok && i < m && (ok = !ExactPoll()); i++) {
         mpz_mul(schur, den, A->rows[i][m]);
         for (int j = 0; j < m; j++) mpz_submul(schur, A->rows[i][j], y->rows[j][0]);
         ok = mpz_sgn(schur) == 0;
@@ -150,8 +165,8 @@ static int det_padic(mpz_t d, zmat *A)
     }
     WPlu_clear(&F);
     mpz_clears(den, schur, NULL);
-    zmat_free(y);
-    zmat_free(b);
+    zmat_free(ExactHandOver(y));
+    zmat_free(ExactHandOver(b));
     return ok;
 }
 
@@ -167,7 +182,14 @@ int zmat_det(mpz_t d, zmat *A)
     int c = rand() % n;
     zmat_swap_rows(A, r, n - 1);
     zmat_swap_cols(A, c, n - 1);
-    int ok = det_padic(d, A);
+    int ok;
+    {
+        ExactUnwind guard([&] {   /* A is returned unchanged also when refused */
+            zmat_swap_rows(A, r, n - 1);
+            zmat_swap_cols(A, c, n - 1);
+        });
+        ok = det_padic(d, A);
+    }
     if (ok && (r != n - 1) != (c != n - 1)) mpz_neg(d, d);
     zmat_swap_rows(A, r, n - 1);
     zmat_swap_cols(A, c, n - 1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/fixmat.h"
 #include "exact/poll.h"
@@ -60,9 +61,9 @@ struct row_ops {
 
 static void row_ops_clear(row_ops *L)
 {
-    for (row_op *b : L->blocks) free(b);
+    for (row_op *b : L->blocks) ExactFree(b);
     for (op_view &w : L->wide)
-        if (w.big != nullptr) { mpz_clear(w.big); free(w.big); }
+        if (w.big != nullptr) { mpz_clear(w.big); ExactFree(w.big); }
     L->blocks.clear();
     L->wide.clear();
     L->count = 0;
@@ -72,8 +73,9 @@ static inline int row_ops_push(row_ops *L, row_op op)
 {
     const size_t slot = L->count & (((size_t)1 << OP_BLOCK_BITS) - 1);
     if (slot == 0) {
-        row_op *b = (row_op *)malloc(sizeof(row_op) << OP_BLOCK_BITS);
+        row_op *b = (row_op *)ExactMalloc(sizeof(row_op) << OP_BLOCK_BITS);
         if (b == nullptr) return 0;
+        ExactUnwind guard([&] { ExactFree(b); });
         L->blocks.push_back(b);
     }
     L->blocks.back()[slot] = op;
@@ -89,6 +91,7 @@ static int row_ops_add_view(row_ops *L, op_view v)
     if (v.big == nullptr && small_rows && v.q >= INT32_MIN && v.q <= INT32_MAX)
         return row_ops_push(L, {(int32_t)v.q, (uint16_t)(v.i < 0 ? OP_NEGATE : v.i), (uint16_t)v.pr});
     L->wide.push_back(v);
+    ExactUnwind guard([&] { L->wide.back().big = nullptr; });   /* refused: stays the caller's */
     if (!row_ops_push(L, {(int32_t)(L->wide.size() - 1), OP_WIDE, 0})) {
         L->wide.back().big = nullptr; /* stays the caller's */
         return 0;
@@ -108,12 +111,17 @@ static int row_ops_negate(row_ops *L, int pr) { return row_ops_add_view(L, {-1, 
 static int row_ops_add(row_ops *L, int i, int pr, const mpz_t q)
 {
     if (mpz_fits_slong_p(q)) return row_ops_add_word(L, i, pr, mpz_get_si(q));
-    mpz_ptr z = (mpz_ptr)malloc(sizeof(__mpz_struct));
+    mpz_ptr z = (mpz_ptr)ExactMalloc(sizeof(__mpz_struct));
     if (z == nullptr) return 0;
-    mpz_init_set(z, q);
+    mpz_init(z);
+    ExactUnwind guard([&] {
+        mpz_clear(z);
+        ExactFree(z);
+    });
+    mpz_set(z, q);
     if (row_ops_add_view(L, {i, pr, 0, z})) return 1;
     mpz_clear(z);
-    free(z);
+    ExactFree(z);
     return 0;
 }
 
@@ -293,6 +301,7 @@ static int kernel_reduce(zmat *A, row_ops *L, std::vector<int> &used)
     int remaining = m;
     mpz_t q;
     mpz_init(q);
+    ExactUnwind guard([&] { mpz_clear(q); });
     for (int c = 0; c < n && remaining > 0; c++) {
         if (ExactPoll()) { remaining = -1; break; }
         int pr = fixed ? fixed_pivot_row(W, c, used.data()) : zmat_pivot_row(A, c, used.data());
@@ -412,8 +421,13 @@ int zmat_left_kernel(zmat **T, zmat *A)
     const int m = A->nrows;
     *T = zmat_new(m, m);
     if (*T == nullptr) return -1;
-    for (int i = 0; i < m; i++) mpz_set_ui((*T)->rows[i][i], 1);
     row_ops L;
+    ExactUnwind guard([&] {
+        row_ops_clear(&L);
+        zmat_free(*T);
+        *T = nullptr;
+    });
+    for (int i = 0; i < m; i++) mpz_set_ui((*T)->rows[i][i], 1);
     std::vector<int> used;
     int remaining = kernel_reduce(A, &L, used);
     if (remaining >= 0) replay_forward(*T, &L);
@@ -436,6 +450,11 @@ int zmat_left_kernel_basis(zmat **K, zmat *A)
     const int m = A->nrows;
     *K = nullptr;
     row_ops L;
+    ExactUnwind guard([&] {
+        row_ops_clear(&L);
+        zmat_free(*K);
+        *K = nullptr;
+    });
     std::vector<int> used;
     int remaining = kernel_reduce(A, &L, used);
     std::vector<int> rows;

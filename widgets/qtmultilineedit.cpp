@@ -59,8 +59,9 @@ QtMultiLineEdit::~QtMultiLineEdit()
 
 /*
  * Rows broken while auto update is off are broken for the view's width of that moment, and a
- * scroll bar may come or go before it is back on (the output window inserts its text so): then
- * every row is broken again, so that none ends under the bar.
+ * scroll bar may come or go before it is back on (the output window inserts its text so), or
+ * go and come back (setText empties the editor first): then every row is broken again, so
+ * that none ends under the bar.
  */
 void QtMultiLineEdit::setAutoUpdate(bool on)
 {

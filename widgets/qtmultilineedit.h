@@ -375,7 +375,8 @@ public:
     int hMargin = 3;                /* pixels left and right of every row */
     int extraMargin = 0;            /* room for the wrap arrow */
     int heldViewWidth = 0;          /* wrapping at the widget's width: the view's width the
-                                       rows were broken for when auto update went off */
+                                       rows were broken for when auto update went off; -1
+                                       once a row was broken for another width meanwhile */
     QtMultiLineEdit::EchoMode echoMode = QtMultiLineEdit::Normal;
     void *userPointer = nullptr;    /* borrowed; never read by the editor */
     bool dragPrimed = false;        /* a press inside the mark may start a drag */

@@ -336,6 +336,8 @@ void QtMultiLineEdit::breakLine(int line, int removed)
     };
     int i = 0, start = 0, l = line, w = 0, count = 0, lastBreak = -1;
     qint64 lineWidth = rowOrigin(0), lastBreakWidth = 0;
+    if (d->wordWrap == WidgetWidth && !autoUpdate() && viewWidth() != d->heldViewWidth)
+        d->heldViewWidth = -1;   // rows of two widths: all are broken again when updates resume
 
     auto follow = [&](int &posLine, int &posCol, int end) {
         if (posLine > l)
@@ -542,10 +544,14 @@ void QtMultiLineEdit::setWordWrap(WordWrap mode)
     if (d->wrapPolicy == Anywhere) {
         d->wrapArrow = QPixmap(wrapArrowXpm);
         d->extraMargin = 8;
-        if (mode == WidgetWidth)
-            clearTableFlags(TfAutoHorScrollBar);
-        else
+        if (mode == WidgetWidth) {
+            /* The rows fit the view: a bar or an offset that another mode left would only
+               hide the start of every row. */
+            clearTableFlags(TfAutoHorScrollBar | TfHorScrollBar);
+            setXOffset(0);
+        } else {
             setTableFlags(TfAutoHorScrollBar);
+        }
     } else {
         d->extraMargin = 0;
         setTableFlags(TfAutoHorScrollBar);

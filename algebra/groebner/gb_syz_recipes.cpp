@@ -159,6 +159,29 @@ static bool lcm_leaves_range(const poly *f, const poly *g, ring *r)
     return a.high[0] + b.high[0] - gcd_bound > INT32_MAX;
 }
 
+/* The most an indeterminate's degree may be in either argument of an LCM, its monomial
+ * factor set aside, when the other argument involves that indeterminate too.  Over Z and Q
+ * the gcd behind the LCM works on dense images in one indeterminate, one coefficient a
+ * degree: 2^24 of them take about 9 s and 850 MB, 2^30 would take the memory of a large
+ * machine.  Over Z/(p) the Groebner computation of the intersection grows faster still,
+ * by a reduction step each few degrees: there a degree of 10^4 already takes tens of
+ * seconds.  A monomial factor, or an indeterminate of one argument only, costs neither
+ * route anything: LCM(x^(2^30), y) and LCM(x^(2^30) + 1, x) answer at once. */
+enum { LCM_MAX_DEGREE = 1 << 24 };
+
+/* Whether some indeterminate has a degree beyond LCM_MAX_DEGREE in f or g, each divided
+ * by its monomial factor (the spread of its true exponents), while both involve it. */
+static bool lcm_degree_too_big(const poly *f, const poly *g, ring *r)
+{
+    int n = r->nvars;
+    degree_span a = degree_span_of(f, n), b = degree_span_of(g, n);
+    for (int i = 1; i <= n; i++) {
+        long long in_f = (a.high[i] - a.low[i]) / r->weights[i], in_g = (b.high[i] - b.low[i]) / r->weights[i];
+        if (in_f > 0 && in_g > 0 && std::max(in_f, in_g) > LCM_MAX_DEGREE) return true;
+    }
+    return false;
+}
+
 /* Over Z/(p) the LCM generates the intersection of (f) and (g).  The intersection's first
  * generator is checked as a divisor of f*g; should it not divide, the one minimal element
  * of the intersection's Groebner basis is taken instead. */
@@ -233,6 +256,10 @@ static poly *poly_quotient_divisor(const poly *f, const poly *g, ring *r)
 poly *poly_lcm(const poly *f, const poly *g, ring *r)
 {
     if (poly_is_zero(f) || poly_is_zero(g)) return nullptr;
+    if (lcm_degree_too_big(f, g, r)) {   /* before the work, whatever the coefficients */
+        math_error_set(error_with_detail("TOO_BIG", "(degree of the arguments)"));
+        return nullptr;
+    }
     if (r->char_code >= 2) return poly_lcm_modp(f, g, r);
     poly *G = poly_gcd_exact_family(f, g, r);
     if (!G) return nullptr;

@@ -361,10 +361,11 @@ static int same_gens(const module_rec *A, const module_rec *B, ring *r)
 module_rec *module_power(const module_rec *M, int n, ring *r)
 {
     if (n <= 0) return module_free_of_rank(1, r);
-    /* The n-th power of the generator of largest degree is among the products: refuse at
-     * once what would overflow after a long run. */
-    if (gens_max_degree(M, r) * n > INT_MAX) {
-        math_error_set(error_by_name("TOO_BIG"));
+    /* Refused at once what could only fail after a long run: the n-th power of the
+     * generator of largest degree is among the products, and the products of n of the k
+     * generators number up to C(n + k - 1, k - 1). */
+    if (n >= 2 && (gens_max_degree(M, r) * n > INT_MAX || !poly_power_choices_fit(module_gens_count(M), n))) {
+        math_error_set(error_with_detail("TOO_BIG", "(power of an ideal)"));
         return nullptr;
     }
     if (n == 2) return module_mul(M, M, r);

@@ -7,7 +7,9 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
+#include "exact/glue/memory_glue.h"
 #include "exact/zmat.h"
+#include "interp/base/pool.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/values/olist.h"
@@ -178,15 +180,22 @@ static bool integer_matrix(const olist *rows, vectors *A)
 static bool kernel_basis(const vectors &A, int n, vectors *out)
 {
     int m = (int)A.size();
+    exact_refusal_clear();
     zmat *Z = zmat_new(n, m);
+    exact_refusal_check();   /* a matrix refused: NO_MEMORY */
     if (!Z) {
         math_error_set(error_value("TOO_BIG"));
         return false;
     }
+    zmat *T = nullptr;
+    on_refusal guard([&] {
+        zmat_free(T);
+        zmat_free(Z);
+    });
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j) mpz_set_si(Z->rows[j][i], A[i][j]);
-    zmat *T = nullptr;
     int k = zmat_left_kernel(&T, Z);
+    exact_refusal_check();
     bool ok = k >= 0;
     if (!ok) math_error_set(error_value("TOO_BIG"));
     for (int r = 0; r < k && ok; ++r) {
@@ -201,8 +210,8 @@ static bool kernel_basis(const vectors &A, int n, vectors *out)
         }
         out->push_back(y);
     }
-    if (T) zmat_free(T);
-    zmat_free(Z);
+    if (T) zmat_free(hand_over(T));
+    zmat_free(hand_over(Z));
     return ok;
 }
 

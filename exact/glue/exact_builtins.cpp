@@ -13,6 +13,7 @@
 #include "exact/glue/points_glue.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/eval/eval.h"
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
@@ -23,8 +24,9 @@
 static object *bi_next_prime(node *call, ring *r)
 {
     object *n = eval_expr(call->children[0], r);
+    on_refusal guard([&] { object_release(n); });
     object *result = builtin_next_prime_value(n);
-    object_release(n);
+    object_release(hand_over(n));
     return result;
 }
 
@@ -32,14 +34,16 @@ static object *bi_next_prime(node *call, ring *r)
 static object *bi_mod2rat(node *call, ring *r)
 {
     object *args[3] = {nullptr, nullptr, nullptr};
+    on_refusal guard([&] {
+        for (object *arg : args) object_release(arg);
+    });
     object *result = nullptr;
     for (int i = 0; i < 3 && result == nullptr; i++) {
         args[i] = eval_expr(call->children[i], r);
         if (args[i]->type == OBJ_ERROR) result = object_ref(args[i]);
     }
     if (result == nullptr) result = builtin_mod2rat_values(args[0], args[1], args[2]);
-    for (object *arg : args)
-        if (arg != nullptr) object_release(arg);
+    for (object *&arg : args) object_release(hand_over(arg));
     return result;
 }
 
@@ -77,8 +81,9 @@ static object *bi_lin_ker(node *call, ring *r)
     object *error = nullptr;
     olist *M = eval_matrix(call->children[0], r, &error);
     if (M == nullptr) return error;
+    on_refusal guard([&] { olist_free(M); });
     olist *basis = matrix_lin_ker(M);
-    olist_free(M);
+    olist_free(hand_over(M));
     return answer_list(basis);
 }
 
@@ -86,17 +91,23 @@ static object *bi_lin_ker(node *call, ring *r)
 static object *bi_lin_sol(node *call, ring *r)
 {
     object *error = nullptr;
-    olist *M = eval_matrix(call->children[0], r, &error);
+    olist *M = eval_matrix(call->children[0], r, &error), *L = nullptr;
     if (M == nullptr) return error;
-    object *sides = eval_expr(call->children[1], r);
-    olist *L = sides->type == OBJ_ERROR ? nullptr : object_take_as_olist(object_ref(sides));
+    object *sides = nullptr;
+    on_refusal guard([&] {
+        olist_free(M);
+        olist_free(L);
+        if (sides != nullptr) object_release(sides);
+    });
+    sides = eval_expr(call->children[1], r);
+    L = sides->type == OBJ_ERROR ? nullptr : object_take_as_olist(object_ref(sides));
     object *result = nullptr;
     if (sides->type == OBJ_ERROR) result = object_ref(sides);
     else if (L == nullptr) result = take_pending_error();
     else result = answer_list(matrix_lin_sol(M, L));
-    object_release(sides);
-    olist_free(L);
-    olist_free(M);
+    object_release(hand_over(sides));
+    olist_free(hand_over(L));
+    olist_free(hand_over(M));
     return result;
 }
 
@@ -114,8 +125,9 @@ static object *bi_factor(node *call, ring *r)
 {
     object *f = eval_poly_arg(call, 0, r);
     if (f->type == OBJ_ERROR) return f;
+    on_refusal guard([&] { object_release(f); });
     object *result = poly_factor((poly *)f->value, f->ring);
-    object_release(f);
+    object_release(hand_over(f));
     return result;
 }
 
@@ -161,15 +173,20 @@ static object *lcm_value(const poly *f, const poly *g, ring *r)
  * handed to value(f, g, ring) when they share their ring. */
 static object *poly_pair(node *call, ring *r, object *(*value)(const poly *, const poly *, ring *))
 {
-    object *f = eval_poly_arg(call, 0, r);
+    object *f = eval_poly_arg(call, 0, r), *g = nullptr;
     if (f->type == OBJ_ERROR) return f;
-    object *g = eval_poly_arg(call, 1, r);
+    /* the arguments may be products made for the call: a refusal must not keep them */
+    on_refusal guard([&] {
+        object_release(f);
+        if (g != nullptr) object_release(g);
+    });
+    g = eval_poly_arg(call, 1, r);
     object *result = nullptr;
     if (g->type == OBJ_ERROR) result = object_ref(g);
     else if (f->ring != g->ring) result = error_by_name("OBJS_OF_DIFF_RINGS");
     else result = value((poly *)f->value, (poly *)g->value, f->ring);
-    object_release(f);
-    object_release(g);
+    object_release(hand_over(f));
+    object_release(hand_over(g));
     return result;
 }
 
@@ -180,9 +197,13 @@ static object *bi_eval_poly(node *call, ring *r)
 {
     object *f = eval_poly_arg(call, 0, r);
     if (f->type == OBJ_ERROR) return f;
+    olist *coords = nullptr;
+    on_refusal guard([&] {
+        olist_free(coords);
+        object_release(f);
+    });
     object *point = eval_expr(call->children[1], r);
     object *result = nullptr;
-    olist *coords = nullptr;
     if (point->type == OBJ_ERROR) result = point;
     else {
         coords = object_take_as_olist(point);
@@ -190,8 +211,8 @@ static object *bi_eval_poly(node *call, ring *r)
         else if (coords->count != f->ring->nvars) result = error_by_name("BAD_PARAMS");
         else result = poly_eval_at_point((poly *)f->value, coords->items, f->ring);
     }
-    olist_free(coords);
-    object_release(f);
+    olist_free(hand_over(coords));
+    object_release(hand_over(f));
     return result;
 }
 

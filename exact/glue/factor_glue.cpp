@@ -11,10 +11,12 @@
 #include "algebra/pp.h"
 #include "exact/dupff.h"
 #include "exact/errors.h"
+#include "exact/glue/memory_glue.h"
 #include "exact/primes.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
 #include "interp/ops/ops_internal.h"
@@ -50,23 +52,29 @@ static mvpoly convert_scaled(const poly *f, ring *r, const mpz_t d)
     head.next = nullptr;
     mpz_t c;
     mpz_init(c);
-    /* a stop leaves the terms converted so far: the callers answer INTERRUPTED */
+    on_refusal guard([&] {
+        mvpoly_free(head.next);
+        mpz_clear(c);
+    });
+    /* a stop leaves the terms converted so far: the callers answer INTERRUPTED; a
+       refused term too, and the callers answer NO_MEMORY */
     for (long count = 1; f != nullptr && !((count & 4095) == 0 && interrupt_pending()); f = f->next, count++) {
         const term *t = f;
-        int32_t *e = mv_exps_new();
-        for (int i = 0; i < mv_nvars; i++) e[i] = t->pp[i + 1] / r->weights[i + 1];
         coeff_integer(c, t, r, d);
-        tail->next = mvterm_new(c, e, nullptr);
+        int32_t *e = mv_exps_new();
+        for (int i = 0; e != nullptr && i < mv_nvars; i++) e[i] = t->pp[i + 1] / r->weights[i + 1];
+        if ((tail->next = mvterm_new(c, e, nullptr)) == nullptr) break;
         tail = tail->next;
     }
     mpz_clear(c);
-    return head.next;
+    return hand_over(head.next);
 }
 
 mvpoly poly_to_mvpoly(const poly *f, ring *r)
 {
     mpz_t one;
     mpz_init_set_ui(one, 1);
+    on_refusal guard([&] { mpz_clear(one); });
     mvpoly P = convert_scaled(f, r, one);
     mpz_clear(one);
     return P;
@@ -81,7 +89,9 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
 {
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal guard([&] { poly_sum_clear(&sum, r); });
     std::vector<int> e(r->nvars > 0 ? r->nvars : 1);
+    bool stopped = false;
     for (long count = 1; P != nullptr; P = P->next, count++) {
         const mvterm *t = P;
         if ((count & 4095) == 0 && interrupt_pending()) {   /* the callers answer INTERRUPTED */
@@ -90,16 +100,30 @@ poly *mvpoly_to_poly(mvpoly P, ring *r)
         }
         if (mpz_sgn(t->coeff) == 0) continue;
         for (int i = 0; i < r->nvars; i++) e[i] = t->exps[i] * r->weights[i + 1];
-        int *pp = pp_from_array(e.data(), r->nvars);
-        coeff c = coeff_from_mpz(t->coeff, r);
-        if (pp == nullptr || coeff_is_zero(c, r)) {
+        int *pp = nullptr;
+        coeff c = 0;   /* freed as none */
+        on_refusal term_guard([&] {
             coeff_free(&c, r);
             pp_free(pp);
+        });
+        pp = pp_from_array(e.data(), r->nvars);
+        c = coeff_from_mpz(t->coeff, r);
+        if (pp == nullptr || coeff_is_zero(c, r)) {
+            coeff_free(&c, r);
+            pp_free(hand_over(pp));
             continue;
         }
-        poly_sum_add(&sum, term_new(c, pp), r);
+        term *u = term_new(c, pp);
+        c = 0;
+        pp = nullptr;
+        if (!poly_sum_add_polled(&sum, u, r)) {
+            stopped = true;
+            break;
+        }
     }
-    return poly_sum_take(&sum, r);
+    poly *p = stopped ? nullptr : poly_sum_take_polled(&sum, r);
+    if (stopped || (!p && interrupt_pending())) object_release(math_error_take());   /* the callers answer INTERRUPTED */
+    return p;
 }
 
 /* --- failures ---------------------------------------------------------------------------- */
@@ -113,15 +137,22 @@ static object *unless_interrupted(object *result)
     return error_by_name("INTERRUPTED");
 }
 
+/* 1 when the library's answer is to be discarded: it failed, Ctrl-C came, or it was
+ * refused memory (it may answer as if it had succeeded then). */
+static int library_failed(void) { return mv_failure != 0 || interrupt_pending() || exact_refused(); }
+
 /* The ERROR for the failure kept by the library.  A stopped pass leaves its result
  * unspecified for the caller to discard, so nothing computed while Ctrl-C is pending is
- * given out, whatever the library answered. */
+ * given out, whatever the library answered.  A refused request throws (NO_MEMORY): the
+ * caller's guard frees what it holds. */
 static object *failure_error(void)
 {
     if (interrupt_pending()) return error_by_name("INTERRUPTED");
+    exact_refusal_check();
     switch (mv_failure) {
     case MV_INTERRUPTED:        return error_by_name("INTERRUPTED");
     case ERR_PRIMES_EXHAUSTED:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
+    /* without a refusal, the library's stated limits on a dense record or a power */
     case ERR_NO_MEMORY:         return error_by_name("TOO_BIG");
     case ERR_HENSEL_NOT_COPRIME: return error_internal("Hensel error: factors not coprime");
     default:                    return error_internal("factorisation failed");
@@ -136,22 +167,33 @@ static int has_integer_coeffs(const ring *r)
 
 /* --- Factor -------------------------------------------------------------------------------- */
 
+/* Takes f, also when refused. */
 static object *pair(poly *f, int mult, ring *r)
 {
-    olist *p = olist_new(2);
-    olist_put(p, 1, object_new_poly(f, r));
+    olist *p = nullptr;
+    on_refusal guard([&] {
+        poly_free(f, r);
+        olist_free(p);
+    });
+    p = olist_new(2);
+    olist_put(p, 1, object_new_poly(hand_over(f), r));
     olist_put(p, 2, object_new_int(mult));
-    return object_new_list(p);
+    return object_new_list(hand_over(p));
 }
 
 /* The list of R's pairs, then [content / d, 1] unless that is 1. */
 static object *factors_to_list(mvfactors R, ring *r, const mpz_t d)
 {
-    olist *list = olist_new(0);
-    for (mvfactorlist node = R->factors; node != nullptr; node = node->next)
-        list = olist_append(list, pair(mvpoly_to_poly(node->poly, r), node->mult, r));
     mpq_t content;
     mpq_init(content);
+    olist *list = nullptr;
+    on_refusal guard([&] {
+        olist_free(list);
+        mpq_clear(content);
+    });
+    list = olist_new(0);
+    for (mvfactorlist node = R->factors; node != nullptr; node = node->next)
+        list = olist_append(list, pair(mvpoly_to_poly(node->poly, r), node->mult, r));
     mpq_set_num(content, R->content);
     mpq_set_den(content, d);
     mpq_canonicalize(content);
@@ -159,8 +201,9 @@ static object *factors_to_list(mvfactors R, ring *r, const mpz_t d)
         coeff c = r->char_code == CHAR_Q ? coeff_from_mpq(content, r) : coeff_from_mpz(R->content, r);
         list = olist_append(list, pair(poly_from_coeff(c, r), 1, r));
     }
+    object *result = object_new_list(hand_over(list));
     mpq_clear(content);
-    return object_new_list(list);
+    return result;
 }
 
 /* Over Z/(p): univariate polynomials only; a constant is its own content. */
@@ -168,27 +211,38 @@ static object *factor_modp(const poly *f, ring *r)
 {
     const int p = r->char_code;
     if (!isprime_small((uint32_t)p) || p > 46341) return error_by_name("BAD_CHAR");
-    mvpoly P = poly_to_mvpoly(f, r);
+    mvpoly P = nullptr;
+    mvfactors R = nullptr;
+    mpz_t one;
+    mpz_init_set_ui(one, 1);
+    on_refusal guard([&] {
+        mvpoly_free(P);
+        mvfactors_free(R);
+        mpz_clear(one);
+    });
+    exact_refusal_clear();
+    P = poly_to_mvpoly(f, r);
     object *result = nullptr;
     if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+    else if (exact_refused()) result = nullptr;   /* a term refused */
     else if (mvpoly_nvars_used(P) >= 2) result = error_by_name("CANNOT_COMPUTE");
     else if (mvpoly_total_degree(P) > DUPFF_BERLEKAMP_MAXDEG) result = error_by_name("TOO_BIG");
     else {
-        mpz_t one;
-        mpz_init_set_ui(one, 1);
-        mvfactors R = nullptr;
         if (mvpoly_is_constant(P)) {
-            R = mvfactors_new();
-            if (P == nullptr) mpz_set_ui(R->content, 0);
-            else mpz_set(R->content, P->coeff);
+            R = mvfactors_new();   /* null when refused */
+            if (R != nullptr && P == nullptr) mpz_set_ui(R->content, 0);
+            else if (R != nullptr) mpz_set(R->content, P->coeff);
         } else R = mvpoly_factor_FF(P, (uint32_t)p);
-        /* the factoriser gives up when Ctrl-C stops it, or when it runs out of room */
-        if (R != nullptr && !interrupt_pending()) result = unless_interrupted(factors_to_list(R, r, one));
-        else result = error_by_name(interrupt_pending() ? "INTERRUPTED" : "TOO_BIG");
-        mvfactors_free(R);
-        mpz_clear(one);
+        /* the factoriser gives up when Ctrl-C stops it, or when it is refused memory */
+        if (R != nullptr && !interrupt_pending() && !exact_refused())
+            result = unless_interrupted(factors_to_list(R, r, one));
+        else if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+        else if (!exact_refused()) result = error_internal("factorisation failed");
     }
-    mvpoly_free(P);
+    exact_refusal_check();   /* NO_MEMORY for a refusal: the guard frees what is held */
+    mvfactors_free(hand_over(R));
+    mvpoly_free(hand_over(P));
+    mpz_clear(one);
     return result;
 }
 
@@ -198,15 +252,24 @@ object *poly_factor(const poly *f, ring *r)
     if (r->char_code >= 2) return factor_modp(f, r);
     mpz_t d;
     mpz_init(d);
+    mvpoly P = nullptr;
+    mvfactors R = nullptr;
+    on_refusal guard([&] {
+        mvfactors_free(R);
+        mvpoly_free(P);
+        mpz_clear(d);
+        mv_failure = 0;
+    });
+    exact_refusal_clear();
     poly_common_denominator(d, f, r);
-    mvpoly P = poly_to_mvpoly_scaled(f, r, d);
+    P = poly_to_mvpoly_scaled(f, r, d);
     mv_failure = 0;
-    mvfactors R = mvpoly_factor_ZZ(P);
-    object *result = mv_failure != 0 || interrupt_pending() ? failure_error()
-                                                            : unless_interrupted(factors_to_list(R, r, d));
+    if (!exact_refused()) R = mvpoly_factor_ZZ(P);
+    object *result = library_failed() || R == nullptr ? failure_error()
+                                                      : unless_interrupted(factors_to_list(R, r, d));
     mv_failure = 0;
-    mvfactors_free(R);
-    mvpoly_free(P);
+    mvfactors_free(hand_over(R));
+    mvpoly_free(hand_over(P));
     mpz_clear(d);
     return result;
 }
@@ -218,16 +281,23 @@ object *poly_gcd_QQ(const poly *f, const poly *g, ring *r)
     if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
     mpz_t df, dg;
     mpz_inits(df, dg, NULL);
+    mvpoly F = nullptr, G = nullptr, H = nullptr;
+    on_refusal guard([&] {
+        for (mvpoly X : {F, G, H}) mvpoly_free(X);
+        mpz_clears(df, dg, NULL);
+        mv_failure = 0;
+    });
+    exact_refusal_clear();
     poly_common_denominator(df, f, r);
     poly_common_denominator(dg, g, r);
-    mvpoly F = poly_to_mvpoly_scaled(f, r, df), G = poly_to_mvpoly_scaled(g, r, dg);
+    F = poly_to_mvpoly_scaled(f, r, df);
+    G = poly_to_mvpoly_scaled(g, r, dg);
     mv_failure = 0;
-    mvpoly H = mvpoly_gcd(F, G);
-    object *result = mv_failure != 0 || interrupt_pending()
-                         ? failure_error()
-                         : unless_interrupted(object_new_poly(mvpoly_to_poly(H, r), r));
+    if (!exact_refused()) H = mvpoly_gcd(F, G);
+    object *result = library_failed() ? failure_error()
+                                      : unless_interrupted(object_new_poly(mvpoly_to_poly(H, r), r));
     mv_failure = 0;
-    for (mvpoly X : {F, G, H}) mvpoly_free(X);
+    for (mvpoly *X : {&F, &G, &H}) mvpoly_free(hand_over(*X));
     mpz_clears(df, dg, NULL);
     return result;
 }
@@ -245,7 +315,7 @@ static object *take_coordinates(mpq_t *pt, object *const *values, int n)
             object *error = math_error_take();
             return error != nullptr ? error : error_by_name("BAD_PARAMS");
         }
-        mpq_set(pt[i], q);
+        mpq_swap(pt[i], q);
         bigrat_free(q);
     }
     return nullptr;
@@ -257,12 +327,12 @@ static object *zmod_value(mpq_srcptr value, int p)
     mpz_t modulus, inverse;
     mpz_init_set_si(modulus, p);
     mpz_init(inverse);
-    object *result = error_by_name("DIV_BY_ZERO");
+    on_refusal guard([&] { mpz_clears(modulus, inverse, NULL); });
+    object *result = nullptr;
     if (mpz_invert(inverse, mpq_denref(value), modulus) != 0) {
         mpz_mul(inverse, inverse, mpq_numref(value));
-        object_release(result);
         result = object_new_zmod(zpvalue_new_reduced((long)mpz_fdiv_ui(inverse, (unsigned long)p), p));
-    }
+    } else result = error_by_name("DIV_BY_ZERO");
     mpz_clears(modulus, inverse, NULL);
     return result;
 }
@@ -288,35 +358,44 @@ object *poly_eval_at_point(const poly *f, object *const *values, ring *r)
     if (!has_integer_coeffs(r)) return error_by_name("BAD_CHAR");
     const int n = r->nvars;
     std::vector<mpq_t> pt(n > 0 ? n : 1);
-    for (auto &q : pt) mpq_init(q);
+    size_t made = 0;
+    mpz_t d;
+    mpz_init(d);
+    mvpoly F = nullptr;
+    mpq_ptr value = nullptr;
+    on_refusal guard([&] {
+        for (size_t i = 0; i < made; i++) mpq_clear(pt[i]);
+        mpz_clear(d);
+        mvpoly_free(F);
+        bigrat_free(value);
+    });
+    for (; made < pt.size(); made++) mpq_init(pt[made]);
+    exact_refusal_clear();
     object *result = take_coordinates(pt.data(), values, n);
     if (result == nullptr && r->char_code >= 2)
         for (int i = 0; i < n && result == nullptr; i++)
             if (mpz_gcd_ui(nullptr, mpq_denref(pt[i]), (unsigned long)r->char_code) != 1)
                 result = error_by_name("DIV_BY_ZERO");
     if (result == nullptr) {
-        mpz_t d;
-        mpz_init(d);
         poly_common_denominator(d, f, r);
-        mvpoly F = poly_to_mvpoly_scaled(f, r, d);
+        F = poly_to_mvpoly_scaled(f, r, d);
         if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+        else if (exact_refused()) exact_refusal_check();   /* a term refused */
         else if (value_too_big(F, pt.data(), n)) result = error_by_name("TOO_BIG");
         else {
-            mpq_ptr value = bigrat_new();
+            value = bigrat_new();
             mvpoly_eval_QQ(value, F, pt.data());
+            exact_refusal_check();
             mpz_mul(mpq_denref(value), mpq_denref(value), d);
             mpq_canonicalize(value);
-            if (interrupt_pending()) {
-                bigrat_free(value);
-                result = error_by_name("INTERRUPTED");
-            } else if (r->char_code >= 2) {
-                result = zmod_value(value, r->char_code);
-                bigrat_free(value);
-            } else result = object_new_rat(value);
+            if (interrupt_pending()) result = error_by_name("INTERRUPTED");
+            else if (r->char_code >= 2) result = zmod_value(value, r->char_code);
+            else result = object_new_rat(hand_over(value));
+            bigrat_free(hand_over(value));
         }
-        mvpoly_free(F);
-        mpz_clear(d);
+        mvpoly_free(hand_over(F));
     }
+    mpz_clear(d);
     for (auto &q : pt) mpq_clear(q);
     return result;
 }

@@ -13,7 +13,9 @@ struct QQmat;
 
 /* --- start-up ---------------------------------------------------------------------- */
 /* Installs the library's poll (ExactSetPoll): its long loops stop once the interpreter's
- * interrupt flag is set, and the functions below then answer INTERRUPTED. */
+ * interrupt flag is set, and the functions below then answer INTERRUPTED; and its
+ * allocation hook (memory_glue.h): a request refused to it ends the statement with
+ * NO_MEMORY. */
 void exact_glue_init(void);
 
 /* --- builtins ---------------------------------------------------------------------- */

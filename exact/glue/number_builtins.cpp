@@ -9,6 +9,7 @@
 #include "exact/primes.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/values/object.h"
 
 object *builtin_next_prime(int n)
@@ -27,6 +28,7 @@ object *builtin_mod2rat(mpz_srcptr x, mpz_srcptr m, mpz_srcptr D)
 {
     mpz_t num, den;
     mpz_inits(num, den, NULL);
+    on_refusal guard([&] { mpz_clears(num, den, NULL); });
     if (ratrecon(num, den, D, x, m) != 0) {
         mpz_set_ui(num, 0);
         mpz_set_ui(den, 1);
@@ -60,6 +62,7 @@ object *builtin_mod2rat_values(object *x, object *m, object *D)
         if (arg->type == OBJ_ERROR) return object_ref(arg);
     mpz_t zx, zm, zD;
     mpz_inits(zx, zm, zD, NULL);
+    on_refusal guard([&] { mpz_clears(zx, zm, zD, NULL); });
     object *result = int_value(zx, x) && int_value(zm, m) && int_value(zD, D)
                          ? builtin_mod2rat(zx, zm, zD)
                          : error_by_name("BAD_PARAMS");

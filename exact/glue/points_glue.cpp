@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "algebra/poly.h"
 #include "algebra/pp.h"
 #include "algebra/ring.h"
+#include "exact/alloc.h"
 #include "exact/ff.h"
 #include "exact/ffmat.h"
+#include "exact/glue/memory_glue.h"
 #include "exact/points/bm.h"
 #include "exact/points/gbm.h"
 #include "exact/points/ppiter.h"
@@ -25,6 +28,7 @@
 #include "interp/base/error.h"
 #include "interp/eval/eval.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
@@ -41,10 +45,12 @@ struct pp_order_ctx {
     int  *b;
 };
 
+/* A refusal leaves ctx for order_ctx_clear. */
 static void order_ctx_init(pp_order_ctx *ctx, ring *r)
 {
     ctx->r = r;
     ctx->n = r->nvars;
+    ctx->a = ctx->b = nullptr;
     ctx->a = pp_new(ctx->n);
     ctx->b = pp_new(ctx->n);
 }
@@ -82,22 +88,37 @@ static object *bad_params(void) { return error_with_detail("BAD_PARAMS", nullptr
 
 /* --- making polynomials ------------------------------------------------------------------------ */
 
-/* Terms gathered in any order, linked once after one sort. */
+/* Terms gathered in any order, linked once after one sort.  A builder left by a refusal
+ * frees the terms it gathered. */
 struct poly_builder {
     ring              *r;
     std::vector<term *> terms;
+    ~poly_builder()
+    {
+        for (term *t : terms) term_free(t, r);
+    }
 };
 
-/* Takes c (a zero coefficient is dropped). */
+/* Takes c, also when refused (a zero coefficient is dropped). */
 static void builder_add(poly_builder &b, const int *e, coeff c)
 {
     if (coeff_is_zero(c, b.r)) {
         coeff_free(&c, b.r);
         return;
     }
-    int *pp = pp_new(b.r->nvars);
+    int *pp = nullptr;
+    term *t = nullptr;
+    on_refusal guard([&] {
+        if (t != nullptr) term_free(t, b.r);
+        else {
+            coeff_free(&c, b.r);
+            pp_free(pp);
+        }
+    });
+    pp = pp_new(b.r->nvars);
     weighted_into(pp, e, b.r);
-    b.terms.push_back(term_new(c, pp));
+    t = term_new(c, pp);
+    b.terms.push_back(t);
 }
 
 static object *builder_take(poly_builder &b)
@@ -114,9 +135,15 @@ static object *builder_take(poly_builder &b)
     return object_new_poly(p, r);
 }
 
+/* The values of items as a LIST; they are the list's, also when refused. */
 static object *list_of_objects(std::vector<object *> &items)
 {
-    olist *list = olist_new((int)items.size());
+    olist *list = nullptr;
+    on_refusal guard([&] {
+        for (object *o : items) object_release(o);
+        items.clear();
+    });
+    list = olist_new((int)items.size());
     for (size_t k = 0; k < items.size(); k++) olist_put(list, (int)k + 1, items[k]);
     items.clear();
     return object_new_list(list);
@@ -188,7 +215,7 @@ static int value_to_mpq(mpq_t out, object *e, int p)
     case OBJ_POLY: {   /* a constant of the ring */
         mpq_ptr q = object_take_as_rat(object_ref(e));
         if (q == nullptr) { object_release(math_error_take()); return 0; }
-        mpq_set(out, q);
+        mpq_swap(out, q);
         bigrat_free(q);
         return 1;
     }
@@ -209,14 +236,24 @@ struct rat_table {
     mpq_t **at;
 };
 
+/* Rows of the table made so far count: a refusal leaves a shorter table, cleared as it
+ * is (a row of it is made whole or not at all). */
 static void rat_table_init(rat_table &t, int rows, int cols)
 {
-    t.rows = rows;
+    t.rows = 0;
     t.cols = cols;
-    t.at = (mpq_t **)malloc(sizeof(mpq_t *) * (size_t)std::max(rows, 1));
+    t.at = (mpq_t **)ExactMalloc(sizeof(mpq_t *) * (size_t)std::max(rows, 1));
+    exact_refusal_check();
     for (int i = 0; i < rows; i++) {
-        t.at[i] = (mpq_t *)malloc(sizeof(mpq_t) * (size_t)std::max(cols, 1));
-        for (int j = 0; j < cols; j++) mpq_init(t.at[i][j]);
+        mpq_t *row = (mpq_t *)ExactMalloc(sizeof(mpq_t) * (size_t)std::max(cols, 1));
+        exact_refusal_check();
+        int j = 0;
+        on_refusal guard([&] {
+            for (int k = 0; k < j; k++) mpq_clear(row[k]);
+            ExactFree(row);
+        });
+        for (; j < cols; j++) mpq_init(row[j]);
+        t.at[t.rows++] = row;
     }
 }
 
@@ -224,10 +261,11 @@ static void rat_table_clear(rat_table &t)
 {
     for (int i = 0; i < t.rows; i++) {
         for (int j = 0; j < t.cols; j++) mpq_clear(t.at[i][j]);
-        free(t.at[i]);
+        ExactFree(t.at[i]);
     }
-    free(t.at);
+    ExactFree(t.at);
     t.at = nullptr;
+    t.rows = 0;
 }
 
 /* Residues of a rational table modulo the current prime; DIV_BY_ZERO when p divides a
@@ -244,13 +282,16 @@ static object *reduce_table(std::vector<FFelem> &store, std::vector<FFelem *> &r
     return nullptr;
 }
 
-/* The error of a library status. */
+/* The error of a library status.  A refused request throws (NO_MEMORY), unless Ctrl-C
+ * came: the caller's guards free what they hold. */
 static object *status_error(int status)
 {
+    if (interrupt_pending()) return error_by_name("INTERRUPTED");
+    exact_refusal_check();
     switch (status) {
     case BM_REPEATED:    return error_with_detail("BAD_PARAMS", "(repeated point)");
     case BM_ZERO_POINT:  return error_with_detail("BAD_PARAMS", "(zero point)");
-    case BM_NO_MEMORY:   return error_with_detail("TOO_BIG", "(out of memory)");
+    case BM_NO_MEMORY:   throw std::bad_alloc();
     case BM_INTERRUPTED: return error_by_name("INTERRUPTED");
     case BM_PRIMES_OUT:  return error_with_detail("TOO_BIG", "(prime list exhausted)");
     default:             return error_internal("ideal of points");
@@ -302,10 +343,23 @@ static object *interrupted(std::vector<object *> &made)
     return error_by_name("INTERRUPTED");
 }
 
+/* Releases the values of lists being made, when a refusal leaves them. */
+static void release_all(std::initializer_list<std::vector<object *> *> lists)
+{
+    for (std::vector<object *> *items : lists) {
+        for (object *o : *items) object_release(o);
+        items->clear();
+    }
+}
+
 /* [basis, separators] of a finished state. */
 static object *bm_answer(const bm_state *S, const bm_result *R, ring *r)
 {
-    std::vector<object *> basis, seps;
+    std::vector<object *> basis, seps, both;
+    on_refusal guard([&] { release_all({&basis, &seps, &both}); });
+    basis.reserve(S->nGB);   /* a push refused would lose its value */
+    seps.reserve(S->N);
+    both.reserve(2);
     for (int k = 0; k < S->nGB; k++) {
         if (interrupt_pending()) return interrupted(basis);
         basis.push_back(bm_poly(S, S->gblist[k], 1, R, R ? R->basis[k] : nullptr, r));
@@ -317,26 +371,32 @@ static object *bm_answer(const bm_state *S, const bm_result *R, ring *r)
         }
         seps.push_back(bm_poly(S, bm_separator_row(S, m), 0, R, R ? R->seps[m] : nullptr, r));
     }
-    std::vector<object *> both{list_of_objects(basis), list_of_objects(seps)};
+    both.push_back(list_of_objects(basis));
+    both.push_back(list_of_objects(seps));
     return list_of_objects(both);
 }
 
 static object *bm_over_prime(const rat_table &pts, int affine, ring *r, pp_order_ctx *ctx)
 {
     FF field = FFctor((uint32_t)r->char_code);
+    exact_refusal_check();   /* the prime is one: only a refusal makes no field */
     if (field == nullptr) return error_by_name("BAD_CHAR");
+    bm_state *S = nullptr;
+    on_refusal guard([&] {
+        bm_state_free(S);
+        FFdtor(field);
+    });
     FFselect(field);
     std::vector<FFelem> store;
     std::vector<FFelem *> rows;
     object *result = reduce_table(store, rows, pts);
-    bm_state *S = nullptr;
     if (result == nullptr) {
         int status = affine ? bm_affine_FF(&S, pts.cols, pts.rows, rows.data(), pp_cmp_by_ring, ctx)
                             : bm_projective_FF(&S, pts.cols, pts.rows, rows.data(), pp_cmp_by_ring, ctx);
         result = status == BM_OK ? bm_answer(S, nullptr, r) : status_error(status);
     }
-    bm_state_free(S);
-    FFdtor(field);
+    bm_state_free(hand_over(S));
+    FFdtor(hand_over(field));
     return result;
 }
 
@@ -344,6 +404,10 @@ static object *bm_over_rationals(const rat_table &pts, int affine, ring *r, pp_o
 {
     bm_result *R = nullptr;
     bm_state *S = nullptr;
+    on_refusal guard([&] {
+        bm_result_free(R);
+        bm_state_free(S);
+    });
     int status = affine ? bm_affine_QQ(&R, &S, pts.cols, pts.rows, pts.at, pp_cmp_by_ring, ctx)
                         : bm_projective_QQ(&R, &S, pts.cols, pts.rows, pts.at, pp_cmp_by_ring, ctx);
     object *result;
@@ -351,8 +415,8 @@ static object *bm_over_rationals(const rat_table &pts, int affine, ring *r, pp_o
     else if (integral && (!all_integral(R->basis, R->nGB, R->N) || !all_integral(R->seps, R->N, R->N)))
         result = error_by_name("CANNOT_COMPUTE");
     else result = bm_answer(S, R, r);
-    bm_result_free(R);
-    bm_state_free(S);
+    bm_result_free(hand_over(R));
+    bm_state_free(hand_over(S));
     return result;
 }
 
@@ -372,14 +436,20 @@ static object *bm_points(object *a, object *points, ring *r)
     const int affine = read_flag(a);
     if (affine < 0) return bad_params();
     rat_table pts{0, 0, nullptr};
+    pp_order_ctx ctx{r, 0, nullptr, nullptr};
+    on_refusal guard([&] {
+        rat_table_clear(pts);
+        order_ctx_clear(&ctx);
+    });
+    exact_refusal_clear();
     error = read_points(pts, points, r, kind == OVER_PRIME ? r->char_code : 0);
     if (error == nullptr) {
         ExactSetPoll(interrupt_poll);
-        pp_order_ctx ctx;
         order_ctx_init(&ctx, r);
         error = kind == OVER_PRIME ? bm_over_prime(pts, affine, r, &ctx)
                                    : bm_over_rationals(pts, affine, r, &ctx, kind == OVER_Z);
         order_ctx_clear(&ctx);
+        ctx.a = ctx.b = nullptr;
     }
     rat_table_clear(pts);
     return error;
@@ -387,12 +457,16 @@ static object *bm_points(object *a, object *points, ring *r)
 
 object *bi_buchberger_moeller(node *call, ring *r)
 {
-    object *a = eval_expr(call->children[0], r);
+    object *a = eval_expr(call->children[0], r), *points = nullptr;
     if (a->type == OBJ_ERROR) return a;
-    object *points = eval_expr(call->children[1], r);
+    on_refusal guard([&] {
+        object_release(a);
+        object_release(points);
+    });
+    points = eval_expr(call->children[1], r);
     object *result = points->type == OBJ_ERROR ? object_ref(points) : bm_points(a, points, r);
-    object_release(a);
-    object_release(points);
+    object_release(hand_over(a));
+    object_release(hand_over(points));
     return result;
 }
 
@@ -418,27 +492,45 @@ static QQmat *read_square(object *value, int p)
     if (rows == nullptr || rows->count == 0) return nullptr;
     const int d = rows->count;
     QQmat *Q = QQmat_new(d, d);
+    exact_refusal_check();   /* a matrix refused is no bad argument */
+    on_refusal guard([&] { QQmat_free(Q); });
     for (int i = 0; i < d; i++) {
         olist *row = list_items(olist_get(rows, i + 1));
         int ok = row != nullptr && row->count == d;
         for (int j = 0; j < d && ok; j++) ok = value_to_mpq(Q->rows[i][j], olist_get(row, j + 1), p);
-        if (!ok) { QQmat_free(Q); return nullptr; }
+        if (!ok) { QQmat_free(hand_over(Q)); return nullptr; }
     }
-    return Q;
+    return hand_over(Q);
+}
+
+/* BAD_PARAMS for blocks that are no commuting matrices, unless their check was cut short:
+ * the products stop at Ctrl-C and after a refused request. */
+static object *bad_blocks(void)
+{
+    if (interrupt_pending()) return error_by_name("INTERRUPTED");
+    exact_refusal_check();
+    return bad_params();
 }
 
 /* 1 when A B = B A. */
 static int commute(const QQmat *A, const QQmat *B)
 {
     const int d = A->nrows;
-    QQmat *AB = QQmat_new(d, d), *BA = QQmat_new(d, d);
+    QQmat *AB = nullptr, *BA = nullptr;
+    on_refusal guard([&] {
+        QQmat_free(AB);
+        QQmat_free(BA);
+    });
+    AB = QQmat_new(d, d);
+    BA = QQmat_new(d, d);
+    exact_refusal_check();
     QQmat_mul(AB, A, B);
     QQmat_mul(BA, B, A);
-    int same = 1;
+    int same = !ExactPoll();   /* the products stopped short */
     for (int i = 0; i < d && same; i++)
         for (int j = 0; j < d && same; j++) same = mpq_equal(AB->rows[i][j], BA->rows[i][j]);
-    QQmat_free(AB);
-    QQmat_free(BA);
+    QQmat_free(hand_over(AB));
+    QQmat_free(hand_over(BA));
     return same;
 }
 
@@ -453,6 +545,7 @@ static int read_blocks(gbm_input &in, object *value, int n, int p)
         olist *mats = list_items(olist_get(blocks, k));
         if (mats == nullptr || mats->count != n) return 0;
         in.mats.emplace_back();
+        in.mats.back().reserve(n);   /* a push refused would lose its matrix */
         for (int v = 1; v <= n; v++) {
             QQmat *Q = read_square(olist_get(mats, v), p);
             if (Q == nullptr) return 0;
@@ -485,16 +578,31 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
 {
     const int n = r->nvars, ns = (int)in.dims.size();
     FF field = FFctor((uint32_t)r->char_code);
+    exact_refusal_check();   /* the prime is one: only a refusal makes no field */
     if (field == nullptr) return error_by_name("BAD_CHAR");
-    FFselect(field);
     object *result = nullptr;
     std::vector<std::vector<FFmat *>> fm(ns);
     std::vector<FFmat **> blockmats(ns);
     std::vector<std::vector<FFelem>> init(ns);
     std::vector<FFelem *> blockinit(ns);
+    std::vector<object *> basis;
+    FFmat *AB = nullptr, *BA = nullptr;
+    gbm_state *S = nullptr;
+    on_refusal guard([&] {
+        for (auto &block : fm)
+            for (FFmat *W : block) FFmat_free(W);
+        FFmat_free(AB);
+        FFmat_free(BA);
+        gbm_state_free(S);
+        release_all({&basis});
+        FFdtor(field);
+    });
+    FFselect(field);
     for (int k = 0; k < ns; k++) {
+        fm[k].reserve(n);   /* a push refused would lose its matrix */
         for (int v = 0; v < n; v++) {
             fm[k].push_back(FFmat_new(in.dims[k], in.dims[k]));
+            exact_refusal_check();
             if (result == nullptr && !QQmat_reduce_mod_p(fm[k][v], in.mats[k][v])) result = error_by_name("DIV_BY_ZERO");
         }
         blockmats[k] = fm[k].data();
@@ -504,35 +612,39 @@ static object *gbm_over_prime(gbm_input &in, ring *r, pp_order_ctx *ctx)
     }
     for (int k = 0; k < ns && result == nullptr; k++) {
         const int d = in.dims[k];
-        FFmat *AB = FFmat_new(d, d), *BA = FFmat_new(d, d);
+        AB = FFmat_new(d, d);
+        BA = FFmat_new(d, d);
+        exact_refusal_check();
         for (int v = 0; v < n && result == nullptr; v++)
             for (int w = v + 1; w < n && result == nullptr; w++) {
                 FFmat_mul(AB, fm[k][v], fm[k][w]);
                 FFmat_mul(BA, fm[k][w], fm[k][v]);
                 for (int i = 0; i < d && result == nullptr; i++)
                     for (int j = 0; j < d; j++)
-                        if (AB->rows[i][j] != BA->rows[i][j]) { result = bad_params(); break; }
+                        if (AB->rows[i][j] != BA->rows[i][j]) {   /* or the products stopped short */
+                            result = bad_blocks();
+                            break;
+                        }
             }
-        FFmat_free(AB);
-        FFmat_free(BA);
+        FFmat_free(hand_over(AB));
+        FFmat_free(hand_over(BA));
     }
-    gbm_state *S = nullptr;
     if (result == nullptr) {
         int status = gbm_FF(&S, n, ns, in.dims.data(), blockinit.data(), blockmats.data(), pp_cmp_by_ring, ctx);
         if (status != BM_OK) result = status_error(status);
     }
     if (result == nullptr) {
-        std::vector<object *> basis;
+        basis.reserve(S->nGB);   /* a push refused would lose its value */
         for (int g = 0; g < S->nGB && result == nullptr; g++) {
             if (interrupt_pending()) result = interrupted(basis);
             else basis.push_back(gbm_poly_ff(S, g, r));
         }
         if (result == nullptr) result = list_of_objects(basis);
     }
-    gbm_state_free(S);
+    gbm_state_free(hand_over(S));
     for (auto &block : fm)
-        for (FFmat *W : block) FFmat_free(W);
-    FFdtor(field);
+        for (FFmat *&W : block) FFmat_free(hand_over(W));
+    FFdtor(hand_over(field));
     return result;
 }
 
@@ -540,15 +652,27 @@ static object *gbm_over_rationals(gbm_input &in, ring *r, pp_order_ctx *ctx, int
 {
     const int n = r->nvars, ns = (int)in.dims.size();
     std::vector<QQmat **> blockmats(ns);
-    std::vector<mpq_t *> init(ns);
-    for (int k = 0; k < ns; k++) {
-        blockmats[k] = in.mats[k].data();
-        init[k] = (mpq_t *)malloc(sizeof(mpq_t) * in.dims[k]);
-        for (int i = 0; i < in.dims[k]; i++) mpq_init(init[k][i]);
-        mpq_set_ui(init[k][0], 1, 1);
-    }
+    std::vector<mpq_t *> init(ns, nullptr);
+    std::vector<int> made(ns, 0);   /* rationals of init[k] initialised */
     gbm_state *S = nullptr;
     QQmat *X = nullptr;
+    std::vector<object *> basis;
+    on_refusal guard([&] {
+        gbm_state_free(S);
+        QQmat_free(X);
+        release_all({&basis});
+        for (int k = 0; k < ns; k++) {
+            for (int i = 0; i < made[k]; i++) mpq_clear(init[k][i]);
+            ExactFree(init[k]);
+        }
+    });
+    for (int k = 0; k < ns; k++) {
+        blockmats[k] = in.mats[k].data();
+        init[k] = (mpq_t *)ExactMalloc(sizeof(mpq_t) * in.dims[k]);
+        exact_refusal_check();
+        for (; made[k] < in.dims[k]; made[k]++) mpq_init(init[k][made[k]]);
+        mpq_set_ui(init[k][0], 1, 1);
+    }
     int status = gbm_QQ(&S, &X, n, ns, in.dims.data(), init.data(), blockmats.data(), pp_cmp_by_ring, ctx);
     object *result = nullptr;
     if (status != BM_OK) result = status_error(status);
@@ -557,7 +681,7 @@ static object *gbm_over_rationals(gbm_input &in, ring *r, pp_order_ctx *ctx, int
         std::vector<int *> stdpp;
         for (int c = 0; c < S->D; c++)
             if (S->pivot[c] >= 0) stdpp.push_back(S->pps[S->pivot[c]]);
-        std::vector<object *> basis;
+        basis.reserve(S->nGB);   /* a push refused would lose its value */
         for (int g = 0; g < S->nGB && result == nullptr; g++) {
             if (interrupt_pending()) { result = interrupted(basis); break; }
             poly_builder b{r, {}};
@@ -568,11 +692,13 @@ static object *gbm_over_rationals(gbm_input &in, ring *r, pp_order_ctx *ctx, int
         }
         if (result == nullptr) result = list_of_objects(basis);
     }
-    gbm_state_free(S);
-    QQmat_free(X);
+    gbm_state_free(hand_over(S));
+    QQmat_free(hand_over(X));
     for (int k = 0; k < ns; k++) {
         for (int i = 0; i < in.dims[k]; i++) mpq_clear(init[k][i]);
-        free(init[k]);
+        ExactFree(init[k]);
+        made[k] = 0;
+        init[k] = nullptr;
     }
     return result;
 }
@@ -583,15 +709,21 @@ static object *gbm_blocks(object *value, ring *r)
     object *error = field_of_ring(r, &kind);
     if (error != nullptr) return error;
     gbm_input in;
+    pp_order_ctx ctx{r, 0, nullptr, nullptr};
+    on_refusal guard([&] {
+        gbm_input_clear(in);
+        order_ctx_clear(&ctx);
+    });
+    exact_refusal_clear();
     object *result;
     if (!read_blocks(in, value, r->nvars, kind == OVER_PRIME ? r->char_code : 0)) {
-        result = bad_params();
+        result = bad_blocks();
     } else {
         ExactSetPoll(interrupt_poll);
-        pp_order_ctx ctx;
         order_ctx_init(&ctx, r);
         result = kind == OVER_PRIME ? gbm_over_prime(in, r, &ctx) : gbm_over_rationals(in, r, &ctx, kind == OVER_Z);
         order_ctx_clear(&ctx);
+        ctx.a = ctx.b = nullptr;
     }
     gbm_input_clear(in);
     return result;
@@ -601,8 +733,9 @@ object *bi_gbm(node *call, ring *r)
 {
     object *value = eval_expr(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
+    on_refusal guard([&] { object_release(value); });
     object *result = gbm_blocks(value, r);
-    object_release(value);
+    object_release(hand_over(value));
     return result;
 }
 
@@ -627,23 +760,26 @@ static object *pp_stream_new(ring *r)
     if (!ring_is_poly_ring(r)) return error_by_name("NON_POLY_RING");
     if (stream_count == stream_capacity) {
         const int cap = stream_capacity == 0 ? 8 : 2 * stream_capacity;
-        pp_stream **grown = (pp_stream **)realloc(streams, sizeof(pp_stream *) * cap);
-        if (grown == nullptr) return error_with_detail("TOO_BIG", "(out of memory)");
+        pp_stream **grown = (pp_stream **)ExactRealloc(streams, sizeof(pp_stream *) * cap);
+        if (grown == nullptr) throw std::bad_alloc();
         streams = grown;
         stream_capacity = cap;
     }
-    pp_stream *s = (pp_stream *)calloc(1, sizeof(pp_stream));
-    if (s == nullptr) return error_with_detail("TOO_BIG", "(out of memory)");
-    order_ctx_init(&s->order, ring_ref(r));
-    s->it = ppiter_new(s->order.n, pp_cmp_by_ring, &s->order);
-    if (s->it == nullptr) {   /* an enumerator without memory is no exhausted stream */
+    pp_stream *s = (pp_stream *)ExactCalloc(1, sizeof(pp_stream));
+    if (s == nullptr) throw std::bad_alloc();
+    s->order.r = ring_ref(r);
+    on_refusal guard([&] {
+        ppiter_free(s->it);
         order_ctx_clear(&s->order);
         ring_release(s->order.r);
-        free(s);
-        throw std::bad_alloc();
-    }
-    streams[stream_count++] = s;
-    return object_new_int(stream_count);
+        ExactFree(s);
+    });
+    order_ctx_init(&s->order, r);
+    s->it = ppiter_new(s->order.n, pp_cmp_by_ring, &s->order);
+    if (s->it == nullptr) throw std::bad_alloc();   /* an enumerator without memory is no exhausted stream */
+    object *handle = object_new_int(stream_count + 1);
+    streams[stream_count++] = hand_over(s);
+    return handle;
 }
 
 /* The stream of a handle value, or null. */
@@ -658,12 +794,14 @@ static pp_stream *stream_of(object *handle)
 static object *pp_stream_next(pp_stream *s)
 {
     ring *r = s->order.r;
+    exact_refusal_clear();
     exact_poll_fn previous = ExactSetPoll(interrupt_poll);
     int *e = s->it != nullptr ? ppiter_next(s->it) : nullptr;
     ExactSetPoll(previous);
     /* Memory that runs out, like an interruption, leaves the stream where it was: the
        statement ends with the memory error (see interp/eval/statement_marks.h). */
-    if (e == nullptr && s->it != nullptr && s->it->no_memory) throw std::bad_alloc();
+    if (e == nullptr && s->it != nullptr && s->it->no_memory && !interrupt_pending()) throw std::bad_alloc();
+    if (e == nullptr) exact_refusal_check();
     if (e == nullptr && interrupt_pending()) {   /* the stream stays where it was */
         math_error_interrupted();
         return math_error_take();
@@ -674,8 +812,9 @@ static object *pp_stream_next(pp_stream *s)
         return object_new_poly(nullptr, r);
     }
     poly_builder b{r, {}};
+    on_refusal guard([&] { ExactFree(e); });
     builder_add(b, e, coeff_one(r));
-    free(e);
+    ExactFree(hand_over(e));
     return builder_take(b);
 }
 
@@ -684,8 +823,9 @@ object *bi_new_pp_stream(node *call, ring *r)
     if (call->count > 1) return bad_params();
     ring *target = ring_argument(call, r);
     if (target == nullptr) return math_error_take();
+    on_refusal guard([&] { ring_release(target); });
     object *result = pp_stream_new(target);
-    ring_release(target);
+    ring_release(hand_over(target));
     return result;
 }
 

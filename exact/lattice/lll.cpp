@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "exact/alloc.h"
 #include "exact/poll.h"
 
 namespace {
@@ -125,6 +126,11 @@ int ZZlll(mpz_t **b, int n, int m, mpz_t *d)
     lll_run L{b, n, m, d, new mpz_t[cells], {}, {}, {}, {}};
     for (size_t i = 0; i < cells; i++) mpz_init(L.lam[i]);
     mpz_inits(L.u, L.t, L.q, L.B, NULL);
+    ExactUnwind guard([&] {
+        for (size_t i = 0; i < cells; i++) mpz_clear(L.lam[i]);
+        delete[] L.lam;
+        mpz_clears(L.u, L.t, L.q, L.B, NULL);
+    });
     if (n == 1) {
         mpz_set_ui(d[0], 1);
         L.dot(d[1], 1, 1);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/dupz_factor.h"
 #include "exact/ff.h"
@@ -18,7 +19,9 @@ static int fresh_attempts = 0;
 
 mvfactors mvfactors_new(void)
 {
-    mvfactors R = (mvfactors)malloc(sizeof(mvfactorsStruct));
+    mvfactors R = (mvfactors)ExactMalloc(sizeof(mvfactorsStruct));
+    if (R == nullptr) return nullptr;
+    ExactUnwind guard([&] { ExactFree(R); });
     mpz_init_set_ui(R->content, 1);
     R->factors = nullptr;
     R->mult = 1;
@@ -30,7 +33,7 @@ void mvfactors_free(mvfactors R)
     if (R == nullptr) return;
     mpz_clear(R->content);
     mvfactorlist_free(R->factors);
-    free(R);
+    ExactFree(R);
 }
 
 void mvfactors_mul_content(mvfactors R, const mpz_t z) { mpz_mul(R->content, R->content, z); }
@@ -40,6 +43,7 @@ void mvfactors_add(mvfactors R, mvpoly F)
 {
     mvpoly G = mvpoly_sort(mvpoly_copy(F), mvterm_cmp_deglex);
     if (G != nullptr && mpz_sgn(G->coeff) < 0) mvpoly_negate(G);
+    /* a node refused leaves the factor out: the refusal is kept for the caller */
     R->factors = mvfactorlist_append(R->factors, mvfactorlist_new(G, R->mult));
 }
 
@@ -52,7 +56,11 @@ int mvfactors_count(mvfactorlist L)
 
 mvfactorlist mvfactorlist_new(mvpoly F, int m)
 {
-    mvfactorlist L = (mvfactorlist)malloc(sizeof(mvfactorlistStruct));
+    mvfactorlist L = (mvfactorlist)ExactMalloc(sizeof(mvfactorlistStruct));
+    if (L == nullptr) {
+        mvpoly_free(F);
+        return nullptr;
+    }
     L->poly = F;
     L->mult = m;
     L->next = nullptr;
@@ -73,7 +81,7 @@ void mvfactorlist_free(mvfactorlist L)
     while (L != nullptr) {
         mvfactorlist next = L->next;
         mvpoly_free(L->poly);
-        free(L);
+        ExactFree(L);
         L = next;
     }
 }
@@ -98,20 +106,33 @@ static DUPZfactors dupz_factor(DUPZ U)
 mvfactors mvpoly_factor_univariate(mvpoly P)
 {
     mvfactors R = mvfactors_new();
+    if (R == nullptr) return nullptr;   /* refused */
+    DUPZ U = nullptr;
+    DUPZfactors FU = nullptr;
+    mvpoly F = nullptr;
+    ExactUnwind guard([&] {
+        mvfactors_free(R);
+        DUPZfree(U);
+        DUPZfactors_free(FU);
+        mvpoly_free(F);
+    });
     int k = first_variable(P);
-    DUPZ U = mvpoly_to_DUPZ(P, k);
-    DUPZfactors FU = dupz_factor(U);
-    DUPZfree(U);
-    if (FU == nullptr) return R;
+    U = mvpoly_to_DUPZ(P, k);
+    FU = U == nullptr ? nullptr : dupz_factor(U);
+    DUPZfree(ExactHandOver(U));
+    if (FU == nullptr) {
+        mv_fail(ERR_NO_MEMORY);   /* kept already, unless the record was refused */
+        return ExactHandOver(R);
+    }
     mpz_set(R->content, FU->content);
     for (DUPZlist node = FU->factors; node != nullptr; node = node->next) {
         mvfactors_set_multiplicity(R, node->mult);
-        mvpoly F = DUPZ_to_mvpoly(node->poly, k);
+        F = DUPZ_to_mvpoly(node->poly, k);
         mvfactors_add(R, F);
-        mvpoly_free(F);
+        mvpoly_free(ExactHandOver(F));
     }
-    DUPZfactors_free(FU);
-    return R;
+    DUPZfactors_free(ExactHandOver(FU));
+    return ExactHandOver(R);
 }
 
 mvfactorlist mvpoly_squarefree(mvpoly P, int k)
@@ -119,65 +140,77 @@ mvfactorlist mvpoly_squarefree(mvpoly P, int k)
     /* a power of x_k alone is one part, found without a gcd per multiplicity (the loop
        below took 2^31 rounds for x^2147483646) */
     if (P != nullptr && P->next == nullptr && mvpoly_nvars_used(P) == 1 && P->exps[k] > 0) {
-        int32_t *e = mv_exps_new();
-        e[k] = 1;
         mpz_t one;
         mpz_init_set_ui(one, 1);
-        mvfactorlist part = mvfactorlist_new(mvterm_new(one, e, nullptr), P->exps[k]);
+        ExactUnwind guard([&] { mpz_clear(one); });
+        int32_t *e = mv_exps_new();
+        if (e != nullptr) e[k] = 1;
+        mvpoly x = mvterm_new(one, e, nullptr);
+        mvfactorlist part = x == nullptr ? nullptr : mvfactorlist_new(x, P->exps[k]);   /* null: refused */
         mpz_clear(one);
         return part;
     }
     mvfactorlist parts = nullptr;
-    mvpoly D = mvpoly_deriv(P, k);
-    mvpoly G = mvpoly_gcd(P, D);
+    mvpoly D = nullptr, G = nullptr, W = nullptr, Y = nullptr;
+    ExactUnwind guard([&] {
+        mvfactorlist_free(parts);
+        for (mvpoly X : {D, G, W, Y}) mvpoly_free(X);
+    });
+    D = mvpoly_deriv(P, k);
+    G = mvpoly_gcd(P, D);
     /* a gcd that failed (interrupted, or refused as too big) is no divisor */
-    mvpoly W = mv_stop() ? nullptr : mvpoly_divexact(P, G);
-    mvpoly_free(D);
+    W = mv_stop() ? nullptr : mvpoly_divexact(P, G);
+    mvpoly_free(ExactHandOver(D));
     for (int i = 1; mvpoly_deg_in(W, k) >= 1 && !mv_stop(); i++) {
-        mvpoly Y = mvpoly_gcd(G, W);
+        Y = mvpoly_gcd(G, W);
+        if (mv_stop()) break;
         if (mvpoly_deg_in(Y, k) != mvpoly_deg_in(W, k))
             parts = mvfactorlist_append(parts, mvfactorlist_new(mvpoly_divexact(W, Y), i));
         mvpoly G2 = mvpoly_divexact(G, Y);
         mvpoly_free(G);
         mvpoly_free(W);
         G = G2;
-        W = Y;
+        W = ExactHandOver(Y);
     }
-    mvpoly_free(G);
-    mvpoly_free(W);
-    return parts;
+    for (mvpoly *X : {&G, &W, &Y}) mvpoly_free(ExactHandOver(*X));
+    return ExactHandOver(parts);
 }
 
 /* Draws the point of a squarefree part Q: the leading coefficient in x_k must not
  * vanish and the image U (returned) must be squarefree. */
 static DUPZ choose_point(std::vector<int> &pt, mvpoly Q, int k)
 {
-    mvpoly L = mvpoly_lc_in(Q, k);
-    std::vector<int> others(mv_nvars);
-    for (int i = 0; i < mv_nvars; i++) others[i] = i != k;
+    mvpoly L = mvpoly_lc_in(Q, k), image = nullptr;
+    DUPZ U = nullptr, dU = nullptr, g = nullptr;
     mpz_t v;
     mpz_init(v);
+    ExactUnwind guard([&] {
+        mpz_clear(v);
+        for (mvpoly X : {L, image}) mvpoly_free(X);
+        for (DUPZ x : {U, dU, g}) DUPZfree(x);
+    });
+    std::vector<int> others(mv_nvars);
+    for (int i = 0; i < mv_nvars; i++) others[i] = i != k;
     int range = 99, rejects = 0;
-    DUPZ U = nullptr;
     while (U == nullptr && !mv_stop()) {
         for (int i = 0; i < mv_nvars; i++) pt[i] = rand() % range;
         mvpoly_eval_int(v, L, pt.data());
         if (mpz_sgn(v) != 0) {
-            mvpoly image = mvpoly_subst(Q, pt.data(), others.data());
+            image = mvpoly_subst(Q, pt.data(), others.data());
             U = mvpoly_to_DUPZ(image, k);
-            mvpoly_free(image);
-            DUPZ dU = DUPZderiv(U);    /* null when the poll stopped it */
-            DUPZ g = dU == nullptr ? nullptr : DUPZgcd(U, dU);
-            if (g == nullptr) mv_fail(ERR_PRIMES_EXHAUSTED);   /* or the interruption */
-            if (g == nullptr || g->deg != 0) { DUPZfree(U); U = nullptr; }
-            DUPZfree(dU);
-            if (g != nullptr) DUPZfree(g);
+            mvpoly_free(ExactHandOver(image));
+            dU = U == nullptr ? nullptr : DUPZderiv(U);    /* null when the poll stopped it */
+            g = dU == nullptr ? nullptr : DUPZgcd(U, dU);
+            if (g == nullptr) mv_fail(ERR_PRIMES_EXHAUSTED);   /* or the interruption, or a refusal */
+            if (g == nullptr || g->deg != 0) DUPZfree(ExactHandOver(U));
+            DUPZfree(ExactHandOver(dU));
+            DUPZfree(ExactHandOver(g));
         }
         if (U == nullptr) range = mv_next_range(range, &rejects);
     }
     mpz_clear(v);
-    mvpoly_free(L);
-    return U;
+    mvpoly_free(ExactHandOver(L));
+    return ExactHandOver(U);
 }
 
 /* Adds every factor of a fresh factorisation of V with the current multiplicity. */
@@ -185,60 +218,84 @@ static void refactor(mvfactors R, mvpoly V)
 {
     if (++fresh_attempts > MV_MAX_FRESH_ATTEMPTS) mv_fail(ERR_UNSPECIFIED);
     if (mv_stop()) { fresh_attempts--; return; }
-    mvfactors F = mvpoly_factor_ZZ(V);
+    mvfactors F = nullptr;
+    ExactUnwind guard([&] {
+        fresh_attempts--;
+        mvfactors_free(F);
+    });
+    F = mvpoly_factor_ZZ(V);
+    for (mvfactorlist node = F == nullptr ? nullptr : F->factors; node != nullptr; node = node->next)
+        mvfactors_add(R, node->poly);
+    mvfactors_free(ExactHandOver(F));
     fresh_attempts--;
-    for (mvfactorlist node = F->factors; node != nullptr; node = node->next) mvfactors_add(R, node->poly);
-    mvfactors_free(F);
 }
 
 /* Splits the squarefree part Q (primitive in x_k) into irreducible factors. */
 static void factor_part(mvfactors R, mvpoly Q, int k)
 {
     std::vector<int> pt(mv_nvars);
-    DUPZ U = choose_point(pt, Q, k);
+    DUPZ U = choose_point(pt, Q, k), h = nullptr;
     if (U == nullptr) return;
-    DUPZfactors FU = dupz_factor(U);
-    if (FU == nullptr) { DUPZfree(U); return; }
+    DUPZfactors FU = nullptr;
+    mvpoly V = nullptr;
+    mvlift_state S = nullptr;
+    ExactUnwind guard([&] {
+        for (DUPZ x : {U, h}) DUPZfree(x);
+        DUPZfactors_free(FU);
+        mvpoly_free(V);
+        mvlift_state_free(S);
+    });
+    FU = dupz_factor(U);
+    if (FU == nullptr) { DUPZfree(ExactHandOver(U)); return; }
     if (DUPZfactors_count(FU) == 1) {
         mvfactors_add(R, Q);
-        DUPZfactors_free(FU);
-        DUPZfree(U);
+        DUPZfactors_free(ExactHandOver(FU));
+        DUPZfree(ExactHandOver(U));
         return;
     }
-    mvpoly V = mvpoly_copy(Q);
+    V = mvpoly_copy(Q);
     for (DUPZlist node = FU->factors; node != nullptr && node->next != nullptr; node = node->next) {
-        DUPZ h = DUPZdiv(U, node->poly);
-        mvlift_state S = mvlift_state_new(V, node->poly, h, pt.data(), k);
-        mvpoly_lift_multivariate(S);
-        int lifted = S->status == 0;
+        h = DUPZdiv(U, node->poly);
+        S = h == nullptr ? nullptr : mvlift_state_new(V, node->poly, h, pt.data(), k);
+        if (S != nullptr) mvpoly_lift_multivariate(S);
+        int lifted = S != nullptr && S->status == 0 && !mv_stop();   /* a refused part is no lift */
         if (lifted) {
             mvfactors_add(R, S->f[0].current);
             mvpoly_free(V);
+            V = nullptr;
             V = mvpoly_copy(S->f[1].current);
             DUPZfree(U);
-            U = h;
-        } else DUPZfree(h);
-        mvlift_state_free(S);
+            U = ExactHandOver(h);
+        } else DUPZfree(ExactHandOver(h));
+        mvlift_state_free(ExactHandOver(S));
         if (!lifted) {
-            if (mv_failure == 0) refactor(R, V);
-            mvpoly_free(V);
-            V = nullptr;
+            if (mv_failure == 0 && !mv_stop()) refactor(R, V);
+            mvpoly_free(ExactHandOver(V));
             break;
         }
     }
     if (V != nullptr) mvfactors_add(R, V);
-    mvpoly_free(V);
-    DUPZfactors_free(FU);
-    DUPZfree(U);
+    mvpoly_free(ExactHandOver(V));
+    DUPZfactors_free(ExactHandOver(FU));
+    DUPZfree(ExactHandOver(U));
 }
 
 mvfactors mvpoly_factor_ZZ(mvpoly P)
 {
     if (mvpoly_nvars_used(P) == 1) return mvpoly_factor_univariate(P);
-    mvfactors R = mvfactors_new();
-    if (P == nullptr) { mpz_set_ui(R->content, 0); return R; }
-    if (mvpoly_is_constant(P)) { mpz_set(R->content, P->coeff); return R; }
-    mvpoly W = mvpoly_sort(mvpoly_copy(P), mvterm_cmp_deglex);
+    mvfactors R = mvfactors_new(), F = nullptr;
+    if (R == nullptr) return nullptr;   /* refused */
+    mvpoly W = nullptr, K = nullptr;
+    mvfactorlist parts = nullptr;
+    ExactUnwind guard([&] {
+        for (mvfactors X : {R, F}) mvfactors_free(X);
+        for (mvpoly X : {W, K}) mvpoly_free(X);
+        mvfactorlist_free(parts);
+    });
+    if (P == nullptr) { mpz_set_ui(R->content, 0); return ExactHandOver(R); }
+    if (mvpoly_is_constant(P)) { mpz_set(R->content, P->coeff); return ExactHandOver(R); }
+    W = mvpoly_sort(mvpoly_copy(P), mvterm_cmp_deglex);
+    if (W == nullptr) return ExactHandOver(R);   /* refused, and kept */
     mvpoly_content(R->content, W);
     mvpoly_divexact_z(W, R->content);
     if (mpz_sgn(W->coeff) < 0) {
@@ -246,31 +303,31 @@ mvfactors mvpoly_factor_ZZ(mvpoly P)
         mpz_neg(R->content, R->content);
     }
     int k = first_variable(W);
-    mvpoly K = mvpoly_content_in(W, k);
+    K = mvpoly_content_in(W, k);
     if (mvpoly_total_degree(K) > 0 && !mv_stop()) {
         /* K's factors all have positive leading coefficients, as W has: the content
          * stays the input's (the sign of K is not carried into it). */
-        mvfactors F = mvpoly_factor_ZZ(K);
-        for (mvfactorlist node = F->factors; node != nullptr; node = node->next) {
+        F = mvpoly_factor_ZZ(K);
+        for (mvfactorlist node = F == nullptr ? nullptr : F->factors; node != nullptr; node = node->next) {
             mvfactors_set_multiplicity(R, node->mult);
             mvfactors_add(R, node->poly);
         }
-        mvfactors_free(F);
+        mvfactors_free(ExactHandOver(F));
         mvfactors_set_multiplicity(R, 1);
-        mvpoly W2 = mvpoly_divexact(W, K);
+        mvpoly W2 = mv_stop() ? nullptr : mvpoly_divexact(W, K);
         mvpoly_free(W);
         W = W2;
     }
-    mvpoly_free(K);
-    mvfactorlist parts = mv_stop() ? nullptr : mvpoly_squarefree(W, k);
+    mvpoly_free(ExactHandOver(K));
+    parts = mv_stop() ? nullptr : mvpoly_squarefree(W, k);
     for (mvfactorlist node = parts; node != nullptr && !mv_stop(); node = node->next) {
         if (node->poly == nullptr || mvpoly_deg_in(node->poly, k) == 0) continue;
         mvfactors_set_multiplicity(R, node->mult);
         factor_part(R, node->poly, k);
     }
-    mvfactorlist_free(parts);
-    mvpoly_free(W);
-    return R;
+    mvfactorlist_free(ExactHandOver(parts));
+    mvpoly_free(ExactHandOver(W));
+    return ExactHandOver(R);
 }
 
 /* --- over F_p ----------------------------------------------------------------------------- */
@@ -280,11 +337,27 @@ mvfactors mvpoly_factor_FF(mvpoly P, uint32_t p)
     FF F = FFctor(p);
     if (F == nullptr) return nullptr;
     FFselect(F);
-    mvfactors R = mvfactors_new();
-    if (mvpoly_nvars_used(P) == 1) {
+    mvfactors R = nullptr;
+    DUPFF f = nullptr;
+    DUPFFlist L = nullptr;
+    mvpoly G = nullptr;
+    ExactUnwind guard([&] {
+        FFdtor(F);
+        mvfactors_free(R);
+        DUPFFfree(f);
+        DUPFFlist_free(L);
+        mvpoly_free(G);
+    });
+    R = mvfactors_new();
+    if (R != nullptr && mvpoly_nvars_used(P) == 1) {
         int k = first_variable(P);
         int d = mvpoly_deg_in(P, k);
-        DUPFF f = DUPFFnew(d);
+        f = DUPFFnew(d);
+        if (f == nullptr) {   /* refused */
+            FFdtor(ExactHandOver(F));
+            mvfactors_free(ExactHandOver(R));
+            return nullptr;
+        }
         for (int i = 0; i <= d; i++) f->coeffs[i] = 0;
         for (mvterm *t = P; t != nullptr; t = t->next) {
             FFelem c = (FFelem)mpz_fdiv_ui(t->coeff, p);
@@ -296,19 +369,19 @@ mvfactors mvpoly_factor_FF(mvpoly P, uint32_t p)
         std::vector<int> dir(mv_nvars, 0);
         dir[k] = 1;
         if (f->deg > 0) {
-            DUPFFlist L = DUPFFfactor(f);
-            if (L == nullptr) { mvfactors_free(R); R = nullptr; }
+            L = DUPFFfactor(f);
+            if (L == nullptr) mvfactors_free(ExactHandOver(R));
             for (DUPFFlist node = L; node != nullptr; node = node->next) {
                 mvfactors_set_multiplicity(R, node->mult);
                 DUPFFmake_monic(node->poly);
-                mvpoly G = DUPFF_to_mvpoly(node->poly, dir.data());
+                G = DUPFF_to_mvpoly(node->poly, dir.data());
                 mvfactors_add(R, G);
-                mvpoly_free(G);
+                mvpoly_free(ExactHandOver(G));
             }
-            DUPFFlist_free(L);
+            DUPFFlist_free(ExactHandOver(L));
         }
-        DUPFFfree(f);
+        DUPFFfree(ExactHandOver(f));
     }
-    FFdtor(F);
-    return R;
+    FFdtor(ExactHandOver(F));
+    return ExactHandOver(R);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/mvpoly/mvpoly.h"
 #include "exact/qmat.h"
@@ -15,18 +16,24 @@ enum { MV_MAX_POINT_TRIES = 1000 };
 
 /* --- the state ------------------------------------------------------------------------ */
 
-static int *ints_new(void) { return (int *)calloc((size_t)(mv_nvars > 0 ? mv_nvars : 1), sizeof(int)); }
+static int *ints_new(void) { return (int *)ExactCalloc((size_t)(mv_nvars > 0 ? mv_nvars : 1), sizeof(int)); }
 
 mvlift_state mvlift_state_new(mvpoly P, DUPZ g, DUPZ h, const int *pt, int k)
 {
-    mvlift_state S = (mvlift_state)calloc(1, sizeof(mvlift_stateStruct));
+    mvlift_state S = (mvlift_state)ExactCalloc(1, sizeof(mvlift_stateStruct));
+    if (S == nullptr) return nullptr;
+    ExactUnwind guard([&] { mvlift_state_free(S); });
     S->P = P;
     S->k = k;
     S->j = -1;
     S->maxexps = ints_new();
-    mvpoly_max_exps(S->maxexps, P);
     S->pt = ints_new();
     S->mask = ints_new();
+    if (S->maxexps == nullptr || S->pt == nullptr || S->mask == nullptr) {
+        mvlift_state_free(ExactHandOver(S));
+        return nullptr;
+    }
+    mvpoly_max_exps(S->maxexps, P);
     for (int i = 0; i < mv_nvars; i++) {
         S->pt[i] = pt[i];
         S->mask[i] = i == k || S->maxexps[i] == 0;
@@ -36,22 +43,23 @@ mvlift_state mvlift_state_new(mvpoly P, DUPZ g, DUPZ h, const int *pt, int k)
         S->f[i].current = DUPZ_to_mvpoly(images[i], k);
         S->f[i].lc = mvpoly_lc_in(P, k);
     }
-    S->status = -1;
-    return S;
+    S->status = -1;   /* a factor refused stays null: the caller tests mv_stop() */
+    return ExactHandOver(S);
 }
 
 void mvlift_state_free(mvlift_state S)
 {
+    if (S == nullptr) return;
     for (mvlift_factor &f : S->f) {
         if (f.image != nullptr) DUPZfree(f.image);
         for (mvpoly X : {f.current, f.lc, f.support, f.lifted}) mvpoly_free(X);
     }
     mvpoly_free(S->Plc);
     mvpoly_free(S->lc_j);
-    free(S->maxexps);
-    free(S->pt);
-    free(S->mask);
-    free(S);
+    ExactFree(S->maxexps);
+    ExactFree(S->pt);
+    ExactFree(S->mask);
+    ExactFree(S);
 }
 
 /* --- points ------------------------------------------------------------------------------- */
@@ -60,12 +68,14 @@ void mvpoly_eval_point_random(mvlift_state S)
 {
     if (S->lc_j == nullptr || S->lc_j_var != S->j) {
         mvpoly_free(S->lc_j);
+        S->lc_j = nullptr;   /* freed once only if the new one is refused */
         S->lc_j = mvpoly_lc_in(S->P, S->j);
         S->lc_j_var = S->j;
     }
     mvpoly L1 = S->f[0].lc, L2 = S->lc_j;     /* f[0].lc is lc_k(P) */
     mpz_t v1, v2;
     mpz_inits(v1, v2, NULL);
+    ExactUnwind guard([&] { mpz_clears(v1, v2, NULL); });
     int range = 199, rejects = 0;
     while (!mv_stop()) {
         for (int i = 0; i < mv_nvars; i++)
@@ -84,7 +94,7 @@ static int point_keeps_degrees(mvlift_state S)
     for (int i = 0; i < mv_nvars; i++) {
         if (S->maxexps[i] == 0) continue;
         DUPZ img = mvpoly_image_DUPZ(S->P, i, S->pt);
-        int ok = img->deg == S->maxexps[i];
+        int ok = img != nullptr && img->deg == S->maxexps[i];
         DUPZfree(img);
         if (!ok) return 0;
     }
@@ -100,6 +110,8 @@ static void add_scaled(DUPZ *dst, DUPZ src, const mpz_t a)
     DUPZ d = *dst;
     if (d->maxdeg < src->deg) {
         DUPZ grown = DUPZnew(src->deg);
+        if (grown == nullptr) return;   /* refused: the caller's failure check drops the array */
+        ExactUnwind guard([&] { DUPZfree(grown); });
         DUPZassign(grown, d);
         DUPZfree(d);
         *dst = d = grown;
@@ -136,28 +148,33 @@ static void free_array(std::vector<DUPZ> &T)
 static DUPZ correction(DUPZ E, DUPZ cof, DUPZ f, const mpz_t d0, const mpz_t *Lm)
 {
     const mpz_srcptr lc = f->coeffs[f->deg];
-    DUPZ Y = DUPZmul(E, cof);
-    if (Y->deg >= 0) DUPZmul_mpz(Y, lc);
-    int e = Y->deg >= f->deg ? Y->deg - f->deg + 1 : 0;
+    DUPZ Y = DUPZmul(E, cof), r = nullptr, t = nullptr;
+    if (Y == nullptr) return nullptr;   /* refused */
     mpz_t scale;
     mpz_init(scale);
+    ExactUnwind guard([&] {
+        for (DUPZ x : {Y, r, t}) DUPZfree(x);
+        mpz_clear(scale);
+    });
+    if (Y->deg >= 0) DUPZmul_mpz(Y, lc);
+    int e = Y->deg >= f->deg ? Y->deg - f->deg + 1 : 0;
     mpz_pow_ui(scale, lc, (unsigned long)e);
     if (Y->deg >= 0) DUPZmul_mpz(Y, scale);
-    DUPZ r = DUPZrem(Y, f);
+    r = DUPZrem(Y, f);
     mpz_mul(scale, scale, d0);
-    DUPZdiv_mpz(r, scale);
-    if (Lm != nullptr && mpz_sgn(*Lm) != 0) {
-        DUPZ t = DUPZcopy(f);
-        DUPZmul_mpz(t, *Lm);
-        DUPZ s = DUPZadd(r, t);
-        DUPZfree(r);
-        DUPZfree(t);
+    if (r != nullptr) DUPZdiv_mpz(r, scale);
+    if (r != nullptr && Lm != nullptr && mpz_sgn(*Lm) != 0) {
+        t = DUPZcopy(f);
+        if (t != nullptr) DUPZmul_mpz(t, *Lm);
+        DUPZ s = t == nullptr ? nullptr : DUPZadd(r, t);
+        DUPZfree(ExactHandOver(r));
+        DUPZfree(ExactHandOver(t));
         r = s;
     }
-    DUPZdiv_mpz(r, lc);
+    if (r != nullptr) DUPZdiv_mpz(r, lc);
     mpz_clear(scale);
-    DUPZfree(Y);
-    return r;
+    DUPZfree(ExactHandOver(Y));
+    return ExactHandOver(r);
 }
 
 /* The term list of sum U[m]_e x_k^e x_j^m. */
@@ -165,16 +182,20 @@ static mvpoly bivariate_from_array(const std::vector<DUPZ> &U, int k, int j)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (int m = (int)U.size() - 1; m >= 0; m--)
         for (int e = U[m]->deg; e >= 0; e--) {
             if (mpz_sgn(U[m]->coeffs[e]) == 0) continue;
             int32_t *x = mv_exps_new();
-            x[k] = e;
-            x[j] = m;
-            tail->next = mvterm_new(U[m]->coeffs[e], x, nullptr);
+            if (x != nullptr) {
+                x[k] = e;
+                x[j] = m;
+            }
+            if ((tail->next = mvterm_new(U[m]->coeffs[e], x, nullptr)) == nullptr) goto refused;
             tail = tail->next;
         }
-    return mvpoly_sort(head.next, mvterm_cmp_lex);
+refused:
+    return mvpoly_sort(ExactHandOver(head.next), mvterm_cmp_lex);
 }
 
 /* The images made primitive, then scaled to the leading coefficient v; 0 when they
@@ -185,10 +206,11 @@ static int scaled_images(DUPZ out[2], mvlift_state S, const mpz_t v)
 {
     mpz_t q, content;
     mpz_inits(q, content, NULL);
+    ExactUnwind guard([&] { mpz_clears(q, content, NULL); });
     int ok = 1;
     for (int i = 0; i < 2; i++) {
         out[i] = DUPZcopy(S->f[i].image);
-        if (out[i]->deg <= 0) { ok = 0; continue; }
+        if (out[i] == nullptr || out[i]->deg <= 0) { ok = 0; continue; }
         DUPZcontent(content, out[i]);
         mpz_abs(content, content);
         DUPZdiv_mpz(out[i], content);
@@ -205,28 +227,38 @@ int mvpoly_hensel_lift(mvlift_state S)
     const int k = S->k, j = S->j;
     mpz_t v, a, d0;
     mpz_inits(v, a, d0, NULL);
+    DUPZ f[2] = {nullptr, nullptr};
+    std::vector<DUPZ> T, U[2];
+    DUPZ Lk[2] = {nullptr, nullptr}, s = nullptr, t = nullptr, d = nullptr, E = nullptr, prod = nullptr;
+    ExactUnwind guard([&] {
+        for (DUPZ x : {f[0], f[1], Lk[0], Lk[1], s, t, d, E, prod}) DUPZfree(x);
+        free_array(T);
+        free_array(U[0]);
+        free_array(U[1]);
+        mpz_clears(v, a, d0, NULL);
+    });
     mpz_set_si(a, S->pt[j]);
     mvpoly_eval_int(v, S->f[0].lc, S->pt);             /* lc_k(P) */
     if (S->Plc == nullptr) S->Plc = mvpoly_mul(S->P, S->f[0].lc);
-    DUPZ f[2] = {nullptr, nullptr};
-    std::vector<DUPZ> T, U[2];
-    DUPZ Lk[2] = {nullptr, nullptr}, s = nullptr, t = nullptr, d = nullptr;
     int ok = scaled_images(f, S, v);
     if (!ok) S->status = 1;       /* no new point can mend the images */
     int n = 0;
     if (ok) {
         T = mvpoly_image_bivariate(S->Plc, k, j, S->pt);
         n = (int)T.size() - 1;
-        ok = n == mvpoly_deg_in(S->Plc, j);
+        ok = n == mvpoly_deg_in(S->Plc, j) && !mv_stop();   /* a refused image is no image */
     }
     if (ok) {
         taylor_shift_array(T, a);
         for (int i = 0; i < 2; i++) {
             Lk[i] = mvpoly_image_DUPZ(S->f[i].lc, j, S->pt);
-            DUPZtaylor_shift(Lk[i], a);
+            if (Lk[i] != nullptr) DUPZtaylor_shift(Lk[i], a);
         }
         s = DUPZnew(f[1]->deg - 1);
         t = DUPZnew(f[0]->deg - 1);
+        ok = !mv_stop() && s != nullptr && t != nullptr;
+    }
+    if (ok) {
         d = DUPZdiophantine_QQ(s, t, f[0], f[1]);
         if (d == nullptr) {
             if (!mv_stop()) mv_fail(ERR_PRIMES_EXHAUSTED);
@@ -239,34 +271,40 @@ int mvpoly_hensel_lift(mvlift_state S)
         }
     }
     if (ok) {
-        for (int i = 0; i < 2; i++) U[i].push_back(DUPZcopy(f[i]));
+        /* room for every order first: a push refused would lose its record */
+        for (int i = 0; i < 2; i++) {
+            U[i].reserve((size_t)n + 1);
+            U[i].push_back(DUPZcopy(f[i]));
+        }
         DUPZ cof[2] = {t, s};
-        for (int m = 1; m <= n && !mv_stop(); m++) {
-            DUPZ E = DUPZcopy(T[m]);
-            for (int i = 1; i < m; i++) {
-                DUPZ prod = DUPZmul(U[0][i], U[1][m - i]);
-                DUPZ diff = DUPZsub(E, prod);
-                DUPZfree(E);
-                DUPZfree(prod);
+        /* a record refused stands null, and the refusal stops the loop (mv_stop) */
+        for (int m = 1; m <= n && !mv_stop() && U[0].back() != nullptr && U[1].back() != nullptr; m++) {
+            E = DUPZcopy(T[m]);
+            for (int i = 1; i < m && E != nullptr; i++) {
+                prod = DUPZmul(U[0][i], U[1][m - i]);
+                DUPZ diff = prod == nullptr ? nullptr : DUPZsub(E, prod);
+                DUPZfree(ExactHandOver(E));
+                DUPZfree(ExactHandOver(prod));
                 E = diff;
             }
             for (int i = 0; i < 2; i++)
-                U[i].push_back(correction(E, cof[i], f[i], d0,
-                                          m <= Lk[i]->deg ? &Lk[i]->coeffs[m] : nullptr));
-            DUPZfree(E);
+                U[i].push_back(E == nullptr ? nullptr
+                                            : correction(E, cof[i], f[i], d0,
+                                                         m <= Lk[i]->deg ? &Lk[i]->coeffs[m] : nullptr));
+            DUPZfree(ExactHandOver(E));
         }
-        ok = mv_failure == 0;
+        ok = !mv_stop();
     }
     if (ok) {
         mpz_neg(a, a);
         for (int i = 0; i < 2; i++) {
             taylor_shift_array(U[i], a);
             mvpoly_free(S->f[i].lifted);
+            S->f[i].lifted = nullptr;
             S->f[i].lifted = bivariate_from_array(U[i], k, j);
         }
     }
-    for (DUPZ x : {f[0], f[1], Lk[0], Lk[1], s, t, d})
-        if (x != nullptr) DUPZfree(x);
+    for (DUPZ *x : {&f[0], &f[1], &Lk[0], &Lk[1], &s, &t, &d}) DUPZfree(ExactHandOver(*x));
     free_array(T);
     free_array(U[0]);
     free_array(U[1]);
@@ -280,11 +318,12 @@ int mvpoly_hensel_lift(mvlift_state S)
 static mvpoly support_without(mvpoly P, int k)
 {
     mvpoly M = mvpoly_copy(P);
+    ExactUnwind guard([&] { mvpoly_free(M); });
     for (mvterm *t = M; t != nullptr; t = t->next) {
         t->exps[k] = 0;
         mpz_set_ui(t->coeff, 1);
     }
-    M = mvpoly_sort(M, mvterm_cmp_lex);
+    M = mvpoly_sort(ExactHandOver(M), mvterm_cmp_lex);
     for (mvterm *t = M; t != nullptr; t = t->next) mpz_set_ui(t->coeff, 1);
     return M;
 }
@@ -295,6 +334,12 @@ static int fill_row(QQmat *A, QQmat *B, int q, mvlift_state S, int r, int dk)
 {
     mpz_t z;
     mpz_init(z);
+    mpq_t c;
+    mpq_init(c);
+    ExactUnwind guard([&] {
+        mpz_clear(z);
+        mpq_clear(c);
+    });
     int i = 0;
     for (mvterm *m = S->f[0].support; m != nullptr; m = m->next, i++) {
         mvpoly_pp_value(z, m->exps, S->pt);
@@ -305,13 +350,11 @@ static int fill_row(QQmat *A, QQmat *B, int q, mvlift_state S, int r, int dk)
         int e = t->exps[S->k], f = t->exps[S->j];
         if (e > dk || f > r) { ok = 0; break; }
         mpq_ptr cell = B->rows[q][(r + 1) * e + f];
-        mpq_t c;
-        mpq_init(c);
         mpq_set_z(c, t->coeff);
         mpq_add(cell, cell, c);
-        mpq_clear(c);
     }
     mpz_clear(z);
+    mpq_clear(c);
     return ok;
 }
 
@@ -323,6 +366,7 @@ static int build_first_factor(mvlift_state S, QQmat *X, int r)
     int integral = 1;
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     int i = 0;
     for (mvterm *m = S->f[0].support; m != nullptr; m = m->next, i++)
         for (int z = 0; z < X->ncols; z++) {
@@ -330,13 +374,17 @@ static int build_first_factor(mvlift_state S, QQmat *X, int r)
             if (mpq_sgn(x) == 0) continue;
             if (mpz_cmp_ui(mpq_denref(x), 1) != 0) integral = 0;
             int32_t *e = mv_exps_copy(m->exps);
-            e[S->k] = z / (r + 1);
-            e[S->j] = z % (r + 1);
-            tail->next = mvterm_new(mpq_numref(x), e, nullptr);
+            if (e != nullptr) {
+                e[S->k] = z / (r + 1);
+                e[S->j] = z % (r + 1);
+            }
+            if ((tail->next = mvterm_new(mpq_numref(x), e, nullptr)) == nullptr) goto refused;
             tail = tail->next;
         }
+refused:
     mvpoly_free(S->f[0].current);
-    S->f[0].current = mvpoly_sort(head.next, mvterm_cmp_lex);
+    S->f[0].current = nullptr;
+    S->f[0].current = mvpoly_sort(ExactHandOver(head.next), mvterm_cmp_lex);
     return integral;
 }
 
@@ -347,7 +395,9 @@ static int coprime_images_at_new_point(mvlift_state S)
     mvpoly_eval_point_random(S);
     for (mvlift_factor &f : S->f) {
         if (f.image != nullptr) DUPZfree(f.image);
+        f.image = nullptr;
         f.image = mvpoly_image_DUPZ(f.current, S->k, S->pt);
+        if (f.image == nullptr) return 0;   /* refused, kept by mv_stop */
     }
     DUPZ g = DUPZgcd(S->f[0].image, S->f[1].image);
     if (g == nullptr) { mv_fail(ERR_PRIMES_EXHAUSTED); return 0; }
@@ -366,15 +416,26 @@ static int solve_nonzero_columns(QQmat *X, const QQmat *A, const QQmat *B)
         for (int q = 0; q < B->nrows; q++)
             if (mpq_sgn(B->rows[q][z]) != 0) { cols.push_back(z); break; }
     if (cols.empty()) cols.push_back(0);
-    QQmat *B2 = QQmat_new(B->nrows, (int)cols.size()), *X2 = QQmat_new(X->nrows, (int)cols.size());
+    QQmat *B2 = nullptr, *X2 = nullptr;
+    ExactUnwind guard([&] {
+        QQmat_free(B2);
+        QQmat_free(X2);
+    });
+    B2 = QQmat_new(B->nrows, (int)cols.size());
+    X2 = QQmat_new(X->nrows, (int)cols.size());
+    if (B2 == nullptr || X2 == nullptr) {   /* refused */
+        QQmat_free(ExactHandOver(B2));
+        QQmat_free(ExactHandOver(X2));
+        return -1;
+    }
     for (int q = 0; q < B->nrows; q++)
         for (size_t t = 0; t < cols.size(); t++) mpq_set(B2->rows[q][t], B->rows[q][cols[t]]);
     int rank = QQmat_solve_multimodular(X2, A, B2);
     if (rank == X->nrows)
         for (int i = 0; i < X->nrows; i++)
             for (size_t t = 0; t < cols.size(); t++) mpq_swap(X->rows[i][cols[t]], X2->rows[i][t]);
-    QQmat_free(B2);
-    QQmat_free(X2);
+    QQmat_free(ExactHandOver(B2));
+    QQmat_free(ExactHandOver(X2));
     return rank;
 }
 
@@ -384,13 +445,20 @@ static int interpolate(mvlift_state S)
 {
     const int k = S->k, j = S->j;
     mvpoly_free(S->f[0].support);
+    S->f[0].support = nullptr;
     S->f[0].support = support_without(S->f[0].current, k);
     const int n = mvpoly_nterms(S->f[0].support);
     const int r = 2 * S->maxexps[j];
     const int dk = mvpoly_deg_in(S->f[0].current, k);
     const int c = (r + 1) * (dk + 1);
-    QQmat *A = QQmat_new(n, n), *B = QQmat_new(n, c), *X = QQmat_new(n, c);
-    int good = 1;
+    QQmat *A = nullptr, *B = nullptr, *X = nullptr;
+    ExactUnwind guard([&] {
+        for (QQmat *M : {A, B, X}) QQmat_free(M);
+    });
+    A = QQmat_new(n, n);
+    B = QQmat_new(n, c);
+    X = QQmat_new(n, c);
+    int good = A != nullptr && B != nullptr && X != nullptr;   /* else refused */
     for (int q = 0; q < n && good && !mv_stop(); q++) {
         int lifted = 0;
         for (int tries = 0; !lifted && tries < MV_MAX_POINT_TRIES && S->status == 0 && !mv_stop(); tries++)
@@ -406,9 +474,7 @@ static int interpolate(mvlift_state S)
         else if (rank != n) done = 0;
         else S->status = build_first_factor(S, X, r) ? 0 : 1;
     }
-    QQmat_free(A);
-    QQmat_free(B);
-    QQmat_free(X);
+    for (QQmat **M : {&A, &B, &X}) QQmat_free(ExactHandOver(*M));
     return done;
 }
 
@@ -417,27 +483,36 @@ static int interpolate(mvlift_state S)
 static int second_factor(mvlift_state S)
 {
     int *rest = ints_new();
+    if (rest == nullptr) return 0;   /* refused */
+    mvpoly Q = nullptr, H = nullptr, G = nullptr, K = nullptr, lc = nullptr, lcG = nullptr, scale = nullptr,
+           second = nullptr;
+    ExactUnwind guard([&] {
+        for (mvpoly X : {Q, H, G, K, lc, lcG, scale, second}) mvpoly_free(X);
+        ExactFree(rest);
+    });
     for (int i = 0; i < mv_nvars; i++) rest[i] = S->mask[i] == 0;
-    mvpoly Q = mvpoly_subst(S->Plc, S->pt, rest);
-    mvpoly H = mvpoly_divexact(Q, S->f[0].current);
-    mvpoly G = nullptr, second = nullptr;
+    Q = mvpoly_subst(S->Plc, S->pt, rest);
+    H = mv_stop() ? nullptr : mvpoly_divexact(Q, S->f[0].current);
     if (H != nullptr) {
-        mvpoly K = mvpoly_content_in(H, S->k);
-        G = mvpoly_divexact(H, K);
-        mvpoly_free(K);
+        K = mvpoly_content_in(H, S->k);
+        G = mv_stop() ? nullptr : mvpoly_divexact(H, K);
+        mvpoly_free(ExactHandOver(K));
     }
     if (G != nullptr) {
-        mvpoly lc = mvpoly_subst(S->f[1].lc, S->pt, rest);
-        mvpoly lcG = mvpoly_lc_in(G, S->k);
-        mvpoly scale = mvpoly_divexact(lc, lcG);
+        lc = mvpoly_subst(S->f[1].lc, S->pt, rest);
+        lcG = mvpoly_lc_in(G, S->k);
+        scale = mv_stop() ? nullptr : mvpoly_divexact(lc, lcG);
         if (scale != nullptr) second = mvpoly_mul(G, scale);
-        for (mvpoly X : {lc, lcG, scale}) mvpoly_free(X);
+        for (mvpoly *X : {&lc, &lcG, &scale}) mvpoly_free(ExactHandOver(*X));
     }
-    for (mvpoly X : {Q, H, G}) mvpoly_free(X);
-    free(rest);
-    if (second == nullptr) return 0;
+    for (mvpoly *X : {&Q, &H, &G}) mvpoly_free(ExactHandOver(*X));
+    ExactFree(ExactHandOver(rest));
+    if (second == nullptr || mv_stop()) {
+        mvpoly_free(ExactHandOver(second));
+        return 0;
+    }
     mvpoly_free(S->f[1].current);
-    S->f[1].current = second;
+    S->f[1].current = ExactHandOver(second);
     return 1;
 }
 
@@ -446,8 +521,9 @@ static void make_primitive(mvlift_state S)
 {
     for (mvlift_factor &f : S->f) {
         mvpoly K = mvpoly_content_in(f.current, S->k);
-        mvpoly F = mvpoly_divexact(f.current, K);
-        mvpoly_free(K);
+        ExactUnwind guard([&] { mvpoly_free(K); });
+        mvpoly F = mv_stop() ? nullptr : mvpoly_divexact(f.current, K);
+        mvpoly_free(ExactHandOver(K));
         if (F == nullptr) { S->status = 1; continue; }
         mvpoly_free(f.current);
         f.current = F;

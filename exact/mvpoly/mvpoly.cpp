@@ -8,21 +8,25 @@
 #include <memory>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/poll.h"
 
 int mv_nvars = -1;
 int mv_failure = 0;
 
+/* The failure of a computation that must stop: a refused request, else the poll's stop. */
+static int stop_failure(void) { return ExactRefused() ? (int)ERR_NO_MEMORY : (int)MV_INTERRUPTED; }
+
 void mv_fail(int number)
 {
     /* a step that gives up while the poll asks to stop gave up because of it */
-    if (mv_failure == 0) mv_failure = ExactPoll() ? MV_INTERRUPTED : number;
+    if (mv_failure == 0) mv_failure = ExactPoll() ? stop_failure() : number;
 }
 
 int mv_stop(void)
 {
-    if (mv_failure == 0 && ExactPoll()) mv_failure = MV_INTERRUPTED;
+    if (mv_failure == 0 && ExactPoll()) mv_failure = stop_failure();
     return mv_failure != 0;
 }
 
@@ -37,18 +41,23 @@ int mv_next_range(int range, int *rejects)
 
 static size_t exps_bytes(void) { return sizeof(int32_t) * (size_t)(mv_nvars > 0 ? mv_nvars : 1); }
 
-int32_t *mv_exps_new(void) { return (int32_t *)calloc(1, exps_bytes()); }
+int32_t *mv_exps_new(void) { return (int32_t *)ExactCalloc(1, exps_bytes()); }
 
 int32_t *mv_exps_copy(const int32_t *e)
 {
-    int32_t *c = (int32_t *)malloc(exps_bytes());
-    memcpy(c, e, exps_bytes());
+    int32_t *c = (int32_t *)ExactMalloc(exps_bytes());
+    if (c != nullptr) memcpy(c, e, exps_bytes());
     return c;
 }
 
 mvterm *mvterm_new(const mpz_t c, int32_t *e, mvterm *next)
 {
-    mvterm *t = (mvterm *)malloc(sizeof(mvterm));
+    mvterm *t = e == nullptr ? nullptr : (mvterm *)ExactMalloc(sizeof(mvterm));
+    if (t == nullptr) {
+        ExactFree(e);
+        return nullptr;
+    }
+    ExactUnwind guard([&] { ExactFree(t); ExactFree(e); });
     mpz_init_set(t->coeff, c);
     t->exps = e;
     t->next = next;
@@ -58,8 +67,8 @@ mvterm *mvterm_new(const mpz_t c, int32_t *e, mvterm *next)
 static void mvterm_free(mvterm *t)
 {
     mpz_clear(t->coeff);
-    free(t->exps);
-    free(t);
+    ExactFree(t->exps);
+    ExactFree(t);
 }
 
 void mvpoly_free(mvpoly P)
@@ -75,14 +84,15 @@ mvpoly mvpoly_copy(mvpoly P)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     /* a long list is copied in polled steps: a stop keeps the failure and leaves the terms
-       copied so far, for the callers to unwind (a million terms took a second) */
+       copied so far, for the callers to unwind (a million terms took a second); so does a
+       refused request */
     for (long i = 1; P != nullptr; P = P->next, i++) {
-        if (ExactPollAt(i)) {
+        if (ExactPollAt(i) || (tail->next = mvterm_new(P->coeff, mv_exps_copy(P->exps), nullptr)) == nullptr) {
             mv_fail(MV_INTERRUPTED);
             break;
         }
-        tail->next = mvterm_new(P->coeff, mv_exps_copy(P->exps), nullptr);
         tail = tail->next;
     }
     return head.next;
@@ -109,6 +119,7 @@ mvpoly mvpoly_one(void)
 {
     mpz_t one;
     mpz_init_set_ui(one, 1);
+    ExactUnwind guard([&] { mpz_clear(one); });
     mvpoly P = mvpoly_const(one);
     mpz_clear(one);
     return P;
@@ -173,11 +184,10 @@ void mvpoly_min_exps(int *out, mvpoly P)
 
 int mvpoly_nvars_used(mvpoly P)
 {
-    int *m = (int *)malloc(exps_bytes());
-    mvpoly_max_exps(m, P);
+    std::vector<int> m(mv_nvars > 0 ? mv_nvars : 1);
+    mvpoly_max_exps(m.data(), P);
     int n = 0;
     for (int i = 0; i < mv_nvars; i++) n += m[i] > 0;
-    free(m);
     return n;
 }
 
@@ -190,11 +200,12 @@ mvpoly mvpoly_coeff_in(mvpoly P, int k, int d)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (; P != nullptr; P = P->next) {
         if (P->exps[k] != d) continue;
         int32_t *e = mv_exps_copy(P->exps);
-        e[k] = 0;
-        tail->next = mvterm_new(P->coeff, e, nullptr);
+        if (e != nullptr) e[k] = 0;
+        if ((tail->next = mvterm_new(P->coeff, e, nullptr)) == nullptr) break;   /* refused */
         tail = tail->next;
     }
     return head.next;
@@ -243,6 +254,10 @@ int mvterm_cmp_deglex(const int32_t *a, const int32_t *b)
 mvpoly mvpoly_merge(mvpoly A, mvpoly B, mvterm_cmp cmp)
 {
     mvterm head, *tail = &head;
+    ExactUnwind guard([&] {
+        tail->next = nullptr;
+        for (mvpoly X : {head.next, A, B}) mvpoly_free(X);
+    });
     while (A != nullptr && B != nullptr) {
         int c = cmp(A->exps, B->exps);
         if (c > 0) { tail->next = A; tail = A; A = A->next; continue; }
@@ -268,17 +283,22 @@ static mvpoly sort_n(mvpoly P, int n, mvterm_cmp cmp)
     for (int i = 1; i < first; i++) cut = cut->next;
     mvpoly second = cut->next;
     cut->next = nullptr;
-    second = sort_n(second, n - first, cmp);
-    P = sort_n(P, first, cmp);
-    return mvpoly_merge(P, second, cmp);
+    /* each callee frees what it was handed when a refusal unwinds through it */
+    ExactUnwind guard([&] { mvpoly_free(P); mvpoly_free(second); });
+    second = sort_n(ExactHandOver(second), n - first, cmp);
+    P = sort_n(ExactHandOver(P), first, cmp);
+    return mvpoly_merge(ExactHandOver(P), ExactHandOver(second), cmp);
 }
 
 mvpoly mvpoly_sort(mvpoly P, mvterm_cmp cmp) { return sort_n(P, mvpoly_nterms(P), cmp); }
 
 mvpoly mvpoly_add(mvpoly A, mvpoly B)
 {
-    return mvpoly_merge(mvpoly_sort(mvpoly_copy(A), mvterm_cmp_lex),
-                        mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex), mvterm_cmp_lex);
+    mvpoly SA = nullptr, SB = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(SA); mvpoly_free(SB); });
+    SA = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_lex);
+    SB = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex);
+    return mvpoly_merge(ExactHandOver(SA), ExactHandOver(SB), mvterm_cmp_lex);
 }
 
 void mvpoly_add_to(mvpoly *A, mvpoly B)
@@ -298,15 +318,18 @@ mvpoly mvpoly_mul(mvpoly A, mvpoly B)
     if (A == nullptr || B == nullptr) return nullptr;
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (mvterm *a = A; a != nullptr; a = a->next)
         for (mvterm *b = B; b != nullptr; b = b->next) {
             int32_t *e = mv_exps_copy(a->exps);
-            for (int i = 0; i < mv_nvars; i++) e[i] += b->exps[i];
-            tail->next = mvterm_new(a->coeff, e, nullptr);
+            if (e != nullptr)
+                for (int i = 0; i < mv_nvars; i++) e[i] += b->exps[i];
+            if ((tail->next = mvterm_new(a->coeff, e, nullptr)) == nullptr) goto refused;
             tail = tail->next;
             mpz_mul(tail->coeff, tail->coeff, b->coeff);
         }
-    return mvpoly_sort(head.next, mvterm_cmp_lex);
+refused:
+    return mvpoly_sort(ExactHandOver(head.next), mvterm_cmp_lex);
 }
 
 mvpoly mvpoly_mul_monomial(mvpoly P, const int *e)
@@ -325,16 +348,19 @@ mvpoly mvpoly_sub_mul_term(mvpoly A, mvpoly B, mvterm *t)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (mvterm *b = B; b != nullptr; b = b->next) {
         int32_t *e = mv_exps_copy(b->exps);
-        for (int i = 0; i < mv_nvars; i++) e[i] += t->exps[i];
-        tail->next = mvterm_new(b->coeff, e, nullptr);
+        if (e != nullptr)
+            for (int i = 0; i < mv_nvars; i++) e[i] += t->exps[i];
+        if ((tail->next = mvterm_new(b->coeff, e, nullptr)) == nullptr) break;   /* refused */
         tail = tail->next;
         mpz_mul(tail->coeff, tail->coeff, t->coeff);
         mpz_neg(tail->coeff, tail->coeff);
     }
     /* t B keeps B's deglex order, so one merge gives the sorted difference */
-    return mvpoly_merge(mvpoly_copy(A), head.next, mvterm_cmp_deglex);
+    mvpoly copy = mvpoly_copy(A);
+    return mvpoly_merge(copy, ExactHandOver(head.next), mvterm_cmp_deglex);
 }
 
 /* A / t for a single term t: every term divided on its own (a constant divisor, as
@@ -342,6 +368,7 @@ mvpoly mvpoly_sub_mul_term(mvpoly A, mvpoly B, mvterm *t)
 static mvpoly divexact_term(mvpoly A, mvterm *t)
 {
     mvpoly Q = mvpoly_copy(A);
+    ExactUnwind guard([&] { mvpoly_free(Q); });
     for (mvterm *q = Q; q != nullptr; q = q->next) {
         int ok = mpz_divisible_p(q->coeff, t->coeff);
         for (int i = 0; i < mv_nvars; i++) {
@@ -351,7 +378,7 @@ static mvpoly divexact_term(mvpoly A, mvterm *t)
         if (!ok) { mvpoly_free(Q); return nullptr; }
         mpz_divexact(q->coeff, q->coeff, t->coeff);
     }
-    return mvpoly_sort(Q, mvterm_cmp_deglex);
+    return mvpoly_sort(ExactHandOver(Q), mvterm_cmp_deglex);
 }
 
 /* Exact division with the remainder addressed densely over the box of A's exponents,
@@ -388,6 +415,16 @@ static int divexact_dense(mvpoly *Q, mvpoly A, mvpoly B)
     std::vector<uint64_t> touched((box + 63) / 64, 0);
     std::unique_ptr<uint32_t[]> slot(new uint32_t[box]);
     std::deque<__mpz_struct> pool;
+    mvpoly D = nullptr;
+    mvterm head, *tail = &head;
+    head.next = nullptr;
+    mpz_t r;
+    mpz_init(r);
+    ExactUnwind guard([&] {
+        for (__mpz_struct &z : pool) mpz_clear(&z);
+        for (mvpoly X : {D, head.next}) mvpoly_free(X);
+        mpz_clear(r);
+    });
     auto cell = [&](uint64_t key) -> mpz_ptr {
         uint64_t &word = touched[key / 64], bit = (uint64_t)1 << (key % 64);
         if ((word & bit) == 0) {
@@ -399,15 +436,11 @@ static int divexact_dense(mvpoly *Q, mvpoly A, mvpoly B)
         return &pool[slot[key]];
     };
     for (mvterm *a = A; a != nullptr; a = a->next) mpz_add(cell(key_of(a->exps)), cell(key_of(a->exps)), a->coeff);
-    mvpoly D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex);
+    D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_lex);
     std::vector<uint64_t> dkey;
     for (mvterm *d = D; d != nullptr; d = d->next) dkey.push_back(key_of(d->exps));
-    const uint64_t lead = dkey[0];
-    mvterm head, *tail = &head;
-    head.next = nullptr;
-    mpz_t r;
-    mpz_init(r);
-    int ok = 1;
+    int ok = D != nullptr;   /* else the copy was refused */
+    const uint64_t lead = ok ? dkey[0] : 0;
     std::vector<int32_t> e(n);
     for (size_t wi = touched.size(); wi-- > 0 && ok;)
         while (touched[wi] != 0 && ok) {
@@ -426,11 +459,13 @@ static int divexact_dense(mvpoly *Q, mvpoly A, mvpoly B)
             }
             if (!ok) break;
             int32_t *qe = mv_exps_new();
-            for (int i = 0; i < n; i++) qe[i] = e[i];
+            if (qe != nullptr)
+                for (int i = 0; i < n; i++) qe[i] = e[i];
             mvterm *q = mvterm_new(w, qe, nullptr);
-            mpz_fdiv_qr(q->coeff, r, w, D->coeff);
+            if (q == nullptr) { ok = 0; break; }   /* refused */
             tail->next = q;
             tail = q;
+            mpz_fdiv_qr(q->coeff, r, w, D->coeff);
             if (mpz_sgn(r) != 0) { ok = 0; break; }
             const uint64_t base = key - lead;
             size_t i = 1;
@@ -438,11 +473,12 @@ static int divexact_dense(mvpoly *Q, mvpoly A, mvpoly B)
                 mpz_submul(cell(base + dkey[i]), q->coeff, d->coeff);
             if (ExactPoll()) { mv_fail(MV_INTERRUPTED); ok = 0; }
         }
-    mpz_clear(r);
     for (__mpz_struct &z : pool) mpz_clear(&z);
-    mvpoly_free(D);
-    if (!ok) { mvpoly_free(head.next); return 1; }
-    *Q = mvpoly_sort(head.next, mvterm_cmp_deglex);
+    pool.clear();
+    mvpoly_free(ExactHandOver(D));
+    if (!ok) mvpoly_free(ExactHandOver(head.next));
+    else *Q = mvpoly_sort(ExactHandOver(head.next), mvterm_cmp_deglex);
+    mpz_clear(r);
     return 1;
 }
 
@@ -453,60 +489,58 @@ mvpoly mvpoly_divexact(mvpoly A, mvpoly B)
     if (B->next == nullptr) return divexact_term(A, B);
     mvpoly dense;
     if (divexact_dense(&dense, A, B)) return dense;
-    mvpoly W = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_deglex);
-    mvpoly D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_deglex);
-    mvpoly Q = nullptr;
+    mvpoly W = nullptr, D = nullptr, Q = nullptr;
+    mvterm *q = nullptr;
     mpz_t r;
     mpz_init(r);
-    int ok = 1;
+    ExactUnwind guard([&] {
+        for (mvpoly X : {W, D, Q, q}) mvpoly_free(X);
+        mpz_clear(r);
+    });
+    W = mvpoly_sort(mvpoly_copy(A), mvterm_cmp_deglex);
+    D = mvpoly_sort(mvpoly_copy(B), mvterm_cmp_deglex);
+    int ok = D != nullptr;   /* else the copy was refused */
     while (W != nullptr && ok) {
         int32_t *e = mv_exps_copy(W->exps);
-        for (int i = 0; i < mv_nvars; i++) {
+        for (int i = 0; e != nullptr && i < mv_nvars; i++) {
             e[i] -= D->exps[i];
             if (e[i] < 0) ok = 0;
         }
-        mvterm *q = mvterm_new(W->coeff, e, nullptr);
+        q = mvterm_new(W->coeff, e, nullptr);
+        if (q == nullptr) { ok = 0; break; }   /* refused */
         mpz_fdiv_qr(q->coeff, r, W->coeff, D->coeff);
         if (mpz_sgn(r) != 0) ok = 0;
-        if (!ok) { mvterm_free(q); break; }
+        if (!ok) { mvterm_free(ExactHandOver(q)); break; }
         /* the leading terms cancel: subtract q D from the rest of W only */
         mvterm *lead = W;
         mvpoly rest = W->next;
         lead->next = nullptr;
         mvterm_free(lead);
-        mvterm head, *tail = &head;
-        head.next = nullptr;
-        for (mvterm *d = D->next; d != nullptr; d = d->next) {
-            int32_t *f = mv_exps_copy(d->exps);
-            for (int i = 0; i < mv_nvars; i++) f[i] += q->exps[i];
-            tail->next = mvterm_new(d->coeff, f, nullptr);
-            tail = tail->next;
-            mpz_mul(tail->coeff, tail->coeff, q->coeff);
-            mpz_neg(tail->coeff, tail->coeff);
-        }
-        W = mvpoly_merge(rest, head.next, mvterm_cmp_deglex);
+        W = rest;
+        mvpoly product = mvpoly_sub_mul_term(nullptr, D->next, q);   /* - q D below the lead */
+        W = mvpoly_merge(ExactHandOver(W), product, mvterm_cmp_deglex);
         q->next = Q;
-        Q = q;
+        Q = ExactHandOver(q);
         if (ExactPoll()) { mv_fail(MV_INTERRUPTED); ok = 0; }
     }
     mpz_clear(r);
-    mvpoly_free(W);
-    mvpoly_free(D);
-    if (!ok) { mvpoly_free(Q); return nullptr; }
-    return mvpoly_reverse(Q);
+    for (mvpoly X : {ExactHandOver(W), ExactHandOver(D)}) mvpoly_free(X);
+    if (!ok) { mvpoly_free(ExactHandOver(Q)); return nullptr; }
+    return mvpoly_reverse(ExactHandOver(Q));
 }
 
 mvpoly mvpoly_deriv(mvpoly P, int k)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (; P != nullptr; P = P->next) {
         if (P->exps[k] <= 0) continue;
         int32_t *e = mv_exps_copy(P->exps);
-        e[k]--;
-        tail->next = mvterm_new(P->coeff, e, nullptr);
+        if (e != nullptr) e[k]--;
+        if ((tail->next = mvterm_new(P->coeff, e, nullptr)) == nullptr) break;   /* refused */
         tail = tail->next;
         mpz_mul_si(tail->coeff, tail->coeff, P->exps[k]);
     }
-    return head.next;
+    return ExactHandOver(head.next);
 }

@@ -32,7 +32,7 @@ typedef mvterm *mvpoly;
 enum { MV_INTERRUPTED = -1 };
 extern int mv_failure;               /* 0, an error number of the library, or MV_INTERRUPTED */
 /* 1 when the computation must stop: a failure is kept, or the poll asks to stop (then
- * MV_INTERRUPTED is kept). */
+ * ERR_NO_MEMORY is kept after a refused request, else MV_INTERRUPTED). */
 int mv_stop(void);
 void mv_fail(int number);            /* keeps the first failure only */
 /* Random points: coordinates are drawn below a range that doubles after this many
@@ -42,7 +42,10 @@ enum { MV_REJECTS_BEFORE_DOUBLING = 100 };
 int mv_next_range(int range, int *rejects);
 
 /* --- records and lists --------------------------------------------------------------- */
-/* c copied, e taken over. */
+/* A request refused to the library (exact/alloc.h) leaves a creator's result null or cut
+ * short, and the refusal kept: mv_stop() then keeps the failure ERR_NO_MEMORY, and the
+ * caller discards what comes back, as after a stop. */
+/* c copied, e taken over; null when refused or when e is null (e freed). */
 mvterm *mvterm_new(const mpz_t c, int32_t *e, mvterm *next);
 int32_t *mv_exps_new(void);          /* mv_nvars zeros */
 int32_t *mv_exps_copy(const int32_t *e);

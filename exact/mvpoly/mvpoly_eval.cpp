@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/errors.h"
 #include "exact/mvpoly/mvpoly.h"
 #include "exact/poll.h"
@@ -36,6 +37,7 @@ void mvpoly_pp_value(mpz_t out, const int32_t *e, const int *pt)
 {
     mpz_t power;
     mpz_init(power);
+    ExactUnwind guard([&] { mpz_clear(power); });
     mpz_set_ui(out, 1);
     for (int i = 0; i < mv_nvars; i++) {
         if (e[i] <= 0) continue;
@@ -57,6 +59,7 @@ void mvpoly_eval_int(mpz_t out, mvpoly P, const int *pt)
 {
     mpz_t v;
     mpz_init(v);
+    ExactUnwind guard([&] { mpz_clear(v); });
     mpz_set_ui(out, 0);
     for (; P != nullptr; P = P->next) {
         mvterm_value(v, P, pt);
@@ -69,6 +72,7 @@ void mvterm_value_partial(mpz_t out, mvterm *t, const int *pt, const int *mask)
 {
     mpz_t power;
     mpz_init(power);
+    ExactUnwind guard([&] { mpz_clear(power); });
     mpz_set(out, t->coeff);
     for (int i = 0; i < mv_nvars && mpz_sgn(out) != 0; i++) {
         if (mask[i] == 0 || t->exps[i] <= 0) continue;
@@ -128,7 +132,11 @@ struct power_table {
             vars.clear();
             return;
         }
-        pow.resize(total);
+        pow.resize(total);   /* zeroed records, which mpz_clear takes as it takes cleared ones */
+        /* a constructor left by an exception is not followed by its destructor */
+        ExactUnwind guard([&] {
+            for (__mpz_struct &z : pow) mpz_clear(&z);
+        });
         for (size_t v = 0, at = 0; v < vars.size(); v++) {
             const int i = vars[v];
             start[v] = at;
@@ -143,6 +151,7 @@ struct power_table {
             } else {
                 mpz_t step;
                 mpz_init(step);
+                ExactUnwind step_guard([&] { mpz_clear(step); });
                 int last = 0;
                 for (size_t n = 0; n < exps[v].size(); n++) {
                     mpz_set_si(step, pt[i]);
@@ -190,17 +199,22 @@ mvpoly mvpoly_subst(mvpoly P, const int *pt, const int *mask)
     power_table W(P, pt, mask);
     mpz_t v;
     mpz_init(v);
+    ExactUnwind guard([&] {
+        mvpoly_free(head.next);
+        mpz_clear(v);
+    });
     for (; P != nullptr; P = P->next) {
         W.value(v, P);
         if (mpz_sgn(v) == 0) continue;
         int32_t *e = mv_exps_copy(P->exps);
-        for (int i = 0; i < mv_nvars; i++)
+        for (int i = 0; e != nullptr && i < mv_nvars; i++)
             if (mask[i] != 0) e[i] = 0;
-        tail->next = mvterm_new(v, e, nullptr);
+        if ((tail->next = mvterm_new(v, e, nullptr)) == nullptr) break;   /* refused */
         tail = tail->next;
     }
+    mvpoly S = mvpoly_sort(ExactHandOver(head.next), mvterm_cmp_lex);
     mpz_clear(v);
-    return mvpoly_sort(head.next, mvterm_cmp_lex);
+    return S;
 }
 
 std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
@@ -214,17 +228,21 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
         return {DUPZnew_const(1)};
     }
     std::vector<DUPZ> T((size_t)dj + 1, nullptr);
+    ExactUnwind guard([&] {
+        for (DUPZ g : T) DUPZfree(g);
+    });
     for (DUPZ &f : T) {
         f = DUPZnew(dk);              /* zero coefficients */
         if (f == nullptr || ExactPoll()) {
             mv_fail(ERR_NO_MEMORY);   /* or the interruption, kept as such */
-            for (DUPZ g : T) DUPZfree(g);
+            for (DUPZ &g : T) DUPZfree(ExactHandOver(g));
             return {DUPZnew_const(1)};
         }
         f->deg = dk;
     }
     mpz_t v;
     mpz_init(v);
+    ExactUnwind v_guard([&] { mpz_clear(v); });
     for (long i = 0; P != nullptr; P = P->next, i++) {
         if (ExactPollAt(i + 1)) {
             mv_fail(MV_INTERRUPTED);
@@ -247,10 +265,15 @@ std::vector<DUPZ> mvpoly_image_bivariate(mvpoly P, int k, int j, const int *pt)
  * numerator, so that a single division ends the evaluation. */
 void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
 {
-    int *m = (int *)malloc(sizeof(int) * (size_t)(mv_nvars > 0 ? mv_nvars : 1));
+    int *m = (int *)ExactMalloc(sizeof(int) * (size_t)(mv_nvars > 0 ? mv_nvars : 1));
+    if (m == nullptr) return;   /* refused: out unspecified, for the caller's check */
     mvpoly_max_exps(m, P);
     mpz_t N, D, v, power;
     mpz_inits(N, D, v, power, NULL);
+    ExactUnwind guard([&] {
+        mpz_clears(N, D, v, power, NULL);
+        ExactFree(m);
+    });
     mpz_set_ui(D, 1);
     for (int i = 0; i < mv_nvars; i++) {
         if (mpq_sgn(pt[i]) == 0) continue;
@@ -277,7 +300,7 @@ void mvpoly_eval_QQ(mpq_t out, mvpoly P, mpq_t *pt)
     mpq_set_den(out, D);
     mpq_canonicalize(out);
     mpz_clears(N, D, v, power, NULL);
-    free(m);
+    ExactFree(m);
 }
 
 /* --- conversions ------------------------------------------------------------------------ */
@@ -294,6 +317,7 @@ DUPZ mvpoly_to_DUPZ(mvpoly P, int k)
     }
     /* the new record's coefficients are zero: a pass setting them again made a limb for
        each, over a second for ten million */
+    ExactUnwind guard([&] { DUPZfree(f); });
     f->deg = d;
     for (long i = 0; P != nullptr; P = P->next, i++) {
         if (ExactPollAt(i + 1)) {
@@ -310,18 +334,19 @@ mvpoly DUPZ_to_mvpoly(DUPZ f, int k)
 {
     mvterm head, *tail = &head;
     head.next = nullptr;
+    ExactUnwind guard([&] { mvpoly_free(head.next); });
     for (int j = f->deg; j >= 0; j--) {
         if (mpz_sgn(f->coeffs[j]) == 0) continue;
-        if (ExactPollAt(j)) {    /* the caller's check of the poll discards the part made */
+        int32_t *e = ExactPollAt(j) ? nullptr : mv_exps_new();
+        if (e != nullptr) e[k] = j;
+        /* the caller's check of the poll discards the part made on a stop or a refusal */
+        if ((tail->next = mvterm_new(f->coeffs[j], e, nullptr)) == nullptr) {
             mv_fail(MV_INTERRUPTED);
             break;
         }
-        int32_t *e = mv_exps_new();
-        e[k] = j;
-        tail->next = mvterm_new(f->coeffs[j], e, nullptr);
         tail = tail->next;
     }
-    return head.next;
+    return ExactHandOver(head.next);
 }
 
 DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
@@ -333,11 +358,15 @@ DUPZ mvpoly_image_DUPZ(mvpoly P, int k, const int *pt)
         return DUPZnew_const(1);
     }
     f->deg = d;
+    mpz_t v;
+    mpz_init(v);
+    ExactUnwind guard([&] {
+        DUPZfree(f);
+        mpz_clear(v);
+    });
     std::vector<int> mask(mv_nvars);
     for (int i = 0; i < mv_nvars; i++) mask[i] = i != k;
     power_table W(P, pt, mask.data());
-    mpz_t v;
-    mpz_init(v);
     for (long i = 0; P != nullptr; P = P->next, i++) {
         if (ExactPollAt(i + 1)) {
             mv_fail(MV_INTERRUPTED);
@@ -357,14 +386,18 @@ mvpoly DUPFF_to_mvpoly(DUPFF f, const int *dir)
     head.next = nullptr;
     mpz_t c;
     mpz_init(c);
+    ExactUnwind guard([&] {
+        mvpoly_free(head.next);
+        mpz_clear(c);
+    });
     for (int j = f->deg; j >= 0; j--) {
         if (f->coeffs[j] == 0) continue;
-        int32_t *e = mv_exps_new();
-        for (int i = 0; i < mv_nvars; i++) e[i] = j * dir[i];
         mpz_set_ui(c, f->coeffs[j]);
-        tail->next = mvterm_new(c, e, nullptr);
+        int32_t *e = mv_exps_new();
+        for (int i = 0; e != nullptr && i < mv_nvars; i++) e[i] = j * dir[i];
+        if ((tail->next = mvterm_new(c, e, nullptr)) == nullptr) break;   /* refused */
         tail = tail->next;
     }
     mpz_clear(c);
-    return head.next;
+    return ExactHandOver(head.next);
 }

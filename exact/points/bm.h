@@ -36,8 +36,8 @@ struct bm_state {
     int         *pivot;      /* N: the pivot row of each column, -1 when none */
     int         *sep;        /* N separator rows (projective, made at the end), or null */
     int         *pivcol;     /* capacity: each row's pivot column, N for a zero row */
-    int        **pps;        /* capacity exponent vectors (owned, malloc), null unused */
-    FFelem     **rows;       /* capacity rows of 2N residues (owned) */
+    int        **pps;        /* capacity exponent vectors (owned, ExactMalloc), null unused */
+    FFelem     **rows;       /* capacity rows of 2N residues (owned), each null till first used */
     pp_order_fn  cmp;
     void        *ctx;        /* borrowed; passed to cmp */
     uint64_t    *acc;        /* scratch of 2N words for delayed reduction */
@@ -62,8 +62,14 @@ void      bm_state_free(bm_state *S);                               /* null igno
 /* pts: N rows of n residues of FF_current.  *S gets the finished state (BM_OK only). */
 int bm_affine_FF(bm_state **S, int n, int N, FFelem **pts, pp_order_fn cmp, void *ctx);
 int bm_projective_FF(bm_state **S, int n, int N, FFelem **pts, pp_order_fn cmp, void *ctx);
-/* Checks of the residues: BM_OK, BM_REPEATED or BM_ZERO_POINT (projective). */
+/* Checks of the residues: BM_OK, BM_REPEATED or BM_ZERO_POINT (projective), or
+ * BM_NO_MEMORY, BM_INTERRUPTED. */
 int bm_check_points_FF(int n, int N, FFelem **pts, int projective);
+
+/* 1 when two of the N rows are equal under cmp (a three-way comparison of two row
+ * indices), 0 when none are, -1 when ExactPoll asked to stop: sorted, equal rows stand
+ * side by side, so N log N comparisons in place of N^2/2. */
+int bm_rows_repeat(int N, int (*cmp)(int a, int b, const void *rows), const void *rows);
 
 /* Runs the computation on S with residues of the points; when S holds the power
  * products of an earlier run (another prime) they are replayed first.  Result 0 when

@@ -6,34 +6,32 @@
 #include <cstring>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/poll.h"
 #include "exact/points/rowelim.h"
 
 /* --- state --------------------------------------------------------------------------- */
 
-static FFelem *new_row(int N) { return (FFelem *)calloc(2 * (size_t)N, sizeof(FFelem)); }
+static FFelem *new_row(int N) { return (FFelem *)ExactCalloc(2 * (size_t)N, sizeof(FFelem)); }
 
 bm_state *bm_state_new(int N, int n, pp_order_fn cmp, void *ctx)
 {
-    bm_state *S = (bm_state *)calloc(1, sizeof(bm_state));
+    bm_state *S = (bm_state *)ExactCalloc(1, sizeof(bm_state));
     if (S == nullptr) return nullptr;
     S->N = N;
     S->n = n;
     S->capacity = 2 * N;
     S->cmp = cmp;
     S->ctx = ctx;
-    S->dets = (FFelem *)calloc(S->capacity + 1, sizeof(FFelem));
-    S->gblist = (int *)malloc(sizeof(int) * S->capacity);
-    S->pivot = (int *)malloc(sizeof(int) * N);
-    S->pivcol = (int *)malloc(sizeof(int) * S->capacity);
-    S->pps = (int **)calloc(S->capacity, sizeof(int *));
-    S->rows = (FFelem **)calloc(S->capacity, sizeof(FFelem *));
-    S->acc = (uint64_t *)malloc(sizeof(uint64_t) * 2 * N);
+    S->dets = (FFelem *)ExactCalloc(S->capacity + 1, sizeof(FFelem));
+    S->gblist = (int *)ExactMalloc(sizeof(int) * S->capacity);
+    S->pivot = (int *)ExactMalloc(sizeof(int) * N);
+    S->pivcol = (int *)ExactMalloc(sizeof(int) * S->capacity);
+    S->pps = (int **)ExactCalloc(S->capacity, sizeof(int *));
+    S->rows = (FFelem **)ExactCalloc(S->capacity, sizeof(FFelem *));
+    S->acc = (uint64_t *)ExactMalloc(sizeof(uint64_t) * 2 * N);
     int ok = S->dets && S->gblist && S->pivot && S->pivcol && S->pps && S->rows && S->acc;
-    for (int i = 0; ok && i < S->capacity; i++) {
-        S->pivcol[i] = N;
-        ok = (S->rows[i] = new_row(N)) != nullptr;
-    }
+    for (int i = 0; ok && i < S->capacity; i++) S->pivcol[i] = N;   /* rows made when first used */
     for (int c = 0; ok && c < N; c++) S->pivot[c] = -1;
     if (!ok) {
         bm_state_free(S);
@@ -46,33 +44,33 @@ void bm_state_free(bm_state *S)
 {
     if (S == nullptr) return;
     for (int i = 0; i < S->capacity; i++) {
-        if (S->pps != nullptr) free(S->pps[i]);
-        if (S->rows != nullptr) free(S->rows[i]);
+        if (S->pps != nullptr) ExactFree(S->pps[i]);
+        if (S->rows != nullptr) ExactFree(S->rows[i]);
     }
-    free(S->dets);
-    free(S->gblist);
-    free(S->pivot);
-    free(S->sep);
-    free(S->pivcol);
-    free(S->pps);
-    free(S->rows);
-    free(S->acc);
-    free(S);
+    ExactFree(S->dets);
+    ExactFree(S->gblist);
+    ExactFree(S->pivot);
+    ExactFree(S->sep);
+    ExactFree(S->pivcol);
+    ExactFree(S->pps);
+    ExactFree(S->rows);
+    ExactFree(S->acc);
+    ExactFree(S);
 }
 
 /* Doubles the row slots; 0 when memory runs out (the state stays usable). */
 static int bm_state_grow(bm_state *S)
 {
     const int old = S->capacity, cap = 2 * old;
-    FFelem *dets = (FFelem *)realloc(S->dets, sizeof(FFelem) * (cap + 1));
+    FFelem *dets = (FFelem *)ExactRealloc(S->dets, sizeof(FFelem) * (cap + 1));
     if (dets != nullptr) S->dets = dets;
-    int *gblist = (int *)realloc(S->gblist, sizeof(int) * cap);
+    int *gblist = (int *)ExactRealloc(S->gblist, sizeof(int) * cap);
     if (gblist != nullptr) S->gblist = gblist;
-    int *pivcol = (int *)realloc(S->pivcol, sizeof(int) * cap);
+    int *pivcol = (int *)ExactRealloc(S->pivcol, sizeof(int) * cap);
     if (pivcol != nullptr) S->pivcol = pivcol;
-    int **pps = (int **)realloc(S->pps, sizeof(int *) * cap);
+    int **pps = (int **)ExactRealloc(S->pps, sizeof(int *) * cap);
     if (pps != nullptr) S->pps = pps;
-    FFelem **rows = (FFelem **)realloc(S->rows, sizeof(FFelem *) * cap);
+    FFelem **rows = (FFelem **)ExactRealloc(S->rows, sizeof(FFelem *) * cap);
     if (rows != nullptr) S->rows = rows;
     if (!dets || !gblist || !pivcol || !pps || !rows) return 0;
     for (int i = old; i < cap; i++) {
@@ -80,32 +78,31 @@ static int bm_state_grow(bm_state *S)
         S->pps[i] = nullptr;
         S->rows[i] = nullptr;
     }
-    for (int i = old; i < cap; i++) {
-        S->rows[i] = new_row(S->N);
-        if (S->rows[i] == nullptr) {
-            S->capacity = i;   /* the slots made so far are usable */
-            return 0;
-        }
-    }
     for (int i = old + 1; i <= cap; i++) S->dets[i] = 0;
     S->capacity = cap;
     return 1;
 }
 
-/* Room for row i; 0 when memory runs out. */
-static int bm_ensure_row(bm_state *S, int i) { return i < S->capacity || bm_state_grow(S); }
+/* Room for row i, made when first asked for: 2N rows of 2N words made at once took
+ * longer than the work on the first of them, and as long again to give back when that
+ * work was interrupted.  0 when memory runs out. */
+static int bm_ensure_row(bm_state *S, int i)
+{
+    if (i >= S->capacity && !bm_state_grow(S)) return 0;
+    return S->rows[i] != nullptr || (S->rows[i] = new_row(S->N)) != nullptr;
+}
 
 /* Forgets the power products of an earlier run. */
 static void bm_forget(bm_state *S)
 {
     for (int i = 0; i < S->capacity; i++) {
-        free(S->pps[i]);
+        ExactFree(S->pps[i]);
         S->pps[i] = nullptr;
         S->pivcol[i] = S->N;
     }
     S->npp = 0;
     S->nGB = 0;
-    free(S->sep);
+    ExactFree(S->sep);
     S->sep = nullptr;
 }
 
@@ -204,13 +201,13 @@ static int bm_next_layer(bm_state *S, int lo, int hi)
             int ok = 1;
             for (int w = 0; w < v && ok; w++) ok = e[w] == 0;
             if (!ok) continue;
-            int *cand = (int *)malloc(sizeof(int) * n);
-            if (cand == nullptr || !bm_ensure_row(S, next)) { free(cand); return WALK_NO_MEMORY; }
+            int *cand = (int *)ExactMalloc(sizeof(int) * n);
+            if (cand == nullptr || !bm_ensure_row(S, next)) { ExactFree(cand); return WALK_NO_MEMORY; }
             memcpy(cand, e, sizeof(int) * n);
             cand[v]++;
             for (int k = 0; k < S->nGB && ok; k++) ok = !ppvec_divides(S->pps[S->gblist[k]], cand, n);
-            if (!ok) { free(cand); continue; }
-            free(S->pps[next]);
+            if (!ok) { ExactFree(cand); continue; }
+            ExactFree(S->pps[next]);
             S->pps[next++] = cand;
         }
     pp_order_fn cmp = S->cmp;
@@ -295,7 +292,7 @@ static int bm_extract(bm_state *S)
 {
     const int N = S->N;
     int first = S->sep == nullptr, result = first ? 1 : 0;
-    if (first && (S->sep = (int *)malloc(sizeof(int) * N)) == nullptr) return WALK_NO_MEMORY;
+    if (first && (S->sep = (int *)ExactMalloc(sizeof(int) * N)) == nullptr) return WALK_NO_MEMORY;
     for (int c = 0; c < N; c++) {
         int found = -1;
         for (int r = 0; r < S->npp && found < 0; r++) {
@@ -324,8 +321,8 @@ static int bm_start(bm_state *S)
     bm_reset_pivots(S);
     S->dets[0] = 1;
     S->nlayers = 0;
-    S->pps[0] = (int *)calloc(S->n > 0 ? S->n : 1, sizeof(int));
-    return S->pps[0] != nullptr;
+    S->pps[0] = (int *)ExactCalloc(S->n > 0 ? S->n : 1, sizeof(int));
+    return S->pps[0] != nullptr && bm_ensure_row(S, 0);
 }
 
 /* The end of an affine walk: -2 when a column has no pivot (the points are not
@@ -359,14 +356,14 @@ static int bm_walk_layers(bm_state *S, FFelem **pts)
 static int bm_walk_enumerator(bm_state *S, FFelem **pts)
 {
     if (!bm_start(S)) return WALK_NO_MEMORY;
-    free(S->pps[0]);
+    ExactFree(S->pps[0]);
     S->pps[0] = nullptr;
     ppiter *it = ppiter_new(S->n, S->cmp, S->ctx);
     if (it == nullptr) return WALK_NO_MEMORY;
     int rows = 0, status = 0;
     for (int *e; (e = ppiter_next(it)) != nullptr;) {
-        if (ExactPoll()) { free(e); status = WALK_STOP; break; }
-        if (!bm_ensure_row(S, rows)) { free(e); status = WALK_NO_MEMORY; break; }
+        if (ExactPoll()) { ExactFree(e); status = WALK_STOP; break; }
+        if (!bm_ensure_row(S, rows)) { ExactFree(e); status = WALK_NO_MEMORY; break; }
         S->pps[rows] = e;
         if (bm_process_row(S, rows++, pts, &S->dets[0]) == S->N) ppiter_avoid_last(it);
     }
@@ -452,6 +449,34 @@ int bm_run(bm_state *S, FFelem **pts)
 
 /* --- entry points ------------------------------------------------------------------------ */
 
+int bm_rows_repeat(int N, int (*cmp)(int a, int b, const void *rows), const void *rows)
+{
+    std::vector<int> order((size_t)N);
+    for (int i = 0; i < N; i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b, rows) < 0; });
+    for (int i = 1; i < N; i++) {
+        if (ExactPollAt(i)) return -1;
+        if (cmp(order[i - 1], order[i], rows) == 0) return 1;
+    }
+    return 0;
+}
+
+/* Rows of n residues, compared entry by entry. */
+struct residue_rows {
+    FFelem *const *rows;
+    int n;
+};
+
+static int residue_rows_cmp(int a, int b, const void *table)
+{
+    const residue_rows *t = static_cast<const residue_rows *>(table);
+    for (int v = 0; v < t->n; v++)
+        if (t->rows[a][v] != t->rows[b][v]) return t->rows[a][v] < t->rows[b][v] ? -1 : 1;
+    return 0;
+}
+
+/* Two non-zero points are proportional exactly when they are equal once each is divided
+ * by its first non-zero coordinate. */
 int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
 {
     for (int i = 0; i < N; i++) {
@@ -459,21 +484,24 @@ int bm_check_points_FF(int n, int N, FFelem **pts, int projective)
         for (int v = 0; v < n; v++) zero &= pts[i][v] == 0;
         if (projective && zero) return BM_ZERO_POINT;
     }
-    for (int i = 0; i < N; i++)
-        for (int j = 0; j < i; j++) {
-            if (!projective) {
-                if (memcmp(pts[i], pts[j], sizeof(FFelem) * n) == 0) return BM_REPEATED;
-                continue;
-            }
+    FFelem *scaled = nullptr;
+    std::vector<FFelem *> rows;
+    if (projective) {
+        scaled = (FFelem *)ExactMalloc(sizeof(FFelem) * ((size_t)N * n + 1));
+        if (scaled == nullptr) return BM_NO_MEMORY;
+        rows.resize((size_t)N);
+        for (int i = 0; i < N; i++) {
+            rows[i] = scaled + (size_t)i * n;
             int k = 0;
-            while (k < n && (pts[i][k] == 0 || pts[j][k] == 0)) k++;
-            if (k == n) continue;   /* no common non-zero coordinate: not proportional */
-            int same = 1;
-            for (int v = 0; v < n && same; v++)
-                same = FFmul(pts[i][v], pts[j][k]) == FFmul(pts[j][v], pts[i][k]);
-            if (same) return BM_REPEATED;
+            while (pts[i][k] == 0) k++;
+            const FFelem inverse = FFdiv(1, pts[i][k]);
+            for (int v = 0; v < n; v++) rows[i][v] = FFmul(pts[i][v], inverse);
         }
-    return BM_OK;
+    }
+    const residue_rows table = {projective ? rows.data() : pts, n};
+    const int repeat = bm_rows_repeat(N, residue_rows_cmp, &table);
+    ExactFree(scaled);
+    return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 
 int bm_status_of_walk(int r)

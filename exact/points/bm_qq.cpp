@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/bigint.h"
 #include "exact/poll.h"
 #include "exact/primes.h"
@@ -30,49 +31,60 @@ struct bm_images {
     uint64_t  batch;     /* the product of those primes, 1 when there are none */
     int     resume;      /* entry index where the last attempt failed */
     long    threshold;   /* bits of the modulus below which no attempt is made */
+    size_t  made;        /* entries of residues and values initialised */
 };
 
+static void images_free(bm_images *I);
+
+/* Null when refused. */
 static bm_images *images_new(int N, int nGB, int ndets)
 {
-    bm_images *I = (bm_images *)calloc(1, sizeof(bm_images));
+    bm_images *I = (bm_images *)ExactCalloc(1, sizeof(bm_images));
+    if (I == nullptr) return nullptr;
     const size_t count = (size_t)(N + nGB) * N;
     I->N = N;
     I->nGB = nGB;
-    I->ndets = ndets;
     I->threshold = 2;
-    mpz_init_set_ui(I->common, 1);
-    mpz_init_set_ui(I->detmod, 1);
+    mpz_inits(I->common, I->detmod, NULL);
     I->batch = 1;
-    I->pending = (uint64_t *)calloc(count ? count : 1, sizeof(uint64_t));
-    I->dets = (mpz_t *)malloc(sizeof(mpz_t) * ndets);
-    I->residues = (mpz_t *)malloc(sizeof(mpz_t) * (count ? count : 1));
-    I->values = (mpq_t *)malloc(sizeof(mpq_t) * (count ? count : 1));
-    I->known = (char *)calloc(count ? count : 1, 1);
-    for (int d = 0; d < ndets; d++) mpz_init(I->dets[d]);
-    for (size_t k = 0; k < count; k++) {
-        mpz_init(I->residues[k]);
-        mpq_init(I->values[k]);
+    I->pending = (uint64_t *)ExactCalloc(count ? count : 1, sizeof(uint64_t));
+    I->dets = (mpz_t *)ExactMalloc(sizeof(mpz_t) * ndets);
+    I->residues = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (count ? count : 1));
+    I->values = (mpq_t *)ExactMalloc(sizeof(mpq_t) * (count ? count : 1));
+    I->known = (char *)ExactCalloc(count ? count : 1, 1);
+    if (!I->pending || !I->dets || !I->residues || !I->values || !I->known) {
+        images_free(I);
+        return nullptr;
     }
-    return I;
+    for (int d = 0; d < ndets; d++) mpz_init(I->dets[d]);
+    I->ndets = ndets;
+    ExactUnwind guard([&] { images_free(I); });
+    for (; I->made < count; I->made++) {
+        mpz_init(I->residues[I->made]);
+        mpq_init(I->values[I->made]);
+    }
+    mpz_set_ui(I->common, 1);
+    mpz_set_ui(I->detmod, 1);
+    return ExactHandOver(I);
 }
 
 static void images_free(bm_images *I)
 {
     if (I == nullptr) return;
-    const size_t count = (size_t)(I->N + I->nGB) * I->N;
+    const size_t count = I->made;
     for (int d = 0; d < I->ndets; d++) mpz_clear(I->dets[d]);
     mpz_clear(I->common);
     mpz_clear(I->detmod);
-    free(I->pending);
+    ExactFree(I->pending);
     for (size_t k = 0; k < count; k++) {
         mpz_clear(I->residues[k]);
         mpq_clear(I->values[k]);
     }
-    free(I->dets);
-    free(I->residues);
-    free(I->values);
-    free(I->known);
-    free(I);
+    ExactFree(I->dets);
+    ExactFree(I->residues);
+    ExactFree(I->values);
+    ExactFree(I->known);
+    ExactFree(I);
 }
 
 /* The row of entry k's polynomial and its column. */
@@ -163,6 +175,7 @@ static int reconstruct(bm_images *I, const bm_state *S, const mpz_t M, int known
     const int count = (I->N + I->nGB) * I->N;
     mpz_t D, t;
     mpz_inits(D, t, NULL);
+    ExactUnwind guard([&] { mpz_clears(D, t, NULL); });
     mpz_setbit(D, mpz_sizeinbase(M, 2) / 2);
     int ok = 1;
     for (int pass = 0; pass < 2 && ok; pass++) {
@@ -229,14 +242,16 @@ static int bound_check(bm_images *I, const bm_state *S, const mpz_t M, mpz_t **p
     std::vector<double> ppmax = pp_log_maxima(S, pts);
     mpz_t lcm;
     mpz_init(lcm);
+    ExactUnwind guard([&] { mpz_clear(lcm); });
     double bound = 0;
     for (int m = 0; m < N; m++)
         bound = std::fmax(bound, poly_bound(I, S, ppmax, bm_separator_row(S, m), m * N, 0, known_den, lcm));
     for (int g = 0; g < S->nGB; g++)
         bound = std::fmax(bound, poly_bound(I, S, ppmax, S->gblist[g], (N + g) * N, 1, known_den, lcm));
-    mpz_clear(lcm);
     I->threshold = bound / std::log(2.0) < 1e15 ? (long)(bound / std::log(2.0)) : (long)1e15;
-    return bound < std::log((double)FF_current.p) + ZZlog(M);
+    const int exact = bound < std::log((double)FF_current.p) + ZZlog(M);
+    mpz_clear(lcm);
+    return exact;
 }
 
 /* --- the loop over primes ----------------------------------------------------------------- */
@@ -276,8 +291,12 @@ static void batch_flush(bm_images *I, mpz_t M)
         for (int k = 0; k < count; k++) mpz_set_ui(I->residues[k], I->pending[k]);
     } else {
         mpz_t t;
-        mpz_init_set_ui(t, Q);
-        mpz_invert(t, M, t);
+        mpz_init(t);
+        {
+            ExactUnwind guard([&] { mpz_clear(t); });
+            mpz_set_ui(t, Q);
+            mpz_invert(t, M, t);
+        }
         const uint64_t Minv = mpz_get_ui(t);
         mpz_clear(t);
         const size_t want = mpz_size(M) + 2;
@@ -310,40 +329,55 @@ static int dets_crt(bm_images *I, const bm_state *S)
     return changed;
 }
 
-/* The result record from the accepted images. */
+/* The result record from the accepted images; null when refused. */
 /* lowest_terms 0: the caller cancels (the entries may be uncancelled). */
 static bm_result *result_from_images(const bm_images *I, int lowest_terms)
 {
     const int N = I->N;
-    bm_result *R = (bm_result *)calloc(1, sizeof(bm_result));
+    bm_result *R = (bm_result *)ExactCalloc(1, sizeof(bm_result));
+    if (R == nullptr) return nullptr;
     R->N = N;
     R->nGB = I->nGB;
-    R->seps = (mpq_t **)malloc(sizeof(mpq_t *) * (N ? N : 1));
-    R->basis = (mpq_t **)malloc(sizeof(mpq_t *) * (I->nGB ? I->nGB : 1));
+    R->seps = (mpq_t **)ExactCalloc(N ? N : 1, sizeof(mpq_t *));
+    R->basis = (mpq_t **)ExactCalloc(I->nGB ? I->nGB : 1, sizeof(mpq_t *));
+    mpq_t *row = nullptr;
+    int made = 0;   /* rationals of row initialised */
+    ExactUnwind guard([&] {
+        for (int c = 0; c < made; c++) mpq_clear(row[c]);
+        ExactFree(row);
+        bm_result_free(R);
+    });
     for (int k = 0; k < N + I->nGB; k++) {
-        mpq_t *row = (mpq_t *)malloc(sizeof(mpq_t) * N);
+        if (R->seps == nullptr || R->basis == nullptr || (row = (mpq_t *)ExactMalloc(sizeof(mpq_t) * N)) == nullptr) {
+            bm_result_free(ExactHandOver(R));   /* refused */
+            return nullptr;
+        }
         for (int c = 0; c < N; c++) {
             mpq_init(row[c]);
+            made = c + 1;
             mpq_set(row[c], I->values[(size_t)k * N + c]);
             if (lowest_terms) mpq_canonicalize(row[c]);
         }
         if (k < N) R->seps[k] = row;
         else R->basis[k - N] = row;
+        row = nullptr;
+        made = 0;
     }
-    return R;
+    return ExactHandOver(R);
 }
 
 void bm_result_free(bm_result *R)
 {
     if (R == nullptr) return;
     for (int k = 0; k < R->N + R->nGB; k++) {
-        mpq_t *row = k < R->N ? R->seps[k] : R->basis[k - R->N];
+        mpq_t *row = k < R->N ? (R->seps ? R->seps[k] : nullptr) : (R->basis ? R->basis[k - R->N] : nullptr);
+        if (row == nullptr) continue;   /* a record refused while it was made */
         for (int c = 0; c < R->N; c++) mpq_clear(row[c]);
-        free(row);
+        ExactFree(row);
     }
-    free(R->seps);
-    free(R->basis);
-    free(R);
+    ExactFree(R->seps);
+    ExactFree(R->basis);
+    ExactFree(R);
 }
 
 /* Residues of the integer points modulo the current prime. */
@@ -358,7 +392,9 @@ static void reduce_points(FFelem **res, mpz_t **pts, int n, int N)
 static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFelem **res)
 {
     reduce_points(res, pts, S->n, S->N);
-    if (bm_check_points_FF(S->n, S->N, res, S->projective) != BM_OK) return 0;
+    const int check = bm_check_points_FF(S->n, S->N, res, S->projective);
+    if (check == BM_NO_MEMORY || check == BM_INTERRUPTED) return -check;
+    if (check != BM_OK) return 0;
     const int r = bm_run(S, res);
     if (r == -1) return 0;
     const int status = bm_status_of_walk(r);
@@ -366,6 +402,7 @@ static int bm_one_prime(bm_images **Ip, bm_state *S, mpz_t M, mpz_t **pts, FFele
     if (r > 0 || *Ip == nullptr) {
         images_free(*Ip);
         *Ip = images_new(S->N, S->nGB, S->nlayers + 1);
+        if (*Ip == nullptr) return -BM_NO_MEMORY;
         mpz_set_ui(M, 1);
     }
     bm_images *I = *Ip;
@@ -388,45 +425,56 @@ static int bm_multimodular(bm_result **R, bm_state **Sout, int n, int N, mpz_t *
     bm_state *S = bm_state_new(N, n, cmp, ctx);
     if (S == nullptr) return BM_NO_MEMORY;
     S->projective = projective;
+    bm_images *I = nullptr;
+    FF field = nullptr;
+    mpz_t M;
+    mpz_init(M);
+    ExactUnwind guard([&] {
+        bm_state_free(S);
+        images_free(I);
+        FFdtor(field);
+        mpz_clear(M);
+    });
     std::vector<FFelem> store((size_t)N * n);
     std::vector<FFelem *> res(N);
     for (int i = 0; i < N; i++) res[i] = store.data() + (size_t)i * n;
-    bm_images *I = nullptr;
-    mpz_t M;
-    mpz_init_set_ui(M, 1);
+    mpz_set_ui(M, 1);
     uint32_t p = (uint32_t)std::min<long>((long)N * N + 99, 20000);
     int status = BM_OK;
     for (;;) {
-        if (ExactPoll()) { status = BM_INTERRUPTED; break; }
+        if (ExactPoll()) { status = ExactRefused() ? BM_NO_MEMORY : BM_INTERRUPTED; break; }
         p = nextprime_small(p);
         if (p == 0) { status = BM_PRIMES_OUT; break; }
-        FF field = FFctor(p);
+        field = FFctor(p);
         if (field == nullptr) { status = BM_NO_MEMORY; break; }
         FFselect(field);
         const int r = bm_one_prime(&I, S, M, pts, res.data());
-        FFdtor(field);
+        FFdtor(ExactHandOver(field));
         if (r < 0) { status = -r; break; }
         if (r == 1) break;
     }
-    if (status == BM_OK) {
-        *R = result_from_images(I, projective);
-        *Sout = S;
-    } else {
-        bm_state_free(S);
-    }
-    images_free(I);
+    if (status == BM_OK && (*R = result_from_images(I, projective)) == nullptr) status = BM_NO_MEMORY;
+    if (status == BM_OK) *Sout = ExactHandOver(S);
+    else bm_state_free(ExactHandOver(S));
+    images_free(ExactHandOver(I));
     mpz_clear(M);
     return status;
 }
 
 /* --- entry points ----------------------------------------------------------------------------- */
 
-/* An N x n table of integers, all 0. */
+static void int_table_free(mpz_t **t, int N, int n);
+
+/* An N x n table of integers, all 0; null when refused. */
 static mpz_t **int_table_new(int N, int n)
 {
-    mpz_t **t = (mpz_t **)malloc(sizeof(mpz_t *) * (size_t)std::max(N, 1));
-    for (int i = 0; i < N; i++) {
-        t[i] = (mpz_t *)malloc(sizeof(mpz_t) * (n ? n : 1));
+    mpz_t **t = (mpz_t **)ExactMalloc(sizeof(mpz_t *) * (size_t)std::max(N, 1));
+    for (int i = 0; t != nullptr && i < N; i++) {
+        t[i] = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (n ? n : 1));
+        if (t[i] == nullptr) {   /* refused */
+            int_table_free(t, i, n);
+            return nullptr;
+        }
         for (int v = 0; v < n; v++) mpz_init(t[i][v]);
     }
     return t;
@@ -434,11 +482,12 @@ static mpz_t **int_table_new(int N, int n)
 
 static void int_table_free(mpz_t **t, int N, int n)
 {
+    if (t == nullptr) return;
     for (int i = 0; i < N; i++) {
         for (int v = 0; v < n; v++) mpz_clear(t[i][v]);
-        free(t[i]);
+        ExactFree(t[i]);
     }
-    free(t);
+    ExactFree(t);
 }
 
 /* out := the product of L[v]^e[v]. */
@@ -446,6 +495,7 @@ static void scale_power(mpz_t out, mpz_t *L, const int *e, int n)
 {
     mpz_t t;
     mpz_init(t);
+    ExactUnwind guard([&] { mpz_clear(t); });
     mpz_set_ui(out, 1);
     for (int v = 0; v < n; v++)
         if (e[v] > 0 && mpz_cmp_ui(L[v], 1) != 0) {
@@ -460,12 +510,19 @@ static void scale_power(mpz_t out, mpz_t *L, const int *e, int n)
  * multiple of itself: the structure is the same, the separators of the true points are
  * s(L x), and the basis elements g(L x) divided by the factor of their leading term.
  */
-static void unscale(bm_result *R, const bm_state *S, mpz_t *L)
+static int unscale(bm_result *R, const bm_state *S, mpz_t *L)
 {
     const int N = S->N, n = S->n;
-    mpz_t *pw = (mpz_t *)malloc(sizeof(mpz_t) * (S->npp ? S->npp : 1));
+    mpz_t *pw = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (S->npp ? S->npp : 1));
+    if (pw == nullptr) return 0;   /* refused */
+    int made = 0;
+    ExactUnwind guard([&] {
+        for (int r = 0; r < made; r++) mpz_clear(pw[r]);
+        ExactFree(pw);
+    });
     for (int r = 0; r < S->npp; r++) {
         mpz_init(pw[r]);
+        made = r + 1;
         scale_power(pw[r], L, S->pps[r], n);
     }
     for (int k = 0; k < N + R->nGB; k++) {
@@ -479,35 +536,69 @@ static void unscale(bm_result *R, const bm_state *S, mpz_t *L)
         }
     }
     for (int r = 0; r < S->npp; r++) mpz_clear(pw[r]);
-    free(pw);
+    ExactFree(ExactHandOver(pw));
+    return 1;
 }
+
+/* Rows of n GNU MP numbers, compared entry by entry. */
+template <class Number, class Source, int (*compare)(Source, Source)>
+struct number_rows {
+    Number **rows;
+    int n;
+    static int cmp(int a, int b, const void *table)
+    {
+        const number_rows *t = static_cast<const number_rows *>(table);
+        for (int v = 0; v < t->n; v++)
+            if (int c = compare(t->rows[a][v], t->rows[b][v])) return c;
+        return 0;
+    }
+};
+typedef number_rows<mpq_t, mpq_srcptr, mpq_cmp> rational_rows;
+typedef number_rows<mpz_t, mpz_srcptr, mpz_cmp> integer_rows;
 
 int bm_affine_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
 {
     *R = nullptr;
     *S = nullptr;
-    for (int i = 0; i < N; i++)
-        for (int j = 0; j < i; j++) {
-            int same = 1;
-            for (int v = 0; v < n && same; v++) same = mpq_equal(pts[i][v], pts[j][v]);
-            if (same) return BM_REPEATED;
-        }
-    mpz_t *L = (mpz_t *)malloc(sizeof(mpz_t) * (n > 0 ? n : 1));
+    const rational_rows points = {pts, n};
+    if (int repeat = bm_rows_repeat(N, rational_rows::cmp, &points)) return repeat < 0 ? BM_INTERRUPTED : BM_REPEATED;
+    mpz_t *L = (mpz_t *)ExactMalloc(sizeof(mpz_t) * (n > 0 ? n : 1));
+    mpz_t **ipts = int_table_new(N, n);
+    if (L == nullptr || ipts == nullptr) {   /* refused */
+        ExactFree(L);
+        int_table_free(ipts, N, n);
+        return BM_NO_MEMORY;
+    }
+    for (int v = 0; v < n; v++) mpz_init(L[v]);
+    ExactUnwind guard([&] {
+        bm_result_free(*R);
+        bm_state_free(*S);
+        *R = nullptr;
+        *S = nullptr;
+        int_table_free(ipts, N, n);
+        for (int v = 0; v < n; v++) mpz_clear(L[v]);
+        ExactFree(L);
+    });
     for (int v = 0; v < n; v++) {
-        mpz_init_set_ui(L[v], 1);
+        mpz_set_ui(L[v], 1);
         for (int i = 0; i < N; i++) mpz_lcm(L[v], L[v], mpq_denref(pts[i][v]));
     }
-    mpz_t **ipts = int_table_new(N, n);
     for (int i = 0; i < N; i++)
         for (int v = 0; v < n; v++) {
             mpz_divexact(ipts[i][v], L[v], mpq_denref(pts[i][v]));
             mpz_mul(ipts[i][v], ipts[i][v], mpq_numref(pts[i][v]));
         }
     int status = bm_multimodular(R, S, n, N, ipts, cmp, ctx, 0);
-    if (status == BM_OK) unscale(*R, *S, L);
-    int_table_free(ipts, N, n);
+    if (status == BM_OK && !unscale(*R, *S, L)) {   /* refused */
+        bm_result_free(*R);
+        bm_state_free(*S);
+        *R = nullptr;
+        *S = nullptr;
+        status = BM_NO_MEMORY;
+    }
+    int_table_free(ExactHandOver(ipts), N, n);
     for (int v = 0; v < n; v++) mpz_clear(L[v]);
-    free(L);
+    ExactFree(ExactHandOver(L));
     return status;
 }
 
@@ -515,8 +606,9 @@ int bm_affine_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_orde
 static int primitive_vector(mpz_t *out, mpq_t *pt, int n)
 {
     mpz_t l, g;
-    mpz_init_set_ui(l, 1);
-    mpz_init(g);
+    mpz_inits(l, g, NULL);
+    ExactUnwind guard([&] { mpz_clears(l, g, NULL); });
+    mpz_set_ui(l, 1);
     for (int v = 0; v < n; v++) mpz_lcm(l, l, mpq_denref(pt[v]));
     for (int v = 0; v < n; v++) {
         mpz_divexact(out[v], l, mpq_denref(pt[v]));
@@ -529,23 +621,27 @@ static int primitive_vector(mpz_t *out, mpq_t *pt, int n)
     return nonzero;
 }
 
-/* 1 when a and b are proportional: cross products agree at their first common
- * non-zero coordinate. */
-static int proportional(mpz_t *a, mpz_t *b, int n)
+/* Two primitive integer vectors are proportional exactly when they are equal up to
+ * their sign: the points are compared with their first non-zero coordinate made
+ * positive (a copy: the computation keeps the points as given). */
+static int proportional_points(mpz_t **ipts, int n, int N)
 {
-    int k = 0;
-    while (k < n && (mpz_sgn(a[k]) == 0 || mpz_sgn(b[k]) == 0)) k++;
-    if (k == n) return 0;
-    mpz_t s, t;
-    mpz_inits(s, t, NULL);
-    int same = 1;
-    for (int v = 0; v < n && same; v++) {
-        mpz_mul(s, a[v], b[k]);
-        mpz_mul(t, b[v], a[k]);
-        same = mpz_cmp(s, t) == 0;
+    mpz_t **signed_pts = int_table_new(N, n);
+    if (signed_pts == nullptr) return BM_NO_MEMORY;   /* refused */
+    ExactUnwind guard([&] { int_table_free(signed_pts, N, n); });
+    for (int i = 0; i < N; i++) {
+        int k = 0;
+        while (mpz_sgn(ipts[i][k]) == 0) k++;
+        const int sign = mpz_sgn(ipts[i][k]);
+        for (int v = 0; v < n; v++) {
+            if (sign < 0) mpz_neg(signed_pts[i][v], ipts[i][v]);
+            else mpz_set(signed_pts[i][v], ipts[i][v]);
+        }
     }
-    mpz_clears(s, t, NULL);
-    return same;
+    const integer_rows points = {signed_pts, n};
+    const int repeat = bm_rows_repeat(N, integer_rows::cmp, &points);
+    int_table_free(ExactHandOver(signed_pts), N, n);
+    return repeat < 0 ? BM_INTERRUPTED : repeat ? BM_REPEATED : BM_OK;
 }
 
 int bm_projective_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_order_fn cmp, void *ctx)
@@ -553,13 +649,13 @@ int bm_projective_QQ(bm_result **R, bm_state **S, int n, int N, mpq_t **pts, pp_
     *R = nullptr;
     *S = nullptr;
     mpz_t **ipts = int_table_new(N, n);
+    if (ipts == nullptr) return BM_NO_MEMORY;   /* refused */
+    ExactUnwind guard([&] { int_table_free(ipts, N, n); });
     int status = BM_OK;
     for (int i = 0; i < N && status == BM_OK; i++)
         if (!primitive_vector(ipts[i], pts[i], n)) status = BM_ZERO_POINT;
-    for (int i = 0; i < N && status == BM_OK; i++)
-        for (int j = 0; j < i && status == BM_OK; j++)
-            if (proportional(ipts[i], ipts[j], n)) status = BM_REPEATED;
+    if (status == BM_OK) status = proportional_points(ipts, n, N);
     if (status == BM_OK) status = bm_multimodular(R, S, n, N, ipts, cmp, ctx, 1);
-    int_table_free(ipts, N, n);
+    int_table_free(ExactHandOver(ipts), N, n);
     return status;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/ffmat.h"
 #include "exact/points/bm.h"
 #include "exact/points/rowelim.h"
@@ -18,7 +19,7 @@
 static gbm_state *gbm_state_new(int n, int ns, const int *dims, FFelem **init, FFmat ***mats,
                                 pp_order_fn cmp, void *ctx)
 {
-    gbm_state *S = (gbm_state *)calloc(1, sizeof(gbm_state));
+    gbm_state *S = (gbm_state *)ExactCalloc(1, sizeof(gbm_state));
     if (S == nullptr) return nullptr;
     S->n = n;
     S->ns = ns;
@@ -28,8 +29,8 @@ static gbm_state *gbm_state_new(int n, int ns, const int *dims, FFelem **init, F
     S->cmp = cmp;
     S->ctx = ctx;
     for (int k = 0; k < ns; k++) S->D += dims[k];
-    S->pivot = (int *)malloc(sizeof(int) * S->D);
-    S->acc = (uint64_t *)malloc(sizeof(uint64_t) * 2 * S->D);
+    S->pivot = (int *)ExactMalloc(sizeof(int) * S->D);
+    S->acc = (uint64_t *)ExactMalloc(sizeof(uint64_t) * 2 * S->D);
     if (S->pivot == nullptr || S->acc == nullptr) { gbm_state_free(S); return nullptr; }
     for (int c = 0; c < S->D; c++) S->pivot[c] = -1;
     return S;
@@ -39,17 +40,17 @@ void gbm_state_free(gbm_state *S)
 {
     if (S == nullptr) return;
     for (int i = 0; i < S->capacity; i++) {
-        free(S->pps[i]);
-        free(S->vecs[i]);
-        free(S->rows[i]);
+        ExactFree(S->pps[i]);
+        ExactFree(S->vecs[i]);
+        ExactFree(S->rows[i]);
     }
-    free(S->pps);
-    free(S->vecs);
-    free(S->rows);
-    free(S->gblist);
-    free(S->pivot);
-    free(S->acc);
-    free(S);
+    ExactFree(S->pps);
+    ExactFree(S->vecs);
+    ExactFree(S->rows);
+    ExactFree(S->gblist);
+    ExactFree(S->pivot);
+    ExactFree(S->acc);
+    ExactFree(S);
 }
 
 /* Room for slot i; 0 when memory runs out. */
@@ -57,22 +58,22 @@ static int gbm_ensure_slot(gbm_state *S, int i)
 {
     if (i < S->capacity) return 1;
     const int cap = S->capacity == 0 ? 2 * S->D : 2 * S->capacity;
-    int **pps = (int **)realloc(S->pps, sizeof(int *) * cap);
+    int **pps = (int **)ExactRealloc(S->pps, sizeof(int *) * cap);
     if (pps != nullptr) S->pps = pps;
-    FFelem **vecs = (FFelem **)realloc(S->vecs, sizeof(FFelem *) * cap);
+    FFelem **vecs = (FFelem **)ExactRealloc(S->vecs, sizeof(FFelem *) * cap);
     if (vecs != nullptr) S->vecs = vecs;
-    FFelem **rows = (FFelem **)realloc(S->rows, sizeof(FFelem *) * cap);
+    FFelem **rows = (FFelem **)ExactRealloc(S->rows, sizeof(FFelem *) * cap);
     if (rows != nullptr) S->rows = rows;
-    int *gblist = (int *)realloc(S->gblist, sizeof(int) * cap);
+    int *gblist = (int *)ExactRealloc(S->gblist, sizeof(int) * cap);
     if (gblist != nullptr) S->gblist = gblist;
     if (!pps || !vecs || !rows || !gblist) return 0;
     for (int k = S->capacity; k < cap; k++) {
         S->pps[k] = nullptr;
-        S->vecs[k] = (FFelem *)calloc(S->D, sizeof(FFelem));
-        S->rows[k] = (FFelem *)calloc(2 * (size_t)S->D, sizeof(FFelem));
+        S->vecs[k] = (FFelem *)ExactCalloc(S->D, sizeof(FFelem));
+        S->rows[k] = (FFelem *)ExactCalloc(2 * (size_t)S->D, sizeof(FFelem));
         if (S->vecs[k] == nullptr || S->rows[k] == nullptr) {
-            free(S->vecs[k]);
-            free(S->rows[k]);
+            ExactFree(S->vecs[k]);
+            ExactFree(S->rows[k]);
             S->capacity = k;
             return 0;
         }
@@ -127,8 +128,8 @@ int gbm_FF(gbm_state **out, int n, int ns, const int *dims, FFelem **init, FFmat
     if (it == nullptr) { gbm_state_free(S); return BM_NO_MEMORY; }
     int status = BM_OK;
     for (int *e; (e = ppiter_next(it)) != nullptr;) {
-        if (ExactPoll()) { free(e); status = BM_INTERRUPTED; break; }
-        if (!gbm_ensure_slot(S, S->cur)) { free(e); status = BM_NO_MEMORY; break; }
+        if (ExactPoll()) { ExactFree(e); status = BM_INTERRUPTED; break; }
+        if (!gbm_ensure_slot(S, S->cur)) { ExactFree(e); status = BM_NO_MEMORY; break; }
         const int i = S->cur++;
         S->pps[i] = e;
         if (!gbm_vector(S, i)) { status = BM_INTERNAL; break; }
@@ -181,11 +182,31 @@ static int gbm_solve(QQmat **Xout, const gbm_state *S, int ns, const int *dims, 
     for (int c = 0; c < D; c++)
         if (S->pivot[c] >= 0) stdrow.push_back(S->pivot[c]);
     const int m = (int)stdrow.size();
-    QQmat *V = QQmat_new(D, m), *B = QQmat_new(D, S->nGB), *X = QQmat_new(m, S->nGB);
+    QQmat *V = nullptr, *B = nullptr, *X = nullptr;
+    mpq_t *x = (mpq_t *)ExactMalloc(sizeof(mpq_t) * D), *y = (mpq_t *)ExactMalloc(sizeof(mpq_t) * D);
+    int made_x = 0, made_y = 0;   /* entries of x and of y initialised */
+    ExactUnwind guard([&] {
+        for (int i = 0; i < made_x; i++) mpq_clear(x[i]);
+        for (int i = 0; i < made_y; i++) mpq_clear(y[i]);
+        ExactFree(x);
+        ExactFree(y);
+        for (QQmat *Q : {V, B, X}) QQmat_free(Q);
+    });
+    V = QQmat_new(D, m);   /* GNU MP may refuse a rational of one */
+    B = QQmat_new(D, S->nGB);
+    X = QQmat_new(m, S->nGB);
+    if (!V || !B || !X || !x || !y) {   /* refused: the caller's poll stops */
+        for (QQmat *Q : {V, B, X}) QQmat_free(Q);
+        ExactFree(x);
+        ExactFree(y);
+        V = B = X = nullptr;
+        x = y = nullptr;
+        return -1;
+    }
     std::vector<int *> stdpp(m);
     for (int j = 0; j < m; j++) stdpp[j] = S->pps[stdrow[j]];
-    mpq_t *x = (mpq_t *)malloc(sizeof(mpq_t) * D), *y = (mpq_t *)malloc(sizeof(mpq_t) * D);
-    for (int i = 0; i < D; i++) { mpq_init(x[i]); mpq_init(y[i]); }
+    for (; made_x < D; made_x++) mpq_init(x[made_x]);
+    for (; made_y < D; made_y++) mpq_init(y[made_y]);
     /* column j of V from column i of V, std_j = std_i * x_v */
     auto column_from = [&](int i, int v) {
         for (int r = 0; r < D; r++) mpq_set(x[r], V->rows[r][i]);
@@ -229,12 +250,13 @@ static int gbm_solve(QQmat **Xout, const gbm_state *S, int ns, const int *dims, 
         }
     }
     for (int i = 0; i < D; i++) { mpq_clear(x[i]); mpq_clear(y[i]); }
-    free(x);
-    free(y);
-    QQmat_free(V);
-    QQmat_free(B);
-    if (result == 1) *Xout = X;
-    else QQmat_free(X);
+    made_x = made_y = 0;
+    ExactFree(ExactHandOver(x));
+    ExactFree(ExactHandOver(y));
+    QQmat_free(ExactHandOver(V));
+    QQmat_free(ExactHandOver(B));
+    if (result == 1) *Xout = ExactHandOver(X);
+    else QQmat_free(ExactHandOver(X));
     return result;
 }
 
@@ -249,32 +271,41 @@ int gbm_QQ(gbm_state **Sout, QQmat **Xout, int n, int ns, const int *dims, mpq_t
     std::vector<FFmat **> blockmats(ns);
     std::vector<FFelem> finit(D);
     std::vector<FFelem *> blockinit(ns);
+    primesource *ps = nullptr;
+    FF field = nullptr;
+    gbm_state *S = nullptr;
+    ExactUnwind guard([&] {
+        primesource_free(ps);
+        for (FFmat *W : fmats) FFmat_free(W);
+        FFdtor(field);
+        gbm_state_free(S);
+    });
+    int made = 1;   /* 0 once a matrix was refused */
     for (int k = 0, at = 0; k < ns; at += dims[k++]) {
-        for (int v = 0; v < n; v++) fmats[(size_t)k * n + v] = FFmat_new(dims[k], dims[k]);
+        for (int v = 0; v < n; v++) made &= (fmats[(size_t)k * n + v] = FFmat_new(dims[k], dims[k])) != nullptr;
         blockmats[k] = fmats.data() + (size_t)k * n;
         blockinit[k] = finit.data() + at;
     }
-    primesource *ps = primesource_new();
+    ps = made ? primesource_new() : nullptr;
     int status = ps == nullptr ? BM_NO_MEMORY : BM_PRIMES_OUT;
     for (uint32_t p; ps != nullptr && (p = primesource_next(ps)) != 0;) {
-        if (ExactPoll()) { status = BM_INTERRUPTED; break; }
-        FF field = FFctor(p);
+        if (ExactPoll()) { status = ExactRefused() ? BM_NO_MEMORY : BM_INTERRUPTED; break; }
+        field = FFctor(p);
         if (field == nullptr) { status = BM_NO_MEMORY; break; }
         FFselect(field);
-        gbm_state *S = nullptr;
         int r = reduce_data(fmats, finit, n, ns, dims, init, mats) ? gbm_FF(&S, n, ns, dims, blockinit.data(), blockmats.data(), cmp, ctx) : -1;
-        FFdtor(field);
+        FFdtor(ExactHandOver(field));
         if (r > 0) { status = r; break; }
         if (S == nullptr) continue;
         /* the state's borrowed inputs are this prime's data: it keeps only the structure */
         S->init = nullptr;
         S->mats = nullptr;
         r = gbm_solve(Xout, S, ns, dims, init, mats);
-        if (r == 1) { *Sout = S; status = BM_OK; break; }
-        gbm_state_free(S);
-        if (r < 0) { status = BM_PRIMES_OUT; break; }
+        if (r == 1) { *Sout = ExactHandOver(S); status = BM_OK; break; }
+        gbm_state_free(ExactHandOver(S));
+        if (r < 0) { status = ExactRefused() ? BM_NO_MEMORY : BM_PRIMES_OUT; break; }
     }
-    primesource_free(ps);
-    for (FFmat *W : fmats) FFmat_free(W);
+    primesource_free(ExactHandOver(ps));
+    for (FFmat *&W : fmats) FFmat_free(ExactHandOver(W));
     return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact/alloc.h"
 #include "exact/poll.h"
 
 int ppvec_divides(const int *a, const int *b, int n)
@@ -16,7 +17,7 @@ int ppvec_divides(const int *a, const int *b, int n)
 
 static int *vec_copy(const int *v, int n)
 {
-    int *c = (int *)malloc(sizeof(int) * (n > 0 ? n : 1));
+    int *c = (int *)ExactMalloc(sizeof(int) * (n > 0 ? n : 1));
     if (c != nullptr && n > 0) memcpy(c, v, sizeof(int) * n);
     return c;
 }
@@ -26,7 +27,7 @@ static int ensure_room(int ***arr, int *cap, int want)
 {
     if (want < *cap) return 1;
     int bigger = 2 * want;
-    int **grown = (int **)realloc(*arr, sizeof(int *) * bigger);
+    int **grown = (int **)ExactRealloc(*arr, sizeof(int *) * bigger);
     if (grown == nullptr) return 0;
     *arr = grown;
     *cap = bigger;
@@ -35,7 +36,7 @@ static int ensure_room(int ***arr, int *cap, int want)
 
 ppiter *ppiter_new(int n, pp_order_fn cmp, void *ctx)
 {
-    ppiter *it = (ppiter *)calloc(1, sizeof(ppiter));
+    ppiter *it = (ppiter *)ExactCalloc(1, sizeof(ppiter));
     if (it == nullptr) return nullptr;
     it->first = 1;
     it->n = n;
@@ -43,11 +44,11 @@ ppiter *ppiter_new(int n, pp_order_fn cmp, void *ctx)
     it->ctx = ctx;
     it->capacity = 8;
     it->excluded_cap = 8;
-    it->frontier = (int **)malloc(sizeof(int *) * it->capacity);
-    it->excluded = (int **)malloc(sizeof(int *) * it->excluded_cap);
-    int *one = (int *)calloc(n > 0 ? n : 1, sizeof(int));
+    it->frontier = (int **)ExactMalloc(sizeof(int *) * it->capacity);
+    it->excluded = (int **)ExactMalloc(sizeof(int *) * it->excluded_cap);
+    int *one = (int *)ExactCalloc(n > 0 ? n : 1, sizeof(int));
     if (it->frontier == nullptr || it->excluded == nullptr || one == nullptr) {
-        free(one);
+        ExactFree(one);
         ppiter_free(it);
         return nullptr;
     }
@@ -59,11 +60,11 @@ ppiter *ppiter_new(int n, pp_order_fn cmp, void *ctx)
 void ppiter_free(ppiter *it)
 {
     if (it == nullptr) return;
-    for (int i = 0; i < it->count; i++) free(it->frontier[i]);
-    for (int i = 0; i < it->nexcluded; i++) free(it->excluded[i]);
-    free(it->frontier);
-    free(it->excluded);
-    free(it);
+    for (int i = 0; i < it->count; i++) ExactFree(it->frontier[i]);
+    for (int i = 0; i < it->nexcluded; i++) ExactFree(it->excluded[i]);
+    ExactFree(it->frontier);
+    ExactFree(it->excluded);
+    ExactFree(it);
 }
 
 void ppiter_avoid_last(ppiter *it)
@@ -92,8 +93,8 @@ static int is_covered(const ppiter *it, const int *v)
 /* Frees the first k candidate vectors and their array (unless it is the local one). */
 static void free_candidates(int **cands, int k, int **local)
 {
-    for (int i = 0; i < k; i++) free(cands[i]);
-    if (cands != local) free(cands);
+    for (int i = 0; i < k; i++) ExactFree(cands[i]);
+    if (cands != local) ExactFree(cands);
 }
 
 /* Replaces frontier[0] by its admissible multiples by one variable, merged in order.
@@ -105,7 +106,7 @@ static int ppiter_expand(ppiter *it)
     const int n = it->n;
     int *f = it->frontier[0];
     int *cand[64];
-    int **cands = n <= 64 ? cand : (int **)malloc(sizeof(int *) * n);
+    int **cands = n <= 64 ? cand : (int **)ExactMalloc(sizeof(int *) * n);
     int k = 0, ok = cands != nullptr;
     for (int v = 0; ok && v < n; v++) {
         if (ExactPoll()) {
@@ -134,8 +135,8 @@ static int ppiter_expand(ppiter *it)
         else it->frontier[dst--] = cands[c--];
     }
     it->count += k;
-    if (cands != cand) free(cands);
-    free(f);
+    if (cands != cand) ExactFree(cands);
+    ExactFree(f);
     frontier_shift(it);
     return 1;
 }

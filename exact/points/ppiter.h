@@ -36,7 +36,7 @@ ppiter *ppiter_new(int n, pp_order_fn cmp, void *ctx);
 void    ppiter_free(ppiter *it);    /* null is ignored */
 
 /* --- enumeration ------------------------------------------------------------------ */
-/* A new copy (free() it) of the next power product, or null once exhausted.  Also null
+/* A new copy (ExactFree() it) of the next power product, or null once exhausted.  Also null
  * when memory runs out (no_memory is then set) and when ExactPoll asks to stop; in both
  * cases the enumerator is left as it was, so that a later call goes on from there.  A
  * caller tells the three apart by no_memory and by asking ExactPoll. */

@@ -133,6 +133,18 @@ void ApplicationWindow::makeToolbars(const Icons &icons)
               &QtMultiLineEdit::clear, whatsThisClearOutput);
 }
 
+/* Undo and Redo by their keys are the items' accelerators, so the document sees no key press
+ * after which it would report its cursor: the item runs first, then the document reports as
+ * after a key.  A click on the item or its tool button is no key and reports nothing. */
+bool ApplicationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Shortcut || (watched != undoItemId && watched != redoItemId))
+        return QMainWindow::eventFilter(watched, event);
+    watched->event(event);
+    if (VemraDocument *doc = input->currentDocument()) doc->emitCursorPosition();
+    return true;
+}
+
 /* An enabler lives as long as the program: it has no parent and is never deleted. */
 template <typename Sender, typename Signal>
 static void enableBy(QAction *item, Sender *sender, Signal signal)
@@ -186,6 +198,8 @@ void ApplicationWindow::makeMenus(const Icons &icons, bool offerAutoIndenting)
                           input, &VemraInput::paste);
     selectAllItemId = addItem(editMenu, nullptr, "Select all", QKeySequence(Qt::CTRL | Qt::Key_A),
                               this, &ApplicationWindow::selectAll);
+    undoItemId->installEventFilter(this);
+    redoItemId->installEventFilter(this);
     undoItemId->setWhatsThis(QString::fromLatin1(whatsThisUndo));
     redoItemId->setWhatsThis(QString::fromLatin1(whatsThisRedo));
     cutItemId->setWhatsThis(QString::fromLatin1(whatsThisCut));

@@ -151,10 +151,15 @@ void mem_refuse_from(long n)
 
 long mem_requests_counted(void) { return requests_counted; }
 
+/* Counts a request; true when it is to be refused. */
+static bool request_refused(void)
+{
+    return refuse_from && ++requests_counted >= refuse_from;
+}
+
 void mem_count_request(void)
 {
-    if (!refuse_from) return;
-    if (++requests_counted >= refuse_from && !reserve_spent()) throw std::bad_alloc();
+    if (request_refused() && !reserve_spent()) throw std::bad_alloc();
 }
 
 /* The route of a size without the counting bit, and a change of route that keeps it. */
@@ -168,22 +173,35 @@ static inline void route_set(size_t size, int flag)
 
 /* A refusal unwinds to the statement being run, which ends with an ERROR value: the
  * session goes on (GNU MP's frames, which call these, unwind as well). */
-static void *heap_malloc(size_t size)
-{
-    void *block = mem_malloc_or_null(size);
-    if (!block && reserve_spent()) block = mem_malloc_or_null(size);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
 /* A request the heap refuses is asked once more after the pool's idle blocks have gone back
  * to it: they stand scattered where the session freed its values (a class keeps up to ten
  * thousand), and the room between them may be what a large request needs. */
-void *mem_malloc_or_null(size_t size)
+static void *heap_malloc_or_null(size_t size)
 {
     void *block = std::malloc(size ? size : 1);
     if (!block && heap_reclaim()) block = std::malloc(size ? size : 1);
     return block;
+}
+
+static void *heap_malloc(size_t size)
+{
+    void *block = heap_malloc_or_null(size);
+    if (!block && reserve_spent()) block = heap_malloc_or_null(size);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void *mem_malloc_or_null(size_t size)
+{
+    return request_refused() ? nullptr : heap_malloc_or_null(size);
+}
+
+void *mem_realloc_or_null(void *block, size_t new_size)
+{
+    if (request_refused()) return nullptr;
+    void *grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown && heap_reclaim()) grown = std::realloc(block, new_size ? new_size : 1);
+    return grown;
 }
 
 void *mem_malloc(size_t size)

@@ -105,8 +105,10 @@ int rum_route_flag(size_t size);      /* the route flag, RUM_UNCONFIGURED beyond
  * reserve go (below) and ends with the ERROR NO_MEMORY. */
 void *mem_malloc(size_t size);
 /* The heap's block, or null when even a second asking is refused (no exception): for a
-   caller that reports a refusal its own way.  Counted by none of the refusals on purpose. */
+   caller that reports a refusal its own way.  Counted, and refused on purpose, as the others. */
 void *mem_malloc_or_null(size_t size);
+/* The same for a heap block (never a slab block) grown or shrunk: null leaves it unchanged. */
+void *mem_realloc_or_null(void *block, size_t new_size);
 void *mem_calloc(size_t count, size_t size, const char *type_tag);
 void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *type_tag);
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size);

@@ -71,7 +71,7 @@ static object *literal_value(node *literal)
 static object *unless_interrupted(object *result)
 {
     if (!interrupt_pending() || result->type == OBJ_ERROR || result->type == OBJ_NULL) return result;
-    object_release(result);
+    object_release_later(result);
     return error_interrupted();
 }
 

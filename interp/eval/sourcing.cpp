@@ -63,7 +63,9 @@ int source_depth = 0;
 
 void source_nesting_restore(int level) { source_depth = level; }
 
-/* An interruption is not reported here: the next statement notices the flag. */
+/* A text cut short by an interruption ends the Source statement with INTERRUPTED and the
+   statement as its context, so that a script (or a Catch) can tell it from a finished
+   text; the sourced statement it stopped in printed nothing of it. */
 object *def_source(node *call, ring *r)
 {
     if (option_on(panel_general, opt_trace_sources)) dev_print_node(call, dev_out);  /* ends its line */
@@ -72,10 +74,14 @@ object *def_source(node *call, ring *r)
     device *d = source_device(call->children[0], r, &error);
     if (!d) return error;
     source_depth++;
-    interp_source_device(d);
+    int status = interp_source_device(d);
     source_depth--;
     /* Characters the scanner put back belong to the text just read, not to the next. */
     scanner_reset();
     dev_release(d);
-    return object_ref(null_object);
+    if (status != SOURCE_INTERRUPTED) return object_ref(null_object);
+    node_free(err_statement);   /* the context is this statement, not the one it stopped in */
+    err_statement = nullptr;
+    err_context_is_outer = false;
+    return error_interrupted();
 }

@@ -22,6 +22,7 @@
 #include "interp/eval/panel.h"
 #include "interp/base/pool.h"
 #include "interp/base/random_state.h"
+#include "interp/base/release_later.h"
 #include "interp/print/printer.h"
 #include "interp/eval/startup.h"
 #include "interp/eval/statement_marks.h"
@@ -114,6 +115,7 @@ int interp_init(void)
 
 void interp_shutdown(void)
 {
+    release_later_run();
     interp_random_clear();
 }
 
@@ -222,7 +224,7 @@ static object *settle_interruption(object *result, const node *statement)
     print_take_cut();   /* a mark left by a printout inside the statement */
     if (!take_interruption() || result == null_object || result->type == OBJ_ERROR) return result;
     object *error = interrupted_error(statement);   /* first: refused, the result is still the caller's */
-    object_release(result);
+    object_release_later(result);
     return error;
 }
 
@@ -388,6 +390,7 @@ int eval_toplevel(node *statement)
     run_guarded(toplevel_run, statement);
     eval_set_running_statement(nullptr);
     node_free(statement);
+    release_later_run();   /* what an interruption left, now that its error is printed */
     return 0;
 }
 
@@ -400,16 +403,20 @@ static void sourced_run(node *statement)
     object *result = settle_markers(eval_statement(statement));
     on_refusal release([&result] { object_release(result); });   /* its printout refused */
     bool interrupted = take_interruption();   /* the error below must print in full */
-    if (result->type == OBJ_ERROR) {
+    /* Inside a Source statement the interruption is that statement's to report. */
+    bool reported_above = interrupted && enclosing && error_is(result, "INTERRUPTED");
+    if (result->type == OBJ_ERROR && !reported_above) {
         store_computation_stack(result);
         if (!is_quitting(result)) print_error_whole(result);
-        object_release(math_error);
-        math_error = nullptr;
         dev_print_node(newline_node, dev_out);
         dev_rule(dev_out);
         printed_flag = 0;
     } else {
         close_own_output();
+    }
+    if (result->type == OBJ_ERROR) {
+        object_release(math_error);
+        math_error = nullptr;
     }
     eval_set_running_statement(enclosing);
     object_release(result);
@@ -422,6 +429,7 @@ int eval_sourced(node *statement)
     run_guarded(sourced_run, statement);
     eval_set_running_statement(enclosing);
     node_free(statement);
+    if (!enclosing) release_later_run();   /* a Source statement's error comes first */
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }
 

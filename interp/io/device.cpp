@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -211,18 +213,39 @@ static int dev_each_member(device *multi, Operation operation)
 /* --- the log's failed members ---------------------------------------------------------- */
 
 /* The serial of every membership of LOG dropped after a failed write, until a CloseLog
- * of its device takes the mark: the user's CloseLog of a log that stopped by itself is
- * then no error, as it was none with a log that works. */
+ * of its device takes the mark or an OpenLog of it starts afresh: the user's CloseLog of a
+ * log that stopped by itself is then no error, as it was none with a log that works. */
 static std::vector<int> dropped_log_serials;
+
+/* Whether the last text written on the terminal ("stdout") left its line open, and the
+ * reports of lost logs that wait for that line to end: a report on the error stream must
+ * not cut a result's line in two where both streams reach one screen. */
+static bool terminal_line_open = false;
+static std::vector<std::string> held_log_reports;
+
+static void terminal_note_text(const device *d, const char *text)
+{
+    if (d == cur_output && *text) terminal_line_open = text[std::strlen(text) - 1] != '\n';
+}
 
 /* "Cannot write on NAME (log)" on the error stream, not on OUT: OUT holds the failing log,
  * and a log's loss must not change what the statements print. */
-static void log_report_failure(const device *d)
+static void log_hold_failure(const device *d)
 {
     object *error = error_by_name("CANNOT_WRITE");
-    std::fprintf(stderr, "%s %s (log)\n", reinterpret_cast<const char *>(error->value), d->name);
-    std::fflush(stderr);
+    held_log_reports.push_back(std::string(reinterpret_cast<const char *>(error->value)) + " " +
+                               d->name + " (log)\n");
     object_release(error);
+}
+
+/* The terminal's text is flushed first, so that the report follows it on a shared screen. */
+static void log_report_held(void)
+{
+    if (held_log_reports.empty() || terminal_line_open) return;
+    dev_flush(cur_output);
+    for (const std::string &report : held_log_reports) std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
+    held_log_reports.clear();
 }
 
 /* A member of LOG whose file refused text (a full disk, /dev/full) would lose every later
@@ -235,7 +258,7 @@ static void log_drop_failed(void)
     for (int i = 1; i <= members->count; i++) {
         device *m = dev_member(members, i);
         if (m == cur_output || !dev_take_write_failure(m)) continue;
-        log_report_failure(m);
+        log_hold_failure(m);
         failed.push_back(m->serial);
     }
     for (int i = members->count; i >= 1 && !failed.empty(); i--) {
@@ -244,6 +267,7 @@ static void log_drop_failed(void)
         dropped_log_serials.push_back(serial);
         olist_remove(members, i);
     }
+    log_report_held();
 }
 
 int dev_log_take_dropped(const device *d)
@@ -252,6 +276,11 @@ int dev_log_take_dropped(const device *d)
     if (mark == dropped_log_serials.end()) return 0;
     dropped_log_serials.erase(mark);
     return 1;
+}
+
+void dev_log_forget_dropped(const device *d)
+{
+    std::erase(dropped_log_serials, d->serial);
 }
 
 /* --- reading ------------------------------------------------------------------------- */
@@ -296,6 +325,7 @@ int dev_check_writable(const device *d)
 
 int dev_write_string(const char *text, device *d)
 {
+    terminal_note_text(d, text);
     switch (d->kind) {
     case DEV_OFILE:    return fe_file_puts(text, d);
     case -DEV_OFILE:   return DEV_CLOSED;           /* its stream is gone */
@@ -313,6 +343,7 @@ int dev_write_string(const char *text, device *d)
 int dev_write_char(int character, device *d)
 {
     if (dev_is_closed(d)) return DEV_CLOSED;
+    if (d == cur_output) terminal_line_open = character != '\n';
     switch (d->kind) {
     case DEV_OFILE:    return fe_file_putc(character, d);
     case DEV_OSTRING:  strbuf_add_char(static_cast<strbuf *>(d->state), character); return DEV_OK;

@@ -108,10 +108,12 @@ node *dev_read_statement(device *d);
 node *dev_describe(const device *d);
 
 /* --- the log ------------------------------------------------------------------------ */
-/* A member of LOG whose file refuses a write is reported on the error stream and leaves
-   LOG after the write, marked once for each of its memberships.  1 when d has such a
-   mark, and one mark is taken: the CloseLog that would have removed the membership. */
+/* A member of LOG whose file refuses a write leaves LOG after the write, marked once for
+   each of its memberships, and is reported on the error stream once the terminal's line
+   has ended.  1 when d has such a mark, and one mark is taken: the CloseLog that would
+   have removed the membership.  An OpenLog of d forgets its marks. */
 int   dev_log_take_dropped(const device *d);
+void  dev_log_forget_dropped(const device *d);
 
 /* --- CTerm notation ---------------------------------------------------------------- */
 /* A term nested deeper than CTERM_MAX_DEPTH (the language parser's bound) is refused with

@@ -29,16 +29,20 @@ static object *flush_device(device *d) { dev_flush(d); return nullptr; }
 static object *log_add(device *d)
 {
     if (dev_reaches(d, dev_log)) return error_with_detail("BAD_ARGS", "(the log would hold itself)");
+    dev_log_forget_dropped(d);
     dev_multi_add(dev_log, d);
     return nullptr;
 }
 
-/* A log that stopped after a failed write has left LOG already. */
+/* A live membership goes first; a log that stopped after a failed write has left LOG
+   already, and its CloseLog only takes the mark it left. */
 static object *log_remove(device *d)
 {
-    if (dev_log_take_dropped(d)) return nullptr;
-    dev_multi_remove(dev_log, d);   /* INDEX_NEG pending when d is not a log */
-    return math_error_take();
+    dev_multi_remove(dev_log, d);
+    object *error = math_error_take();   /* INDEX_NEG when d is not a log */
+    if (!error || !dev_log_take_dropped(d)) return error;
+    object_release(error);
+    return nullptr;
 }
 
 /* Runs the operation on the DEVICE argument; anything else is refused. */

@@ -3,7 +3,9 @@
 
 #include "interp/values/object.h"
 #include "interp/ops/opmap.h"
+#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
+#include "interp/base/release_later.h"
 #include "interp/base/strings.h"
 
 #include <cstdio>
@@ -190,7 +192,11 @@ static void node_free_one(node *n)
 /* Only the outermost call frees: the children its nodes let go of wait, so that a tree of
    any depth is freed without a recursion level per node.  They are linked through their
    text field (each text is freed as the node joins): freeing needs no memory, so that a
-   tree is freed whole also when memory has run out. */
+   tree is freed whole also when memory has run out.  A printing tree of millions of nodes
+   takes seconds: an interruption that comes meanwhile leaves the rest of the queue to the
+   release after the statement's error. */
+static void node_free_queue(void *what, void *);
+
 void node_free_tree(node *n)
 {
     static node *waiting = nullptr;   /* the last to join; linked by text */
@@ -203,13 +209,28 @@ void node_free_tree(node *n)
     }
     freeing = true;
     node_free_one(n);
-    while (waiting) {
+    for (unsigned count = 1; waiting; count++) {
+        if (count % 4096 == 0 && interrupt_pending()) {
+            release_later(node_free_queue, hand_over(waiting), nullptr);
+            break;
+        }
         node *next = waiting;
         waiting = reinterpret_cast<node *>(next->text);
         next->text = nullptr;
         node_free_one(next);
     }
     freeing = false;
+}
+
+/* what: nodes linked by their text fields. */
+static void node_free_queue(void *what, void *)
+{
+    for (node *next = static_cast<node *>(what); next;) {
+        node *n = next;
+        next = reinterpret_cast<node *>(n->text);
+        n->text = nullptr;
+        node_free_tree(n);
+    }
 }
 
 bool node_continues_chain(const node *parent, const node *first)

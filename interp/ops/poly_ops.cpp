@@ -26,7 +26,8 @@ object *ops_derivative(object *f, int indet, ring *r)
     switch (f->type) {
     case OBJ_POLY: {
         int pair[3] = {1, indet, 1};
-        return object_new_poly(poly_derivative_list(P(f), pair, r), r);
+        poly *derivative = poly_derivative_list(P(f), pair, r);
+        return math_error ? math_error_take() : object_new_poly(derivative, r);
     }
     case OBJ_INT: case OBJ_BIGINT: case OBJ_RAT:
         return object_new_bigint(bigint_new());
@@ -44,7 +45,7 @@ object *ops_homogenized(object *f, int indet, ring *r)
     poly *h;
     if (poly_homogenize(P(f), indet, &h, r) < 0)
         return error_with_detail("BAD_PARAMS", "(degrees not multiples of the indeterminate's weight)");
-    return object_new_poly(h, r);
+    return math_error ? math_error_take() : object_new_poly(h, r);
 }
 
 /* --- Q and Z/(p) ----------------------------------------------------------------------------------- */
@@ -86,10 +87,10 @@ static poly *carry_poly(const poly *p, ring *from, ring *to, coeff_carry carry)
             coeff_free(&c, to);
             continue;
         }
-        poly_sum_add(&sum, term_new(c, pp_remap(p->pp, from->weights, to->weights, map)), to);
+        if (!poly_sum_add_polled(&sum, term_new(c, pp_remap(p->pp, from->weights, to->weights, map)), to)) break;
     }
     pp_free(map);
-    if (!math_error) return poly_sum_take(&sum, to);
+    if (!math_error) return poly_sum_take_polled(&sum, to);
     poly_sum_clear(&sum, to);
     return nullptr;
 }

@@ -36,6 +36,9 @@ object *object_wrap(int type, intptr_t payload, ring *r)
    made too often to go through the general checks. */
 static object *wrap_number(objtype type, intptr_t payload)
 {
+    on_refusal release([&] {   /* the payload was to be taken */
+        if (type == OBJ_BIGINT) bigint_free((mpz_ptr)payload);
+    });
     object *obj = rum_new<object>();
     obj->tag = nullptr;
     obj->type = type;
@@ -49,11 +52,7 @@ object *object_new_int(int n)                         { return wrap_number(OBJ_I
 object *object_new_zmod(zpvalue *pair)                { return object_wrap(OBJ_ZMOD, (intptr_t)pair, nullptr); }
 object *object_new_double(double *d)                  { return object_wrap(OBJ_DOUBLE, (intptr_t)d, nullptr); }
 object *object_new_rat(mpq_ptr q)                     { return object_wrap(OBJ_RAT, (intptr_t)q, nullptr); }
-object *object_new_bigint(mpz_ptr z)
-{
-    on_refusal release([z] { bigint_free(z); });   /* taken also when refused */
-    return wrap_number(OBJ_BIGINT, (intptr_t)z);
-}
+object *object_new_bigint(mpz_ptr z)                  { return wrap_number(OBJ_BIGINT, (intptr_t)z); }
 object *object_new_cterm(node *n)                     { return object_wrap(OBJ_CTERM, (intptr_t)n, nullptr); }
 object *object_new_device(device *dev)                { return object_wrap(OBJ_DEVICE, (intptr_t)dev, nullptr); }
 object *object_new_function(ufun *f)                  { return object_wrap(OBJ_FUNCTION, (intptr_t)f, nullptr); }

@@ -10,10 +10,12 @@
 #include "interp/io/device.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
+#include "interp/base/interrupt.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
 #include "interp/base/pool.h"
+#include "interp/base/release_later.h"
 #include "interp/base/strings.h"
 
 object *break_marker  = nullptr;
@@ -228,7 +230,11 @@ static void object_free_one(object *obj)
  * its payloads let go of wait in a queue and are freed one after another. */
 /* The values waiting to be freed are linked through their tag field (each tag is freed as
  * the value joins): freeing needs no memory, so that a list of millions of entries is
- * freed whole also when memory has run out, and no queue grows with it. */
+ * freed whole also when memory has run out, and no queue grows with it.  Freeing them
+ * takes seconds: an interruption that comes meanwhile leaves the rest of the queue to the
+ * release after the statement's error. */
+static void object_free_queue(void *what, void *);
+
 void object_free(object *obj)
 {
     static object *waiting = nullptr;   /* the last to join; linked by tag */
@@ -248,7 +254,11 @@ void object_free(object *obj)
     }
     freeing = true;
     object_free_one(obj);
-    while (waiting) {
+    for (unsigned count = 1; waiting; count++) {
+        if (count % 4096 == 0 && interrupt_pending()) {
+            release_later(object_free_queue, hand_over(waiting), nullptr);
+            break;
+        }
         object *next = waiting;
         waiting = reinterpret_cast<object *>(next->tag);
         next->tag = nullptr;
@@ -257,6 +267,23 @@ void object_free(object *obj)
     freeing = false;
 }
 
+/* what: values linked by their tag fields, each with no reference left. */
+static void object_free_queue(void *what, void *)
+{
+    for (object *next = static_cast<object *>(what); next;) {
+        object *value = next;
+        next = reinterpret_cast<object *>(value->tag);
+        value->tag = nullptr;
+        object_free(value);
+    }
+}
+
+static void object_release_now(void *what, void *) { object_free(static_cast<object *>(what)); }
+
+void object_release_later(object *obj)
+{
+    if (obj && --obj->refcount == 0) release_later(object_release_now, obj, nullptr);
+}
 
 /* --- queries ------------------------------------------------------------------------ */
 

@@ -105,6 +105,10 @@ inline void object_release(object *obj)
     if (obj && --obj->refcount == 0) object_free(obj);
 }
 
+/* count -1; at 0 the value is freed once the interrupted statement's error has been
+   printed (release_later): a value of millions of terms takes seconds to free */
+void object_release_later(object *obj);
+
 /* --- queries -------------------------------------------------------------------- */
 const char *object_type_name(int type);   /* "INT" for 7 and 18; "???" for 10, 26, >27 */
 int         object_same_tag(const object *a, const object *b);

@@ -11,6 +11,7 @@
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/release_later.h"
 #include "interp/lang/node.h"
 #include "interp/base/pool.h"
 
@@ -65,10 +66,26 @@ olist *olist_new(int n)
     return list;
 }
 
+/* context: the index of the first entry still held. */
+static void olist_free_from(void *what, void *context)
+{
+    olist *list = static_cast<olist *>(what);
+    for (int i = (int)reinterpret_cast<intptr_t>(context); i < list->count; i++) object_release(list->items[i]);
+    olist_block_free(list);
+}
+
+/* Millions of entries take seconds: an interruption that comes meanwhile leaves the rest
+ * to the release after the statement's error. */
 void olist_free(olist *list)
 {
     if (!list) return;
-    for (int i = 0; i < list->count; i++) object_release(list->items[i]);
+    for (int i = 0; i < list->count; i++) {
+        if (i % 4096 == 4095 && interrupt_pending()) {
+            release_later(olist_free_from, list, reinterpret_cast<void *>((intptr_t)i));
+            return;
+        }
+        object_release(list->items[i]);
+    }
     olist_block_free(list);
 }
 

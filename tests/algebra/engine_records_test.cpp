@@ -5,6 +5,7 @@
 
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/strategy_table.h"
+#include "interp/base/interrupt.h"
 #include "interp/values/convert.h"
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
@@ -201,12 +202,33 @@ TEST_F(EngineRecords, IdealSumsProductsAndPowers)
         module_release(M, r);
 }
 
+/* A power of an ideal is refused before the work when it cannot fit: the n-th power of
+ * its generator of largest degree leaves the exponent range, or the products of n of its
+ * k generators, up to C(n + k - 1, k - 1), pass 2^24.  The interrupt flag is raised: a
+ * refusal that came only after some work would be an interruption. */
 TEST_F(EngineRecords, PowersRefuseExponentsThatDoNotFit)
 {
-    module_rec *I = ideal({{{1, {INT_MAX / 2, 0}}}});
-    EXPECT_EQ(module_power(I, 3, r), nullptr);
-    EXPECT_EQ(take_pending_error().code, "TOO_BIG");
-    module_release(I, r);
+    module_rec *huge = ideal({{{1, {INT_MAX / 2, 0}}}}), *maximal = ideal({{{1, {1, 0}}}, {{1, {0, 1}}}});
+    module_rec *three = ideal({{{1, {1, 0}}}, {{1, {0, 1}}}, {{1, {1, 1}}, {1, {0, 0}}}});
+    struct refused_case { const char *name; module_rec *I; int n; };
+    const refused_case cases[] = {
+        {"x^(2^30) cubed: exponents", huge, 3},
+        {"(x, y) to the 2^31 - 1", maximal, INT_MAX},
+        {"(x, y) to the 2^24: C(2^24 + 1, 1) products", maximal, 1 << 24},
+        {"three generators to the 5792nd: C(5794, 2) products", three, 5792},
+    };
+    interrupt_flag = 1;
+    for (const refused_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(module_power(c.I, c.n, r), nullptr);
+        pending_error e = take_pending_error();
+        EXPECT_EQ(e.code, "TOO_BIG");
+        EXPECT_EQ(e.detail, "(power of an ideal)");
+    }
+    interrupt_flag = 0;
+    EXPECT_TRUE(poly_power_choices_fit(2, (1 << 24) - 1));
+    EXPECT_TRUE(poly_power_choices_fit(3, 5791));
+    for (module_rec *M : {huge, maximal, three}) module_release(M, r);
 }
 
 static object *int_list(std::initializer_list<int> values)

@@ -143,6 +143,55 @@ TEST_F(Syzygies, gcd_and_lcm_near_the_exponent_range)
     ring_release(r);
 }
 
+/* LCM (and GCD over Z/(p), which stands on it) is refused before the work, over Z, Q and
+ * Z/(p) alike, when an indeterminate that both arguments involve has a degree beyond 2^24
+ * in one of them, its monomial factor set aside: with the interrupt flag raised, a
+ * refusal that came only after some work would be an interruption.  A monomial factor, or
+ * an indeterminate of one argument only, costs nothing and is answered. */
+TEST_F(Syzygies, lcm_of_a_huge_degree_in_a_shared_indeterminate_is_refused_at_once)
+{
+    const int N = 1 << 30, B = 1 << 24;
+    struct huge_case {
+        const char *name;
+        std::initializer_list<test_term> f, g;
+        int degree;           /* of the lcm; 0: refused */
+        bool mod_p = true;    /* over Z/(2) too (at the bound, its reductions take minutes) */
+    };
+    const huge_case cases[] = {
+        {"x y z (y^2 + x^2 z) and x y^2 (x^(N-1) z + y)", {{1, {1, 3, 1}}, {1, {3, 1, 2}}}, {{1, {N, 2, 1}}, {1, {1, 3, 0}}}, 0},
+        {"x^(B + 1) + y and x + 1", {{1, {B + 1, 0, 0}}, {1, {0, 1, 0}}}, {{1, {1, 0, 0}}, {1, {0, 0, 0}}}, 0},
+        {"x^B + y and x + 1, at the bound", {{1, {B, 0, 0}}, {1, {0, 1, 0}}}, {{1, {1, 0, 0}}, {1, {0, 0, 0}}}, B + 1, false},
+        {"a monomial: x^N and y", {{1, {N, 0, 0}}}, {{1, {0, 1, 0}}}, N + 1},
+        {"x^N + 1 and x", {{1, {N, 0, 0}}, {1, {0, 0, 0}}}, {{1, {1, 0, 0}}}, N + 1},
+        {"x^N y + 1 and y + 1: x in one only", {{1, {N, 1, 0}}, {1, {0, 0, 0}}}, {{1, {0, 1, 0}}, {1, {0, 0, 0}}}, N + 2},
+    };
+    for (int code : {2, (int)CHAR_Q, (int)CHAR_Z}) {
+        ring *r = test_ring(code, "xyz");
+        for (const huge_case &c : cases) {
+            if (code == 2 && !c.mod_p) continue;
+            SCOPED_TRACE(std::string(c.name) + ", characteristic code " + std::to_string(code));
+            poly *f = mk(r, c.f), *g = mk(r, c.g);
+            interrupt_flag = c.degree == 0;
+            poly *l = poly_lcm(f, g, r);
+            pending_error e = take_pending_error();
+            poly *h = code == 2 ? poly_gcd(f, g, r) : nullptr;
+            pending_error eh = take_pending_error();
+            interrupt_flag = 0;
+            if (c.degree == 0) {
+                EXPECT_EQ(e.code + " " + e.detail, "TOO_BIG (degree of the arguments)");
+                if (code == 2) {
+                    EXPECT_EQ(eh.code + " " + eh.detail, "TOO_BIG (degree of the arguments)");
+                }
+            } else {
+                EXPECT_EQ(e.code, "");
+                EXPECT_EQ(poly_deg(l), c.degree);
+            }
+            for (poly *p : {f, g, l, h}) poly_free(p, r);
+        }
+        ring_release(r);
+    }
+}
+
 TEST_F(Syzygies, intersection_of_principal_ideals_and_of_an_ideal_with_itself)
 {
     ring *r = test_ring(101, "xy");

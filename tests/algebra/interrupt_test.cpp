@@ -2,9 +2,12 @@
 #include "tests/algebra/poly_fixture.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "algebra/mvec.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/release_later.h"
 #include "tests/algebra/interrupt_setter.h"
 
 /* The interrupt flag is raised from another thread after 10 ms of the test's work, as the
@@ -18,6 +21,7 @@ protected:
     void TearDown() override
     {
         interrupt_flag = 0;
+        release_later_run();
         Polys::TearDown();
     }
     /* The pending error is INTERRUPTED, without a detail. */
@@ -141,20 +145,59 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
     for (poly *p : {sum, f, g, image_of}) poly_free(p, r);
 }
 
+/* A sum of many pieces stops in the middle of a merge, and a dense polynomial in its sums:
+ * what they hold is not freed then (millions of terms take seconds), but once the error
+ * has been printed, by the top level's release: till then it keeps its ring. */
+TEST_F(Interrupted, sums_stop_in_a_merge_and_free_their_terms_after_the_error)
+{
+    install_interrupted_code();
+    scoped_ring r(test_ring(CHAR_Q, "xyzt"));
+    const int held = r.r->refcount;
+    poly_sum sum;
+    poly_sum_init(&sum);
+    EXPECT_EQ(poly_sum_add_polled(&sum, poly_all_pps_of_degree(60, r), r), 1);
+    poly *next = poly_all_pps_of_degree(61, r);
+    interrupt_flag = 1;   /* the merge below has ten thousand terms to pass */
+    EXPECT_EQ(poly_sum_add_polled(&sum, next, r), 0);
+    expect_interrupted();
+    for (poly *level : sum.pending) EXPECT_EQ(level, nullptr);
+    EXPECT_GT(r.r->refcount, held);
+    EXPECT_EQ(poly_sum_take_polled(&sum, r), nullptr);
+    interrupt_flag = 0;
+
+    ring *many = test_ring(CHAR_Q, "abcdefgh");
+    interrupt_setter setter(DELAY_MS);
+    poly *dense = poly_all_pps_of_degree(30, many);
+    EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
+    EXPECT_EQ(dense, nullptr);
+    expect_interrupted();
+    ring_release(many);
+    EXPECT_GT(r.r->refcount, held);
+    release_later_run();
+    EXPECT_EQ(r.r->refcount, held);
+}
+
 /* A power by repeated multiplication with its base stops as well, whether it sums
  * residues or GNU MP integers, and frees the arrays of the power along the way (each
- * runs for seconds). */
+ * runs for seconds); under an ordering matrix, where it runs under Lex, too. */
 TEST_F(Interrupted, powers_by_repeated_products_stop)
 {
     install_interrupted_code();
-    struct power_case { const char *name; int char_code; int n; };
+    struct power_case { const char *name; int char_code; int n; bool matrix = false; };
     const power_case cases[] = {
         {"residues",        32003,  300},
         {"GNU MP integers", CHAR_Q, 200},
+        {"residues, an ordering matrix", 32003, 300, true},
     };
     for (const power_case &c : cases) {
         SCOPED_TRACE(c.name);
         scoped_ring r(test_ring(c.char_code, "xyzt"));
+        if (c.matrix) {
+            ordmat *m = ordmat_new(4);
+            const int rows[4][4] = {{1, 2, 1, 3}, {0, 1, -1, 0}, {0, 0, 1, -1}, {0, 0, 0, -1}};
+            for (int i = 0; i < 16; i++) ordmat_set(m, i / 4, i % 4, rows[i / 4][i % 4]);
+            ring_set_ordering(r, m, ORD_MATRIX, -1, -1);
+        }
         poly *sum = mk(r, {{1, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {3, {0, 0, 1, 0}}, {1, {0, 0, 0, 1}}});
         poly *power = sum;
         interrupt_setter setter(DELAY_MS);
@@ -165,6 +208,56 @@ TEST_F(Interrupted, powers_by_repeated_products_stop)
         interrupt_flag = 0;
         poly_free(sum, r);
     }
+}
+
+/* The comparator of the sort below: counts its calls and raises the interrupt flag at
+ * the call `raise_at`, so that the sort is interrupted at a chosen point. */
+static long comparisons, raise_at;
+static int counted_degrevlex(const int *a, const int *b, ring *r)
+{
+    if (++comparisons == raise_at) interrupt_flag = 1;
+    return term_cmp_degrevlex(a, b, r);
+}
+
+/* Terms made under another ordering are sorted in runs, then merged: an interruption in
+ * either gives every term back once (the sanitized build sees a term lost or freed twice)
+ * and INTERRUPTED.  Uninterrupted, the sort restores the ring's order.  Every power
+ * product of degree 150 in x, y, z has the same degree, so every comparison of this
+ * DegRevLex ring reaches the comparator. */
+TEST_F(Interrupted, sorting_terms_stops_in_its_runs_and_in_its_merges)
+{
+    install_interrupted_code();
+    scoped_ring r(test_ring(CHAR_Q, "xyz"));
+    r.r->term_cmp = counted_degrevlex;
+    poly *sorted = poly_all_pps_of_degree(150, r);   /* 11,476 terms */
+    const std::string expected = show(sorted, r);
+    auto shuffled = [&]() {
+        std::vector<term *> terms;
+        for (const term *t = sorted; t; t = t->next) terms.push_back(term_copy(t, r));
+        std::srand(54);
+        for (size_t i = terms.size() - 1; i > 0; i--) std::swap(terms[i], terms[(size_t)std::rand() % (i + 1)]);
+        for (size_t i = 0; i + 1 < terms.size(); i++) terms[i]->next = terms[i + 1];
+        terms.back()->next = nullptr;
+        return terms.front();
+    };
+    comparisons = 0;
+    raise_at = -1;
+    poly *whole = poly_sort_terms(shuffled(), r);
+    EXPECT_EQ(show(whole, r), expected);
+    const long total = comparisons;
+    /* the merges of 11,476 terms compare fewer than 3 * 11,476 times: 5,000 before the end
+       is within them, and more than one poll (every 4,096 terms) before it */
+    for (long at : {1L, total - 5000}) {
+        SCOPED_TRACE("interrupted at comparison " + std::to_string(at) + " of " + std::to_string(total));
+        comparisons = 0;
+        raise_at = at;
+        EXPECT_EQ(poly_sort_terms(shuffled(), r), nullptr);
+        expect_interrupted();
+        interrupt_flag = 0;
+    }
+    r.r->term_cmp = term_cmp_degrevlex;
+    poly_free(whole, r);
+    poly_free(sorted, r);
 }
 
 /* s*p + t*q, the step of a reduction that must be given up whole: the merge stops at a

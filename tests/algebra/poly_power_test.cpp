@@ -42,13 +42,25 @@ static poly *repeated_product(const poly *p, int n, ring *r)
     return power;
 }
 
+/* r under the ordering matrix of n*n entries, row by row. */
+static void set_matrix_ordering(ring *r, const std::vector<int> &entries)
+{
+    int n = r->nvars;
+    ordmat *m = ordmat_new(n);
+    for (int k = 0; k < n * n; k++) ordmat_set(m, k / n, k % n, entries[k]);
+    ring_set_ordering(r, m, ORD_MATRIX, -1, -1);
+}
+
 /* A power is computed by repeated squaring or by repeated multiplication with the base,
  * whichever is estimated to cost less; each way must give the product of the factors,
  * term by term and in the ring's order.  The cases reach every kind of sum of the
  * repeated multiplication: residues summed in 64 and in 128 bits, zero divisors that
  * empty a power midway, integers that outgrow a machine word during the power, base
  * values beyond a word, fractions; and every packed ordering, keys of two words, weights,
- * and a base of too many terms for it. */
+ * and a base of too many terms for it.  Under an ordering matrix, an elimination ordering
+ * and DegRevLex with keys of three words, both ways run under Lex and sort the result;
+ * over Z/(2) and Z/(3) an exponent divisible by the characteristic takes the shortcut of
+ * its p-th powers. */
 TEST_F(Polys, a_power_is_the_product_of_its_factors)
 {
     struct power_case {
@@ -60,6 +72,7 @@ TEST_F(Polys, a_power_is_the_product_of_its_factors)
         std::vector<text_term> base;
         int n;
         bool products = true;   /* the repeated multiplication applies */
+        std::vector<int> matrix = {};   /* ORD_MATRIX: its entries, row by row */
     };
     std::vector<text_term> many_terms;
     for (int k = 0; k <= 70; k++) many_terms.push_back({k % 3 ? "1" : "-2", {k, 70 - k}});
@@ -90,10 +103,29 @@ TEST_F(Polys, a_power_is_the_product_of_its_factors)
         {"a weighted term over Q", CHAR_Q, "xy", ORD_DEGREVLEX, {2, 3}, {{"-2/3", {1, 2}}}, 5},
         {"a term that vanishes", 4, "xy", ORD_DEGREVLEX, {}, {{"2", {1, 1}}}, 2},
         {"more terms than the repeated product takes", CHAR_Q, "xy", ORD_DEGREVLEX, {}, many_terms, 3, false},
+        {"an ordering matrix", 32003, "xyzwu", ORD_MATRIX, {},
+         {{"15369", {7, 0, 4, 0, 0}}, {"-28267", {0, 3, 0, 0, 0}}, {"3664", {0, 0, 0, 15, 0}}, {"-23712", {0, 0, 0, 5, 0}},
+          {"-2796", {0, 0, 0, 0, 17}}, {"-29727", {0, 0, 0, 0, 12}}}, 9, true,
+         {2, 1, 3, 3, 1, 1, -2, 0, -1, 1, 2, -1, -2, -2, 1, -2, 1, -1, 0, 1, 0, -1, 1, -2, -2}},
+        {"an ordering matrix over Q, weights", CHAR_Q, "xyz", ORD_MATRIX, {1, 2, 1},
+         {{"1/2", {3, 0, 1}}, {"-3", {0, 2, 0}}, {"5/7", {0, 0, 4}}, {"1", {0, 0, 0}}}, 13, true, {2, 1, 3, 1, -2, 0, 0, 1, -1}},
+        {"an ordering matrix, too many terms to repeat", CHAR_Q, "xy", ORD_MATRIX, {}, many_terms, 3, false, {1, 2, 0, -1}},
+        {"an elimination ordering", CHAR_Q, "xyz", ORD_ELIM, {}, {{"1", {1, 0, 0}}, {"2", {0, 2, 0}}, {"-1", {0, 0, 1}}, {"1", {0, 0, 0}}}, 8},
+        {"DegRevLex with keys of three words", CHAR_Q, "xyzwuvst", ORD_DEGREVLEX, {},
+         {{"-13/4", {300, 0, 0, 0, 0, 200, 0, 0}}, {"-8", {0, 100, 0, 0, 0, 0, 0, 0}}, {"3", {0, 0, 150, 0, 0, 0, 0, 7}},
+          {"-1/2", {0, 0, 0, 0, 0, 8, 0, 0}}, {"2", {0, 0, 0, 0, 0, 0, 0, 0}}}, 12},
+        {"Z/(2), the 64th power of p-th powers", 2, "xyz", ORD_DEGREVLEX, {}, {{"1", {1, 0, 0}}, {"1", {0, 1, 1}}, {"1", {0, 0, 2}}, {"1", {0, 0, 0}}}, 64},
+        {"Z/(3), n = 2 * 3^3", 3, "xy", ORD_LEX, {}, {{"1", {1, 0}}, {"2", {0, 1}}, {"1", {0, 0}}}, 54},
     };
     for (const power_case &c : cases) {
         SCOPED_TRACE(c.name);
-        scoped_ring r(test_ring(c.char_code, c.letters, c.order));
+        scoped_ring r(test_ring(c.char_code, c.letters, c.order <= ORD_DEGREVLEX ? c.order : ORD_DEGREVLEX));
+        if (c.order == ORD_MATRIX) set_matrix_ordering(r, c.matrix);
+        if (c.order == ORD_ELIM) {   /* x first */
+            ordmat *m = ordmat_new(r.r->nvars);
+            ordmat_build_elim(0, 0, m);
+            ring_set_ordering(r, m, ORD_ELIM, 0, 0);
+        }
         if (!c.weights.empty()) {
             int *weights = pp_new(r.r->nvars);
             for (int i = 0; i < r.r->nvars; i++) weights[i + 1] = c.weights[i];
@@ -157,4 +189,63 @@ TEST_F(Polys, the_size_bound_reads_exponents_through_the_weights)
     EXPECT_TRUE(poly_power_fits(p, (1 << 22) - 1, r));
     EXPECT_FALSE(poly_power_fits(p, 1 << 22, r));
     poly_free(p, r);
+}
+
+/* Powers near the size bound.  Those whose results fit answer with their length, and the
+ * power is checked against the repeated product, or over Z/(p), n = p^k * m, against its
+ * closed form: p^m by the repeated product with every exponent times p^k.  The others
+ * stay refused. */
+TEST_F(Polys, powers_near_the_size_bound_answer_when_they_fit)
+{
+    std::vector<text_term> quadratic = {{"1", {2, 0, 0}}, {"1", {0, 2, 0}}, {"1", {0, 0, 2}},
+                                        {"1", {1, 1, 0}}, {"1", {0, 1, 1}}, {"1", {1, 0, 1}}};
+    std::vector<text_term> binary_form, seven = {{"1", {0, 0, 0, 0, 0, 0}}};
+    for (int k = 0; k <= 21; k++) binary_form.push_back({k % 2 ? "3" : "1", {k, 21 - k}});
+    for (int i = 0; i < 6; i++) {
+        std::vector<int> e(6, 0);
+        e[i] = 1;
+        seven.push_back({"1", e});
+    }
+    const std::vector<text_term> sum3 = {{"1", {1, 0, 0}}, {"1", {0, 1, 0}}, {"1", {0, 0, 1}}, {"1", {0, 0, 0}}};
+    const std::vector<text_term> x_plus_1 = {{"1", {1}}, {"1", {0}}}, xy1 = {{"1", {1, 0}}, {"1", {0, 1}}, {"1", {0, 0}}};
+    struct size_case {
+        const char *name;
+        int char_code;
+        const char *letters;
+        std::vector<text_term> base;
+        int n;
+        int length;   /* 0: refused */
+        int m = 0;    /* over Z/(p): the power checked by its closed form from p^m */
+    };
+    const size_case cases[] = {
+        {"Q, a quadratic form to the 128th: the degrees bound it", CHAR_Q, "xyz", quadratic, 128, 33153},
+        {"Q, a binary form of degree 21 to the 199th", CHAR_Q, "xy", binary_form, 199, 4180},
+        {"Z/(2), seven terms to the 64th", 2, "xyzwuv", seven, 64, 7, 1},
+        {"Z/(2), x + y + 1 to the 2^20", 2, "xy", xy1, 1 << 20, 3, 1},
+        {"Z/(2), x + 1 to the 2^30", 2, "x", x_plus_1, 1 << 30, 2, 1},
+        {"Z/(3), x + 1 to the 3^19", 3, "x", x_plus_1, 1162261467, 2, 1},
+        {"Z/(2), x + y + 1 to the 3 * 2^20", 2, "xy", xy1, 3 << 20, 9, 3},
+        {"Z/(32003), x + y + z + 1 to the 2 * 32003", 32003, "xyz", sum3, 64006, 10, 2},
+        {"Q, x + y + z + 1 to the 100000th", CHAR_Q, "xyz", sum3, 100000, 0},
+        {"Q, the quadratic form to the 6000th", CHAR_Q, "xyz", quadratic, 6000, 0},
+        {"Z/(2), an odd exponent", 2, "xyz", sum3, (1 << 20) + 1, 0},
+        {"Z/(4), no shortcut for a composite modulus", 4, "x", x_plus_1, 1 << 24, 0},
+        {"Z/(2), exponents beyond the int range", 2, "x", {{"1", {2}}, {"1", {0}}}, 1 << 30, 0},
+    };
+    for (const size_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scoped_ring r(test_ring(c.char_code, c.letters));
+        poly *p = from_text(r, c.base);
+        EXPECT_EQ(poly_power_fits(p, c.n, r), c.length > 0);
+        if (c.length > 0) {
+            poly *power = poly_power(p, c.n, r), *expected = repeated_product(p, c.m ? c.m : c.n, r);
+            for (term *t = c.m ? expected : nullptr; t; t = t->next)
+                for (int i = 0; i <= r.r->nvars; i++) t->pp[i] *= c.n / c.m;
+            EXPECT_EQ(poly_len(power), c.length);
+            EXPECT_EQ(show(power, r), show(expected, r));
+            poly_free(power, r);
+            poly_free(expected, r);
+        }
+        poly_free(p, r);
+    }
 }

@@ -140,6 +140,40 @@ TEST(bm_FF, refused_point_sets)
     FFdtor(F);
 }
 
+/* Random residues with many coincidences: sorted, the check finds a repeated (affine) or
+ * proportional (projective) pair exactly when some pair of the points is one. */
+TEST(bm_FF, repeated_points_found_as_by_every_pair)
+{
+    FF F = FFctor(5);
+    FFselect(F);
+    point_lcg lcg{11};
+    int repeated = 0, distinct = 0;
+    for (int trial = 0; trial < 200; trial++) {
+        const int n = 1 + (int)lcg.next(3), N = 2 + (int)lcg.next(20), projective = trial % 2;
+        ff_points P(N, n);
+        for (int i = 0; i < N; i++)
+            do {
+                for (int v = 0; v < n; v++) P.rows[i][v] = lcg.next(5);
+            } while (projective && std::all_of(P.rows[i], P.rows[i] + n, [](FFelem e) { return e == 0; }));
+        bool expected = false;
+        for (int i = 0; i < N && !expected; i++)
+            for (int j = 0; j < i && !expected; j++) {
+                bool same = true;   /* a b' = b a' for every two coordinates */
+                for (int v = 0; v < n && same; v++)
+                    for (int w = 0; w < n && same; w++)
+                        same = projective ? FFmul(P.rows[i][v], P.rows[j][w]) == FFmul(P.rows[j][v], P.rows[i][w])
+                                          : P.rows[i][v] == P.rows[j][v];
+                expected = same;
+            }
+        (expected ? repeated : distinct)++;
+        EXPECT_EQ(bm_check_points_FF(n, N, P.rows.data(), projective), expected ? BM_REPEATED : BM_OK)
+            << "trial " << trial;
+    }
+    EXPECT_GT(repeated, 20);
+    EXPECT_GT(distinct, 20);
+    FFdtor(F);
+}
+
 /* Random point sets in every shape: each result is checked exactly at the points. */
 TEST(bm_FF, random_point_sets_check_exactly)
 {
@@ -280,6 +314,51 @@ TEST(bm_QQ, refused_point_sets)
     EXPECT_EQ(bm_projective_QQ(&R, &S, n, 2, zero.rows.data(), order_degrevlex, &n), BM_ZERO_POINT);
     EXPECT_EQ(R, nullptr);
     EXPECT_EQ(S, nullptr);
+}
+
+/* Points of small coordinates, one of them repeated anywhere in the list (projective:
+ * scaled by -1, 2 or -1/3): the sorted check finds it as comparing every pair would, and
+ * lets distinct points through. */
+TEST(bm_QQ, repeated_points_found_anywhere_in_the_list)
+{
+    int n = 2;
+    point_lcg lcg{5};
+    static const char *const scales[] = {"-1", "2", "-1/3"};
+    for (int trial = 0; trial < 24; trial++) {
+        const int N = 3 + (int)lcg.next(10), projective = trial % 2, repeat = trial % 4 < 2;
+        /* (1, i) and (i + 2, 1): distinct as affine and as projective points */
+        std::vector<std::string> text;
+        for (int i = 0; i < N; i++) {
+            const bool first = lcg.next(2);
+            text.push_back(first ? "1" : std::to_string(i + 2));
+            text.push_back(first ? std::to_string(i) : "1");
+        }
+        std::vector<std::vector<const char *>> rows;
+        for (int i = 0; i < N; i++) rows.push_back({text[2 * i].c_str(), text[2 * i + 1].c_str()});
+        q_points points(rows);
+        if (repeat) {   /* a copy of point `copy` goes in at `at` */
+            const int copy = (int)lcg.next(N), at = (int)lcg.next(N + 1);
+            mpq_t *row = (mpq_t *)malloc(sizeof(mpq_t) * n);
+            mpq_t scale;
+            mpq_init(scale);
+            mpq_set_str(scale, projective ? scales[trial % 3] : "1", 10);
+            mpq_canonicalize(scale);
+            for (int v = 0; v < n; v++) {
+                mpq_init(row[v]);
+                mpq_mul(row[v], points.rows[copy][v], scale);
+            }
+            mpq_clear(scale);
+            points.rows.insert(points.rows.begin() + at, row);
+        }
+        bm_result *R = nullptr;
+        bm_state *S = nullptr;
+        const int count = (int)points.rows.size();
+        const int status = projective ? bm_projective_QQ(&R, &S, n, count, points.rows.data(), order_degrevlex, &n)
+                                      : bm_affine_QQ(&R, &S, n, count, points.rows.data(), order_degrevlex, &n);
+        EXPECT_EQ(status, repeat ? BM_REPEATED : BM_OK) << "trial " << trial;
+        bm_result_free(R);
+        bm_state_free(S);
+    }
 }
 
 /* --- GBM ----------------------------------------------------------------------------------------- */

@@ -569,6 +569,43 @@ private slots:
         }
     }
 
+    // Undo and Redo by their keys reach the menu items, not the document, and still the
+    // status field shows where they left the cursor; a click on the item leaves it as it was.
+    void cursorPositionAfterUndoAndRedoByKey()
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        VemraInput *input = inputOf(window.get());
+        auto shown = [&](VemraDocument *doc) {
+            int line, col;
+            doc->getCursorPosition(&line, &col);
+            return QStringLiteral("Line: %1 Col: %2").arg(line + 1).arg(col + 1);
+        };
+        const QList<VemraDocument *> docs{input->interactive, input->createDocument()};
+        for (VemraDocument *doc : docs) {
+            const QByteArray name = doc == input->interactive ? "interactive " : "source ";
+            input->setCurrentWidget(doc);
+            doc->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(doc));
+            QTest::keyClicks(doc, QStringLiteral("Use Q[x,y]; F := x;"));
+            QTest::keyClick(doc, Qt::Key_Return);
+            QTest::keyClicks(doc, QStringLiteral("F^2;"));
+            for (Qt::Key key : {Qt::Key_Z, Qt::Key_Y, Qt::Key_Z}) {
+                const QString before = shown(doc);
+                QCOMPARE(fields(window.get()).first(), before);
+                QTest::keyClick(doc, key, Qt::ControlModifier);
+                const QByteArray where = name + (key == Qt::Key_Z ? "Ctrl+Z" : "Ctrl+Y");
+                QVERIFY2(shown(doc) != before, where.constData());   /* the cursor moved */
+                QVERIFY2(fields(window.get()).first() == shown(doc), where.constData());
+            }
+            const QString field = fields(window.get()).first();
+            window->redoItemId->trigger();
+            QVERIFY(shown(doc) != field);
+            QCOMPARE(fields(window.get()).first(), field);
+        }
+    }
+
     // The dialog is handed the family's own upright style, whatever the family calls it: a
     // style the dialog's list lacks makes it preselect the list's first, which may be slanted.
     void fontDialogStartsUpright()

@@ -21,7 +21,7 @@ LATE = b"CONTEXT: PrintLn"
 
 # katsura-9 over Z/(32003)
 N = 10
-NAMES = "abcdefghkl"
+NAMES = "abcdefghklm"   # katsura-n names its first n
 
 
 def katsura(n):

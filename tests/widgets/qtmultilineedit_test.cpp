@@ -1480,6 +1480,20 @@ void QtMultiLineEditTest::rowsBrokenWithUpdatesOffMakeRoomForTheScrollBar()
             found = arrowAt(image, x, top);
         QVERIFY2(found, qPrintable(QString("row %1 \"%2\"").arg(row).arg(e.textLine(row))));
     }
+    // Back from a mode that scrolled right: the text is set again, the vertical bar going and
+    // coming back meanwhile; the horizontal bar and the offset go with the mode.
+    e.setText(e.text() + QString("-\n").repeated(20));
+    e.setWordWrap(QtMultiLineEdit::FixedColumnWidth);   // no column limit: long rows
+    QVERIFY(e.verticalScrollBar()->isVisible());
+    QVERIFY(e.horizontalScrollBar()->isVisible());
+    e.horizontalScrollBar()->setValue(e.horizontalScrollBar()->maximum());
+    QVERIFY(e.xOffset() > 0);
+    e.setWordWrap(QtMultiLineEdit::WidgetWidth);
+    QVERIFY(e.verticalScrollBar()->isVisible());
+    QVERIFY(!e.horizontalScrollBar()->isVisible());
+    QCOMPARE(e.xOffset(), 0);
+    for (int row = 0; row < e.numLines(); row++)
+        QVERIFY2(e.rowWidth(row) <= e.viewWidth(), qPrintable(e.textLine(row)));
 }
 
 QTEST_MAIN(QtMultiLineEditTest)

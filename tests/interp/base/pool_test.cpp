@@ -200,3 +200,25 @@ TEST(pool, DISABLED_refused_requests_throw)
     EXPECT_EQ(mpz_sizeinbase(z, 2), 1014u);
     mpz_clear(z);
 }
+
+/* The requests that report a refusal by null are counted and refused on purpose like the
+ * others, without an exception: a refused reallocation leaves the block as it was. */
+TEST(pool, refused_on_purpose_without_throwing)
+{
+    char *block = static_cast<char *>(mem_malloc_or_null(16));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "kept", 5);
+    mem_refuse_from(3);
+    void *first = mem_malloc_or_null(8);
+    void *grown = mem_realloc_or_null(block, 64);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(grown, nullptr);
+    block = static_cast<char *>(grown);
+    EXPECT_EQ(mem_malloc_or_null(8), nullptr);
+    EXPECT_EQ(mem_realloc_or_null(block, 128), nullptr);
+    EXPECT_EQ(mem_requests_counted(), 4);
+    mem_refuse_from(0);
+    EXPECT_STREQ(block, "kept");
+    mem_free(first);
+    mem_free(block);
+}

@@ -7,33 +7,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <malloc.h>
 #include <string>
 
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
+#include "tests/interp/base/live_bytes.h"
 #include "tests/interp/eval/session_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-/* the sanitizer's count of the bytes in use (its allocator interface, which gcc does not ship) */
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
-
-/* Bytes the program holds: the heap's blocks in use, less the idle blocks of the pool. */
-static long live_bytes(void)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    long in_use = (long)__sanitizer_get_current_allocated_bytes();
-    const long overhead = 0;
-#else
-    struct mallinfo2 info = mallinfo2();
-    long in_use = (long)(info.uordblks + info.hblkhd);
-    const long overhead = sizeof(size_t);   /* the heap's word before a block in use */
-#endif
-    for (const rum_class &c : rum_classes)
-        for (int i = 0; i <= c.top; i++) in_use -= (long)malloc_usable_size(c.stack[i]) + overhead;
-    return in_use;
-}
 
 static const std::string rule = "-------------------------------\n";
 static const std::string no_memory = "ERROR: Not enough memory for this computation\n";
@@ -162,7 +141,8 @@ TEST_F(memory_refusal, DISABLED_lists_loops_and_products)
 }
 
 /* Powers by repeated products with the base (machine words, GNU MP integers after the
- * switch, residues), the reductions over Q on integer copies (a normal form, a syzygy
+ * switch, residues; under Lex and sorted, for an ordering matrix; a power of cubes mod 3),
+ * the reductions over Q on integer copies (a normal form, a syzygy
  * followed, the terms set aside by a reduced basis), and the ordering matrix made row by
  * row. */
 TEST_F(memory_refusal, DISABLED_powers_syzygies_and_orderings)
@@ -172,6 +152,9 @@ TEST_F(memory_refusal, DISABLED_powers_syzygies_and_orderings)
         {"power over Q past a word", "Use Q[x,y,z];", "F := (x + 123457*y - z/3)^12;", "(x + 123457*y)^2;",
          "F := 0;"},
         {"power mod p", "Use Z/(32003)[x,y,z];", "F := (x + y - 2*z)^20;", "(x - z)^3;", "F := 0;"},
+        {"power under an ordering matrix", "Use Q[x,y,z], Ord([[1,2,3],[0,1,-1],[0,0,-1]]);",
+         "F := (x + 2*y - z/3 + 1)^12;", "1 + 1; (x - z)^3;", "F := 0;"},
+        {"power mod 3 by its cubes", "Use Z/(3)[x,y,z];", "F := (x + y - z + 1)^18;", "(x - z)^3;", "F := 0;"},
         {"ordering matrix", "Use Q[x,y,z,w];", "O := Ord();", "Ord();", "O := 0;"},
     };
     for (const refusal_case &c : cases) refuse_each_request(c, 3);

@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""Ctrl-C in every family of long loops: one long statement each, signalled again and again.
+
+Each family runs its set-up (which gives V the value 5), then its statement three times in
+the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 seconds of
+processor time (a family whose fault showed only now and then is signalled more often).
+Each time "ERROR: Interrupted" and its context must come within a second of processor time
+after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
+of the machine does not count), V must still be 5 and the session must go on.  A statement
+that ends before its signal tests nothing: the case fails and says so.  Every statement
+runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
+still comes in the middle of its work.
+
+    interrupt_sweep.py VEMRA FAMILY...
+    interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
+
+With --measure each statement runs once to its end (or to the cap), and its processor
+seconds are printed.  Without FAMILY names every family runs.
+"""
+import argparse, os, shutil, signal, subprocess, sys, tempfile, time
+
+from gb_interrupt_check import NAMES, cyclic, katsura
+from interrupt_check import Output, cpu_seconds, vemra_env, work_for
+
+DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
+ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
+WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
+ERROR = b"ERROR: Interrupted\nCONTEXT: "
+FINISHED = b"finished\n"
+
+
+def swinnerton_dyer(primes):
+    """The integer coefficients, lowest first, of the product of x + s over all sums s of
+    +-sqrt(p) for p in primes: irreducible, and split into factors of degree 1 and 2 modulo
+    every prime, so that a factoriser must combine many modular factors."""
+    f = [0, 1]   # x
+    for p in primes:
+        # f(x + sqrt p) * f(x - sqrt p) = A^2 - p B^2 where f(x + s) = A(x) + s B(x), s^2 = p
+        n = len(f)
+        shifted = [[0] * n, [0] * n]   # coefficients of A and B
+        binom = [[1]]
+        for k in range(1, n):
+            binom.append([1] + [binom[-1][i] + binom[-1][i + 1] for i in range(k - 1)] + [1])
+        for k, c in enumerate(f):
+            for i in range(k + 1):   # c * C(k, i) * x^(k - i) * s^i
+                term = c * binom[k][i] * p ** (i // 2)
+                shifted[i % 2][k - i] += term
+        a, b = shifted
+        def mul(u, v):
+            out = [0] * (len(u) + len(v) - 1)
+            for i, ui in enumerate(u):
+                if ui:
+                    for j, vj in enumerate(v):
+                        out[i + j] += ui * vj
+            return out
+        a2, b2 = mul(a, a), mul(b, b)
+        f = [a2[i] - p * (b2[i] if i < len(b2) else 0) for i in range(len(a2))]
+        while len(f) > 1 and f[-1] == 0:
+            f.pop()
+    return f
+
+
+def poly_text(coeffs, x="x"):
+    return " + ".join("(%d)*%s^%d" % (c, x, k) for k, c in enumerate(coeffs) if c)
+
+
+class Numbers:
+    """The same pseudo-random integers on every run (a linear congruential generator)."""
+    def __init__(self, seed):
+        self.state = seed
+
+    def next(self, bound):
+        self.state = (self.state * 6364136223846793005 + 1442695040888963407) % 2 ** 64
+        return self.state >> 11 if bound is None else (self.state >> 11) % bound
+
+    def integer(self, digits):
+        """An integer of up to digits digits, of either sign."""
+        n = 0
+        for _ in range(digits):
+            n = 10 * n + self.next(10)
+        return n if self.next(2) else -n
+
+
+def random_poly(seed, exponents, digits, names="xyz"):
+    """A polynomial with a random coefficient of up to digits digits on each exponent tuple."""
+    numbers = Numbers(seed)
+    terms = []
+    for e in exponents:
+        c = numbers.integer(digits) or 1
+        terms.append("(%d)%s" % (c, "".join("*%s^%d" % (names[i], k) for i, k in enumerate(e) if k)))
+    return " + ".join(terms)
+
+
+def degree_at_most(d, n):
+    """The exponent tuples of n indeterminates of degree at most d."""
+    if n == 1:
+        return [(k,) for k in range(d + 1)]
+    return [(k,) + rest for k in range(d + 1) for rest in degree_at_most(d - k, n - 1)]
+
+
+def source_file(scratch):
+    """A text of 200,000 short statements that sources itself at its end (nested, up to the
+    limit of a hundred texts): the sourced statements are many and short, and an interruption
+    comes from some depth."""
+    path = os.path.join(scratch, "statements.vem")
+    with open(path, "w") as f:
+        for k in range(2 * 10 ** 5):
+            f.write("Z%d := %d^3 + %d;\n" % (k % 100, k, k))
+        f.write('Source "%s";\n' % path)
+    return path
+
+
+def matrix(seed, rows, cols, digits):
+    numbers = Numbers(seed)
+    return "[%s]" % ", ".join("[%s]" % ", ".join(str(numbers.integer(digits)) for _ in range(cols))
+                              for _ in range(rows))
+
+
+def matrix_of_naturals(seed, rows, cols, bound):
+    numbers = Numbers(seed)
+    return "[%s]" % ", ".join("[%s]" % ", ".join(str(numbers.next(bound) + 1) for _ in range(cols))
+                              for _ in range(rows))
+
+
+def monomials(seed, count, n, degree):
+    numbers = Numbers(seed)
+    out = []
+    for _ in range(count):
+        e = [0] * n
+        for _ in range(degree):
+            e[numbers.next(n)] += 1
+        out.append("*".join("x[%d]^%d" % (i + 1, k) for i, k in enumerate(e) if k))
+    return "[%s]" % ", ".join(out)
+
+
+# name, set-up, the long statement (assigns V, or prints), and the delays of its signals when
+# not DELAYS.  {scratch} is the test's scratch folder.
+FAMILIES = [
+    # the repeated points were looked for by comparing every pair: 8 10^8 comparisons
+    # before the first look at the poll
+    ("points_q",
+     "Use R ::= Q[x,y,z]; P := [[K, K^2 + 1, K^3 - 2] | K In 1..40000];",
+     "V := IdealOfPoints(P);"),
+    ("points_zp",
+     "Use R ::= Z/(32003)[x,y,z]; P := [[K, K^2 + 1, K^3 - 2] | K In 1..3000];",
+     "V := IdealOfPoints(P);"),
+    ("factor_modular",
+     "Use R ::= Q[x];",
+     "V := Factor(x^5040 - 1);"),
+    ("factor_lifting",
+     "Use R ::= Q[x]; F := (%s) * (%s);" % (random_poly(1, degree_at_most(600, 1), 100, "x"),
+                                           random_poly(2, degree_at_most(600, 1), 100, "x")),
+     "V := Factor(F);"),
+    ("factor_zp",
+     "Use R ::= Z/(8191)[x];",
+     "V := Factor(x^8191 - x);"),
+    ("factor_multivariate",
+     "Use R ::= Q[x,y]; F := (%s) * (%s);" % (random_poly(3, degree_at_most(80, 2), 5),
+                                             random_poly(4, degree_at_most(80, 2), 5)),
+     "V := Factor(F);"),
+    ("gcd_univariate",
+     "Use R ::= Q[x]; K := %s; F := K * (%s); G := K * (%s);" % (
+         random_poly(5, degree_at_most(7000, 1), 30, "x"), random_poly(6, degree_at_most(7000, 1), 30, "x"),
+         random_poly(7, degree_at_most(7000, 1), 30, "x")),
+     "V := GCD(F, G);"),
+    ("gcd_multivariate",
+     "Use R ::= Q[x,y,z]; K := %s; F := K * (%s); G := K * (%s);" % (
+         random_poly(8, degree_at_most(30, 3), 3), random_poly(9, degree_at_most(30, 3), 3),
+         random_poly(10, degree_at_most(30, 3), 3)),
+     "V := GCD(F, G);"),
+    ("linsol",
+     "P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..350] | I In 1..350];"
+     " B := [[Mod(I^65 + 3, P) | I In 1..350]];",
+     "V := LinSol(M, B);"),
+    ("det",
+     "P := 10^100 + 7; M := Mat([[Mod((I + 19)^50 * (J + 3)^37 + I^3 * J^45 + J^71, P) | J In 1..250] | I In 1..250]);",
+     "V := Det(M);"),
+    ("linker",
+     "M := Mat(%s);" % matrix(14, 200, 260, 20),
+     "V := LinKer(M);"),
+    ("gbm",
+     "Use R ::= Q[x,y]; D1 := NewMat(550, 550, 0); D2 := NewMat(550, 550, 0);"
+     " For I := 1 To 550 Do D1[I, I] := Mod(I^3 + 7*I, 100003); D2[I, I] := Mod(13*I^2 + 5, 1013); EndFor;",
+     "V := GBM([[D1, D2]]);"),
+    ("pp_stream",
+     "Use R ::= Q[x[1..3000]]; S := NewPPStream(); W := NextPP(S); W := NextPP(S);",
+     "V := NextPP(S);"),
+    ("evaluation",
+     "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
+     "V := EvalPoly(F, [3]);"),
+    ("groebner_q",
+     "Use R ::= Q[x[1..7]];",
+     "V := GBasis(Ideal(%s));" % ", ".join(cyclic(7))),
+    ("groebner_zp",
+     "Use R ::= Z/(32003)[%s];" % ",".join(NAMES[:11]),
+     "V := GBasis(Ideal(%s));" % ", ".join(katsura(11))),
+    ("syzygies",
+     "Use R ::= Q[x[1..6]];",
+     "V := Syz(Ideal(%s));" % ", ".join(cyclic(6))),
+    ("hilbert",
+     "Use R ::= Q[x[1..24]]; L := %s;" % monomials(15, 600, 24, 6),
+     "V := Poincare(R/Ideal(L));"),
+    ("toric",
+     "Use R ::= Q[x[1..16]]; A := %s;" % matrix_of_naturals(21, 3, 16, 25),
+     "V := MatToric(A);"),
+    ("products",
+     "Use R ::= Q[x,y,z]; F := (x + 2y + 3z + 5)^50; G := (7x - 11y + 13z + 17)^50;",
+     "V := F * G;"),
+    ("printing",
+     "Use R ::= Q[x]; F := (x^(10^6) - 1) / (x - 1);",
+     "F;"),
+    # a signal that came while one of the short statements ran (not while it was read) was
+    # lost about every other time: the text stopped and its Source said nothing
+    ("sourcing",
+     "",
+     'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
+    ("dense",
+     "Use R ::= Q[x[1..8]];",
+     "V := DensePoly(30);"),
+]
+
+
+def family_key(name):
+    return name
+
+
+def setup_text(family, scratch):
+    name, setup, statement = family[:3]
+    if family_key(name) == "sourcing":
+        source_file(scratch)
+    return setup.replace("{scratch}", scratch), statement.replace("{scratch}", scratch)
+
+
+def start(vemra, setup):
+    proc = subprocess.Popen([vemra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=vemra_env())
+    proc.stdin.write(('%s V := 5; PrintLn "started";\n' % setup).encode())
+    proc.stdin.flush()
+    return proc, Output(proc)
+
+
+def send(proc, text):
+    proc.stdin.write(text.encode())
+    proc.stdin.flush()
+
+
+def one_signal(proc, out, statement, delay):
+    """Runs the statement, signals it after delay seconds of its processor time: the problem,
+    or None and the processor seconds from the signal to the error."""
+    send(proc, '%s\nPrintLn "finished";\n' % statement)
+    early = work_for(proc, out, delay, [FINISHED], WAIT)
+    if early == FINISHED:
+        return "the statement ended before its signal at %.1f s: make it longer" % delay, None
+    if early:
+        return "the statement %s before its signal" % early.decode() if isinstance(early, bytes) else early, None
+    at_signal = cpu_seconds(proc.pid)
+    proc.send_signal(signal.SIGINT)
+    mark = out.until([ERROR, FINISHED], WAIT)
+    spent = cpu_seconds(proc.pid) - at_signal
+    if mark is None:
+        return "no error within %d s of the signal" % WAIT, None
+    if mark == FINISHED:
+        return "the statement ran to its end after the signal: the interruption was lost", None
+    if out.until([b"\n"], WAIT) is None:
+        return "the error's context did not end", None
+    context = out.text[out.text.rfind(b"CONTEXT: ", 0, out.seen):out.seen]
+    if context.startswith(b"CONTEXT: PrintLn"):
+        return "the statement ended just before its signal: make it longer", None
+    if out.until([FINISHED], WAIT) is None:
+        return "the session did not go on after the error", spent
+    send(proc, 'If Type(V) = INT Then PrintLn "@V ", V; Else PrintLn "@V changed"; EndIf;\n')
+    if out.until([b"@V "], WAIT) is None or out.until([b"\n"], WAIT) is None or out.text[out.seen - 2:out.seen] != b"5\n":
+        return "the statement changed V", spent
+    out.text, out.seen = out.text[out.seen:], 0   # the printouts are long: keep what is new
+    if spent > ALLOWED_CPU:
+        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, ALLOWED_CPU), spent
+    return None, spent
+
+
+def run_family(vemra, family, scratch):
+    setup, statement = setup_text(family, scratch)
+    proc, out = start(vemra, setup)
+    problems = []
+    try:
+        if out.until([b"started\n"], WAIT) is None:
+            return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
+        for delay in (family[3] if len(family) > 3 else DELAYS):
+            problem, spent = one_signal(proc, out, statement, delay)
+            print("  signal at %.1f s: %s" % (delay, "-" if spent is None else "error after %.2f s" % spent),
+                  flush=True)
+            if problem:
+                problems.append("signal at %.1f s: %s" % (delay, problem))
+                break
+        if not problems:
+            try:
+                rest, _ = proc.communicate(b"X := 7; X + 1;\n", timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                return ["the session did not end"]
+            if "8" not in rest.decode(errors="replace").splitlines():
+                problems.append("the session did not go on:\n" + rest.decode(errors="replace")[-2000:])
+            elif proc.returncode != 0:
+                problems.append("exit status %d" % proc.returncode)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    if problems:
+        problems[-1] += "\n--- output:\n" + out.since(0)[-2000:]
+    return problems
+
+
+def measure(vemra, family, scratch, cap):
+    """The statement run to its end, or stopped at cap seconds: its processor seconds."""
+    setup, statement = setup_text(family, scratch)
+    proc, out = start(vemra, setup)
+    try:
+        if out.until([b"started\n"], WAIT) is None:
+            return "set-up failed: " + out.since(0)[-500:]
+        send(proc, '%s\nPrintLn "finished";\n' % statement)
+        began, cpu = time.time(), cpu_seconds(proc.pid)
+        while time.time() - began < cap:
+            if out.until([FINISHED], 0.1) is not None:
+                return "  %7.2f s cpu" % (cpu_seconds(proc.pid) - cpu)
+            out.text, out.seen = out.text[-100:], 0
+            if proc.poll() is not None:
+                return "ended with status %d" % proc.returncode
+        return "> %7.2f s cpu" % (cpu_seconds(proc.pid) - cpu)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("vemra")
+    parser.add_argument("families", nargs="*", help="first words of the families to run (all without)")
+    parser.add_argument("--measure", action="store_true", help="run each statement to its end and time it")
+    parser.add_argument("--cap", type=float, default=60, help="seconds a measurement may take")
+    args = parser.parse_intermixed_args()
+    wanted = [f.lower() for f in args.families]
+    chosen = [f for f in FAMILIES if not wanted or family_key(f[0]) in wanted]
+    unknown = set(wanted) - {family_key(f[0]) for f in FAMILIES}
+    if unknown:
+        sys.exit("no family named %s" % ", ".join(sorted(unknown)))
+    scratch = tempfile.mkdtemp(prefix="interrupt_sweep.")
+    failures = []
+    try:
+        for family in chosen:
+            began = time.time()
+            if args.measure:
+                print("%-60s %s" % (family[0], measure(args.vemra, family, scratch, args.cap)), flush=True)
+                continue
+            print(family[0], flush=True)
+            failures += ["%s: %s" % (family[0], p) for p in run_family(args.vemra, family, scratch)]
+            print("  (%.1f s)" % (time.time() - began), flush=True)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    if failures:
+        sys.exit("\n".join(failures))
+
+
+if __name__ == "__main__":
+    main()

@@ -23,6 +23,7 @@
  *   leaves in use (sanitized builds); --show: each case's printouts without a refusal.
  */
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -489,6 +491,13 @@ int main(int argc, char **argv)
 #endif
     std::signal(SIGSEGV, died_on_signal);
     std::signal(SIGABRT, died_on_signal);
+    /* The corpus writes files of its own (a text to Source): in a directory of the run's,
+       never the tree the test was started in. */
+    char scratch[] = "/tmp/refusal_sweep.XXXXXX";
+    if (!mkdtemp(scratch) || chdir(scratch) != 0) {
+        std::fprintf(stderr, "cannot make a directory to work in\n");
+        return 2;
+    }
     if (fe_init() != 0) return 2;
     run(startup_text);
     run(c.begin);
@@ -503,5 +512,7 @@ int main(int argc, char **argv)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%ld refusals, %ld of them while a statement was read; %ld failed; %.1f s\n", totals.refusals,
                 totals.absorbed, totals.failures, seconds);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     return totals.failures ? 1 : 0;
 }

@@ -236,8 +236,31 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
     return grown;
 }
 
+/* GNU MP's multiplication sets the size of its destination's block before it asks for
+ * the block: refused there, a fresh integer is left naming a dummy limb of the library
+ * (which integers hold before their first block; mpz_init and mpz_inits have one each) as
+ * a block of that size.  Its release and its growth must not reach the heap or the pool:
+ * the limb is no block, and the integer's value (its limb count was not changed) is zero. */
+static const void *gmp_dummy_limbs[2] = {nullptr, nullptr};
+
+static bool gmp_is_dummy_limb(const void *block)
+{
+    return block && (block == gmp_dummy_limbs[0] || block == gmp_dummy_limbs[1]);
+}
+
+static void gmp_learn_dummy_limbs(void)
+{
+    mpz_t one, other;
+    mpz_init(one);
+    mpz_inits(other, NULL);
+    if (one->_mp_alloc == 0) gmp_dummy_limbs[0] = one->_mp_d;   /* versions that allocate have none */
+    if (other->_mp_alloc == 0) gmp_dummy_limbs[1] = other->_mp_d;
+    mpz_clears(one, other, NULL);
+}
+
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size)
 {
+    if (gmp_is_dummy_limb(block)) return mem_malloc(new_size);
     return mem_realloc(block, old_size, new_size, "gmp");
 }
 
@@ -269,10 +292,14 @@ void *mem_new_aligned(size_t size, size_t align)
 
 void mem_delete(void *block) { std::free(block); }
 
-static void mem_free_sized(void *block, size_t) { mem_free(block); }
+static void mem_free_sized(void *block, size_t)
+{
+    if (!gmp_is_dummy_limb(block)) mem_free(block);
+}
 
 void gmp_set_memory_functions_xalloc(void)
 {
+    gmp_learn_dummy_limbs();
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
 }
 
@@ -280,11 +307,15 @@ void gmp_set_memory_functions_xalloc(void)
    from the pool: the integers of a running program are mostly a limb or two, and the
    heap would be asked for each of them. */
 static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
-static void  gmp_pool_free(void *block, size_t size) { rum_free(size, block); }
+static void gmp_pool_free(void *block, size_t size)
+{
+    if (!gmp_is_dummy_limb(block)) rum_free(size, block);
+}
 
 void gmp_set_memory_functions_pool(void)
 {
     rum_init();
+    gmp_learn_dummy_limbs();
     mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
 }
 

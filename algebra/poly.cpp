@@ -199,11 +199,13 @@ static poly *poly_interrupted(poly *partial, ring *r)
 
 poly *poly_add(const poly *p, const poly *q, ring *r)
 {
-    term *tail = &poly_head;
+    term head = {0, nullptr, nullptr};
+    term *tail = &head;
+    on_refusal release([&head, r] { poly_free(head.next, r); });   /* the terms made so far */
     for (unsigned count = 1; p && q; count++) {
         if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
             tail->next = nullptr;
-            return poly_interrupted(poly_head.next, r);
+            return poly_interrupted(head.next, r);
         }
         switch (term_cmp(p, q, r)) {
         case 1:
@@ -217,7 +219,7 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
         default: {
             coeff c = coeff_add_new(p->c, q->c, r);
             if (r->ops.is_zero(c)) coeff_free(&c, r);
-            else tail = tail->next = term_new(c, pp_copy(p->pp));
+            else tail = tail->next = term_of_copy(c, p->pp, r);
             p = p->next;
             q = q->next;
         }
@@ -227,9 +229,9 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
     /* the copy merges nothing, so the head's tail survives it */
     const poly *left = p ? p : q;
     poly *rest = poly_copy_polled(left, r);
-    if (left && !rest) return poly_interrupted(poly_head.next, r);
+    if (left && !rest) return poly_interrupted(head.next, r);
     tail->next = rest;
-    return poly_head.next;
+    return head.next;
 }
 
 /* s*p, one term of it: a copy of p when s is null; null when the coefficient vanishes. */
@@ -615,10 +617,12 @@ poly *poly_from_coeff(coeff c, ring *r)
 
 poly *poly_indet_power(int i, int a, ring *r)
 {
-    int *pp = pp_new(r->nvars);
-    pp[i + 1] = a * r->weights[i + 1];
-    pp[0] = pp[i + 1];
-    return term_new(coeff_one(r), pp);
+    return term_made(coeff_one(r), [i, a, r] {
+        int *pp = pp_new(r->nvars);
+        pp[i + 1] = a * r->weights[i + 1];
+        pp[0] = pp[i + 1];
+        return pp;
+    }, r);
 }
 
 poly *poly_map(const poly *p, ring *from, ring *to, const int *map)

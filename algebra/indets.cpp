@@ -41,11 +41,13 @@ void indet_table_free(indet_table *t)
     rum_delete(t);
 }
 
-/* The count is formed in 64 bits so that large ranges cannot wrap into a small count. */
+/* The count is formed in 64 bits so that large ranges cannot wrap into a small count.
+   d is taken, also when the table's growth is refused. */
 void indet_table_add(indet_table *t, indet_decl *d)
 {
     if (t->ndecl == t->capacity) {
         int grown = t->capacity ? 2 * t->capacity : 8;
+        on_refusal release([d] { indet_decl_free(d); });
         t->decls = (indet_decl **)mem_realloc(t->decls, t->capacity * sizeof(indet_decl *),
                                               grown * sizeof(indet_decl *), "indet_table");
         t->capacity = grown;

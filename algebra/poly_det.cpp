@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <new>
 #include <vector>
 
 #include "algebra/coeff.h"
@@ -89,8 +90,14 @@ struct quotient_builder {
 
     quotient_builder(ring *ring, int nvars) : r(ring), field(ring_coeffs_are_field(ring)), pp(pp_new(nvars))
     {
-        r->ops.init(&sum);
-        r->ops.init(&product);
+        try {   /* refused, the destructor does not run */
+            r->ops.init(&sum);
+            r->ops.init(&product);
+        } catch (const std::bad_alloc &) {
+            r->ops.clear(&sum);
+            pp_free(pp);
+            throw;
+        }
     }
     ~quotient_builder()
     {
@@ -123,7 +130,7 @@ struct quotient_builder {
     term *next_term(const poly *g)
     {
         if (!pp_divides(g->pp, pp) || !coeff_divides(g->c, sum, field, r)) return nullptr;
-        term *t = term_new(coeff_div_new(sum, g->c, r), pp_div(pp, g->pp));
+        term *t = term_made(coeff_div_new(sum, g->c, r), [this, g] { return pp_div(pp, g->pp); }, r);
         tail = tail->next = t;
         return math_error ? nullptr : t;
     }

@@ -48,9 +48,9 @@
 #include "interp/lang/node.h"
 #include "interp/lang/scanner.h"
 #include "interp/ops/opmap.h"
+#include "tests/interp/base/live_bytes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void *, size_t),
                                                          void (*on_free)(const volatile void *));
@@ -142,23 +142,6 @@ bool corpus_read(const char *path, corpus *c)
 }
 
 /* --- running statements --------------------------------------------------------------- */
-
-/* Bytes the program holds: the heap's blocks in use, less the idle blocks of the pool. */
-long live_bytes(void)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    long in_use = (long)__sanitizer_get_current_allocated_bytes();
-    const long overhead = 0;
-#else
-    struct mallinfo2 info = mallinfo2();
-    long in_use = (long)(info.uordblks + info.hblkhd);
-    const long overhead = sizeof(size_t);   /* the heap's word before a block in use */
-#endif
-    for (const rum_class &c : rum_classes)
-        for (int i = 0; i <= c.top; i++)
-            if (!rum_is_slab_block(c.stack[i])) in_use -= (long)malloc_usable_size(c.stack[i]) + overhead;
-    return in_use;
-}
 
 /* --kept (sanitized builds): the blocks an attempt leaves in use, each with the stack that
    took it.  The hooks may not allocate: a fixed table, searched from its end. */

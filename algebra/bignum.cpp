@@ -28,23 +28,17 @@ void bigint_free(mpz_ptr z)
 
 mpz_ptr bigint_copy(mpz_srcptr z)
 {
-    mpz_ptr copy = rum_new<__mpz_struct>();
-    on_refusal guard([&] { rum_delete(copy); });
-    mpz_init_set(copy, z);
-    return copy;
+    return bigint_made([z](mpz_ptr copy) { mpz_set(copy, z); });
 }
 
 mpz_ptr bigint_from_int(long n)
 {
-    mpz_ptr z = rum_new<__mpz_struct>();
-    on_refusal guard([&] { rum_delete(z); });
-    mpz_init_set_si(z, n);
-    return z;
+    return bigint_made([n](mpz_ptr z) { mpz_set_si(z, n); });
 }
 
 mpz_ptr bigint_from_bigrat(mpq_ptr q)
 {
-    on_refusal guard([&] { bigrat_free(q); });
+    on_refusal release([q] { bigrat_free(q); });   /* released also when refused */
     mpz_ptr z = bigint_copy(mpq_numref(q));
     bigrat_free(q);
     return z;
@@ -72,15 +66,17 @@ static char *mpz_text(mpz_srcptr z)
     return text ? text : string_dup("");
 }
 
-/* A node of a number atom whose children are literal nodes of the given texts. */
+/* A node of a number atom whose children are literal nodes of the given texts (taken,
+ * also when it is refused memory). */
 static node *number_node(const char *atom, int count, char **texts)
 {
-    node *children[2];
-    for (int i = 0; i < count; i++) {
-        children[i] = node_literal(texts[i]);
-        string_free(texts[i]);
-    }
-    return node_new(builtin_atom(atom), count, children, nullptr);
+    auto free_texts = [=] {
+        for (int i = 0; i < count; i++) string_free(texts[i]);
+    };
+    on_refusal release(free_texts);
+    node *n = node_of_children(builtin_atom(atom), count, [texts](int i) { return node_literal(texts[i]); });
+    free_texts();
+    return n;
 }
 
 node *bigint_to_node(mpz_srcptr z)
@@ -94,7 +90,7 @@ node *bigint_to_node(mpz_srcptr z)
 mpq_ptr bigrat_new(void)
 {
     mpq_ptr q = rum_new<__mpq_struct>();
-    on_refusal guard([&] { rum_delete(q); });
+    on_refusal release([q] { rum_delete(q); });   /* the denominator's limb */
     mpq_init(q);
     return q;
 }
@@ -108,23 +104,17 @@ void bigrat_free(mpq_ptr q)
 
 mpq_ptr bigrat_copy(mpq_srcptr q)
 {
-    mpq_ptr copy = bigrat_new();
-    on_refusal guard([&] { bigrat_free(copy); });
-    mpq_set(copy, q);
-    return copy;
+    return bigrat_made([q](mpq_ptr copy) { mpq_set(copy, q); });
 }
 
 mpq_ptr bigrat_from_int(long n)
 {
-    mpq_ptr q = bigrat_new();
-    on_refusal guard([&] { bigrat_free(q); });
-    mpq_set_si(q, n, 1);
-    return q;
+    return bigrat_made([n](mpq_ptr q) { mpq_set_si(q, n, 1); });
 }
 
 mpq_ptr bigrat_from_bigint(mpz_ptr z)
 {
-    on_refusal guard([&] { bigint_free(z); });
+    on_refusal release([z] { bigint_free(z); });   /* released also when refused */
     mpq_ptr q = bigrat_new_from_mpz(z);
     bigint_free(z);
     return q;
@@ -132,20 +122,16 @@ mpq_ptr bigrat_from_bigint(mpz_ptr z)
 
 mpq_ptr bigrat_new_from_mpz(mpz_srcptr z)
 {
-    mpq_ptr q = bigrat_new();
-    on_refusal guard([&] { bigrat_free(q); });
-    mpq_set_z(q, z);
-    return q;
+    return bigrat_made([z](mpq_ptr q) { mpq_set_z(q, z); });
 }
 
 mpq_ptr bigrat_from_two(mpz_srcptr num, mpz_srcptr den)
 {
-    mpq_ptr q = bigrat_new();
-    on_refusal guard([&] { bigrat_free(q); });
-    mpz_set(mpq_numref(q), num);
-    mpz_set(mpq_denref(q), den);
-    mpq_canonicalize(q);
-    return q;
+    return bigrat_made([num, den](mpq_ptr q) {
+        mpz_set(mpq_numref(q), num);
+        mpz_set(mpq_denref(q), den);
+        mpq_canonicalize(q);
+    });
 }
 
 int bigrat_is_integer(mpq_srcptr q) { return mpz_cmp_ui(mpq_denref(q), 1) == 0; }
@@ -154,7 +140,11 @@ int bigrat_greater(mpq_srcptr a, mpq_srcptr b) { return mpq_cmp(a, b) > 0; }
 
 node *bigrat_to_node(mpq_srcptr q)
 {
-    char *texts[2] = {mpz_text(mpq_numref(q)), mpz_text(mpq_denref(q))};
+    char *texts[2] = {mpz_text(mpq_numref(q)), nullptr};
+    {
+        on_refusal release([&texts] { string_free(texts[0]); });
+        texts[1] = mpz_text(mpq_denref(q));
+    }
     return number_node(" LONG_RAT", 2, texts);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gmp.h>
 
+#include "interp/base/pool.h"
+
 struct node;
 
 /* A big integer (LONG_INT) is a pointer to a GNU MP integer record from the pool; a big
@@ -28,6 +30,16 @@ char    *bigint_decimal(mpz_srcptr z);
  * through a reciprocal. */
 char    *bigint_decimal_in_pieces(mpz_srcptr z, size_t piece_digits, size_t long_division_bits);
 
+/* A new big integer that set(z) gives its value: freed when set is refused memory, so
+   that an operation cut short leaves no record behind. */
+template <class Set> mpz_ptr bigint_made(Set set)
+{
+    mpz_ptr z = bigint_new();
+    on_refusal release([z] { bigint_free(z); });
+    set(z);
+    return z;
+}
+
 /* --- big rationals (always canonical: positive denominator, lowest terms) ------- */
 mpq_ptr  bigrat_new(void);                  /* 0/1 */
 void     bigrat_free(mpq_ptr q);            /* null is ignored */
@@ -37,6 +49,14 @@ mpq_ptr  bigrat_from_bigint(mpz_ptr z);     /* z/1; releases z */
 mpq_ptr  bigrat_new_from_mpz(mpz_srcptr z); /* z/1; z kept */
 mpq_ptr  bigrat_from_two(mpz_srcptr num, mpz_srcptr den);  /* den != 0; canonicalised */
 int      bigrat_is_integer(mpq_srcptr q);
+/* The same for a new big rational. */
+template <class Set> mpq_ptr bigrat_made(Set set)
+{
+    mpq_ptr q = bigrat_new();
+    on_refusal release([q] { bigrat_free(q); });
+    set(q);
+    return q;
+}
 int      bigrat_greater(mpq_srcptr a, mpq_srcptr b);
 node    *bigrat_to_node(mpq_srcptr q);      /* " LONG_RAT"(numerator, denominator) */
 

@@ -3,6 +3,7 @@
 #include "algebra/coeff.h"
 
 #include <climits>
+#include <new>
 
 #include "algebra/bignum.h"
 #include "interp/base/error.h"
@@ -30,22 +31,31 @@ static coeff coeff_fresh(ring *r)
     return c;
 }
 
+/* A fresh word that set(&c) gives its value, cleared when set is refused memory.  A handler
+   rather than a guard: coefficients are made by the million, and a handler costs nothing
+   until a refusal comes. */
+template <class Set> static coeff coeff_made(ring *r, Set set)
+{
+    coeff c = coeff_fresh(r);
+    try {
+        set(&c);
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        throw;
+    }
+    return c;
+}
+
 /* --- construction ------------------------------------------------------------------- */
 
 coeff coeff_from_int(int n, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.from_ratio(&c, n, 1, r);
-    return c;
+    return coeff_made(r, [n, r](coeff *c) { r->ops.from_ratio(c, n, 1, r); });
 }
 
 coeff coeff_from_literal(const node *n, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.from_node(&c, n);
-    return c;
+    return coeff_made(r, [n, r](coeff *c) { r->ops.from_node(c, n); });
 }
 
 coeff coeff_one(ring *r) { return coeff_from_int(1, r); }
@@ -53,19 +63,13 @@ coeff coeff_zero(ring *r) { return coeff_fresh(r); }
 
 coeff coeff_copy(coeff a, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.copy(&c, a);
-    return c;
+    return coeff_made(r, [a, r](coeff *c) { r->ops.copy(c, a); });
 }
 
 /* Runs one binary slot on a fresh output word. */
 static coeff coeff_binary(void (*op)(coeff *, coeff, coeff, ring *), coeff a, coeff b, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    op(&c, a, b, r);
-    return c;
+    return coeff_made(r, [=](coeff *c) { op(c, a, b, r); });
 }
 
 coeff coeff_add_new(coeff a, coeff b, ring *r) { return coeff_binary(r->ops.add, a, b, r); }
@@ -76,53 +80,53 @@ coeff coeff_rem_new(coeff a, coeff b, ring *r) { return coeff_binary(r->ops.rem,
 
 coeff coeff_inverse_new(coeff a, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.inv(&c, a, r);
-    return c;
+    return coeff_made(r, [a, r](coeff *c) { r->ops.inv(c, a, r); });
 }
 
 coeff coeff_neg_new(coeff a, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.neg(&c, a, r);
-    return c;
+    return coeff_made(r, [a, r](coeff *c) { r->ops.neg(c, a, r); });
 }
 
 coeff coeff_random(ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.random(&c, r);
-    return c;
+    return coeff_made(r, [r](coeff *c) { r->ops.random(c, r); });
 }
 
 coeff coeff_from_mpz(mpz_srcptr z, ring *r)
 {
-    coeff c = coeff_fresh(r);
-    on_refusal guard([&] { r->ops.clear(&c); });
-    r->ops.from_mpz(&c, z, r);
-    return c;
+    return coeff_made(r, [z, r](coeff *c) { r->ops.from_mpz(c, z, r); });
 }
 
 coeff coeff_from_bigint(mpz_ptr z, ring *r)
 {
-    on_refusal guard([&] { bigint_free(z); });
-    coeff c = coeff_from_mpz(z, r);
+    coeff c;
+    try {
+        c = coeff_from_mpz(z, r);
+    } catch (const std::bad_alloc &) {
+        bigint_free(z);   /* taken also when refused */
+        throw;
+    }
     bigint_free(z);
     return c;
 }
 
 coeff coeff_from_mpq(mpq_srcptr q, ring *r)
 {
-    coeff num = coeff_from_mpz(mpq_numref(q), r), den = 0;
-    on_refusal guard([&] {
+    coeff num = coeff_from_mpz(mpq_numref(q), r), den, c;
+    try {
+        den = coeff_from_mpz(mpq_denref(q), r);
+    } catch (const std::bad_alloc &) {
+        coeff_free(&num, r);
+        throw;
+    }
+    try {
+        c = coeff_div_new(num, den, r);
+    } catch (const std::bad_alloc &) {
         coeff_free(&num, r);
         coeff_free(&den, r);
-    });
-    den = coeff_from_mpz(mpq_denref(q), r);
-    coeff c = coeff_div_new(num, den, r);
+        throw;
+    }
     coeff_free(&num, r);
     coeff_free(&den, r);
     return c;
@@ -141,9 +145,10 @@ node *coeff_to_node(coeff a, ring *r)
 
 coeff coeff_mul_int(coeff a, int n, ring *r)
 {
-    coeff c = coeff_from_int(n, r);
-    r->ops.mul(&c, a, c, r);
-    return c;
+    return coeff_made(r, [a, n, r](coeff *c) {
+        r->ops.from_ratio(c, n, 1, r);
+        r->ops.mul(c, a, *c, r);
+    });
 }
 
 int coeff_greater(coeff a, coeff b, ring *r)
@@ -160,10 +165,24 @@ coeff coeff_power(coeff a, unsigned long n, ring *r)
     if (n == 0) return coeff_one(r);
     if (n == 1) return coeff_copy(a, r);
     coeff half = coeff_power(a, n / 2, r);
-    coeff result = coeff_mul_new(half, half, r);
+    coeff result = coeff_made(r, [&half, r](coeff *c) {
+        try {
+            r->ops.mul(c, half, half, r);
+        } catch (const std::bad_alloc &) {
+            coeff_free(&half, r);
+            throw;
+        }
+    });
     coeff_free(&half, r);
     if (n % 2 == 1) {
-        coeff odd = coeff_mul_new(result, a, r);
+        coeff odd = coeff_made(r, [&result, a, r](coeff *c) {
+            try {
+                r->ops.mul(c, result, a, r);
+            } catch (const std::bad_alloc &) {
+                coeff_free(&result, r);
+                throw;
+            }
+        });
         coeff_free(&result, r);
         result = odd;
     }

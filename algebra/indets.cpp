@@ -41,11 +41,13 @@ void indet_table_free(indet_table *t)
     rum_delete(t);
 }
 
-/* The count is formed in 64 bits so that large ranges cannot wrap into a small count. */
+/* The count is formed in 64 bits so that large ranges cannot wrap into a small count.
+   d is taken, also when the table's growth is refused. */
 void indet_table_add(indet_table *t, indet_decl *d)
 {
     if (t->ndecl == t->capacity) {
         int grown = t->capacity ? 2 * t->capacity : 8;
+        on_refusal release([d] { indet_decl_free(d); });
         t->decls = (indet_decl **)mem_realloc(t->decls, t->capacity * sizeof(indet_decl *),
                                               grown * sizeof(indet_decl *), "indet_table");
         t->capacity = grown;
@@ -133,33 +135,27 @@ const char *indet_name_at(const indet_table *t, int index) { return indet_decl_o
 node *indet_node(const indet_table *t, int index)
 {
     int *subs = indet_subscripts(t, index);
-    node **children = (node **)mem_malloc((size_t)(subs[0] + 1) * sizeof(node *));
-    children[0] = node_literal(indet_name_at(t, index));
-    for (int i = 1; i <= subs[0]; i++) children[i] = node_int(subs[i]);
-    node *n = node_new(builtin_atom(" INDET"), subs[0] + 1, children, nullptr);
-    mem_free(children);
+    on_refusal release([subs] { ivec_free(subs); });
+    node *n = node_of_children(builtin_atom(" INDET"), subs[0] + 1, [t, index, subs](int i) {
+        return i == 0 ? node_literal(indet_name_at(t, index)) : node_int(subs[i]);
+    });
     ivec_free(subs);
     return n;
 }
 
 static node *indet_decl_node(const indet_decl *d)
 {
-    int k = d->extents[0];
-    node **children = (node **)mem_malloc((size_t)(k + 1) * sizeof(node *));
-    children[0] = node_literal(d->name);
-    for (int i = 1; i <= k; i++)
-        children[i] = node_op2(builtin_atom(" RANGE"), node_int(d->lows[i]),
-                               node_int(d->lows[i] + d->extents[i] - 1));
-    node *n = node_new(builtin_atom(" INDET_DECL"), k + 1, children, nullptr);
-    mem_free(children);
-    return n;
+    return node_of_children(builtin_atom(" INDET_DECL"), d->extents[0] + 1, [d](int i) {
+        if (i == 0) return node_literal(d->name);
+        return node_of_children(builtin_atom(" RANGE"), 2, [d, i](int end) {
+            return node_int(end == 0 ? d->lows[i] : d->lows[i] + d->extents[i] - 1);
+        });
+    });
 }
 
 node *indet_table_node(const indet_table *t)
 {
-    node **children = (node **)mem_malloc((size_t)(t->ndecl + 1) * sizeof(node *));
-    for (int i = 0; i < t->ndecl; i++) children[i] = indet_decl_node(t->decls[i]);
-    node *n = node_new(builtin_atom(" INDET_INFO"), t->ndecl, children, nullptr);
-    mem_free(children);
+    node *n = node_of_children(builtin_atom(" INDET_INFO"), t->ndecl,
+                               [t](int i) { return indet_decl_node(t->decls[i]); });
     return n;
 }

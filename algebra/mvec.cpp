@@ -362,8 +362,7 @@ term *mvec_leading_term(const mvec *v, int *pos, ring *r)
     int i = leading_index(v, r);
     *pos = std::max(i, 0);
     if (i < 0) return nullptr;
-    const term *t = v->comps[i];
-    return term_new(coeff_copy(t->c, r), pp_copy(t->pp));
+    return term_copy(v->comps[i], r);
 }
 
 term *mvec_pop_leading_term(mvec *v, int *pos, ring *r)

@@ -59,9 +59,30 @@ void term_free(term *t, ring *r)
     rum_delete(t);
 }
 
+term *term_of_copy(coeff c, const int *pp, ring *r)
+{
+    return term_made(c, [pp] { return pp_copy(pp); }, r);
+}
+
+/* Copies are made by the million: the refusal's cleanup is a handler, which costs nothing
+   until a refusal comes. */
 term *term_copy(const term *t, ring *r)
 {
-    return term_new(coeff_copy(t->c, r), pp_copy(t->pp));
+    int *pp = pp_copy(t->pp);
+    coeff c;
+    try {
+        c = coeff_copy(t->c, r);
+    } catch (const std::bad_alloc &) {
+        pp_free(pp);
+        throw;
+    }
+    try {
+        return term_new(c, pp);
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        pp_free(pp);
+        throw;
+    }
 }
 
 void term_mul_inplace(term *t, const term *s, ring *r)
@@ -178,11 +199,13 @@ static poly *poly_interrupted(poly *partial, ring *r)
 
 poly *poly_add(const poly *p, const poly *q, ring *r)
 {
-    term *tail = &poly_head;
+    term head = {0, nullptr, nullptr};
+    term *tail = &head;
+    on_refusal release([&head, r] { poly_free(head.next, r); });   /* the terms made so far */
     for (unsigned count = 1; p && q; count++) {
         if (count % COPY_POLL_TERMS == 0 && interrupt_pending()) {
             tail->next = nullptr;
-            return poly_interrupted(poly_head.next, r);
+            return poly_interrupted(head.next, r);
         }
         switch (term_cmp(p, q, r)) {
         case 1:
@@ -196,7 +219,7 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
         default: {
             coeff c = coeff_add_new(p->c, q->c, r);
             if (r->ops.is_zero(c)) coeff_free(&c, r);
-            else tail = tail->next = term_new(c, pp_copy(p->pp));
+            else tail = tail->next = term_of_copy(c, p->pp, r);
             p = p->next;
             q = q->next;
         }
@@ -206,9 +229,9 @@ poly *poly_add(const poly *p, const poly *q, ring *r)
     /* the copy merges nothing, so the head's tail survives it */
     const poly *left = p ? p : q;
     poly *rest = poly_copy_polled(left, r);
-    if (left && !rest) return poly_interrupted(poly_head.next, r);
+    if (left && !rest) return poly_interrupted(head.next, r);
     tail->next = rest;
-    return poly_head.next;
+    return head.next;
 }
 
 /* s*p, one term of it: a copy of p when s is null; null when the coefficient vanishes. */
@@ -401,10 +424,8 @@ poly *poly_mul_term(const poly *p, const term *t, ring *r)
     tail->next = nullptr;
     try {
         for (; p; p = p->next) {
-            coeff c;
-            r->ops.init(&c);
-            r->ops.mul(&c, p->c, t->c, r);
-            tail = tail->next = term_new(c, pp_mul(p->pp, t->pp));
+            coeff c = coeff_mul_new(p->c, t->c, r);
+            tail = tail->next = term_made(c, [p, t] { return pp_mul(p->pp, t->pp); }, r);
         }
     } catch (const std::bad_alloc &) {
         poly_free(poly_head.next, r);
@@ -580,21 +601,28 @@ poly *poly_from_coeff(coeff c, ring *r)
         coeff_free(&c, r);
         return nullptr;
     }
-    int *pp = nullptr;
-    on_refusal guard([&] {   /* term_new cannot free a coefficient: it knows no ring */
+    try {   /* c is taken also when refused */
+        int *pp = pp_new(r->nvars);
+        try {
+            return term_new(c, pp);
+        } catch (const std::bad_alloc &) {
+            pp_free(pp);
+            throw;
+        }
+    } catch (const std::bad_alloc &) {
         coeff_free(&c, r);
-        pp_free(pp);
-    });
-    pp = pp_new(r->nvars);
-    return term_new(c, pp);
+        throw;
+    }
 }
 
 poly *poly_indet_power(int i, int a, ring *r)
 {
-    int *pp = pp_new(r->nvars);
-    pp[i + 1] = a * r->weights[i + 1];
-    pp[0] = pp[i + 1];
-    return term_new(coeff_one(r), pp);
+    return term_made(coeff_one(r), [i, a, r] {
+        int *pp = pp_new(r->nvars);
+        pp[i + 1] = a * r->weights[i + 1];
+        pp[0] = pp[i + 1];
+        return pp;
+    }, r);
 }
 
 poly *poly_map(const poly *p, ring *from, ring *to, const int *map)

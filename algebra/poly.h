@@ -1,6 +1,9 @@
 // Terms and sparse polynomials: sorted term lists, their merge arithmetic and the polynomial utilities.
 #pragma once
 
+#include <new>
+
+#include "algebra/pp.h"
 #include "algebra/ring.h"
 
 struct node;
@@ -45,6 +48,28 @@ void  term_mul_inplace(term *t, const term *s, ring *r);   /* t := t*s, t->next 
 term *term_square(const term *t, ring *r);        /* null when c*c is zero */
 term *term_neg_copy(const term *t, ring *r);
 term *term_copy(const term *t, ring *r);
+/* A term of c and a copy of pp; c is taken, also when the term is refused memory. */
+term *term_of_copy(coeff c, const int *pp, ring *r);
+/* A term of c and the power product make_pp() returns; c is taken, also when the power
+ * product or the term is refused memory.  Handlers rather than guards: terms are made by
+ * the million, and a handler costs nothing until a refusal comes. */
+template <class MakePP> term *term_made(coeff c, MakePP make_pp, ring *r)
+{
+    int *pp;
+    try {
+        pp = make_pp();
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        throw;
+    }
+    try {
+        return term_new(c, pp);
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        pp_free(pp);
+        throw;
+    }
+}
 /* The term carried into ring `to`: coefficient copied, power product remapped by map
  * (a pp-layout block whose entry i is the 1-based source index of target indet i). */
 term *term_map(const term *t, ring *from, ring *to, const int *map);

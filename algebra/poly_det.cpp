@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <new>
 #include <vector>
 
 #include "algebra/coeff.h"
 #include "algebra/poly.h"
+#include "interp/base/pool.h"
 #include "algebra/pp.h"
 #include "algebra/pp_packed.h"
 #include "interp/base/error.h"
@@ -88,8 +90,14 @@ struct quotient_builder {
 
     quotient_builder(ring *ring, int nvars) : r(ring), field(ring_coeffs_are_field(ring)), pp(pp_new(nvars))
     {
-        r->ops.init(&sum);
-        r->ops.init(&product);
+        try {   /* refused, the destructor does not run */
+            r->ops.init(&sum);
+            r->ops.init(&product);
+        } catch (const std::bad_alloc &) {
+            r->ops.clear(&sum);
+            pp_free(pp);
+            throw;
+        }
     }
     ~quotient_builder()
     {
@@ -122,7 +130,7 @@ struct quotient_builder {
     term *next_term(const poly *g)
     {
         if (!pp_divides(g->pp, pp) || !coeff_divides(g->c, sum, field, r)) return nullptr;
-        term *t = term_new(coeff_div_new(sum, g->c, r), pp_div(pp, g->pp));
+        term *t = term_made(coeff_div_new(sum, g->c, r), [this, g] { return pp_div(pp, g->pp); }, r);
         tail = tail->next = t;
         return math_error ? nullptr : t;
     }
@@ -315,21 +323,25 @@ int cross_step(const poly *pivot, const poly *a, const poly *b, const poly *c,
 {
     *out = nullptr;
     if (!poly_product_fits(pivot, a) || !poly_product_fits(b, c)) return -1;
-    poly *left = poly_mul(pivot, a, r);
+    poly *left = poly_mul(pivot, a, r), *difference = nullptr;
     if (math_error) return 0;
+    on_refusal release([&] {
+        poly_free(left, r);
+        poly_free(difference, r);
+    });
     poly *right = poly_mul(b, c, r);
     if (math_error) {
-        poly_free(left, r);
+        poly_free(hand_over(left), r);
         return 0;
     }
-    poly *difference = poly_sub_take(left, right, r);
+    difference = poly_sub_take(hand_over(left), right, r);   /* takes both, also when refused */
     if (math_error) return 0;
     if (!divisor) {
-        *out = difference;
+        *out = hand_over(difference);
         return 1;
     }
     int ok = poly_div_exact(difference, divisor, out, r);
-    poly_free(difference, r);
+    poly_free(hand_over(difference), r);
     return ok;
 }
 
@@ -338,7 +350,13 @@ int cross_step(const poly *pivot, const poly *a, const poly *b, const poly *c,
 int poly_det_bareiss(poly **entries, int n, poly **det, ring *r)
 {
     *det = nullptr;
-    elimination m{n, std::vector<poly *>(entries, entries + (size_t)n * n), r};
+    elimination m{n, {}, r};
+    {
+        on_refusal release([=] {   /* the entries are taken also when refused */
+            for (size_t i = 0; i < (size_t)n * n; i++) poly_free(entries[i], r);
+        });
+        m.entries.assign(entries, entries + (size_t)n * n);
+    }
     int negate = 0;
     poly *divisor = nullptr;   /* the previous pivot, still held by the matrix */
     for (int k = 0; k + 1 < n; k++) {

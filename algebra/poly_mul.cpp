@@ -154,15 +154,22 @@ static void table_resize(product_table *table, size_t size)
     rehome(table);
 }
 
-/* extra_bits: 1 when a product may be doubled (squares), else 0. */
+static void table_clear_work(product_table *table);
+
+/* extra_bits: 1 when a product may be doubled (squares), else 0.  Refused, it leaves
+   nothing to clear. */
 static void table_init(product_table *table, const poly *p, const poly *q, int extra_bits, ring *r)
 {
     table->r = r;
     table->n = r->nvars;
     table->packed = choose_packing(table, p, q);
     table->kind = integer_sums_init(&table->ints, p, q, extra_bits, r);
+    {
+        on_refusal release([table] { integer_sums_clear(&table->ints); });
+        r->ops.init(&table->product);
+    }
+    on_refusal release([table] { table_clear_work(table); });   /* no sums yet */
     table->scratch.assign(r->nvars + 1, 0);
-    r->ops.init(&table->product);
     table_resize(table, prime_at_least(2 * (size_t)(poly_len(p) + poly_len(q)) + 17));
 }
 

@@ -240,7 +240,7 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
         for (size_t k = high - low; k-- > 0 && !interrupted;) {
             if (Sums::is_zero(acc[k])) continue;
             coeff c;
-            if (sums.take(acc[k], &c, r)) result.append(c, box_pp(box, low + k, r->nvars));
+            if (sums.take(acc[k], &c, r)) result.append_with(c, [&] { return box_pp(box, low + k, r->nvars); });
         }
         high = low;
     }
@@ -402,9 +402,11 @@ static poly *heap_product(const packed_factor<Sums, Key> &outer, const packed_fa
         coeff c;
         if (!sums.take(acc, &c, r)) continue;
         key_words(words, (Key)(order ^ flip));
-        int *pp = pp_new(r->nvars);
-        pp_unpack(pp, words, layout);
-        result.append(c, pp);
+        result.append_with(c, [&] {
+            int *pp = pp_new(r->nvars);
+            pp_unpack(pp, words, layout);
+            return pp;
+        });
     }
     Sums::clear(acc);
     return result.take();
@@ -506,17 +508,21 @@ bool poly_mul_packed(const poly *p, const poly *q, ring *r, poly **out)
     }
     integer_sums ints;
     sum_kind kind = integer_sums_init(&ints, p, q, 0, r);
+    mpz_t work;
+    mpz_init(work);
+    on_refusal release([&] {
+        mpz_clear(work);
+        integer_sums_clear(&ints);
+    });
     const integer_side *side_p = &ints.sides[0], *side_q = integer_sums_second(&ints, p, q);
     if (kind == SUM_INT128) {
-        mpz_t work;
-        mpz_init(work);
         int128_sums sums = {&ints, work};
         *out = product_with(p, q, &layout, sums, side_p, side_q, r);
-        mpz_clear(work);
     } else if (kind == SUM_MPZ) {
         mpz_sums sums = {&ints};
         *out = product_with(p, q, &layout, sums, side_p, side_q, r);
     }
+    mpz_clear(work);
     integer_sums_clear(&ints);
     return kind != SUM_COEFF;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "algebra/coeff.h"
+#include "interp/base/pool.h"
 
 /* Fills side with p's coefficients made integral; false when one of them is not a
  * fraction of Z or Q. */
@@ -43,8 +44,10 @@ static void side_clear(integer_side *side)
 sum_kind integer_sums_init(integer_sums *sums, const poly *p, const poly *q, int extra_bits, ring *r)
 {
     integer_side *first = &sums->sides[0], *second = p == q ? first : &sums->sides[1];
-    for (integer_side &side : sums->sides) mpz_init_set_ui(side.lcm, 1);
+    for (integer_side &side : sums->sides) mpz_init(side.lcm);   /* no request yet */
     mpz_init(sums->scale);
+    on_refusal release([sums] { integer_sums_clear(sums); });   /* refused, nothing is left to clear */
+    for (integer_side &side : sums->sides) mpz_set_ui(side.lcm, 1);
     sums->kind = SUM_COEFF;
     if (!side_of(first, p, r) || (p != q && !side_of(second, q, r))) return SUM_COEFF;
     mpz_mul(sums->scale, first->lcm, second->lcm);
@@ -79,7 +82,12 @@ coeff coeff_from_sum(mpz_srcptr sum, mpz_srcptr scale, ring *r)
     coeff c = coeff_from_mpz(sum, r);
     if (mpz_cmp_ui(scale, 1) == 0) return c;
     mpq_ptr q = (mpq_ptr)c;
-    mpz_set(mpq_denref(q), scale);
-    mpq_canonicalize(q);
+    try {
+        mpz_set(mpq_denref(q), scale);
+        mpq_canonicalize(q);
+    } catch (const std::bad_alloc &) {
+        r->ops.clear(&c);
+        throw;
+    }
     return c;
 }

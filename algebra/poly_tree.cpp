@@ -19,7 +19,12 @@ node *term_to_node(const term *t, ring *r)
     node *coefficient = coeff_to_node(t->c, r);
     int id = builtin_atom(" MONOMIAL");
     if (!t->pp || t->pp[0] == 0) return node_op1(id, coefficient);
-    return node_op2(id, coefficient, pp_to_tree(t->pp, r));
+    node *power;
+    {
+        on_refusal release([coefficient] { node_free(coefficient); });
+        power = pp_to_tree(t->pp, r);
+    }
+    return node_op2(id, coefficient, power);
 }
 
 /* The flat index of an " INDET"(name, subscripts...) node in r; -1 when r has none. */
@@ -57,28 +62,23 @@ term *term_from_node(const node *n, ring *r)
 void term_print(const term *t, ring *r)
 {
     node *n = term_to_node(t, r);
-    dev_print_node(n, dev_out);
-    node_free(n);
+    dev_print_node_free(n, dev_out);
 }
 
 /* --- polynomials ------------------------------------------------------------------------ */
 
 node *poly_to_node(const poly *p, ring *r)
 {
-    int count = poly_len(p);
-    node **children = count ? new node *[count] : nullptr;
     /* the tree is for a printout, which an interruption cuts anyway: the terms made so
        far stand for the whole (a million terms took ten seconds) */
-    for (int i = 0; p; p = p->next, i++) {
-        if ((i & 1023) == 1023 && interrupt_pending()) {
-            count = i;
-            break;
-        }
-        children[i] = term_to_node(p, r);
-    }
-    node *n = node_new(builtin_atom(" POLY"), count, children, nullptr);
-    delete[] children;
-    return n;
+    return node_of_children(
+        builtin_atom(" POLY"), poly_len(p),
+        [&p, r](int) {
+            node *n = term_to_node(p, r);
+            p = p->next;
+            return n;
+        },
+        [](int i) { return (i & 1023) != 1023 || !interrupt_pending(); });
 }
 
 poly *poly_from_node(const node *n, ring *r)
@@ -96,8 +96,7 @@ poly *poly_from_node(const node *n, ring *r)
 void poly_print(const poly *p, ring *r)
 {
     node *n = poly_to_node(p, r);
-    dev_print_node(n, dev_out);
-    node_free(n);
+    dev_print_node_free(n, dev_out);
 }
 
 /* --- monomial lists ----------------------------------------------------------------------- */

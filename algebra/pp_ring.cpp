@@ -60,12 +60,14 @@ node *pp_to_tree(const int *p, const ring *r)
 {
     int count = 0;
     for (int i = 1; p && p[0] != 0 && i <= p[-1]; i++) count += p[i] != 0;
-    node **children = (node **)mem_malloc((size_t)(count + 1) * sizeof(node *));
-    for (int i = 1, k = 0; k < count; i++)
-        if (p[i] != 0)
-            children[k++] = node_op2(builtin_atom(" POW"), indet_node(r->indets, i - 1),
-                                     node_int(p[i] / r->weights[i]));
-    node *n = node_new(builtin_atom(" TERM"), count, children, nullptr);
-    mem_free(children);
-    return n;
+    int i = 0;   /* the last indeterminate made a child */
+    return node_of_children(builtin_atom(" TERM"), count, [p, r, &i](int) {
+        while (p[++i] == 0) {}
+        node *indet = indet_node(r->indets, i - 1), *exponent;
+        {
+            on_refusal release([indet] { node_free(indet); });
+            exponent = node_int(p[i] / r->weights[i]);
+        }
+        return node_op2(builtin_atom(" POW"), indet, exponent);
+    });
 }

@@ -274,6 +274,5 @@ node *ratfun_to_tree(const ratfun *f, ring *r)
 void ratfun_print(const ratfun *f, ring *r)
 {
     node *n = ratfun_to_tree(f, r);
-    dev_print_node(n, dev_out);
-    node_free(n);
+    dev_print_node_free(n, dev_out);
 }

@@ -29,6 +29,11 @@ ring *ring_new(const char *name, int kind, int char_code, ring *coeff_ring,
 {
     ring *r = rum_new<ring>();
     *r = ring{};
+    on_refusal release([r] {   /* what it took; the indeterminates and ordering stay the caller's */
+        env_free(r->env);
+        string_free(r->name);
+        rum_delete(r);
+    });
     r->kind = kind;
     r->refcount = 1;
     r->locked = 0;
@@ -65,6 +70,7 @@ void ring_set_weights(ring *r, int *weights)
     pp_free(r->weights);
     ivec_array_free(r->weight_matrix);
     r->weights = weights;
+    r->weight_matrix = nullptr;   /* refused below, the ring frees no matrix twice */
     r->weight_matrix = ivec_array_new(1);
     int *row = ivec_new(r->nvars);
     for (int i = 1; i <= r->nvars; i++) row[i] = weights[i];

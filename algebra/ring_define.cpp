@@ -19,6 +19,7 @@
 #include "interp/values/olist.h"
 #include "interp/eval/panel.h"
 #include "interp/eval/ring_env.h"
+#include "interp/base/pool.h"
 #include "interp/base/strings.h"
 #include "interp/eval/toplevel.h"
 
@@ -196,7 +197,15 @@ static bool ring_coeffs_from_node(node *n, ring *cur, int *code, ring **coeffs)
 static indet_decl *indet_decl_from_node(node *decl, ring *cur)
 {
     int k = decl->count - 1;
-    int *extents = ivec_new(k), *lows = ivec_new(k);
+    int *extents = nullptr, *lows = nullptr;
+    char *name = nullptr;
+    on_refusal release([&] {
+        ivec_free(extents);
+        ivec_free(lows);
+        string_free(name);
+    });
+    extents = ivec_new(k);
+    lows = ivec_new(k);
     for (int i = 1; i <= k && !math_error; i++) {
         node *range = decl->children[i];
         if (!is_atom(range, " RANGE") || range->count != 2) {
@@ -216,12 +225,17 @@ static indet_decl *indet_decl_from_node(node *decl, ring *cur)
         ivec_free(lows);
         return nullptr;
     }
-    return indet_decl_new(string_dup(decl->children[0]->text), extents, lows);
+    name = string_dup(decl->children[0]->text);
+    indet_decl *d = indet_decl_new(name, extents, lows);
+    name = nullptr;
+    extents = lows = nullptr;
+    return d;
 }
 
 static indet_table *ring_indet_decls(node *info, ring *cur)
 {
     indet_table *t = indet_table_new();
+    on_refusal release([&t] { indet_table_free(t); });
     for (int i = 0; i < info->count; i++) {
         node *decl = info->children[i];
         indet_decl *d = indet_decl_from_node(decl, cur);
@@ -238,8 +252,8 @@ static indet_table *ring_indet_decls(node *info, ring *cur)
             break;
         }
     }
-    if (!math_error) return t;
-    indet_table_free(t);
+    if (!math_error) return hand_over(t);
+    indet_table_free(hand_over(t));
     return nullptr;
 }
 
@@ -248,18 +262,24 @@ static ring *poly_ring_define(node *expr, ring *cur)
     indet_table *t = ring_indet_decls(expr->children[0], cur);
     if (!t) return nullptr;
     int code;
-    ring *coeffs;
+    ring *coeffs = nullptr, *r = nullptr;
+    on_refusal release([&] {   /* the table, until the ring holds it */
+        ring_release(coeffs);
+        if (r) ring_release(r);
+        else indet_table_free(t);
+    });
     if (!ring_coeffs_from_node(expr->children[1], cur, &code, &coeffs)) {
-        indet_table_free(t);
+        indet_table_free(hand_over(t));
         return nullptr;
     }
     /* The record keeps coeff_ring borrowed: a named coefficient ring is a start-up ring
      * or lives in ENV, and CoeffRing is one of those. */
-    ring *r = ring_new(nullptr, 2, code, coeffs, t, nullptr, ORD_NONE, 1);
-    ring_release(coeffs);
+    r = ring_new(nullptr, 2, code, coeffs, t, nullptr, ORD_NONE, 1);
+    ring_release(hand_over(coeffs));
     ring_set_ordering(r, nullptr, ORD_DEGREVLEX, -1, -1);
-    ring_set_weights(r, pp_new_const(r->nvars, 1));
-    return r;
+    int *weights = pp_new_const(r->nvars, 1);
+    ring_set_weights(r, weights);
+    return hand_over(r);
 }
 
 ring *ring_eval_expr(node *expr, ring *cur)

@@ -182,6 +182,7 @@ void DUPFFmul3(DUPFF dst, DUPFF f, DUPFF g)
     if (da >= DUPFF_FAST_MUL_DEGREE && db >= DUPFF_FAST_MUL_DEGREE) {
         FFelem *out = (FFelem *)ExactMalloc(((size_t)da + db + 1) * sizeof(FFelem));
         if (out == nullptr) { dst->deg = -1; return; }   /* refused */
+        ExactUnwind guard([&] { ExactFree(out); });      /* its vectors refused */
         FFpoly_mul_fast(out, f->coeffs, da + 1, g->coeffs, db + 1);
         memcpy(dst->coeffs, out, ((size_t)da + db + 1) * sizeof(FFelem));
         ExactFree(out);

@@ -191,19 +191,40 @@ static poly *gb_mul_flat(const ev_flat *f, int c, const int *m, Times times, rin
     int n = m[-1];
     long from = f->bounds[c], to = f->bounds[c + 1];
     const int *src = f->exps + from * f->width;
-    for (long k = from; k < to; k++, src += f->width) {
-        int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
-        block[0] = n;
-        int *pp = block + 1;
-        bool overflow = false;
-        for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
-        tail = tail->next = term_new(times(f->coeffs[k]), pp);
-        if (overflow) {
-            tail->next = nullptr;
-            poly_free(head.next, r);
-            math_error_set(error_by_name("TOO_BIG"));
-            return nullptr;
+    try {   /* handlers rather than guards: the products of a reduction are made by the million */
+        for (long k = from; k < to; k++, src += f->width) {
+            int *block = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
+            block[0] = n;
+            int *pp = block + 1;
+            bool overflow = false;
+            for (int i = 0; i <= n; i++) overflow |= __builtin_add_overflow(src[i], m[i], &pp[i]);
+            coeff x;
+            try {
+                x = times(f->coeffs[k]);
+            } catch (const std::bad_alloc &) {
+                pp_free(pp);
+                throw;
+            }
+            term *t;
+            try {
+                t = term_new(x, pp);
+            } catch (const std::bad_alloc &) {
+                r->ops.clear(&x);
+                pp_free(pp);
+                throw;
+            }
+            tail = tail->next = t;
+            if (overflow) {
+                tail->next = nullptr;
+                poly_free(head.next, r);
+                math_error_set(error_by_name("TOO_BIG"));
+                return nullptr;
+            }
         }
+    } catch (const std::bad_alloc &) {
+        tail->next = nullptr;
+        poly_free(head.next, r);
+        throw;
     }
     tail->next = nullptr;
     *length = to - from;
@@ -309,6 +330,9 @@ static void gb_rest_grow(gb_rest<Sum> &rest, int n)
 {
     int had = (int)rest.sums.size();
     if (n <= had) return;
+    rest.sums.reserve(n);   /* the three grow together or, refused, not at all */
+    rest.held.reserve(n);
+    rest.stale.reserve(n);
     rest.sums.resize(n);
     rest.held.resize(n, nullptr);
     rest.stale.resize(n, 0);

@@ -106,8 +106,7 @@ poly *gb_q_poly_integers(const poly *p, mpz_srcptr l, mpz_srcptr g, ring *Z)
             poly_free(head.next, Z);
             return nullptr;
         }
-        tail = tail->next = term_new((coeff)gb_q_to_integer(p->c, l, g), nullptr);
-        tail->pp = pp_copy(p->pp);
+        tail = tail->next = term_of_copy((coeff)gb_q_to_integer(p->c, l, g), p->pp, Z);
     }
     return head.next;
 }
@@ -836,8 +835,7 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
         mpz_set(mpq_numref(scale), g);
         mpz_set(mpq_denref(scale), l);
         mpq_canonicalize(scale);
-        t = term_new((coeff)gb_q_to_integer(head->c, l, g), nullptr);
-        t->pp = pp_copy(head->pp);
+        t = term_of_copy((coeff)gb_q_to_integer(head->c, l, g), head->pp, &Z);
         work = mvec_zero(e->value->ncomps);
         for (int c = 0; c < work->ncomps && !gb_failed(); c++)
             work->comps[c] = gb_q_poly_integers(e->value->comps[c], l, g, &Z);

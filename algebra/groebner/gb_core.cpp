@@ -506,8 +506,18 @@ static int gb_pair_multipliers(const gb_pair *p, term **ta, term **tb, ring *r)
         return 0;
     }
     r->ops.neg_in_place(&ib, r);
-    *ta = term_new(ia, pp_copy(p->cof_a));
-    *tb = term_new(ib, pp_copy(p->cof_b));
+    try {
+        *ta = term_of_copy(ia, p->cof_a, r);
+    } catch (const std::bad_alloc &) {
+        coeff_free(&ib, r);
+        throw;
+    }
+    try {
+        *tb = term_of_copy(ib, p->cof_b, r);
+    } catch (const std::bad_alloc &) {
+        term_free(*ta, r);
+        throw;
+    }
     return 1;
 }
 

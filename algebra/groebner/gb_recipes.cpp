@@ -3,6 +3,7 @@
 
 #include "algebra/groebner/evector.h"
 #include "algebra/groebner/gb_core.h"
+#include "interp/base/pool.h"
 #include "algebra/groebner/strategy_table.h"
 #include "algebra/groebner/module_rec.h"
 #include "algebra/groebner/vlist.h"
@@ -76,8 +77,8 @@ evector *module_nf(const evector *e, module_rec *M, int k)
 void vlist_gb_pass(vlist **list, ring *r)
 {
     if (!*list || (*list)->count == 0) return;
-    module_rec *M = module_from_gens(*list, vlist_max_component(*list), r);
-    *list = nullptr;
+    int rank = vlist_max_component(*list);
+    module_rec *M = module_from_gens(hand_over(*list), rank, r);   /* taken also when refused */
     recipe_set(M, recipe_pass);
     try {
         gb_run(M);

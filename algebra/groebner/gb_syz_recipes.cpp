@@ -47,15 +47,25 @@ module_rec *module_intersect(module_rec *A, module_rec *B, ring *r)
     module_rec *S = module_gens_count(B) < module_gens_count(A) ? B : A;
     module_rec *O = S == A ? B : A;
     int m = module_gens_count(S);
-    vlist *gens = vlist_concat(vlist_copy(S->gens, r) ?: vlist_new(), vlist_copy(O->gens, r) ?: vlist_new());
-    module_rec *K = module_from_gens(gens, A->rank, r);
+    vlist *gens = nullptr, *second = nullptr, *list = nullptr;
+    module_rec *K = nullptr;
+    on_refusal release([&] {
+        vlist_free(&gens, r);
+        vlist_free(&second, r);
+        vlist_free(&list, r);
+        module_release(K, r);
+    });
+    gens = vlist_copy(S->gens, r) ?: vlist_new();
+    second = vlist_copy(O->gens, r) ?: vlist_new();
+    gens = vlist_concat(hand_over(gens), hand_over(second));
+    K = module_from_gens(hand_over(gens), A->rank, r);
     module_syz_compute(K, m);
     if (gb_failed()) {
-        module_release(K, r);
+        module_release(hand_over(K), r);
         return nullptr;
     }
-    vlist *list = K->syz ? gb_combine_list(S->gens, K->syz->gens, r) : nullptr;
-    module_release(K, r);
+    list = K->syz ? gb_combine_list(S->gens, K->syz->gens, r) : nullptr;
+    module_release(hand_over(K), r);
     if (math_error) return nullptr;
     if (!list) list = vlist_new();
     vlist_gb_pass(&list, r);
@@ -63,7 +73,7 @@ module_rec *module_intersect(module_rec *A, module_rec *B, ring *r)
         vlist_free(&list, r);
         return nullptr;
     }
-    return module_from_gens(list, A->rank, r);
+    return module_from_gens(hand_over(list), A->rank, r);
 }
 
 /* The quotient of f by g, the remainder freed. */
@@ -93,7 +103,11 @@ static poly *poly_gcd_exact_family(const poly *f, const poly *g, ring *r)
         object_release(h);
         return nullptr;
     }
-    poly *result = poly_copy((const poly *)h->value, r);
+    poly *result;
+    {
+        on_refusal release([h] { object_release(h); });
+        result = poly_copy((const poly *)h->value, r);
+    }
     object_release(h);
     return result;
 }
@@ -178,43 +192,55 @@ static poly *poly_lcm_modp(const poly *f, const poly *g, ring *r)
         math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         return nullptr;
     }
-    module_rec *F = principal(f, r), *G = principal(g, r);
-    module_rec *I = module_intersect(F, G, r);
-    module_release(F, r);
-    module_release(G, r);
-    if (!I) return nullptr;
-    poly *result = nullptr;
-    if (I->gens && I->gens->count > 0) {
-        mvec *v = ev_value(I->gens->first->value, r);
-        result = v->ncomps > 0 ? poly_copy(v->comps[0], r) : nullptr;
+    module_rec *F = nullptr, *G = nullptr, *I = nullptr;
+    poly *result = nullptr, *P = nullptr, *q = nullptr;
+    mvec *v = nullptr;
+    on_refusal release([&] {
+        module_release(F, r);
+        module_release(G, r);
+        module_release(I, r);
+        poly_free(result, r);
+        poly_free(P, r);
+        poly_free(q, r);
         mvec_free(v, r);
+    });
+    F = principal(f, r);
+    G = principal(g, r);
+    I = module_intersect(F, G, r);
+    module_release(hand_over(F), r);
+    module_release(hand_over(G), r);
+    if (!I) return nullptr;
+    if (I->gens && I->gens->count > 0) {
+        v = ev_value(I->gens->first->value, r);
+        result = v->ncomps > 0 ? poly_copy(v->comps[0], r) : nullptr;
+        mvec_free(hand_over(v), r);
     }
     if (result) {
         int exact = 0;
         if (poly_product_fits(f, g)) {
-            poly *P = poly_mul(f, g, r);
-            poly *q = poly_quotient_exact(P, result, &exact, r);
-            poly_free(q, r);
-            poly_free(P, r);
+            P = poly_mul(f, g, r);
+            q = poly_quotient_exact(P, result, &exact, r);
+            poly_free(hand_over(q), r);
+            poly_free(hand_over(P), r);
         } else {
             /* f*g leaves the exponent range; result, a multiple of g, divides f*g exactly
                when result/g divides f */
-            poly *q = poly_quotient_exact(result, g, &exact, r);
+            q = poly_quotient_exact(result, g, &exact, r);
             if (exact) poly_free(poly_quotient_exact(f, q, &exact, r), r);
-            poly_free(q, r);
+            poly_free(hand_over(q), r);
         }
         if (!exact) {
             module_gb(I);
             if (!gb_failed() && I->gbasis && I->gbasis->count > 0) {
-                mvec *v = ev_value(I->gbasis->first->value, r);
-                poly_free(result, r);
+                v = ev_value(I->gbasis->first->value, r);
+                poly_free(hand_over(result), r);
                 result = v->ncomps > 0 ? poly_copy(v->comps[0], r) : nullptr;
-                mvec_free(v, r);
+                mvec_free(hand_over(v), r);
             }
         }
     }
-    module_release(I, r);
-    return result;
+    module_release(hand_over(I), r);
+    return hand_over(result);
 }
 
 /* f / g where g divides f.  Over Z the division with remainder would need the inverse of
@@ -237,20 +263,25 @@ poly *poly_lcm(const poly *f, const poly *g, ring *r)
     if (r->char_code >= 2) return poly_lcm_modp(f, g, r);
     poly *G = poly_gcd_exact_family(f, g, r);
     if (!G) return nullptr;
-    poly *result = nullptr;
-    if (poly_product_fits(f, g)) {
-        poly *P = poly_mul(f, g, r);
-        result = poly_quotient_divisor(P, G, r);
+    poly *result = nullptr, *P = nullptr, *q = nullptr;
+    on_refusal release([&] {
+        poly_free(G, r);
         poly_free(P, r);
+        poly_free(q, r);
+    });
+    if (poly_product_fits(f, g)) {
+        P = poly_mul(f, g, r);
+        result = poly_quotient_divisor(P, G, r);
+        poly_free(hand_over(P), r);
     } else {
         /* f*g leaves the exponent range (its exponents would wrap): f * (g/G) instead,
            when that fits */
-        poly *q = poly_quotient_divisor(g, G, r);
+        q = poly_quotient_divisor(g, G, r);
         if (q && poly_product_fits(f, q)) result = poly_mul(f, q, r);
         else if (q) math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
-        poly_free(q, r);
+        poly_free(hand_over(q), r);
     }
-    poly_free(G, r);
+    poly_free(hand_over(G), r);
     return result;
 }
 
@@ -262,17 +293,22 @@ poly *poly_gcd(const poly *f, const poly *g, ring *r)
     if (r->char_code < 2) return poly_gcd_exact_family(f, g, r);
     poly *L = poly_lcm(f, g, r);
     if (!L) return nullptr;
-    poly *result = nullptr;
-    if (poly_product_fits(f, g)) {
-        poly *P = poly_mul(f, g, r);
-        result = poly_quotient(P, L, r);
+    poly *result = nullptr, *P = nullptr, *q = nullptr;
+    on_refusal release([&] {
+        poly_free(L, r);
         poly_free(P, r);
+        poly_free(q, r);
+    });
+    if (poly_product_fits(f, g)) {
+        P = poly_mul(f, g, r);
+        result = poly_quotient(P, L, r);
+        poly_free(hand_over(P), r);
     } else {
         /* the same quotient f*g/L without the product, whose exponents would wrap */
-        poly *q = poly_quotient(L, g, r);
+        q = poly_quotient(L, g, r);
         result = poly_quotient(f, q, r);
-        poly_free(q, r);
+        poly_free(hand_over(q), r);
     }
-    poly_free(L, r);
+    poly_free(hand_over(L), r);
     return result;
 }

@@ -61,16 +61,28 @@ module_rec *module_new(int rank, ring *r)
 
 module_rec *module_from_vector(mvec *v, ring *r)
 {
-    module_rec *M = module_new(v->ncomps, r);
+    module_rec *M = nullptr;
+    on_refusal release([&] {   /* v is taken also when refused */
+        module_release(M, r);
+        mvec_free(v, r);
+    });
+    M = module_new(v->ncomps, r);
     M->gens = vlist_new();
-    vlist_append_copy(M->gens, v, r);
     M->shifts = shift_list_ref(v->shifts);
-    return M;
+    vlist_append_copy(M->gens, hand_over(v), r);
+    return hand_over(M);
 }
 
 module_rec *module_from_gens(vlist *list, int rank, ring *r)
 {
-    module_rec *M = module_new(rank, r);
+    module_rec *M;
+    try {   /* the list is taken also when refused */
+        M = module_new(rank, r);
+    } catch (const std::bad_alloc &) {
+        vlist_free(&list, r);
+        throw;
+    }
+    on_refusal release([M, r] { module_release(M, r); });
     M->gens = list;
     shift_list *shifts = nullptr;
     vlist_max_component_info(list, &shifts);

@@ -83,6 +83,7 @@ extern module_engine_hooks module_hooks;
 /* --- creation and release -------------------------------------------------------------------
  * Constructors return a record with count 1 holding one reference to the ring. */
 module_rec *module_new(int rank, ring *r);
+/* The two constructors below take their argument also when they are refused memory. */
 module_rec *module_from_vector(mvec *v, ring *r);                 /* takes v */
 /* Takes list. shifts: those of the first generator with the most components. */
 module_rec *module_from_gens(vlist *list, int rank, ring *r);

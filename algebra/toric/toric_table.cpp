@@ -114,8 +114,7 @@ static block_arena g_arena;
 
 static char *chunk_new(void)
 {
-    void *c = nullptr;
-    if (posix_memalign(&c, ARENA_CHUNK, ARENA_CHUNK) != 0) return (char *)mem_malloc(ARENA_CHUNK);
+    void *c = mem_new_aligned(ARENA_CHUNK, ARENA_CHUNK);
 #if defined(MADV_HUGEPAGE)
     madvise(c, ARENA_CHUNK, MADV_HUGEPAGE);   /* a hint: small pages serve as well */
 #endif
@@ -127,17 +126,19 @@ static void *block_take(size_t bytes)
 {
     block_arena &a = g_arena;
     if (bytes != a.bytes) return rum_malloc(bytes);
-    a.live++;
     if (void *b = a.spare) {
+        a.live++;
         std::memcpy(&a.spare, b, sizeof(void *));
         return b;
     }
     if ((size_t)(a.end - a.next) < a.stride) {
+        a.chunks.reserve(a.chunks.size() + 1);   /* a refusal here leaves no chunk unlisted */
         char *c = chunk_new();
         a.chunks.push_back(c);
         a.next = c;
         a.end = c + ARENA_CHUNK / a.stride * a.stride;
     }
+    a.live++;
     void *b = a.next;
     a.next += a.stride;
     return b;
@@ -161,7 +162,7 @@ static void arena_end(void)
 {
     block_arena &a = g_arena;
     if (a.live != 0) return;
-    for (char *c : a.chunks) std::free(c);   /* chunk_new: the heap's, either way */
+    for (char *c : a.chunks) mem_delete(c);
     a = block_arena{};
 }
 

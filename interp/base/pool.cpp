@@ -21,6 +21,7 @@ static bool   rum_ready = false;
 
 static void *heap_malloc(size_t size);
 static bool heap_reclaim(void);
+static bool reserve_spent(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -158,7 +159,7 @@ static bool request_refused(void)
 
 void mem_count_request(void)
 {
-    if (request_refused()) throw std::bad_alloc();
+    if (request_refused() && !reserve_spent()) throw std::bad_alloc();
 }
 
 /* The route of a size without the counting bit, and a change of route that keeps it. */
@@ -185,6 +186,7 @@ static void *heap_malloc_or_null(size_t size)
 static void *heap_malloc(size_t size)
 {
     void *block = heap_malloc_or_null(size);
+    if (!block && reserve_spent()) block = heap_malloc_or_null(size);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -220,7 +222,7 @@ void *mem_calloc(size_t count, size_t size, const char *)
 {
     mem_count_request();
     void *block = std::calloc(count ? count : 1, size ? size : 1);
-    if (!block && heap_reclaim()) block = std::calloc(count ? count : 1, size ? size : 1);
+    if (!block && (heap_reclaim() || reserve_spent())) block = std::calloc(count ? count : 1, size ? size : 1);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -237,12 +239,36 @@ void *mem_realloc(void *block, size_t old_size, size_t new_size, const char *)
     }
     void *grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown && heap_reclaim()) grown = std::realloc(block, new_size ? new_size : 1);
+    if (!grown && reserve_spent()) grown = std::realloc(block, new_size ? new_size : 1);
     if (!grown) throw std::bad_alloc();   /* the block is still the caller's, unchanged */
     return grown;
 }
 
+/* GNU MP's multiplication sets the size of its destination's block before it asks for
+ * the block: refused there, a fresh integer is left naming a dummy limb of the library
+ * (which integers hold before their first block; mpz_init and mpz_inits have one each) as
+ * a block of that size.  Its release and its growth must not reach the heap or the pool:
+ * the limb is no block, and the integer's value (its limb count was not changed) is zero. */
+static const void *gmp_dummy_limbs[2] = {nullptr, nullptr};
+
+static bool gmp_is_dummy_limb(const void *block)
+{
+    return block && (block == gmp_dummy_limbs[0] || block == gmp_dummy_limbs[1]);
+}
+
+static void gmp_learn_dummy_limbs(void)
+{
+    mpz_t one, other;
+    mpz_init(one);
+    mpz_inits(other, NULL);
+    if (one->_mp_alloc == 0) gmp_dummy_limbs[0] = one->_mp_d;   /* versions that allocate have none */
+    if (other->_mp_alloc == 0) gmp_dummy_limbs[1] = other->_mp_d;
+    mpz_clears(one, other, NULL);
+}
+
 void *mem_xrealloc(void *block, size_t old_size, size_t new_size)
 {
+    if (gmp_is_dummy_limb(block)) return mem_malloc(new_size);
     return mem_realloc(block, old_size, new_size, "gmp");
 }
 
@@ -252,10 +278,36 @@ void mem_free(void *block)
     else std::free(block);
 }
 
-static void mem_free_sized(void *block, size_t) { mem_free(block); }
+void *mem_new(size_t size)
+{
+    mem_count_request();
+    void *block = std::malloc(size ? size : 1);
+    if (!block && reserve_spent()) block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void *mem_new_aligned(size_t size, size_t align)
+{
+    mem_count_request();
+    if (align < sizeof(void *)) align = sizeof(void *);
+    void *block = nullptr;
+    if (posix_memalign(&block, align, size ? size : 1) != 0 &&
+        (!reserve_spent() || posix_memalign(&block, align, size ? size : 1) != 0))
+        throw std::bad_alloc();
+    return block;
+}
+
+void mem_delete(void *block) { std::free(block); }
+
+static void mem_free_sized(void *block, size_t)
+{
+    if (!gmp_is_dummy_limb(block)) mem_free(block);
+}
 
 void gmp_set_memory_functions_xalloc(void)
 {
+    gmp_learn_dummy_limbs();
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
 }
 
@@ -263,11 +315,15 @@ void gmp_set_memory_functions_xalloc(void)
    from the pool: the integers of a running program are mostly a limb or two, and the
    heap would be asked for each of them. */
 static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
-static void  gmp_pool_free(void *block, size_t size) { rum_free(size, block); }
+static void gmp_pool_free(void *block, size_t size)
+{
+    if (!gmp_is_dummy_limb(block)) rum_free(size, block);
+}
 
 void gmp_set_memory_functions_pool(void)
 {
     rum_init();
+    gmp_learn_dummy_limbs();
     mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
 }
 
@@ -413,6 +469,27 @@ void mem_reserve_release(void)
 }
 
 int mem_reserve_held(void) { return reserve_block != nullptr; }
+
+/* Per thread: in the graphical program the windows' thread asks the heap too, and its
+   refusals are no reading's. */
+static thread_local bool spend_reserve = false;
+
+bool mem_spend_reserve(bool on)
+{
+    bool was = spend_reserve;
+    spend_reserve = on;
+    return was;
+}
+
+/* For a refused request: true when the reserve was there to spend and has been let go
+ * (which also ends the refusals on purpose), so that the request may be asked again. */
+static bool reserve_spent(void)
+{
+    if (!spend_reserve || !reserve_block) return false;
+    mem_reserve_release();
+    mem_trim();
+    return true;
+}
 
 /* The idle blocks of the classes go back to the heap: refilled during the computation,
  * they stand scattered among its freed blocks and would keep the heap from joining them

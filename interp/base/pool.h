@@ -131,6 +131,12 @@ enum : size_t { MEM_RESERVE_BYTES = size_t(4) << 20 };
 void mem_reserve_take(void);      /* no change when held; without room, none is held */
 void mem_reserve_release(void);   /* no change when none is held */
 int  mem_reserve_held(void);
+/* While on for the calling thread, a refused request lets the reserve go, when it is held,
+ * and is asked again before it is refused.  Reading a statement spends the reserve so
+ * rather than fail halfway: a reading cut short would drop the rest of its line, and the
+ * parser's half-built trees could not be freed.  The statement then runs without a
+ * reserve, which is taken back after it.  Returns the setting it replaces. */
+bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
    to the heap, so that the freed room joins into large pieces again, and the heap gives
    its free pages back to the system, so that the resident size falls with what the
@@ -147,9 +153,19 @@ void mem_trim(void);
  * counted since they were last turned on (a run that none was refused to made that many). */
 void mem_refuse_from(long n);
 long mem_requests_counted(void);
-/* The requests made outside the pool (operator new of a test program) count with them:
-   throws std::bad_alloc when refused. */
+/* A request made outside the pool and its wrappers counts with them: throws std::bad_alloc
+   when refused. */
 void mem_count_request(void);
+
+/* --- the programs' operator new (interp/base/counted_new.cxx) ---------------------------
+ * Heap blocks counted and refused as mem_malloc's are, so that the standard containers'
+ * requests are refused on purpose with the others; a refusal throws std::bad_alloc.  No
+ * second asking after the pool's idle blocks go back: other threads than the
+ * interpreter's ask too (the graphical program's windows), and the pool is the
+ * interpreter's alone.  The aligned form takes a power of two; mem_delete frees both. */
+void *mem_new(size_t size);
+void *mem_new_aligned(size_t size, size_t align);
+void  mem_delete(void *block);
 
 /* Runs undo when its scope is left by an exception, that is by a refused allocation on its
  * way to the statement (nothing else is thrown): for a frame that holds references or work

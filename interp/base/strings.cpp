@@ -76,8 +76,7 @@ char *string_concat(const char *first, const char *second)
     size_t a = std::strlen(first), b = std::strlen(second);
     if (a + b >= static_cast<size_t>(INT_MAX)) return nullptr;
     size_t bytes = a + b + 1;
-    char *text = static_cast<char *>(bytes <= STRING_POOL_MAX ? rum_malloc(bytes) : std::malloc(bytes));
-    if (!text) return nullptr;
+    char *text = static_cast<char *>(bytes <= STRING_POOL_MAX ? rum_malloc(bytes) : mem_malloc(bytes));
     std::memcpy(text, first, a);
     std::memcpy(text + a, second, b + 1);
     return text;
@@ -137,9 +136,14 @@ int string_split2(char *text, const char *delimiters, char **first, char **secon
 
 strbuf *strbuf_new(int initial_size, int step)
 {
-    strbuf *buffer = rum_new<strbuf>();
     if (initial_size < 0) initial_size = 0;
-    buffer->text = static_cast<char *>(text_block_alloc(static_cast<size_t>(initial_size) + 1));
+    char *text = static_cast<char *>(text_block_alloc(static_cast<size_t>(initial_size) + 1));
+    strbuf *buffer;
+    {
+        on_refusal release([=] { text_block_free(static_cast<size_t>(initial_size) + 1, text); });
+        buffer = rum_new<strbuf>();
+    }
+    buffer->text = text;
     buffer->text[0] = '\0';
     buffer->size = initial_size;
     buffer->length = 0;

@@ -334,16 +334,16 @@ static object *division_handler(node *call, ring *r, object *(*op)(object *, obj
 {
     object *a, *b, *error;
     if (!eval_pair(call, r, eval_plain, &a, &b, &error)) return error;
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+    });
     object *result = nullptr;
     if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
         int zero = object_is_zero(b);
         if (math_error) result = math_error_take();
         else if (zero) result = with_context(error_by_name("DIV_BY_ZERO"), call);
     }
-    on_refusal release([&] {
-        object_release(a);
-        object_release(b);
-    });
     if (!result) result = op(a, b);
     object_release(a);
     object_release(b);
@@ -374,8 +374,13 @@ static object *bi_pow(node *call, ring *r)
     if (math_error) return math_error_take();
     object *base = eval_expr(call->children[0], r);
     if (base->type == OBJ_ERROR) return base;
-    object *result = power_of_magnitude(base, n);
-    object_release(base);
+    object *result = nullptr;
+    on_refusal release([&] {
+        object_release(base);
+        object_release(result);
+    });
+    result = power_of_magnitude(base, n);
+    object_release(hand_over(base));
     if (n < 0 && result->type != OBJ_ERROR) ops_inverse(&result);
     return result;
 }
@@ -406,6 +411,7 @@ static object *bi_minors(node *call, ring *r)
     if (math_error) return math_error_take();
     object *m = eval_expr(call->children[1], r);
     if (m->type == OBJ_ERROR) return m;
+    on_refusal release([m] { object_release(m); });
     object *result = ops_minors(m, k);
     object_release(m);
     return result;
@@ -431,7 +437,11 @@ static object *bi_new_mat(node *call, ring *r)
     object *fill = call->count == 3 ? eval_expr(call->children[2], r)
                                     : object_new(OBJ_NULL, nullptr, nullptr);
     if (fill->type == OBJ_ERROR) return fill;
-    olist *m = matrix_new_filled(rows, cols, fill);
+    olist *m;
+    {
+        on_refusal release([fill] { object_release(fill); });
+        m = matrix_new_filled(rows, cols, fill);
+    }
     object_release(fill);
     return m ? object_new_mat(m) : math_error_take();
 }
@@ -453,7 +463,11 @@ static object *bi_new_vector(node *call, ring *r)
         fill = object_take_as_poly(value, r);
         if (math_error) return math_error_take();
     }
-    mvec *v = mvec_repeat_poly(fill, n, r);
+    mvec *v;
+    {
+        on_refusal release([fill, r] { poly_free(fill, r); });
+        v = mvec_repeat_poly(fill, n, r);
+    }
     poly_free(fill, r);
     return v ? object_new_vector(v, r) : error_interrupted();
 }

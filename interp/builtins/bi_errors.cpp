@@ -22,7 +22,11 @@ object *bi_get_err_mesg(node *call, ring *r)
         value = math_error_take();
     }
     object_release(math_error_take());
-    object *result = object_new_string(string_dup(value ? error_text(value) : ""));
+    object *result;
+    {
+        on_refusal release([value] { object_release(value); });
+        result = object_new_string(string_dup(value ? error_text(value) : ""));
+    }
     object_release(value);
     return result;
 }
@@ -33,24 +37,32 @@ object *bi_error(node *call, ring *r)
 {
     if (call->count != 1 && call->count != 2) return error_by_name("BAD_PARAMS_NUM");
     object *message = eval_expr(call->children[0], r);
-    if (message->type != OBJ_STRING && message->type != OBJ_ERROR) {
+    object *context = nullptr, *error = nullptr;
+    on_refusal release([&] {
         object_release(message);
-        object *error = error_by_name("EXPECTED");
+        object_release(context);
+        object_release(error);
+    });
+    if (message->type != OBJ_STRING && message->type != OBJ_ERROR) {
+        object_release(hand_over(message));
+        error = error_by_name("EXPECTED");
         node_free(err_detail);
+        err_detail = nullptr;
         err_detail = node_copy(call->children[0]);
-        return error;
+        return hand_over(error);
     }
     if (call->count == 2) {
-        object *context = eval_expr(call->children[1], r);
+        context = eval_expr(call->children[1], r);
         if (context->type == OBJ_ERROR) {
-            object_release(message);
-            return context;
+            object_release(hand_over(message));
+            return hand_over(context);
         }
         node_free(err_detail);
+        err_detail = nullptr;
         err_detail = object_to_node(context);
-        object_release(context);
+        object_release(hand_over(context));
     }
     object *result = object_new_error(string_dup(error_text(message)));
-    object_release(message);
+    object_release(hand_over(message));
     return result;
 }

@@ -229,7 +229,7 @@ static object *bi_nr(node *call, ring *r)
             vlist_free(&list, fr);
             math_error_set(error_with_detail("BAD_PARAMS", "(a polynomial reduced by vectors)"));
         }
-        if (!math_error) M = module_from_gens(list, 1, fr);
+        if (!math_error) M = module_from_gens(hand_over(list), 1, fr);   /* taken also when refused */
         list = nullptr;   /* the record's, or freed */
     } else {
         M = object_take_as_module(hand_over(g), fr);

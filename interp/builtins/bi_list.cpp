@@ -25,6 +25,7 @@
 
 static object *list_from_values(std::vector<object *> &values)
 {
+    on_refusal release([&values] { args_release(values); });
     olist *list = olist_new((int)values.size());
     if (!list) {
         args_release(values);
@@ -66,7 +67,11 @@ static object *bi_new_list(node *call, ring *r)
     object *fill = call->count == 2 ? eval_expr(call->children[1], r)
                                     : object_new(OBJ_NULL, nullptr, nullptr);
     if (fill->type == OBJ_ERROR) return fill;
-    olist *list = olist_fill(n, fill);
+    olist *list;
+    {
+        on_refusal release([fill] { object_release(fill); });
+        list = olist_fill(n, fill);
+    }
     object_release(fill);
     return list ? object_new_list(list) : math_error_take();
 }
@@ -200,7 +205,7 @@ static object *integer_range(int a, int b)
     on_refusal drop([&] { olist_free(list); });   /* the slots not yet filled are null */
     for (long long k = 0; k < n; k++) {
         if (interrupt_pending()) {
-            olist_free(list);   /* the slots not yet filled are null */
+            olist_free(hand_over(list));   /* the slots not yet filled are null */
             return error_interrupted();
         }
         olist_put(list, (int)k + 1, object_new_bigint(bigint_from_int(a + k)));
@@ -212,17 +217,26 @@ static object *integer_range(int a, int b)
 static object *indet_range(object *a, object *b)
 {
     ring *rg = ring_ref(a->ring);
-    object *refused = a->ring != b->ring ? error_by_name("OBJS_OF_DIFF_RINGS") : nullptr;
+    object *refused = nullptr;
+    olist *list = nullptr;
+    on_refusal release([&] {
+        object_release(a);
+        object_release(b);
+        object_release(refused);
+        olist_free(list);
+        ring_release(rg);
+    });
+    if (a->ring != b->ring) refused = error_by_name("OBJS_OF_DIFF_RINGS");
     int from = refused ? -1 : object_take_indet(object_ref(a));
     int to = refused || math_error ? -1 : object_take_indet(object_ref(b));
-    object_release(a);
-    object_release(b);
+    object_release(hand_over(a));
+    object_release(hand_over(b));
     if (!refused && math_error) refused = math_error_take();
-    olist *list = refused ? nullptr : olist_new(to < from ? 0 : to - from + 1);
+    list = refused ? nullptr : olist_new(to < from ? 0 : to - from + 1);
     for (int i = from; list && i <= to; i++)
         olist_put(list, i - from + 1, object_new_poly(poly_indet_power(i, 1, rg), rg));
-    ring_release(rg);
-    return refused ? refused : object_new_list(list);
+    ring_release(hand_over(rg));
+    return refused ? hand_over(refused) : object_new_list(hand_over(list));
 }
 
 static object *bi_range(node *call, ring *r)
@@ -230,7 +244,11 @@ static object *bi_range(node *call, ring *r)
     object *a, *b;
     if (object *error = args_eval_pair(call, r, &a, &b)) return error;
     if (a->type == OBJ_POLY && b->type == OBJ_POLY) return indet_range(a, b);
-    int from = object_take_short(a);
+    int from;
+    {
+        on_refusal release([b] { object_release(b); });
+        from = object_take_short(a);
+    }
     if (math_error) {
         object_release(b);
         return math_error_take();
@@ -246,6 +264,7 @@ static object *bi_cartesian(node *call, ring *r)
     if (object *error = args_eval_all(call, r, values)) return error;
     object *lists = list_from_values(values);
     if (lists->type == OBJ_ERROR) return lists;
+    on_refusal release([lists] { object_release(lists); });
     olist *product = olist_cartesian((const olist *)lists->value);
     object_release(lists);
     return product ? object_new_list(product) : math_error_take();
@@ -268,20 +287,18 @@ static object *codes_of_text(const char *text)
  * such entries are left out. */
 static object *text_of_codes(olist *codes)
 {
+    on_refusal release([&codes] { olist_free(codes); });   /* taken also when refused */
     std::string text;
     object *refused = nullptr;
-    try {
-        text.reserve(codes->count);
-    } catch (const std::bad_alloc &) {
-        refused = error_by_name("TOO_BIG");   /* the bytes are never more than the codes */
-    }
+    text.reserve(codes->count);   /* the bytes are never more than the codes */
     for (int i = 1; i <= codes->count && !refused; i++) {
         int code = object_take_short(object_ref(olist_get(codes, i)));
         if (math_error) refused = math_error_take();
         else if (code & 0xFF) text += (char)(code & 0xFF);
     }
-    olist_free(codes);
-    return refused ? refused : object_new_string(string_dup(text.c_str()));
+    olist_free(hand_over(codes));
+    if (refused) return refused;
+    return object_new_string(string_dup(text.c_str()));
 }
 
 static object *bi_ascii(node *call, ring *r)
@@ -289,7 +306,11 @@ static object *bi_ascii(node *call, ring *r)
     object *x = eval_expr(call->children[0], r);
     if (x->type == OBJ_ERROR) return x;
     if (x->type == OBJ_STRING) {
-        object *codes = codes_of_text((const char *)x->value);
+        object *codes;
+        {
+            on_refusal release([x] { object_release(x); });
+            codes = codes_of_text((const char *)x->value);
+        }
         object_release(x);
         return codes;
     }
@@ -306,6 +327,7 @@ static object *record_add_field(named_list *fields, node *item, ring *r)
     int bound = item->op == atom_bind && item->count == 2;
     char *name = eval_var_name(bound ? item->children[0] : item, r);
     if (!name) return math_error_take();
+    on_refusal release([name] { string_free(name); });
     object *value = bound ? eval_expr(item->children[1], r) : object_ref(null_object);
     if (value->type == OBJ_ERROR) {
         string_free(name);
@@ -319,13 +341,14 @@ static object *record_add_field(named_list *fields, node *item, ring *r)
 static object *bi_record(node *call, ring *r)
 {
     named_list fields = env_new();
+    on_refusal release([&fields] { env_free(fields); });
     for (int i = 0; i < call->count; i++) {
         if (object *error = record_add_field(&fields, call->children[i], r)) {
-            env_free(fields);
+            env_free(hand_over(fields));
             return error;
         }
     }
-    return object_new_record(fields);
+    return object_new_record(hand_over(fields));
 }
 
 static object *bi_fields(node *call, ring *r)
@@ -336,7 +359,11 @@ static object *bi_fields(node *call, ring *r)
         object_release(x);
         return error_by_name("FIELDS_NOT_RECORD");
     }
-    olist *names = env_field_names((named_list)x->value);
+    olist *names;
+    {
+        on_refusal release([x] { object_release(x); });
+        names = env_field_names((named_list)x->value);
+    }
     object_release(x);
     return object_new_list(names);
 }

@@ -24,7 +24,7 @@ ring *ring_argument(node *call, ring *r)
     if (call->count == 0) return ring_ref(r);
     node *arg = call->children[0];
     if (arg->op != builtin_id(" RING_MODIFIERS") || arg->count < 1) return ring_eval_expr(arg, r);
-    node *modifiers = node_new(arg->op, arg->count - 1, arg->children + 1, nullptr);
+    node *modifiers = node_new_borrowing(arg->op, arg->count - 1, arg->children + 1, nullptr);
     object *value = ring_define(arg->children[0], modifiers, r);
     for (int i = 0; i < modifiers->count; i++) modifiers->children[i] = nullptr;   /* borrowed */
     node_free(modifiers);

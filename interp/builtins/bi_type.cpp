@@ -48,6 +48,7 @@ static object *tagged_type(node *call, ring *r)
     if (value->type == OBJ_ERROR) return value;
     char *tag = object_take_as_string(value);
     if (math_error) return math_error_take();
+    on_refusal release([tag] { string_free(tag); });
     object *type = object_new_type(OBJ_TAGGED, tag);
     string_free(tag);
     return type;
@@ -82,6 +83,7 @@ static object *bi_type(node *call, ring *r)
         return error_with_node("UNDEF_VAR", arg);
     }
     object *value = eval_expr(arg, r);
+    on_refusal release([value] { object_release(value); });
     object *type = type_of(value);
     object_release(value);
     return type;
@@ -91,13 +93,20 @@ static object *bi_cast(node *call, ring *r)
 {
     object *value = eval_expr(call->children[0], r);
     if (value->type == OBJ_ERROR) return error_in_context(value, call->children[0]);
-    object *type = eval_expr(call->children[1], r);
-    if (type->type != OBJ_TYPE) {
-        object *error = type->type == OBJ_ERROR ? object_ref(type)
-                                                : error_expected(OBJ_TYPE, type->type);
-        object_release(type);
-        object_release(value);
-        return error_in_context(error, call->children[1]);
+    object *type = nullptr;
+    {
+        on_refusal release([&] {
+            object_release(value);
+            object_release(type);
+        });
+        type = eval_expr(call->children[1], r);
+        if (type->type != OBJ_TYPE) {
+            object *error = type->type == OBJ_ERROR ? object_ref(type)
+                                                    : error_expected(OBJ_TYPE, type->type);
+            object_release(hand_over(type));
+            object_release(hand_over(value));
+            return error_in_context(error, call->children[1]);
+        }
     }
     int code = (int)type->value;
     object_release(type);
@@ -110,7 +119,11 @@ static object *bi_tag(node *call, ring *r)
 {
     object *value = eval_expr(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
-    object *tag = object_new_string(string_dup(value->tag ? value->tag : ""));
+    object *tag;
+    {
+        on_refusal release([value] { object_release(value); });
+        tag = object_new_string(string_dup(value->tag ? value->tag : ""));
+    }
     object_release(value);
     return tag;
 }
@@ -119,7 +132,14 @@ static object *bi_tag(node *call, ring *r)
  * rule, so the original keeps its own tag. */
 static object *with_tag(object *value, char *tag)
 {
-    object *copy = object_duplicate(value);
+    object *copy;
+    {
+        on_refusal release([value, tag] {   /* both taken also when refused */
+            object_release(value);
+            string_free(tag);
+        });
+        copy = object_duplicate(value);
+    }
     object_release(value);
     string_free(copy->tag);
     copy->tag = tag;
@@ -133,10 +153,17 @@ static object *bi_tagged(node *call, ring *r)
     object *name = eval_expr(call->children[1], r);
     if (name->type == OBJ_ERROR) return name;
     char *tag = object_take_string(name);
-    object *value = tag[0] ? eval_expr(call->children[0], r) : error_by_name("NULL_TAG");
-    if (value->type == OBJ_TYPE) {
-        object_release(value);
-        value = error_by_name("CANNOT_TAG_TYPE");
+    object *value = nullptr;
+    {
+        on_refusal release([&] {
+            string_free(tag);
+            object_release(value);
+        });
+        value = tag[0] ? eval_expr(call->children[0], r) : error_by_name("NULL_TAG");
+        if (value->type == OBJ_TYPE) {
+            object_release(hand_over(value));
+            value = error_by_name("CANNOT_TAG_TYPE");
+        }
     }
     if (value->type == OBJ_ERROR || (value->tag && strcmp(value->tag, tag) == 0)) {
         string_free(tag);
@@ -163,7 +190,11 @@ static object *is_in(node *call, ring *r)
         args_release(values);
         return error_by_name("BAD_PARAMS_NUM");
     }
-    int found = ops_is_in(values[0], values[1]);
+    int found;
+    {
+        on_refusal release([&values] { args_release(values); });
+        found = ops_is_in(values[0], values[1]);
+    }
     args_release(values);
     return math_error ? math_error_take() : object_new_bool(found != 0);
 }

@@ -17,8 +17,13 @@ device *arg_device(node *arg, ring *r, const char *refusal, object **error)
         return nullptr;
     }
     if (value->type != OBJ_DEVICE && refusal) {
-        *error = error_by_name(refusal);
-        err_set_detailf("but found %s", object_type_name(value->type));
+        on_refusal release([value] { object_release(value); });
+        object *refused = error_by_name(refusal);
+        {
+            on_refusal release_error([refused] { object_release(refused); });
+            err_set_detailf("but found %s", object_type_name(value->type));
+        }
+        *error = refused;
         object_release(value);
         return nullptr;
     }

@@ -79,6 +79,7 @@ static object *assign_var(node *target, object *value, ring *r)
     }
     char *name = eval_var_name(target, r);
     if (!name) return math_error_take();
+    on_refusal release([name] { string_free(name); });
     object *error = std::strcmp(name, "MEMORY") == 0 ? cannot_assign("to MEMORY")
                                                      : store_field(&local_memory, name, value);
     named_list_entry *entry = error || target->children[0]->op != atom_nbs
@@ -91,7 +92,9 @@ static object *assign_var(node *target, object *value, ring *r)
 static object *index_error(const char *code, int k)
 {
     object *error = error_by_name(code);
+    on_refusal release([error] { object_release(error); });
     node_free(err_detail);
+    err_detail = nullptr;
     err_detail = node_int(k);
     return error;
 }
@@ -108,6 +111,11 @@ static object *assign_entry(node *target, object *value, ring *r)
 {
     object *container = eval_expr_catch(target->children[0], r);
     if (container->type == OBJ_ERROR) return container;
+    char *tag = nullptr;
+    on_refusal release([&] {
+        object_release(container);
+        string_free(tag);
+    });
     objtype type = container->type;
     if (type != OBJ_LIST && type != OBJ_MAT) {
         object_release(container);
@@ -120,7 +128,7 @@ static object *assign_entry(node *target, object *value, ring *r)
     if (!error && k > items->count) error = index_error("INDEX_TOO_BIG", k);
     if (!error && type == OBJ_MAT && !fits_as_row(items, value)) error = error_by_name("MAT_RECT");
     if (error) {
-        object_release(container);
+        object_release(hand_over(container));
         return error;
     }
     /* A variable that is the list's one other holder has it changed where it stands, as
@@ -129,30 +137,37 @@ static object *assign_entry(node *target, object *value, ring *r)
         olist *items = (olist *)container->value;
         object_release(olist_get(items, k));
         olist_put(items, k, object_ref(value));
-        object_release(container);
+        object_release(hand_over(container));
         return nullptr;
     }
-    char *tag = string_dup(container->tag);
-    olist *list = type == OBJ_LIST ? object_take_olist(container) : object_take_mat(container);
+    tag = string_dup(container->tag);
+    olist *list = type == OBJ_LIST ? object_take_olist(hand_over(container)) : object_take_mat(hand_over(container));
     if (!list) {   /* the copy of a shared list was refused (memory) */
-        string_free(tag);
+        string_free(hand_over(tag));
         return math_error_take();
     }
     object_release(olist_get(list, k));
     olist_put(list, k, object_ref(value));
     object *changed = type == OBJ_LIST ? object_new_list(list) : object_new_mat(list);
-    changed->tag = tag;
+    changed->tag = hand_over(tag);
     return store_back(target->children[0], changed, r);
 }
 
 static object *assign_record_field(object *record, node *target, const char *field,
                                    object *value, ring *r)
 {
-    char *tag = string_dup(record->tag);
-    named_list list = object_take_record(record);
+    char *tag = nullptr;
+    named_list list = nullptr;
+    on_refusal release([&] {
+        object_release(record);
+        string_free(tag);
+        env_free(list);
+    });
+    tag = string_dup(record->tag);
+    list = object_take_record(hand_over(record));
     env_set(&list, field, value);
-    object *changed = object_new_record(list);
-    changed->tag = tag;
+    object *changed = object_new_record(hand_over(list));
+    changed->tag = hand_over(tag);
     return store_back(target, changed, r);
 }
 
@@ -181,27 +196,28 @@ static object *assign_field_of(node *owner, const char *field, object *value, ri
         if (named_list *list = system_record_by_name(name)) return store_field(list, field, value);
     }
     object *record = eval_expr_catch(owner, r);
+    if (record->type == OBJ_ERROR) return record;
+    object *held = record;   /* released here when a refusal passes, until handed on */
+    on_refusal release([&held] { object_release(held); });
     switch (record->type) {
-    case OBJ_ERROR:
-        return record;
     case OBJ_RING: {
         object *error = store_field(&((ring *)record->value)->env, field, value);
-        object_release(record);
+        object_release(hand_over(held));
         return error;
     }
     case OBJ_IDEAL:
     case OBJ_MODULE:
-        return assign_module_field(record, owner, field, value, r);
+        return assign_module_field(hand_over(held), owner, field, value, r);
     case OBJ_RECORD: {
         named_list *system = system_record(record);
         if (is_record_of(record, ring_env) || system) {
-            object_release(record);
+            object_release(hand_over(held));
             return system ? store_field(system, field, value) : cannot_assign("MEMORY.ENV");
         }
-        return assign_record_field(record, owner, field, value, r);
+        return assign_record_field(hand_over(held), owner, field, value, r);
     }
     default:
-        object_release(record);
+        object_release(hand_over(held));
         return cannot_assign("(expected record)");
     }
 }
@@ -210,6 +226,7 @@ static object *assign_field(node *target, object *value, ring *r)
 {
     char *field = eval_var_name(target->children[1], r);
     if (!field) return math_error_take();
+    on_refusal release([field] { string_free(field); });
     object *error = assign_field_of(target->children[0], field, value, r);
     string_free(field);
     return error;

@@ -74,6 +74,7 @@ olist *eval_args_from(node *call, int first, ring *r)
     olist *args = olist_new(call->count > first ? call->count - first : 0);
     if (!args) args = olist_new(0);
     args->count = 0;
+    on_refusal release([&args] { olist_free(args); });
     for (int i = first; i < call->count; i++) {
         object *value = eval_argument(call, i, r);
         if (!value) break;
@@ -107,6 +108,7 @@ static void bind_params(node *params, olist *args, named_list *memory)
             continue;
         }
         char *name = param_name(param);
+        on_refusal release([name] { string_free(name); });
         env_set(memory, name, olist_get(args, i + 1));
         string_free(name);
     }
@@ -392,10 +394,13 @@ object *eval_user_call(node *call, ring *r)
         /* the arguments as eval_args_list evaluates them, kept in an array */
         object *values[MAX_PLAIN_PARAMS];
         int count = 0;
-        for (; count < call->count; count++) {
-            object *value = eval_argument(call, count, r);
-            if (!value) break;
-            values[count] = value;
+        {
+            on_refusal release([&] { release_arguments({nullptr, values, count}); });
+            for (; count < call->count; count++) {
+                object *value = eval_argument(call, count, r);
+                if (!value) break;
+                values[count] = value;
+            }
         }
         if (math_error) {
             release_arguments({nullptr, values, count});

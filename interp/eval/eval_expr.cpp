@@ -40,13 +40,13 @@ static long short_literal_value(const char *text)
 
 object *eval_int_literal(const node *literal)
 {
-    mpz_ptr z = bigint_new();
     long value = literal->text ? short_literal_value(literal->text) : -1;
-    if (value >= 0) {
-        mpz_set_si(z, value);
-        return object_new_bigint(z);
-    }
-    if (!literal->text || mpz_set_str(z, literal->text, 10) != 0) {
+    if (value >= 0) return object_new_bigint(bigint_from_int(value));
+    bool read = false;
+    mpz_ptr z = bigint_made([literal, &read](mpz_ptr digits) {
+        read = literal->text && mpz_set_str(digits, literal->text, 10) == 0;
+    });
+    if (!read) {
         bigint_free(z);
         return error_with_detail("SYNTAX", literal->text ? literal->text : "");
     }
@@ -222,6 +222,7 @@ static bool eval_operands(node *first, node *second, ring *r, object **a, object
 {
     *a = eval_pending(first, r);
     if (!*a) return false;
+    on_refusal release([a] { object_release(*a); });
     *b = eval_pending(second, r);
     if (!*b) object_release(*a);
     return *b != nullptr;
@@ -233,6 +234,10 @@ static int compare(node *first, node *second, ring *r, bool less, bool or_equal)
 {
     object *a, *b;
     if (!eval_operands(first, second, r, &a, &b)) return 0;
+    on_refusal release([a, b] {
+        object_release(a);
+        object_release(b);
+    });
     long x, y;   /* untagged integers of a word: what ops_less and ops_equal find */
     int truth;
     if (!a->tag && !b->tag && !math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) {

@@ -11,6 +11,7 @@
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
 #include "interp/eval/eval.h"
+#include "interp/base/pool.h"
 #include "interp/eval/eval_handlers.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
@@ -86,7 +87,11 @@ static object *print_items(node *items, int from, device *target, ring *r)
         }
         object *value = eval_expr_catch(item, r);
         if (value->type == OBJ_ERROR) return value;
-        object *hook = print_with_hook(value, target, r);
+        object *hook;
+        {
+            on_refusal release([value] { object_release(value); });
+            hook = print_with_hook(value, target, r);
+        }
         object_release(value);
         if (hook->type == OBJ_ERROR) return hook;
         object_release(hook);
@@ -100,9 +105,11 @@ static object *print_target(node *call, ring *r, device **target)
 {
     object *value = eval_expr_catch(call->children[0], r);
     if (value->type == OBJ_ERROR) return value;
+    on_refusal release([value] { object_release(value); });
     if (value->type != OBJ_DEVICE) {
+        object *error = error_by_name("EXPECTED_DEV");
         object_release(value);
-        return error_by_name("EXPECTED_DEV");
+        return error;
     }
     device *d = (device *)value->value;
     object *error = dev_check_writable(d) == DEV_OK ? nullptr : error_with_detail("CANNOT_WRITE", d->name);
@@ -120,12 +127,17 @@ object *builtin_print(node *call, ring *r)
     else if (call->count < 2) return error_by_name("BAD_PARAMS_NUM");
     else if (object *error = print_target(call, r, &target)) return error;
     printed_flag = 1;
-    object *result = print_items(on_device ? call->children[1] : call, 0, target, r);
+    object *result = nullptr;
+    on_refusal release([&] {
+        dev_release(target);
+        object_release(result);
+    });
+    result = print_items(on_device ? call->children[1] : call, 0, target, r);
     if (line) dev_print_node(newline_node, target);
     if (on_device) {   /* text the device's file refused (a full disk) is an error too */
         dev_flush(target);
         if (dev_take_write_failure(target) && result->type != OBJ_ERROR) {
-            object_release(result);
+            object_release(hand_over(result));
             result = error_with_detail("CANNOT_WRITE", target->name);
         }
     }
@@ -168,12 +180,16 @@ object *builtin_eval(node *call, ring *r)
         object_release(value);
         return object_ref(null_object);
     }
-    env_set(&local_memory, "It", value);
-    if (math_error) {
-        object_release(value);
-        return math_error_take();
+    object *result;
+    {
+        on_refusal release([value] { object_release(value); });
+        env_set(&local_memory, "It", value);
+        if (math_error) {
+            object_release(value);
+            return math_error_take();
+        }
+        result = print_with_hook(value, dev_out, r);
     }
-    object *result = print_with_hook(value, dev_out, r);
     object_release(value);
     printed_flag = 1;
     if (interrupt_pending() && result->type != OBJ_ERROR) {   /* a cut printout */

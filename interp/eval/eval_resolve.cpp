@@ -84,12 +84,16 @@ static void rewrite_call(node *call, int id)
 {
     node *args = call->children[call->count - 1];
     if (args->op == ATOM_ID(" DOTS")) {
-        args = node_op1(atom_list, args);
+        args = node_new_borrowing(atom_list, 1, &args, nullptr);   /* refused, the call keeps its " DOTS" */
         call->children[call->count - 1] = args;
     }
-    node *direct = node_new(id, args->count, args->children, nullptr);
+    node *old = node_alloc();   /* first: once the arguments move, nothing may be refused */
+    node *direct;
+    {
+        on_refusal release([old] { rum_delete(old); });
+        direct = node_new_borrowing(id, args->count, args->children, nullptr);
+    }
     for (int i = 0; i < args->count; i++) args->children[i] = nullptr;
-    node *old = node_alloc();
     *old = *call;          /* the old name literals and argument list, freed as one tree */
     *call = *direct;
     direct->count = 0;

@@ -84,8 +84,7 @@ object *def_panel(node *call, ring *r)
     string_free(name);
     if (!p) return error;
     node *tree = panel_to_node(p);
-    dev_print_node(tree, dev_out);
-    node_free(tree);
+    dev_print_node_free(tree, dev_out);
     dev_rule(dev_out);
     return object_ref(null_object);
 }

@@ -10,6 +10,7 @@
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/eval/ring_env.h"
+#include "interp/base/pool.h"
 #include "interp/base/strings.h"
 
 ring *ring_find_named(const char *name)
@@ -57,6 +58,7 @@ static object *ring_register_as(ring *fresh, const char *name, bool make_current
     }
     if (old && old->locked) return env_delete_ring(old);
     ring *previous_current = cur_ring;
+    on_refusal restore([previous_current] { cur_ring = previous_current; });   /* fresh goes with its value */
     if (make_current || old == cur_ring) cur_ring = fresh;
     if (old) {
         object *deleted = env_delete_ring(old);
@@ -96,7 +98,9 @@ static object *ring_define_named(node *call, ring *r, bool make_current)
         string_free(name);
         return error;
     }
+    on_refusal release_name([&name] { string_free(name); });
     object *defined = ring_define(call->children[1], call->children[2], r);
+    on_refusal release_defined([defined] { object_release(defined); });
     object *result = defined->type == OBJ_ERROR
                          ? object_ref(defined)
                          : ring_register_as((ring *)defined->value, name, make_current);

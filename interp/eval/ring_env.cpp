@@ -1,5 +1,6 @@
 // The ring environment ENV: registering, finding and deleting the rings the language can name.
 #include "interp/eval/ring_env.h"
+#include "interp/base/pool.h"
 
 #include <cstring>
 
@@ -28,10 +29,13 @@ ring *env_find_ring(const char *name)
     return r;
 }
 
+/* The new list first: refused, the ring keeps the one it had (a freed one it would free
+   again when it goes). */
 void ring_env_clear_vars(ring *r)
 {
+    named_list fresh = env_new();
     env_free(r->env);
-    r->env = env_new();
+    r->env = fresh;
 }
 
 /* The name is cut in the detail, never overflowing it. */
@@ -49,15 +53,24 @@ object *env_delete_ring(ring *r)
         env_remove(&ring_env, r->name);
         return object_ref(null_object);
     }
-    /* Values still use the ring: it keeps living under a name nobody has written. */
-    char *old_name = string_dup(r->name);
-    char *new_name = name_make_unique(old_name);
-    string_free(r->name);
-    r->name = string_dup(new_name);
+    /* Values still use the ring: it keeps living under a name nobody has written.  The
+       names are made before the ring's is let go, so that a refusal leaves it named. */
+    char *old_name = nullptr, *new_name = nullptr, *name = nullptr;
+    on_refusal release([&] {
+        string_free(old_name);
+        string_free(new_name);
+        string_free(name);
+        ring_release(r);
+    });
+    old_name = string_dup(r->name);
+    new_name = name_make_unique(old_name);
+    name = string_dup(new_name);
     env_rename(&ring_env, old_name, new_name);
+    string_free(r->name);
+    r->name = hand_over(name);
     r->renamed = 1;
-    ring_release(r);
-    string_free(old_name);
-    string_free(new_name);
+    string_free(hand_over(old_name));
+    string_free(hand_over(new_name));
+    ring_release(hand_over(r));
     return object_ref(null_object);
 }

@@ -11,6 +11,7 @@
 #include "interp/values/object.h"
 #include "interp/eval/panel.h"
 #include "interp/eval/startup.h"
+#include "interp/base/pool.h"
 #include "interp/base/strings.h"
 
 /* A package name ("$" first) stands for its file in the package directory. */
@@ -47,12 +48,14 @@ static device *source_device(node *arg, ring *r, object **error)
             *error = error_by_name("SOURCE_BAD_FILE");
             return nullptr;
         }
+        on_refusal release([value] { object_release(value); });
         path = source_path(reinterpret_cast<const char *>(value->value));
         object_release(value);
     }
+    on_refusal release_path([&path] { string_free(path); });
     device *d = fe_open_input_file(path, PROTO_VEMRAL);
     if (!d) *error = error_with_detail("CANNOT_OPEN", path);
-    string_free(path);
+    string_free(hand_over(path));
     return d;
 }
 

@@ -223,8 +223,9 @@ static object *settle_interruption(object *result, const node *statement)
 {
     print_take_cut();   /* a mark left by a printout inside the statement */
     if (!take_interruption() || result == null_object || result->type == OBJ_ERROR) return result;
+    object *error = interrupted_error(statement);   /* first: refused, the result is still the caller's */
     object_release_later(result);
-    return interrupted_error(statement);
+    return error;
 }
 
 /* The value's printout was interrupted: its line is ended, and the error follows. */
@@ -327,15 +328,20 @@ static bool skip_rest_of_line(device *d)
     return c != -1;
 }
 
-/* The next statement of d, null at its end.  Memory that runs out while a statement is
- * read is reported, the rest of its line skipped, and the empty statement stands for it
- * (null when no input is left). */
+/* The next statement of d, null at its end.  A request refused while the statement is
+ * read spends the reserve of the error path (mem_spend_reserve), so that the statement is
+ * read whole and runs.  Memory that runs out even so is reported, the rest of its line
+ * skipped, and the empty statement stands for it (null when no input is left). */
 node *toplevel_read_statement(device *d)
 {
     scanner_await_statement();
+    bool spending = mem_spend_reserve(true);
     try {
-        return dev_read_statement(d);
+        node *statement = dev_read_statement(d);
+        mem_spend_reserve(spending);
+        return statement;
     } catch (const std::bad_alloc &) {
+        mem_spend_reserve(spending);
         bool more = skip_rest_of_line(d);
         print_no_memory(nullptr);
         if (!more) return nullptr;
@@ -362,6 +368,7 @@ static void toplevel_run(node *statement)
     fresh_computation_stack();
     bool timed = option_on(panel_general, opt_timer);
     object *result = settle_markers(timed ? eval_timed(statement) : eval_statement(statement));
+    on_refusal release([&result] { object_release(result); });   /* its printout refused */
     result = settle_interruption(result, statement);
     store_computation_stack(result);
     if (timed || result != null_object) {
@@ -394,6 +401,7 @@ static void sourced_run(node *statement)
     fresh_computation_stack();
     const node *enclosing = eval_running_statement();   /* the Source statement, if any */
     object *result = settle_markers(eval_statement(statement));
+    on_refusal release([&result] { object_release(result); });   /* its printout refused */
     bool interrupted = take_interruption();   /* the error below must print in full */
     /* Inside a Source statement the interruption is that statement's to report. */
     bool reported_above = interrupted && enclosing && error_is(result, "INTERRUPTED");

@@ -77,32 +77,52 @@ const char *dev_ostring_text(device *d)
 
 device *dev_new(const char *name, int kind, int protocol)
 {
-    device *d = rum_new<device>();
-    *d = device{1, dev_serial_counter++, string_dup(name ? name : ""), kind, protocol, nullptr, 1};
+    char *own_name = string_dup(name ? name : "");
+    device *d;
+    {
+        on_refusal release([own_name] { string_free(own_name); });
+        d = rum_new<device>();
+    }
+    *d = device{1, dev_serial_counter++, own_name, kind, protocol, nullptr, 1};
+    return d;
+}
+
+/* A device whose state make() gives it: the device goes when that is refused memory. */
+template <class Make> static device *dev_with_state(const char *name, int kind, int protocol, Make make)
+{
+    device *d = dev_new(name, kind, protocol);
+    {
+        on_refusal release([d] {
+            string_free(d->name);
+            rum_delete(d);
+        });
+        d->state = make();
+    }
     return d;
 }
 
 device *dev_new_istring(const char *name, char *text, int protocol)
 {
-    device *d = dev_new(name, DEV_ISTRING, protocol);
-    dev_istring *input = rum_new<dev_istring>();
-    *input = dev_istring{text ? text : string_dup(""), 0};
-    d->state = input;
-    return d;
+    on_refusal release([&text] { string_free(text); });   /* taken also when refused */
+    return dev_with_state(name, DEV_ISTRING, protocol, [&text] {
+        dev_istring *input = rum_new<dev_istring>();
+        *input = dev_istring{text ? hand_over(text) : nullptr, 0};
+        if (!input->text) {
+            on_refusal drop([input] { rum_delete(input); });
+            input->text = string_dup("");
+        }
+        return input;
+    });
 }
 
 device *dev_new_ostring(const char *name, int protocol)
 {
-    device *d = dev_new(name, DEV_OSTRING, protocol);
-    d->state = strbuf_new(50, 50);
-    return d;
+    return dev_with_state(name, DEV_OSTRING, protocol, [] { return strbuf_new(50, 50); });
 }
 
 device *dev_new_multi(const char *name)
 {
-    device *d = dev_new(name, DEV_MULTIPLE, PROTO_MULTI);
-    d->state = olist_new(0);
-    return d;
+    return dev_with_state(name, DEV_MULTIPLE, PROTO_MULTI, [] { return olist_new(0); });
 }
 
 device *dev_open(int kind, int protocol, const char *name, const char *text)
@@ -414,6 +434,14 @@ int dev_print_node(const node *n, device *d)
     }
 }
 
+int dev_print_node_free(node *n, device *d)
+{
+    on_refusal release([n] { node_free(n); });
+    int status = dev_print_node(n, d);
+    node_free(n);
+    return status;
+}
+
 /* --- statements ------------------------------------------------------------------------ */
 
 static void dev_set_current_input(device *d)
@@ -586,10 +614,12 @@ static node *cterm_checked_call(node *term)
     if (term->op == atom_nbs || term->op == not_found_id) return term;
     op_map_entry *entry = op_map_entry_of(term->op);
     if (!entry || entry->arity < 0 || entry->arity == term->count) return term;
-    node *call = node_fun_appl(op_name(term->op), term->count, term->children);
-    for (int i = 0; i < term->count; i++) term->children[i] = nullptr;   /* now the call's */
+    /* the call takes the arguments, also when it is refused: the term lets them go first */
+    std::vector<node *> args(term->children, term->children + term->count);
+    for (int i = 0; i < term->count; i++) term->children[i] = nullptr;
+    const char *name = op_name(term->op);
     node_free(term);
-    return call;
+    return node_fun_appl(name, (int)args.size(), args.data());
 }
 
 /* Every node of a term, children before their parent, without recursion. */

@@ -101,6 +101,9 @@ int   dev_take_write_failure(device *d);
 int   dev_close(device *d);
 int   dev_rule(device *d);
 int   dev_print_node(const node *n, device *d);
+/* The same for a tree made for the printout: freed once printed, also when the printing is
+   refused memory. */
+int   dev_print_node_free(node *n, device *d);
 node *dev_read_statement(device *d);
 node *dev_describe(const device *d);
 

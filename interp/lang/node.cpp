@@ -77,9 +77,10 @@ node *node_alloc(void)
     return n;
 }
 
-node *node_new(int op, int count, node **children, const char *text)
+node *node_new_borrowing(int op, int count, node **children, const char *text)
 {
     node *n = node_alloc();
+    on_refusal undo([n] { rum_delete(n); });   /* its text or children refused */
     n->op = op;
     if (op == atom_nbs) {
         n->text = string_dup(text ? text : "");
@@ -91,6 +92,22 @@ node *node_new(int op, int count, node **children, const char *text)
         n->count = count;
     }
     return n;
+}
+
+node *node_new(int op, int count, node **children, const char *text)
+{
+    on_refusal undo([=] {
+        for (int i = 0; children && i < count; i++) node_free(children[i]);
+    });
+    return node_new_borrowing(op, count, children, text);
+}
+
+/* A node made around a child not yet given to it: the child is freed when that node is
+   refused, as node_new frees the children it is given. */
+static node *node_literal_beside(const char *text, node *child)
+{
+    on_refusal undo([child] { node_free(child); });
+    return node_literal(text);
 }
 
 node *node_literal(const char *text) { return node_new(atom_nbs, 0, nullptr, text); }
@@ -116,14 +133,19 @@ node *node_string(const char *s) { return node_op1(atom_string, node_literal(s))
 
 node *node_bool(int b) { return node_op(b ? atom_true : atom_false); }
 
-node *node_bind(const char *name, node *value) { return node_op2(atom_bind, node_literal(name), value); }
+node *node_bind(const char *name, node *value)
+{
+    node *label = node_literal_beside(name, value);
+    return node_op2(atom_bind, label, value);
+}
 
 node *node_noindent(node *n) { return node_op1(atom_noindent, n); }
 
 node *node_fun_appl(const char *name, int count, node **args)
 {
     node *arglist = node_new(atom_list, count, args, nullptr);
-    return node_op2(op_map_lookup(PKG_BUILTIN, " FUN_APPL"), node_literal(name), arglist);
+    node *label = node_literal_beside(name, arglist);
+    return node_op2(op_map_lookup(PKG_BUILTIN, " FUN_APPL"), label, arglist);
 }
 
 node *node_fun_appl_op(int index, int count, node **args)
@@ -137,12 +159,10 @@ node *node_fun_appl_op(int index, int count, node **args)
 static node *node_copy_with_first(const node *n, node *first)
 {
     if (n->op == atom_nbs || n->count == 0) return node_new(n->op, 0, nullptr, n->text);
-    node **copies = children_alloc(n->count);
-    for (int i = 0; i < n->count; i++)
-        copies[i] = (i == 0 && first) ? first : node_copy(n->children[i]);
-    node *copy = node_new(n->op, n->count, copies, nullptr);
-    children_free(copies, n->count);
-    return copy;
+    on_refusal undo([&first] { node_free(first); });   /* taken also when refused */
+    return node_of_children(n->op, n->count, [n, &first](int i) {
+        return i == 0 && first ? hand_over(first) : node_copy(n->children[i]);
+    });
 }
 
 node *node_copy(const node *n)

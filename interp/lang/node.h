@@ -1,5 +1,8 @@
 // Syntax-tree nodes, the core atoms, node lists and the doubly linked pointer list.
 #pragma once
+#include <vector>
+
+#include "interp/base/pool.h"
 #include "interp/ops/opmap.h"
 
 /*
@@ -66,8 +69,12 @@ extern node *dashes_node;
 node *node_alloc(void);
 /* op == atom_nbs: text is copied, no children.  Otherwise text is ignored and, when
    children is given, a new array of count entries takes over the child nodes (the
-   caller's array stays the caller's). */
+   caller's array stays the caller's).  Like every constructor below that takes nodes,
+   it takes them also when it is refused memory: they are then freed. */
 node *node_new(int op, int count, node **children, const char *text);
+/* The same for children that another node still holds until this one is made: refused,
+   it leaves them alone. */
+node *node_new_borrowing(int op, int count, node **children, const char *text);
 node *node_literal(const char *text);                 /* atom_nbs with text */
 node *node_int(int n);                                /* literal "%d" */
 node *node_string(const char *s);                     /* " STRING"(literal s) */
@@ -86,6 +93,29 @@ void  node_free_tree(node *n);    /* node_free of a node that is not null */
 inline void node_free(node *n)    /* null is ignored; trees of any depth */
 {
     if (n) node_free_tree(n);
+}
+
+/* The node of op whose children make(0), make(1), ... makes in turn (null children
+ * allowed), at most count of them: more(i) false before child i ends them early (an
+ * interruption, say).  A refusal while they are made frees the ones made before it: for
+ * trees built from many values or copied from big ones, which a refusal may cut short
+ * anywhere. */
+template <class Make, class More> node *node_of_children(int op, int count, Make make, More more)
+{
+    std::vector<node *> children;
+    children.reserve(count > 0 ? count : 0);
+    on_refusal undo([&children] {
+        for (node *child : children) node_free(child);
+    });
+    for (int i = 0; i < count && more(i); i++) children.push_back(make(i));
+    std::vector<node *> given;
+    given.swap(children);   /* node_new takes them, also when it is refused */
+    return node_new(op, (int)given.size(), given.data(), nullptr);
+}
+
+template <class Make> node *node_of_children(int op, int count, Make make)
+{
+    return node_of_children(op, count, make, [](int) { return true; });
 }
 
 /* A sum like a + b - c + ... is a chain of left-associative operators that nests once per

@@ -2,6 +2,7 @@
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/values/olist.h"
+#include "interp/base/pool.h"
 #include "interp/ops/ops_internal.h"
 #include "interp/values/promote.h"
 
@@ -141,6 +142,7 @@ static object *promote_and_apply(ops_binary op, object *a, object *b)
     ring *r = result_ring(a, b);
     object *converted = object_cast(object_ref(convert_right ? b : a), convert_right ? a->type : b->type, r);
     if (converted->type == OBJ_ERROR) return converted;
+    on_refusal release([converted] { object_release(converted); });
     object *result = convert_right ? binary(op, a, converted) : binary(op, converted, b);
     object_release(converted);
     return result;
@@ -243,6 +245,7 @@ static object *scale(object *holder, object *factor)
     if (!hooks || !hooks->scale) return ops_unavailable("product", holder->type);
     object *poly = as_poly(factor, holder->ring);
     if (poly->type == OBJ_ERROR) return poly;
+    on_refusal release([poly] { object_release(poly); });
     object *result = hooks->scale(holder, poly);
     object_release(poly);
     return result;
@@ -270,12 +273,14 @@ static object *mixed_product(object *a, object *b)
     if (tb == OBJ_ZMOD && is_integer(ta)) return ops_zmod_times_integer(b, a);
     if (ta == OBJ_POLY && is_scalar(tb)) {
         object *p = as_poly(b, a->ring);
+        on_refusal release([p] { object_release(p); });
         object *result = p->type == OBJ_ERROR ? object_ref(p) : ops_multiply(a, p);
         object_release(p);
         return result;
     }
     if (tb == OBJ_POLY && is_scalar(ta)) {
         object *p = as_poly(a, b->ring);
+        on_refusal release([p] { object_release(p); });
         object *result = p->type == OBJ_ERROR ? object_ref(p) : ops_multiply(p, b);
         object_release(p);
         return result;
@@ -311,8 +316,9 @@ static object *mixed_quotient(object *a, object *b)
     if (b->type != OBJ_RAT && !is_integer(b->type) && b->type != OBJ_ZMOD)
         return ops_type_error(OPS_DIVIDE, a, b);
     object *inverse = object_ref(b);
+    on_refusal release([&inverse] { object_release(inverse); });   /* ops_inverse leaves it when refused */
     ops_inverse(&inverse);
-    if (inverse->type == OBJ_ERROR) return inverse;
+    if (inverse->type == OBJ_ERROR) return hand_over(inverse);
     object *result = ops_multiply(a, inverse);
     object_release(inverse);
     return result;

@@ -34,9 +34,7 @@ object *ops_factorial(object *n)
     if (math_error) return math_error_take();
     if (k < 0) return expected("non-negative INT");
     if (factorial_too_big(k)) return ops_fail("TOO_BIG");
-    mpz_ptr z = bigint_new();
-    mpz_fac_ui(z, (unsigned long)k);
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_made([k](mpz_ptr z) { mpz_fac_ui(z, (unsigned long)k); }));
 }
 
 object *ops_isqrt(object *n)
@@ -47,7 +45,10 @@ object *ops_isqrt(object *n)
         bigint_free(z);
         return expected("non-negative INT");
     }
-    mpz_sqrt(z, z);
+    {
+        on_refusal release([z] { bigint_free(z); });
+        mpz_sqrt(z, z);
+    }
     return object_new_bigint(z);
 }
 
@@ -62,7 +63,10 @@ object *ops_iroot(object *n, object *k)
         bigint_free(z);
         return expected("non-negative INT");
     }
-    mpz_root(z, z, (unsigned long)degree);   /* truncates toward zero */
+    {
+        on_refusal release([z] { bigint_free(z); });
+        mpz_root(z, z, (unsigned long)degree);   /* truncates toward zero */
+    }
     return object_new_bigint(z);
 }
 
@@ -100,9 +104,7 @@ object *ops_zmod_make(object *a, object *m)
  * coefficients of the ring Z are. */
 static object *random_integer(void)
 {
-    mpz_ptr z = bigint_new();
-    coeff_random_bigint(z);
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_made(coeff_random_bigint));
 }
 
 object *ops_randomized(object *x)

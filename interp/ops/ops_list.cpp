@@ -7,6 +7,7 @@
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/values/named_list.h"
 #include "interp/values/olist.h"
 #include "interp/ops/ops.h"
@@ -109,13 +110,14 @@ object *ops_concat(object *const *values, int n)
     if (n == 1) return object_ref(values[0]);   /* one value of any type is its own join */
     if (values[0]->type != OBJ_STRING) return concat_lists(values, n);
     char *text = string_dup((const char *)values[0]->value);
+    on_refusal undo([&text] { string_free(text); });
     for (int i = 1; i < n; i++) {
         char *joined = values[i]->type == OBJ_STRING ? string_concat(text, (const char *)values[i]->value) : nullptr;
         string_free(text);
         if (!joined) return error_by_name(values[i]->type == OBJ_STRING ? "TOO_BIG" : "BAD_PARAMS");
         text = joined;
     }
-    return object_new_string(text);
+    return object_new_string(hand_over(text));
 }
 
 /* --- components ----------------------------------------------------------------------- */

@@ -14,7 +14,8 @@ static mpq_ptr bigrat_of(const object *a) { return (mpq_ptr)a->value; }
 static int     word_of(const object *a)   { return (int)a->value; }
 static zpvalue *pair_of(const object *a)  { return (zpvalue *)a->value; }
 
-/* A rational result in lowest terms: the big INT of its numerator when it is whole. */
+/* A rational result in lowest terms: the big INT of its numerator when it is whole.
+   Takes q, also when it is refused memory. */
 static object *rat_result(mpq_ptr q)
 {
     if (bigrat_is_integer(q)) return object_new_bigint(bigint_from_bigrat(q));
@@ -39,9 +40,7 @@ typedef void (*mpz_binary)(mpz_ptr, mpz_srcptr, mpz_srcptr);
 
 static object *bigint_apply(mpz_binary f, const object *a, const object *b)
 {
-    mpz_ptr z = bigint_new();
-    f(z, bigint_of(a), bigint_of(b));
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_made([=](mpz_ptr z) { f(z, bigint_of(a), bigint_of(b)); }));
 }
 
 /* A product of a and b would have more than OPS_MAX_RESULT_BITS bits. */
@@ -69,6 +68,7 @@ static void euclid(mpz_ptr q, mpz_ptr r, mpz_srcptr a, mpz_srcptr b)
 {
     mpz_t magnitude;
     mpz_init(magnitude);
+    on_refusal release([&magnitude] { mpz_clear(magnitude); });
     mpz_abs(magnitude, b);
     mpz_fdiv_qr(q, r, a, magnitude);
     if (mpz_sgn(b) < 0) mpz_neg(q, q);
@@ -80,14 +80,19 @@ static void euclid(mpz_ptr q, mpz_ptr r, mpz_srcptr a, mpz_srcptr b)
 static object *bigint_euclid(mpz_srcptr a, mpz_srcptr b, int want_quotient)
 {
     if (mpz_sgn(b) == 0) return ops_fail("DIV_BY_ZERO");
-    mpz_ptr q = bigint_new(), r = bigint_new();
+    mpz_ptr q = bigint_new(), r = nullptr;
+    on_refusal release([&] {
+        bigint_free(q);
+        bigint_free(r);
+    });
+    r = bigint_new();
     euclid(q, r, a, b);
     if (want_quotient) {
-        bigint_free(r);
-        return object_new_bigint(q);
+        bigint_free(hand_over(r));
+        return object_new_bigint(hand_over(q));
     }
-    bigint_free(q);
-    return object_new_bigint(r);
+    bigint_free(hand_over(q));
+    return object_new_bigint(hand_over(r));
 }
 
 static object *bigint_div(object *a, object *b) { return bigint_euclid(bigint_of(a), bigint_of(b), 1); }
@@ -95,17 +100,13 @@ static object *bigint_mod(object *a, object *b) { return bigint_euclid(bigint_of
 
 static object *bigint_negate(object *a)
 {
-    mpz_ptr z = bigint_new();
-    mpz_neg(z, bigint_of(a));
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_made([a](mpz_ptr z) { mpz_neg(z, bigint_of(a)); }));
 }
 
 static object *bigint_power(object *a, int n)
 {
     if (ops_power_too_big(bigint_of(a), (unsigned long)n)) return ops_fail("TOO_BIG");
-    mpz_ptr z = bigint_new();
-    mpz_pow_ui(z, bigint_of(a), (unsigned long)n);
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_made([a, n](mpz_ptr z) { mpz_pow_ui(z, bigint_of(a), (unsigned long)n); }));
 }
 
 /* 1/n; zero has no inverse (0^(-1)). */
@@ -113,7 +114,9 @@ static object *integer_inverse(mpz_srcptr n)
 {
     if (mpz_sgn(n) == 0) return ops_fail("DIV_BY_ZERO");
     mpz_t one;
-    mpz_init_set_ui(one, 1);
+    mpz_init(one);
+    on_refusal release([&one] { mpz_clear(one); });
+    mpz_set_ui(one, 1);
     object *result = integer_quotient(one, n);
     mpz_clear(one);
     return result;
@@ -134,11 +137,12 @@ object *ops_mixed_integer_sum(ops_binary op, const object *a, const object *b)
     long word = word_of(big_left ? b : a);
     /* big - word, word - big = -(big - word), or big + word */
     bool subtract = op == OPS_SUBTRACT;
-    mpz_ptr z = bigint_new();
-    if ((word >= 0) != subtract) mpz_add_ui(z, big, (unsigned long)(word >= 0 ? word : -word));
-    else mpz_sub_ui(z, big, (unsigned long)(word >= 0 ? word : -word));
-    if (subtract && !big_left) mpz_neg(z, z);
-    return object_new_bigint(z);
+    unsigned long magnitude = (unsigned long)(word >= 0 ? word : -word);
+    return object_new_bigint(bigint_made([=](mpz_ptr z) {
+        if ((word >= 0) != subtract) mpz_add_ui(z, big, magnitude);
+        else mpz_sub_ui(z, big, magnitude);
+        if (subtract && !big_left) mpz_neg(z, z);
+    }));
 }
 
 /* --- machine INT ------------------------------------------------------------------------
@@ -154,8 +158,10 @@ static object *int_negate(object *a)              { return object_new_integer(-(
 static object *int_through_bigint(object *(*f)(mpz_srcptr, mpz_srcptr, int), object *a, object *b, int flag)
 {
     mpz_t x, y;
-    mpz_init_set_si(x, word_of(a));
-    mpz_init_set_si(y, word_of(b));
+    mpz_inits(x, y, nullptr);
+    on_refusal release([&] { mpz_clears(x, y, nullptr); });
+    mpz_set_si(x, word_of(a));
+    mpz_set_si(y, word_of(b));
     object *result = f(x, y, flag);
     mpz_clear(x);
     mpz_clear(y);
@@ -171,6 +177,7 @@ static object *int_mod(object *a, object *b)      { return int_through_bigint(bi
 static object *int_power(object *a, int n)
 {
     object *big = object_new_bigint(bigint_from_int(word_of(a)));
+    on_refusal release([big] { object_release(big); });
     object *result = bigint_power(big, n);
     object_release(big);
     return result;
@@ -179,7 +186,9 @@ static object *int_power(object *a, int n)
 static object *int_inverse(object *a)
 {
     mpz_t n;
-    mpz_init_set_si(n, word_of(a));
+    mpz_init(n);
+    on_refusal release([&n] { mpz_clear(n); });
+    mpz_set_si(n, word_of(a));
     object *result = integer_inverse(n);
     mpz_clear(n);
     return result;
@@ -195,9 +204,7 @@ typedef void (*mpq_binary)(mpq_ptr, mpq_srcptr, mpq_srcptr);
 
 static object *rat_apply(mpq_binary f, const object *a, const object *b)
 {
-    mpq_ptr q = bigrat_new();
-    f(q, bigrat_of(a), bigrat_of(b));
-    return rat_result(q);
+    return rat_result(bigrat_made([=](mpq_ptr q) { f(q, bigrat_of(a), bigrat_of(b)); }));
 }
 
 static object *rat_add(object *a, object *b)      { return rat_apply(mpq_add, a, b); }
@@ -218,9 +225,7 @@ static object *rat_quotient(object *a, object *b)
 
 static object *rat_negate(object *a)
 {
-    mpq_ptr q = bigrat_new();
-    mpq_neg(q, bigrat_of(a));
-    return object_new_rat(q);
+    return object_new_rat(bigrat_made([a](mpq_ptr q) { mpq_neg(q, bigrat_of(a)); }));
 }
 
 /* Not normalised: a power of a rational stays a RAT. */
@@ -230,18 +235,16 @@ static object *rat_power(object *a, int n)
     if (ops_power_too_big(mpq_numref(base), (unsigned long)n) ||
         ops_power_too_big(mpq_denref(base), (unsigned long)n))
         return ops_fail("TOO_BIG");
-    mpq_ptr q = bigrat_new();
-    mpz_pow_ui(mpq_numref(q), mpq_numref(base), (unsigned long)n);
-    mpz_pow_ui(mpq_denref(q), mpq_denref(base), (unsigned long)n);
-    return object_new_rat(q);
+    return object_new_rat(bigrat_made([base, n](mpq_ptr q) {
+        mpz_pow_ui(mpq_numref(q), mpq_numref(base), (unsigned long)n);
+        mpz_pow_ui(mpq_denref(q), mpq_denref(base), (unsigned long)n);
+    }));
 }
 
 static object *rat_inverse(object *a)
 {
     if (mpq_sgn(bigrat_of(a)) == 0) return ops_fail("DIV_BY_ZERO");
-    mpq_ptr q = bigrat_new();
-    mpq_inv(q, bigrat_of(a));
-    return rat_result(q);
+    return rat_result(bigrat_made([a](mpq_ptr q) { mpq_inv(q, bigrat_of(a)); }));
 }
 
 static int rat_is_zero(const object *a)    { return mpq_sgn(bigrat_of(a)) == 0; }

@@ -110,13 +110,17 @@ node *object_to_node(const object *obj)
     }
     depth--;
     if (!n) return nullptr;
-    if (obj->ring && obj->ring != cur_ring)
-        n = node_op2(builtin_atom(" COCOLON"),
-                     node_literal(obj->ring->name ? obj->ring->name : ""), n);
+    on_refusal release([&n] { node_free(n); });
+    if (obj->ring && obj->ring != cur_ring) {
+        node *name = node_literal(obj->ring->name ? obj->ring->name : "");
+        n = node_op2(builtin_atom(" COCOLON"), name, hand_over(n));
+    }
     int tagged_atom = builtin_atom("TAGGED");
-    if (obj->tag && !(tagged_atom != not_found_id && n->op == tagged_atom))
-        n = node_op2(builtin_atom("Tagged"), n, node_string(obj->tag));
-    return n;
+    if (obj->tag && !(tagged_atom != not_found_id && n->op == tagged_atom)) {
+        node *tag = node_string(obj->tag);
+        n = node_op2(builtin_atom("Tagged"), hand_over(n), tag);
+    }
+    return hand_over(n);
 }
 
 /* --- printing entries ------------------------------------------------------------------ */
@@ -124,8 +128,7 @@ node *object_to_node(const object *obj)
 void object_print(const object *obj, device *dev)
 {
     node *n = object_to_node(obj);
-    dev_print_node(n, dev);
-    node_free(n);
+    dev_print_node_free(n, dev);
 }
 
 /* The description of an IDEAL or MODULE: a record of what its module record holds. */
@@ -133,7 +136,7 @@ static node *module_description(const object *obj)
 {
     const module_rec *M = (const module_rec *)obj->value;
     node *binds = obj->type == OBJ_IDEAL ? module_describe_record(M, obj->ring) : module_describe_node(M, obj->ring);
-    node *record = node_new(builtin_atom("Record"), binds->count, binds->children, nullptr);
+    node *record = node_new_borrowing(builtin_atom("Record"), binds->count, binds->children, nullptr);
     for (int i = 0; i < binds->count; i++) binds->children[i] = nullptr;   /* moved */
     node_free(binds);
     return record;
@@ -153,6 +156,5 @@ node *object_debug_tree(const object *obj)
 void object_print_debug(const object *obj, device *dev)
 {
     node *n = object_debug_tree(obj);
-    dev_print_node(n, dev);
-    node_free(n);
+    dev_print_node_free(n, dev);
 }

@@ -21,9 +21,11 @@
 
 /* --- failures ----------------------------------------------------------------------- */
 
-/* CANNOT_CAST with the detail "<from> to <to>"; releases the argument. */
+/* CANNOT_CAST with the detail "<from> to <to>"; releases the argument (also when the error
+   is refused memory, as every fail_ does). */
 static void fail_generic(object *obj, int to)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_cannot_cast("CANNOT_CAST", obj ? obj->type : OBJ_NULL, " to ", to));
     object_release(obj);
 }
@@ -31,6 +33,7 @@ static void fail_generic(object *obj, int to)
 /* CANNOT_CAST with the detail "to <to><reason>"; releases the argument. */
 static void fail_reason(object *obj, int to, const char *reason)
 {
+    on_refusal release([obj] { object_release(obj); });
     object *error = error_by_name("CANNOT_CAST");
     err_set_detailf("to %s%s", object_type_name(to), reason);
     math_error_set(error);
@@ -39,6 +42,7 @@ static void fail_reason(object *obj, int to, const char *reason)
 
 static void fail_code(object *obj, const char *code)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_by_name(code));
     object_release(obj);
 }
@@ -48,6 +52,7 @@ static void fail_code(object *obj, const char *code)
 // builds the type fills in its row.
 static void fail_missing(object *obj, int to)
 {
+    on_refusal release([obj] { object_release(obj); });
     math_error_set(error_with_detail("UNAVAILABLE", object_type_name(to)));
     object_release(obj);
 }
@@ -58,20 +63,12 @@ static int ring_has_coeffs(const ring *r) { return r && r->ops.init && r->ops.fr
 
 static coeff coeff_of_mpz(mpz_srcptr z, ring *r)
 {
-    coeff c;
-    r->ops.init(&c);
-    r->ops.from_mpz(&c, z, r);
-    return c;
+    return coeff_from_mpz(z, r);
 }
 
 static coeff coeff_of_mpq(mpq_srcptr q, ring *r)
 {
-    coeff num = coeff_of_mpz(mpq_numref(q), r), den = coeff_of_mpz(mpq_denref(q), r), c;
-    r->ops.init(&c);
-    r->ops.div(&c, num, den, r);
-    r->ops.clear(&num);
-    r->ops.clear(&den);
-    return c;
+    return coeff_from_mpq(q, r);
 }
 
 /* --- constant polynomials ------------------------------------------------------------ */
@@ -149,15 +146,17 @@ static mpz_ptr bigint_of_coeff(const object *obj)
 mpz_ptr object_take_as_bigint(object *obj)
 {
     mpz_ptr z = nullptr;
+    object *held = obj;   /* released here when a refusal passes, until handed on */
+    on_refusal release([&held] { object_release(held); });
     switch (obj ? obj->type : OBJ_NULL) {
     case OBJ_BIGINT:
-        return (mpz_ptr)object_take_payload(obj, nullptr);
+        return (mpz_ptr)object_take_payload(hand_over(held), nullptr);
     case OBJ_INT:
         z = bigint_from_int((int)obj->value);
         break;
     case OBJ_RAT:
         if (!bigrat_is_integer((mpq_ptr)obj->value)) {
-            fail_reason(obj, OBJ_BIGINT, "");
+            fail_reason(hand_over(held), OBJ_BIGINT, "");
             return nullptr;
         }
         z = bigint_copy(mpq_numref((mpq_ptr)obj->value));
@@ -168,24 +167,26 @@ mpz_ptr object_take_as_bigint(object *obj)
     case OBJ_COEFF:
         z = bigint_of_coeff(obj);
         if (!z) {
-            fail_generic(obj, OBJ_BIGINT);
+            fail_generic(hand_over(held), OBJ_BIGINT);
             return nullptr;
         }
         break;
     case OBJ_POLY:
+        held = nullptr;   /* the test releases it when it fails */
         if (!is_constant_poly(obj, OBJ_BIGINT)) return nullptr;
+        held = obj;
         z = poly_const_to_int(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
         if (!z) {
             object_release(math_error_take());
-            fail_generic(obj, OBJ_BIGINT);
+            fail_generic(hand_over(held), OBJ_BIGINT);
             return nullptr;
         }
         break;
     default:
-        fail_generic(obj, OBJ_BIGINT);
+        fail_generic(hand_over(held), OBJ_BIGINT);
         return nullptr;
     }
-    object_release(obj);
+    object_release(hand_over(held));
     return z;
 }
 
@@ -194,9 +195,11 @@ mpz_ptr object_take_as_bigint(object *obj)
 mpq_ptr object_take_as_rat(object *obj)
 {
     mpq_ptr q = nullptr;
+    object *held = obj;   /* released here when a refusal passes, until handed on */
+    on_refusal release([&held] { object_release(held); });
     switch (obj ? obj->type : OBJ_NULL) {
     case OBJ_RAT:
-        return (mpq_ptr)object_take_payload(obj, nullptr);
+        return (mpq_ptr)object_take_payload(hand_over(held), nullptr);
     case OBJ_INT:
         q = bigrat_from_int((int)obj->value);
         break;
@@ -207,19 +210,21 @@ mpq_ptr object_take_as_rat(object *obj)
         q = bigrat_from_int(zpvalue_symmetric((zpvalue *)obj->value));
         break;
     case OBJ_POLY:
+        held = nullptr;   /* the test releases it when it fails */
         if (!is_constant_poly(obj, OBJ_RAT)) return nullptr;
+        held = obj;
         q = poly_const_to_rat(poly_copy((const poly *)obj->value, obj->ring), obj->ring);
         if (!q) {
             object_release(math_error_take());
-            fail_generic(obj, OBJ_RAT);
+            fail_generic(hand_over(held), OBJ_RAT);
             return nullptr;
         }
         break;
     default:
-        fail_generic(obj, OBJ_RAT);
+        fail_generic(hand_over(held), OBJ_RAT);
         return nullptr;
     }
-    object_release(obj);
+    object_release(hand_over(held));
     return q;
 }
 
@@ -237,7 +242,11 @@ static coeff coeff_of_constant_poly(object *obj, ring *r)
         fail_reason(obj, OBJ_COEFF, " (poly has degree > 1)");
         return 0;
     }
-    coeff c = p ? coeff_copy(p->c, obj->ring) : coeff_zero(obj->ring);
+    coeff c;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        c = p ? coeff_copy(p->c, obj->ring) : coeff_zero(obj->ring);
+    }
     object_release(obj);
     return c;
 }
@@ -256,13 +265,11 @@ coeff object_take_as_coeff(object *obj, ring *r)
         return 0;
     }
     coeff c;
-    if (type == OBJ_INT) {
-        r->ops.init(&c);
-        r->ops.from_ratio(&c, (int)obj->value, 1, r);
-    } else if (type == OBJ_BIGINT) {
-        c = coeff_of_mpz((mpz_ptr)obj->value, r);
-    } else {
-        c = coeff_of_mpq((mpq_ptr)obj->value, r);
+    {
+        on_refusal release([obj] { object_release(obj); });
+        if (type == OBJ_INT) c = coeff_from_int((int)obj->value, r);
+        else if (type == OBJ_BIGINT) c = coeff_of_mpz((mpz_ptr)obj->value, r);
+        else c = coeff_of_mpq((mpq_ptr)obj->value, r);
     }
     object_release(obj);
     return c;
@@ -285,7 +292,11 @@ char *object_take_as_string(object *obj)
         fail_generic(obj, OBJ_STRING);
         return nullptr;
     }
-    char *text = device_text((device *)obj->value);
+    char *text;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        text = device_text((device *)obj->value);
+    }
     object_release(obj);
     return text;
 }
@@ -310,15 +321,26 @@ olist *object_take_as_olist(object *obj)
     case OBJ_MAT:
         return (olist *)object_take_payload(obj, nullptr);
     case OBJ_VECTOR: {
-        ring *home = obj->ring;
-        mvec *v = object_take_vector(obj, home);
+        ring *home = ring_ref(obj->ring);
+        mvec *v = nullptr;
+        on_refusal release([&] {
+            mvec_free(v, home);
+            ring_release(home);
+        });
+        v = object_take_vector(obj, home);
         olist *list = olist_from_vector(v, home);
-        mvec_free(v, home);
+        mvec_free(hand_over(v), home);
+        ring_release(home);
         return list;
     }
     case OBJ_VLIST: {
         ring *home = ring_ref(obj->ring);
-        vlist *l = object_take_vlist(obj, home);
+        vlist *l = nullptr;
+        on_refusal release([&] {
+            vlist_free(&l, home);
+            ring_release(home);
+        });
+        l = object_take_vlist(obj, home);
         olist *list = olist_from_vlist(l, home);
         vlist_free(&l, home);
         ring_release(home);
@@ -360,7 +382,12 @@ olist *object_take_as_mat(object *obj)
         }
         return matrix_from_rows_padded(object_take_olist(obj));
     case OBJ_VECTOR: {
-        olist *rows = olist_new(1);
+        olist *rows;
+        {
+            on_refusal release([obj] { object_release(obj); });
+            rows = olist_new(1);
+        }
+        on_refusal release([rows] { olist_free(rows); });   /* its slot is null until set */
         olist_put(rows, 1, object_new_list(object_take_as_olist(obj)));
         return rows;
     }
@@ -385,14 +412,19 @@ static poly *poly_of_rat(object *obj, ring *r)
         return nullptr;
     }
     mpq_ptr q = (mpq_ptr)obj->value;
-    coeff den = coeff_of_mpz(mpq_denref(q), r);
-    int vanishes = r->ops.is_zero(den);
-    r->ops.clear(&den);
+    coeff c = 0;
+    int vanishes;
+    {
+        on_refusal release([obj] { object_release(obj); });
+        coeff den = coeff_of_mpz(mpq_denref(q), r);
+        vanishes = r->ops.is_zero(den);
+        r->ops.clear(&den);
+        if (!vanishes) c = coeff_of_mpq(q, r);
+    }
     if (vanishes) {
         fail_reason(obj, OBJ_POLY, " (division by zero)");
         return nullptr;
     }
-    coeff c = coeff_of_mpq(q, r);
     object_release(obj);
     return poly_from_coeff(c, r);
 }
@@ -408,8 +440,10 @@ static poly *poly_of_zmod(object *obj, ring *r)
         return nullptr;
     }
     coeff c;
-    r->ops.init(&c);
-    r->ops.from_ratio(&c, pair->value, 1, r);
+    {
+        on_refusal release([obj] { object_release(obj); });
+        c = coeff_from_int(pair->value, r);
+    }
     object_release(obj);
     return poly_from_coeff(c, r);
 }
@@ -648,7 +682,5 @@ object *object_cast(object *obj, int target, ring *r)
     }
     intptr_t payload = convert(obj, r);
     if (math_error) return math_error_take();
-    object *result = object_new(target, nullptr, r);
-    object_set_value(result, payload);
-    return result;
+    return object_wrap(target, payload, r);
 }

@@ -18,7 +18,7 @@
 
 /* The payload is taken also when the value cannot be made: a refused allocation frees it
    (a product of many terms would otherwise stay with nobody). */
-static object *wrap(int type, intptr_t payload, ring *r)
+object *object_wrap(int type, intptr_t payload, ring *r)
 {
     object *obj;
     try {
@@ -32,8 +32,8 @@ static object *wrap(int type, intptr_t payload, ring *r)
     return obj;
 }
 
-/* What wrap makes of a type that needs no ring and is never refused, field by field:
-   the integers are made too often to go through the general checks. */
+/* What object_wrap makes of a type that needs no ring, field by field: the integers are
+   made too often to go through the general checks. */
 static object *wrap_number(objtype type, intptr_t payload)
 {
     on_refusal release([&] {   /* the payload was to be taken */
@@ -49,33 +49,33 @@ static object *wrap_number(objtype type, intptr_t payload)
 }
 
 object *object_new_int(int n)                         { return wrap_number(OBJ_INT, n); }
-object *object_new_zmod(zpvalue *pair)                { return wrap(OBJ_ZMOD, (intptr_t)pair, nullptr); }
-object *object_new_double(double *d)                  { return wrap(OBJ_DOUBLE, (intptr_t)d, nullptr); }
-object *object_new_rat(mpq_ptr q)                     { return wrap(OBJ_RAT, (intptr_t)q, nullptr); }
+object *object_new_zmod(zpvalue *pair)                { return object_wrap(OBJ_ZMOD, (intptr_t)pair, nullptr); }
+object *object_new_double(double *d)                  { return object_wrap(OBJ_DOUBLE, (intptr_t)d, nullptr); }
+object *object_new_rat(mpq_ptr q)                     { return object_wrap(OBJ_RAT, (intptr_t)q, nullptr); }
 object *object_new_bigint(mpz_ptr z)                  { return wrap_number(OBJ_BIGINT, (intptr_t)z); }
-object *object_new_cterm(node *n)                     { return wrap(OBJ_CTERM, (intptr_t)n, nullptr); }
-object *object_new_device(device *dev)                { return wrap(OBJ_DEVICE, (intptr_t)dev, nullptr); }
-object *object_new_function(ufun *f)                  { return wrap(OBJ_FUNCTION, (intptr_t)f, nullptr); }
-object *object_new_ring(ring *r)                      { return wrap(OBJ_RING, (intptr_t)r, nullptr); }
-object *object_new_panel(panel *p)                    { return wrap(OBJ_PANEL, (intptr_t)p, nullptr); }
-object *object_new_poly(poly *p, ring *r)             { return wrap(OBJ_POLY, (intptr_t)p, r); }
-object *object_new_coeff(coeff c, ring *r)            { return wrap(OBJ_COEFF, c, r); }
-object *object_new_ratfun(ratfun *f, ring *r)         { return wrap(OBJ_RATFUN, (intptr_t)f, r); }
-object *object_new_vector(mvec *v, ring *r)           { return wrap(OBJ_VECTOR, (intptr_t)v, r); }
-object *object_new_string(char *text)                 { return wrap(OBJ_STRING, (intptr_t)text, nullptr); }
-object *object_new_error(char *message)               { return wrap(OBJ_ERROR, (intptr_t)message, nullptr); }
-object *object_new_module(module_rec *m, ring *r)     { return wrap(OBJ_MODULE, (intptr_t)m, r); }
-object *object_new_ideal(module_rec *m, ring *r)      { return wrap(OBJ_IDEAL, (intptr_t)m, r); }
-object *object_new_record(named_list_entry *list)     { return wrap(OBJ_RECORD, (intptr_t)list, nullptr); }
-object *object_new_list(olist *list)                  { return wrap(OBJ_LIST, (intptr_t)list, nullptr); }
-object *object_new_mat(olist *rows)                   { return wrap(OBJ_MAT, (intptr_t)rows, nullptr); }
+object *object_new_cterm(node *n)                     { return object_wrap(OBJ_CTERM, (intptr_t)n, nullptr); }
+object *object_new_device(device *dev)                { return object_wrap(OBJ_DEVICE, (intptr_t)dev, nullptr); }
+object *object_new_function(ufun *f)                  { return object_wrap(OBJ_FUNCTION, (intptr_t)f, nullptr); }
+object *object_new_ring(ring *r)                      { return object_wrap(OBJ_RING, (intptr_t)r, nullptr); }
+object *object_new_panel(panel *p)                    { return object_wrap(OBJ_PANEL, (intptr_t)p, nullptr); }
+object *object_new_poly(poly *p, ring *r)             { return object_wrap(OBJ_POLY, (intptr_t)p, r); }
+object *object_new_coeff(coeff c, ring *r)            { return object_wrap(OBJ_COEFF, c, r); }
+object *object_new_ratfun(ratfun *f, ring *r)         { return object_wrap(OBJ_RATFUN, (intptr_t)f, r); }
+object *object_new_vector(mvec *v, ring *r)           { return object_wrap(OBJ_VECTOR, (intptr_t)v, r); }
+object *object_new_string(char *text)                 { return object_wrap(OBJ_STRING, (intptr_t)text, nullptr); }
+object *object_new_error(char *message)               { return object_wrap(OBJ_ERROR, (intptr_t)message, nullptr); }
+object *object_new_module(module_rec *m, ring *r)     { return object_wrap(OBJ_MODULE, (intptr_t)m, r); }
+object *object_new_ideal(module_rec *m, ring *r)      { return object_wrap(OBJ_IDEAL, (intptr_t)m, r); }
+object *object_new_record(named_list_entry *list)     { return object_wrap(OBJ_RECORD, (intptr_t)list, nullptr); }
+object *object_new_list(olist *list)                  { return object_wrap(OBJ_LIST, (intptr_t)list, nullptr); }
+object *object_new_mat(olist *rows)                   { return object_wrap(OBJ_MAT, (intptr_t)rows, nullptr); }
 
 /* A null vector list becomes a new empty one. */
-object *object_new_vlist(vlist *l, ring *r)           { return wrap(OBJ_VLIST, (intptr_t)(l ? l : vlist_new()), r); }
+object *object_new_vlist(vlist *l, ring *r)           { return object_wrap(OBJ_VLIST, (intptr_t)(l ? l : vlist_new()), r); }
 
 object *object_new_bool(int b)
 {
-    return b == 0 || b == 1 ? wrap(OBJ_BOOL, b, nullptr) : nullptr;
+    return b == 0 || b == 1 ? object_wrap(OBJ_BOOL, b, nullptr) : nullptr;
 }
 
 /* A TYPE value never holds the machine INT: both integer kinds are the type INT. */
@@ -86,15 +86,13 @@ object *object_new_type(int type, const char *tag_name)
         object_set_value(obj, OBJ_TAGGED);
         return obj;
     }
-    return wrap(OBJ_TYPE, type == OBJ_INT ? OBJ_BIGINT : type, nullptr);
+    return object_wrap(OBJ_TYPE, type == OBJ_INT ? OBJ_BIGINT : type, nullptr);
 }
 
 object *object_new_integer(long long n)
 {
     if (n >= INT_MIN && n <= INT_MAX) return object_new_int((int)n);
-    mpz_ptr z = bigint_new();
-    mpz_set_si(z, (long)n);
-    return object_new_bigint(z);
+    return object_new_bigint(bigint_from_int((long)n));
 }
 
 /* The big INTs of the numbers met most (counters, indices, small sums) are made once and
@@ -107,10 +105,10 @@ object *object_new_bigint_word(long n)
 {
     if (n >= SHARED_BIGINT_MIN && n <= SHARED_BIGINT_MAX) {
         object *&shared = shared_bigints[n - SHARED_BIGINT_MIN];
-        if (!shared) shared = wrap_number(OBJ_BIGINT, (intptr_t)bigint_from_int(n));
+        if (!shared) shared = object_new_bigint(bigint_from_int(n));
         return object_ref(shared);
     }
-    return wrap_number(OBJ_BIGINT, (intptr_t)bigint_from_int(n));
+    return object_new_bigint(bigint_from_int(n));
 }
 
 /* --- takers --------------------------------------------------------------------------- */

@@ -37,6 +37,9 @@ object *object_new_zmod(zpvalue *pair);
 object *object_new_double(double *d);
 object *object_new_rat(mpq_ptr q);
 object *object_new_bigint(mpz_ptr z);
+/* A value of the type holding the payload, which it takes also when it is refused memory
+   (the payload is then freed, as the value would free it). */
+object *object_wrap(int type, intptr_t payload, ring *r);
 object *object_new_cterm(node *n);
 object *object_new_device(device *dev);
 object *object_new_function(ufun *f);

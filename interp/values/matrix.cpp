@@ -75,24 +75,27 @@ static object *row_pad(object *row, int width)
 {
     int have = ((olist *)row->value)->count;
     if (have >= width) return row;
+    on_refusal release([&row] { object_release(row); });   /* taken also when refused */
     if (row->refcount > 1) {
         object *copy = object_duplicate(row);
         object_release(row);
         row = copy;
     }
-    olist *entries = (olist *)row->value;
-    entries = olist_grow(entries, width - have);
-    for (int j = have + 1; j <= width; j++) olist_put(entries, j, object_zero(OBJ_BIGINT, nullptr));
-    entries->count = width;
-    row->value = (intptr_t)entries;
+    olist *entries = olist_grow((olist *)row->value, width - have);
+    row->value = (intptr_t)entries;   /* count stays have until the new slots are set */
+    for (int j = have + 1; j <= width; j++) {
+        olist_put(entries, j, object_zero(OBJ_BIGINT, nullptr));
+        entries->count = j;
+    }
     return row;
 }
 
 olist *matrix_from_rows_padded(olist *list)
 {
     int width = 0;
+    on_refusal release([list] { olist_free(list); });
     for (int i = 1; i <= list->count; i++) {
-        object *row = object_cast(olist_get(list, i), OBJ_LIST, nullptr);
+        object *row = object_cast(olist_get(list, i), OBJ_LIST, nullptr);   /* takes the slot's */
         olist_put(list, i, row);
         if (row->type == OBJ_ERROR) {
             math_error_set(object_ref(row));
@@ -101,7 +104,11 @@ olist *matrix_from_rows_padded(olist *list)
         }
         if (((olist *)row->value)->count > width) width = ((olist *)row->value)->count;
     }
-    for (int i = 1; i <= list->count; i++) olist_put(list, i, row_pad(olist_get(list, i), width));
+    for (int i = 1; i <= list->count; i++) {
+        object *row = olist_get(list, i);
+        olist_put(list, i, nullptr);   /* row_pad takes it, also when refused */
+        olist_put(list, i, row_pad(row, width));
+    }
     return list;
 }
 
@@ -113,20 +120,24 @@ static object *dot(const olist *a, int i, const olist *b, int j)
 {
     int m = matrix_cols(a);
     if (m == 0) return object_ref(int_zero);
-    object *sum = ops_multiply(entry(a, i, 1), entry(b, 1, j));
+    object *sum = ops_multiply(entry(a, i, 1), entry(b, 1, j)), *term = nullptr;
+    on_refusal release([&] {
+        object_release(sum);
+        object_release(term);
+    });
     for (int k = 2; k <= m && sum->type != OBJ_ERROR; k++) {
         if (interrupt_pending()) {
-            object_release(sum);
+            object_release(hand_over(sum));
             return error_interrupted();
         }
-        object *term = ops_multiply(entry(a, i, k), entry(b, k, j));
+        term = ops_multiply(entry(a, i, k), entry(b, k, j));
         if (term->type == OBJ_ERROR) {
-            object_release(sum);
-            return term;
+            object_release(hand_over(sum));
+            return hand_over(term);
         }
         object *next = ops_add(sum, term);
         object_release(sum);
-        object_release(term);
+        object_release(hand_over(term));
         sum = next;
     }
     return sum;
@@ -138,6 +149,7 @@ olist *matrix_mul(const olist *a, const olist *b)
     int n = matrix_rows(a), p = matrix_cols(b);
     olist *product = matrix_blank(n, p);
     if (!product) return nullptr;
+    on_refusal release([product] { olist_free(product); });   /* the slots not yet filled are null */
     for (int i = 1; i <= n; i++)
         for (int j = 1; j <= p; j++) {
             object *s = interrupt_pending() ? error_interrupted() : dot(a, i, b, j);
@@ -156,8 +168,12 @@ olist *matrix_mul(const olist *a, const olist *b)
 olist *matrix_power(const olist *m, int k)
 {
     if (!matrix_is_square(m)) return nullptr;
-    olist *result = matrix_identity(m->count);
-    olist *base = olist_copy(m);
+    olist *result = matrix_identity(m->count), *base = nullptr;
+    on_refusal release([&] {
+        olist_free(result);
+        olist_free(base);
+    });
+    base = olist_copy(m);
     if (!base) {
         olist_free(result);
         return nullptr;
@@ -165,12 +181,12 @@ olist *matrix_power(const olist *m, int k)
     for (unsigned e = k > 0 ? (unsigned)k : 0; e && result; e >>= 1) {
         if (e & 1u) {
             olist *next = matrix_mul(result, base);
-            olist_free(result);
+            olist_free(hand_over(result));
             result = next;
         }
         if (e > 1 && result) {
             olist *square = matrix_mul(base, base);
-            olist_free(base);
+            olist_free(hand_over(base));
             base = square;
             if (!base) {
                 olist_free(result);
@@ -194,22 +210,23 @@ struct minor {
 
 static int *index_new(int n)
 {
-    size_t bytes = (size_t)(n + 1) * sizeof(int);
-    return (int *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : malloc(bytes));
+    return (int *)rum_malloc((size_t)(n + 1) * sizeof(int));
 }
 
 static void index_free(int *index, int n)
 {
-    size_t bytes = (size_t)(n + 1) * sizeof(int);
-    if (bytes <= RUM_MAX_CLASS) rum_free(bytes, index);
-    else free(index);
+    rum_free((size_t)(n + 1) * sizeof(int), index);
 }
+
+static void minor_free(minor *view);
 
 static minor *minor_new(const olist *m, int size)
 {
     minor *view = (minor *)rum_malloc(sizeof(minor));
     view->matrix = m;
     view->size = size;
+    view->rows = view->cols = nullptr;
+    on_refusal release([view] { minor_free(view); });
     view->rows = index_new(size);
     view->cols = index_new(size);
     for (int i = 1; i <= size; i++) view->rows[i] = view->cols[i] = i;
@@ -218,6 +235,7 @@ static minor *minor_new(const olist *m, int size)
 
 static void minor_free(minor *view)
 {
+    if (!view) return;
     index_free(view->rows, view->size);
     index_free(view->cols, view->size);
     rum_free(sizeof(minor), view);
@@ -255,16 +273,21 @@ static object *cofactor_term(const minor *view, int i, object *a)
 {
     if (interrupt_pending()) return error_interrupted();
     minor *smaller = minor_without(view, view->size, i);
-    object *c = minor_det(smaller);
-    minor_free(smaller);
+    object *c = nullptr;
+    on_refusal release([&] {
+        minor_free(smaller);
+        object_release(c);
+    });
+    c = minor_det(smaller);
+    minor_free(hand_over(smaller));
     if (c->type != OBJ_ERROR && (view->size + i) % 2 != 0) {
         object *negated = ops_negate(c);
         object_release(c);
         c = negated;
     }
-    if (c->type == OBJ_ERROR) return c;
+    if (c->type == OBJ_ERROR) return hand_over(c);
     object *term = ops_multiply(c, a);
-    object_release(c);
+    object_release(hand_over(c));
     return term;
 }
 
@@ -274,19 +297,24 @@ static object *minor_det(const minor *view)
 {
     int n = view->size;
     if (n == 1) return object_ref(minor_entry(view, 1, 1));
-    object *partial = nullptr;
+    object *partial = nullptr, *term = nullptr;
+    on_refusal release([&] {
+        object_release(partial);
+        object_release(term);
+    });
     for (int i = 1; i <= n; i++) {
         object *a = minor_entry(view, n, i);
         if (is_zero_entry(a)) {
             if (!partial) partial = object_ref(a);
             continue;
         }
-        object *term = cofactor_term(view, i, a);
+        term = cofactor_term(view, i, a);
         object *next = term;
         if (partial && term->type != OBJ_ERROR) {
             next = ops_add(partial, term);
             object_release(term);
         }
+        term = nullptr;
         object_release(partial);
         partial = next;
         if (partial->type == OBJ_ERROR) break;
@@ -298,6 +326,7 @@ object *matrix_det_cofactor(const olist *m)
 {
     if (!matrix_is_square(m)) return nullptr;
     minor *view = minor_new(m, m->count);
+    on_refusal release([view] { minor_free(view); });
     object *det = minor_det(view);
     minor_free(view);
     return det;
@@ -405,6 +434,7 @@ static int expansion_gives_poly(const olist *m)
  * not convert (the built ones are freed). */
 static bool polynomial_entries(const olist *m, ring *r, std::vector<poly *> &out)
 {
+    out.reserve((size_t)m->count * m->count);
     for (int i = 1; i <= m->count; i++)
         for (int j = 1; j <= m->count; j++) {
             object *a = entry(m, i, j);
@@ -432,12 +462,17 @@ static object *matrix_det_elimination(const olist *m)
     if (gives_poly < 0) return error_interrupted();
     if (!gives_poly) return nullptr;
     std::vector<poly *> entries;
+    on_refusal release([&entries, r] {
+        for (poly *q : entries) poly_free(q, r);
+    });
     if (!polynomial_entries(m, r, entries)) {
         decline_quietly();
         return nullptr;
     }
     poly *det = nullptr;
-    int ok = poly_det_bareiss(entries.data(), m->count, &det, r);
+    std::vector<poly *> given;
+    given.swap(entries);   /* the elimination takes them, also when refused */
+    int ok = poly_det_bareiss(given.data(), m->count, &det, r);
     if (ok == 1) return object_new_poly(det, r);
     if (interrupt_pending()) return interrupted_instead();
     decline_quietly();
@@ -478,6 +513,7 @@ static object *view_det(const minor *view, bool eliminate)
         if (math_error) object_release(math_error_take());
         return minor_det(view);
     }
+    on_refusal release([sub] { olist_free(sub); });
     for (int i = 1; i <= n; i++)
         for (int j = 1; j <= n; j++) matrix_put(sub, i, j, object_ref(minor_entry(view, i, j)));
     object *det = det_by_routes(sub, eliminate);
@@ -491,11 +527,16 @@ static object *view_det(const minor *view, bool eliminate)
 static object *adjoint_entry(const olist *m, minor *whole, int i, int j)
 {
     minor *view = minor_without(whole, j, i);
-    object *det = view_det(view, true);
-    minor_free(view);
-    if (det->type == OBJ_ERROR || (i + j) % 2 == 0) return det;
+    object *det = nullptr;
+    on_refusal release([&] {
+        minor_free(view);
+        object_release(det);
+    });
+    det = view_det(view, true);
+    minor_free(hand_over(view));
+    if (det->type == OBJ_ERROR || (i + j) % 2 == 0) return hand_over(det);
     object *negated = ops_negate(det);
-    object_release(det);
+    object_release(hand_over(det));
     return negated;
 }
 
@@ -505,12 +546,18 @@ olist *matrix_adjoint(const olist *m)
     int n = m->count;
     olist *adj = matrix_blank(n, n);
     if (!adj) return nullptr;
+    minor *whole = nullptr;
+    object *failure = nullptr;
+    on_refusal release([&] {
+        olist_free(adj);   /* the slots not yet filled are null */
+        minor_free(whole);
+        object_release(failure);
+    });
     if (n == 1) {
         matrix_put(adj, 1, 1, object_new_int(1));
-        return adj;
+        return hand_over(adj);
     }
-    minor *whole = minor_new(m, n);
-    object *failure = nullptr;
+    whole = minor_new(m, n);
     for (int i = 1; i <= n; i++)
         for (int j = 1; j <= n; j++) {
             object *value = failure ? object_ref(int_zero) : adjoint_entry(m, whole, i, j);
@@ -520,10 +567,10 @@ olist *matrix_adjoint(const olist *m)
             }
             matrix_put(adj, i, j, value);
         }
-    minor_free(whole);
-    if (!failure) return adj;
-    olist_free(adj);
-    math_error_set(failure);
+    minor_free(hand_over(whole));
+    if (!failure) return hand_over(adj);
+    olist_free(hand_over(adj));
+    math_error_set(hand_over(failure));
     return nullptr;
 }
 
@@ -554,19 +601,24 @@ olist *matrix_inverse(const olist *m)
         math_error_set(d);
         return nullptr;
     }
-    if (is_zero_entry(d)) {
+    if (is_zero_entry(d)) {   /* asks for no memory */
         object_release(d);
         return singular();
     }
+    olist *adj = nullptr;
+    on_refusal release([&] {
+        object_release(d);
+        olist_free(adj);
+    });
     ops_inverse(&d);
     if (d->type == OBJ_ERROR) {
-        math_error_set(d);
+        math_error_set(hand_over(d));
         return nullptr;
     }
-    olist *adj = matrix_adjoint(m);
+    adj = matrix_adjoint(m);
     olist *inverse = adj ? olist_multiply_each(adj, d) : nullptr;
-    olist_free(adj);
-    object_release(d);
+    olist_free(hand_over(adj));
+    object_release(hand_over(d));
     return inverse;
 }
 
@@ -613,9 +665,15 @@ olist *matrix_minors(const olist *m, int k)
     }
     olist *minors = olist_new((int)(rows * cols));
     if (!minors) return nullptr;
-    minor *view = minor_new(m, k);
-    int filled = 0;
+    minor *view = nullptr;
     object *failure = nullptr;
+    on_refusal release([&] {
+        olist_free(minors);   /* the slots not yet filled are null */
+        minor_free(view);
+        object_release(failure);
+    });
+    view = minor_new(m, k);
+    int filled = 0;
     do {
         for (int j = 1; j <= k; j++) view->cols[j] = j;
         do {
@@ -627,9 +685,9 @@ olist *matrix_minors(const olist *m, int k)
             olist_put(minors, ++filled, det);
         } while (next_combination(view->cols, k, c));
     } while (next_combination(view->rows, k, r));
-    minor_free(view);
-    if (!failure) return minors;
-    olist_free(minors);
-    math_error_set(failure);
+    minor_free(hand_over(view));
+    if (!failure) return hand_over(minors);
+    olist_free(hand_over(minors));
+    math_error_set(hand_over(failure));
     return nullptr;
 }

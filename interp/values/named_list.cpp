@@ -1,6 +1,8 @@
 // Named lists: name-sorted variable spaces behind records, memories and the ring environment.
 #include "interp/values/named_list.h"
 
+#include <new>
+
 #include <cstring>
 
 #include "interp/values/convert.h"
@@ -32,10 +34,22 @@ static char *entry_name(const char *name)
     return name == head_name ? const_cast<char *>(head_name) : string_dup(name);
 }
 
+/* Takes the value, also when the entry is refused memory. */
 static named_list_entry *entry_make(const char *name, object *value)
 {
-    named_list_entry *entry = rum_new<named_list_entry>();
-    entry->name = entry_name(name);
+    named_list_entry *entry;
+    try {   /* a handler: entries are made at every call and loop */
+        entry = rum_new<named_list_entry>();
+        try {
+            entry->name = entry_name(name);
+        } catch (const std::bad_alloc &) {
+            rum_delete(entry);
+            throw;
+        }
+    } catch (const std::bad_alloc &) {
+        object_release(value);
+        throw;
+    }
     entry->value = value;
     entry->slot = &entry->value;
     entry->next = nullptr;
@@ -74,10 +88,11 @@ named_list env_copy(const named_list_entry *list)
 {
     if (!list) return nullptr;
     named_list copy = entry_copy(list);
+    on_refusal release([&copy] { env_free(copy); });   /* each new entry ends the copy */
     named_list_entry *last = copy;
     for (const named_list_entry *e = list->next; e; e = e->next)
         last = last->next = entry_copy(e);
-    return copy;
+    return hand_over(copy);
 }
 
 int env_count(const named_list_entry *list)
@@ -160,6 +175,7 @@ void env_set_existing(named_list list, const char *name, object *obj)
 
 void record_set_field_take(named_list *list, const char *name, object *obj)
 {
+    on_refusal release([obj] { object_release(obj); });   /* taken also when refused */
     env_set(list, name, obj);
     object_release(obj);
 }
@@ -208,6 +224,7 @@ static int is_hidden(const char *name) { return name[0] == '_'; }
 static object *field_pair(const named_list_entry *e)
 {
     olist *pair = olist_new(2);
+    on_refusal release([pair] { olist_free(pair); });   /* its slots are null until set */
     olist_put(pair, 1, object_new_string(string_dup(e->name)));
     olist_put(pair, 2, object_ref(*e->slot));
     return object_new_list(pair);
@@ -216,6 +233,7 @@ static object *field_pair(const named_list_entry *e)
 olist *env_fields_list(named_list list, int *count, int with_values)
 {
     olist *fields = olist_new(env_count(list) < 0 ? 0 : env_count(list));
+    on_refusal release([fields] { olist_free(fields); });   /* the slots not yet set are null */
     int made = 0;
     for (const named_list_entry *e = list ? list->next : nullptr; e; e = e->next) {
         if (is_hidden(e->name)) continue;
@@ -232,7 +250,11 @@ static olist *fields_exact(named_list list, int with_values)
 {
     int count;
     olist *fields = env_fields_list(list, &count, with_values);
-    olist *exact = olist_new(count);
+    olist *exact;
+    {
+        on_refusal release([fields] { olist_free(fields); });
+        exact = olist_new(count);
+    }
     for (int i = 1; i <= count; i++) olist_put(exact, i, olist_get(fields, i));
     fields->count = 0;
     olist_free(fields);
@@ -246,13 +268,12 @@ olist *env_fields_with_values(named_list list) { return fields_exact(list, 1); }
 node *record_to_tree(named_list list)
 {
     int count = env_count(list) < 0 ? 0 : env_count(list);
-    node **binds = count ? (node **)rum_malloc(count * sizeof(node *)) : nullptr;
-    int i = 0;
-    for (const named_list_entry *e = list ? list->next : nullptr; e; e = e->next)
-        binds[i++] = node_bind(e->name, object_to_node(*e->slot));
-    node *tree = node_new(builtin_atom("Record"), count, binds, nullptr);
-    if (binds) rum_free(count * sizeof(node *), binds);
-    return tree;
+    const named_list_entry *e = list ? list->next : nullptr;
+    return node_of_children(builtin_atom("Record"), count, [&e](int) {
+        node *bind = node_bind(e->name, object_to_node(*e->slot));
+        e = e->next;
+        return bind;
+    });
 }
 
 /* --- the memories ------------------------------------------------------------------------ */

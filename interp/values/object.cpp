@@ -200,6 +200,10 @@ object *object_duplicate(const object *obj)
 {
     if (!obj) return nullptr;
     object *copy = object_new(obj->type, obj->tag, obj->ring);
+    on_refusal release([copy] {   /* the record without a payload */
+        object_clear(copy);
+        object_release(copy);
+    });
     object_set_duplicate_value(copy, obj->value, obj->ring);
     return copy;
 }

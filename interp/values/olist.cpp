@@ -18,19 +18,17 @@
 /* Bytes of a list block of n slots. */
 static size_t olist_bytes(int n) { return sizeof(olist) + (size_t)n * sizeof(object *); }
 
-/* Blocks up to the largest pool class come from the pool, larger ones from the heap; a
- * block may be released under a smaller size than it was taken with (the pool allows it). */
+/* Blocks up to the largest pool class come from the pool, larger ones from the heap (the
+ * pool passes them on); a block may be released under a smaller size than it was taken
+ * with (the pool allows it).  A block the system refuses throws, as every request does. */
 static olist *olist_block(int n)
 {
-    size_t bytes = olist_bytes(n);
-    return (olist *)(bytes <= RUM_MAX_CLASS ? rum_malloc(bytes) : mem_malloc_or_null(bytes));
+    return (olist *)rum_malloc(olist_bytes(n));
 }
 
 static void olist_block_free(olist *list)
 {
-    size_t bytes = olist_bytes(list->count);
-    if (bytes <= RUM_MAX_CLASS + 1) rum_free(bytes, list);
-    else free(list);
+    rum_free(olist_bytes(list->count), list);
 }
 
 /* Larger lists than this cannot be addressed by a signed 32-bit count in one block. */
@@ -38,7 +36,8 @@ enum { OLIST_MAX = 536870910 };
 /* Slots cleared between two looks at the interrupt flag. */
 enum { OLIST_CLEAR_STEP = 1 << 20 };
 
-/* A block of n slots with count n, the slots not yet set; null and TOO_BIG when too large. */
+/* A block of n slots with count n, the slots not yet set; null and TOO_BIG when more than
+ * a count can address (tested before asking for the block). */
 static olist *olist_alloc(int n)
 {
     /* n < 0 is tested on its own: -1..-3 would pass the unsigned test and make a block
@@ -90,10 +89,11 @@ void olist_free(olist *list)
     olist_block_free(list);
 }
 
-/* Every maker below may meet a block the system cannot give: it then returns null with
- * TOO_BIG pending, as olist_new does, and has freed what it had made.  A copy and a fill
- * set every slot at once, so they take the block uncleared and never stop on an
- * interrupt: callers such as the assignment to an entry have no use for half a copy. */
+/* Every maker below returns null with TOO_BIG pending for a size beyond a count, as
+ * olist_new does; a block the system refuses throws, and the maker frees what it had made
+ * on the way.  A copy and a fill set every slot at once, so they take the block uncleared
+ * and never stop on an interrupt: callers such as the assignment to an entry have no use
+ * for half a copy. */
 olist *olist_copy(const olist *list)
 {
     olist *copy = olist_alloc(list->count);
@@ -112,6 +112,7 @@ olist *olist_fill(int n, object *obj)
 static olist *olist_of_rows(int n, int m, object *obj, olist *(*make_row)(int, object *))
 {
     olist *list = olist_new(n);
+    on_refusal undo([&list] { olist_free(list); });   /* the rows not yet made are null */
     for (int i = 0; list && i < n; i++) {
         olist *row = make_row(m, obj);
         if (!row) {
@@ -203,6 +204,7 @@ olist *olist_concat(olist *first, olist *second)
 olist *olist_to_lists(const olist *list)
 {
     olist *lists = olist_new(list->count);
+    on_refusal undo([&lists] { olist_free(lists); });   /* the slots not yet cast are null */
     for (int i = 0; lists && i < list->count; i++)
         lists->items[i] = object_cast(object_ref(list->items[i]), OBJ_LIST, nullptr);
     return lists;
@@ -279,20 +281,9 @@ int olist_is_rectangular(const olist *list)
  * entry too lets the rows of a big matrix that remain be skipped at once. */
 node *olist_to_node(const olist *list)
 {
-    int n = list->count;
-    size_t bytes = (size_t)n * sizeof(node *);
-    node **children = n ? (node **)(bytes <= 801 ? rum_malloc(bytes) : malloc(bytes)) : nullptr;
-    int made = 0;
-    for (; made < n; made++) {
-        if ((made & 1023) == 0 && interrupt_pending()) break;
-        children[made] = object_to_node(list->items[made]);
-    }
-    node *tree = node_new(atom_list, made, children, nullptr);
-    if (children) {
-        if (bytes <= 801) rum_free(bytes, children);
-        else free(children);
-    }
-    return tree;
+    return node_of_children(
+        atom_list, list->count, [list](int i) { return object_to_node(list->items[i]); },
+        [](int i) { return (i & 1023) != 0 || !interrupt_pending(); });
 }
 
 node *olist_to_node_free(olist *list)

@@ -134,17 +134,25 @@ mvec *vector_from_olist(olist *list, ring *r)
 
 vlist *olist_to_vlist(olist *list, ring *r)
 {
-    vlist *l = vlist_new();
+    vlist *l = nullptr;
+    mvec *v = nullptr;
+    on_refusal release([&] {   /* the list was to be taken */
+        mvec_free(v, r);
+        if (l) vlist_free(&l, r);
+        olist_free(list);
+    });
+    l = vlist_new();
     for (int i = 1; i <= list->count; i++) {
-        mvec *v = object_take_as_vector(take_element(list, i), r);
+        v = object_take_as_vector(take_element(list, i), r);
         if (math_error) {
+            v = nullptr;
             vlist_free(&l, r);
-            olist_free(list);
+            olist_free(hand_over(list));
             return nullptr;
         }
-        vlist_append_copy(l, v, r);
+        vlist_append_copy(l, hand_over(v), r);   /* v is taken, also when refused */
     }
-    olist_free(list);
+    olist_free(hand_over(list));
     return l;
 }
 

@@ -23,6 +23,7 @@ inline long live_bytes(void)
     const long overhead = sizeof(size_t);   /* the heap's word before a block in use */
 #endif
     for (const rum_class &c : rum_classes)
-        for (int i = 0; i <= c.top; i++) in_use -= (long)malloc_usable_size(c.stack[i]) + overhead;
+        for (int i = 0; i <= c.top; i++)   /* a slab's blocks are no heap blocks of their own */
+            if (!rum_is_slab_block(c.stack[i])) in_use -= (long)malloc_usable_size(c.stack[i]) + overhead;
     return in_use;
 }

@@ -3,6 +3,7 @@
 #include "interp/ops/opmap.h"
 #include "interp/eval/panel.h"
 #include "interp/base/pool.h"
+#include "tests/interp/interpreter_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,11 +12,7 @@ class panels : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        rum_init();
-        if (!panel_general) {
-            panels_init();
-            panel_registry_init();
-        }
+        interpreter_start_once();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "interp/ops/opmap.h"
 #include "interp/base/strings.h"
 #include "grammar.tab.h"
+#include "tests/interp/interpreter_fixture.h"
 
 static inline void ensure_builtin(const char *name)
 {
@@ -20,6 +21,7 @@ static inline void ensure_builtin(const char *name)
 
 inline void lang_names_init(void)
 {
+    interpreter_start_once();
     node_atoms_init();
     for (int i = 0; i < PA_COUNT; i++)
         ensure_builtin(parser_atom_name((parser_atom_index)i));

@@ -15,6 +15,7 @@
 #include "interp/eval/panel.h"
 #include "interp/print/printer.h"
 #include "interp/base/strings.h"
+#include "tests/interp/interpreter_fixture.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Printer : ::testing::Test {
 
     static void SetUpTestSuite()
     {
+        interpreter_start_once();
         node_atoms_init();
         if (!panel_general) panels_init();   /* a second set would orphan the first */
         for (const char *name : atom_names)
@@ -56,6 +58,7 @@ struct Printer : ::testing::Test {
         dev_release(dev);
         err_clear_context();
         print_set_indentation(0);
+        panel_set_option(panel_general, opt_no_error_context, 0);   /* the suites after it print contexts */
     }
 
     /* Prints the tree the way the top level does, frees it and returns the text. */

@@ -17,6 +17,7 @@
 #include "interp/values/olist.h"
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
+#include "tests/interp/interpreter_fixture.h"
 
 /* Error codes the value model raises; each test ERROR's message is its own code, so a
  * test can tell which code came back. */
@@ -47,22 +48,12 @@ inline void error_codes_install(std::span<const char *const> codes)
     }
 }
 
-/* The whole interpreter, started once per process: a second start-up would build its
- * devices, builtins and memories again under the tests that hold the first ones. */
-inline void interpreter_start_once(void)
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    fe_init();
-}
-
 inline void values_init_once(void)
 {
     static bool done = false;
     if (!done) {
         done = true;
-        rum_init();
+        interpreter_start_once();
         node_atoms_init();
         for (const char *atom : value_atoms)
             if (op_map_lookup(PKG_BUILTIN, atom) == not_found_id) op_map_add(PKG_BUILTIN, atom, -1);

@@ -1,0 +1,501 @@
+// The refusal sweep: every statement of a corpus refused memory at one request after another, each refusal checked.
+/*
+ * One process runs the interpreter as the terminal program does (statements read from a
+ * text, values printed) and, for each case of the corpus (corpus.txt), counts the
+ * requests N its statement makes when nothing is refused, then runs it again refused at
+ * request k: every k up to FULL_SWEEP, and above that SPREAD values spread evenly over
+ * the rest of the range and the last TAIL_KS.  After each refusal:
+ *   - the statement printed what it prints before that point, then the memory error once
+ *     with its context (or, refused while it was read, ran as if nothing happened: the
+ *     reading spends the reserve of the error path instead of failing);
+ *   - the case's check prints what it prints where the statement never ran: the target of
+ *     an assignment keeps its old value, and a value changed in place holds whole steps;
+ *   - the bytes in use are back where they were before the case's set-up, within
+ *     LIVE_TOLERANCE, and after the case's last attempt where they were before its first,
+ *     within CASE_TOLERANCE;
+ *   - the corpus's tail prints what it printed in the fresh session.
+ * A crash or a sanitizer report ends the process, which first names the case and the
+ * request.  The report gives each case's N, the refusals tried and the time they took.
+ *
+ * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--show] [--quiet]
+ *   --area: only the cases of these areas; --case: only cases whose name contains TEXT;
+ *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests alone; --kept: the stacks that took what an attempt
+ *   leaves in use (sanitized builds); --show: each case's printouts without a refusal.
+ */
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interp/base/error.h"
+#include "interp/base/frontend.h"
+#include "interp/base/pool.h"
+#include "interp/base/strings.h"
+#include "interp/eval/panel.h"
+#include "interp/eval/startup.h"
+#include "interp/eval/toplevel.h"
+#include "interp/io/device.h"
+#include "interp/lang/node.h"
+#include "interp/lang/scanner.h"
+#include "interp/ops/opmap.h"
+#include "tests/interp/base/live_bytes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void *, size_t),
+                                                         void (*on_free)(const volatile void *));
+extern "C" void __asan_describe_address(void *address);
+extern "C" int __lsan_do_recoverable_leak_check(void);
+#endif
+
+namespace {
+
+enum : long {
+    FULL_SWEEP = 2000,      /* every request up to this one is refused in turn */
+    SPREAD = 1000,          /* requests above it, spread evenly over the rest of the range */
+    TAIL_KS = 100,          /* and the last requests, each of them */
+    /* What an attempt may leave in use: the interpreter's caches change as statements
+       run (the idle memories of the last sixteen function layouts, a call node rewritten
+       on its first run): a refusal in a call frees its memory, which the next call makes
+       again.  A leak of one value of the corpus is larger; smaller ones add up over a
+       case's attempts, and the whole case may leave no more than the same again. */
+    LIVE_TOLERANCE = 8192,
+    CASE_TOLERANCE = 8192,
+    FAILURES_SHOWN = 4,     /* per case: later failures are only counted */
+};
+
+const std::string rule = "-------------------------------\n";
+const std::string no_memory = "ERROR: Not enough memory for this computation\n";
+
+struct sweep_case {
+    std::string area, name;
+    std::string once;      /* run before the case's first attempt, never refused */
+    std::string setup;     /* before each attempt, never refused */
+    std::string refuse;    /* refused at request k */
+    std::string check;     /* after each attempt: prints what it prints without the statement */
+    std::string cleanup;   /* after each attempt: frees what setup and the statement made */
+    std::string done;      /* after the last attempt */
+};
+
+struct corpus {
+    std::string begin;     /* run once after start-up: what the tail needs */
+    std::string tail;      /* after every attempt: prints what it printed in the fresh session */
+    std::vector<sweep_case> cases;
+};
+
+/* --- the corpus ------------------------------------------------------------------------- */
+
+/* Lines "@area A", "@case NAME", "@once", "@setup", "@refuse", "@check", "@cleanup",
+   "@done", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
+   it, up to the next field, continue it.  Lines beginning with "#" are comments. */
+bool corpus_read(const char *path, corpus *c)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string area, line, *field = nullptr;
+    while (std::getline(in, line)) {
+        if (line.empty() && !field) continue;
+        if (line[0] == '#') continue;
+        if (line[0] != '@') {
+            if (field) *field += (field->empty() ? "" : "\n") + line;
+            continue;
+        }
+        size_t blank = line.find(' ');
+        std::string key = line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+        std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (key == "area") {
+            area = rest;
+            field = nullptr;
+            continue;
+        }
+        if (key == "case") {
+            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", ""});
+            field = nullptr;
+            continue;
+        }
+        sweep_case *k = c->cases.empty() ? nullptr : &c->cases.back();
+        if (key == "tail") field = &c->tail;
+        else if (key == "begin") field = &c->begin;
+        else if (k && key == "once") field = &k->once;
+        else if (k && key == "setup") field = &k->setup;
+        else if (k && key == "refuse") field = &k->refuse;
+        else if (k && key == "check") field = &k->check;
+        else if (k && key == "cleanup") field = &k->cleanup;
+        else if (k && key == "done") field = &k->done;
+        else {
+            std::fprintf(stderr, "%s: unknown field %s\n", path, line.c_str());
+            return false;
+        }
+        *field = rest;
+    }
+    return true;
+}
+
+/* --- running statements --------------------------------------------------------------- */
+
+/* --kept (sanitized builds): the blocks an attempt leaves in use, each with the stack that
+   took it.  The hooks may not allocate: a fixed table, searched from its end. */
+struct kept_table {
+    bool on = false;
+    int  count = 0;
+    const volatile void *blocks[1 << 16];
+} kept;
+
+#if defined(__SANITIZE_ADDRESS__)
+void kept_on_malloc(const volatile void *block, size_t)
+{
+    if (kept.on && kept.count < (int)(sizeof kept.blocks / sizeof kept.blocks[0])) kept.blocks[kept.count++] = block;
+}
+
+void kept_on_free(const volatile void *block)
+{
+    if (!kept.on) return;
+    for (int i = kept.count - 1; i >= 0; i--)
+        if (kept.blocks[i] == block) {
+            kept.blocks[i] = kept.blocks[--kept.count];
+            return;
+        }
+}
+
+bool idle_in_pool(const volatile void *block)
+{
+    for (const rum_class &c : rum_classes)
+        for (int i = 0; i <= c.top; i++)
+            if (c.stack[i] == block) return true;
+    return false;
+}
+
+void kept_show(void)
+{
+    int shown = 0;
+    for (int i = 0; i < kept.count; i++)
+        if (!idle_in_pool(kept.blocks[i])) {
+            __asan_describe_address((void *)kept.blocks[i]);
+            shown++;
+        }
+    std::fprintf(stderr, "%d blocks kept\n", shown);
+}
+#else
+void kept_show(void) {}
+#endif
+bool show_kept = false;
+bool show_runs = false;   /* --show: each case's printouts without a refusal */
+bool leaks_each = false;  /* --leaks: a leak check after every attempt (slow) */
+/* --no-pool: every request counted, none refused, outside the refusals too, so that the
+   pool passes its classes by and a leak report names the stack that made the block. */
+bool no_pool = false;
+
+/* The statements of d as the terminal program runs them: each read, run and its value
+ * printed; the end of the text ends them (it does not quit). */
+void run_device(device *d)
+{
+    static const int eof = op_map_lookup(PKG_BUILTIN, " EOF");
+    while (!interp_quit_requested() && !fe_device_at_end(d)) {
+        node *statement = toplevel_read_statement(d);
+        if (!statement) break;
+        if (statement->op == eof) {
+            node_free(statement);
+            break;
+        }
+        eval_toplevel(statement);
+    }
+    dev_close(d);
+    scanner_reset();
+}
+
+/* Runs the text and returns what it printed; with refuse_at > 0 the requests from that
+ * one on are refused (until the reserve is let go), and *made is set to the requests the
+ * text made (counted when refuse_at is LONG_MAX). */
+void run_into(std::string &printed, const std::string &text, long refuse_at = 0, long *made = nullptr)
+{
+    device *capture = dev_new_ostring("capture", PROTO_VEMRAL);
+    dev_multi_remove(dev_log, cur_output);
+    dev_multi_add(dev_log, capture);
+    device *input = dev_new_istring("", string_dup(text.c_str()), PROTO_VEMRAL);
+    if (refuse_at || no_pool) mem_refuse_from(refuse_at ? refuse_at : LONG_MAX);
+    run_device(input);
+    if (made) *made = mem_requests_counted();
+    mem_refuse_from(no_pool ? LONG_MAX : 0);
+    mem_reserve_take();   /* a refused statement took it back already; one refused in its reading did not */
+    dev_release(input);
+    dev_multi_remove(dev_log, capture);
+    dev_multi_add(dev_log, cur_output);
+    printed.assign(dev_ostring_text(capture));   /* within its capacity: no request of its own */
+    dev_release(capture);
+}
+
+std::string run(const std::string &text, long refuse_at = 0, long *made = nullptr)
+{
+    std::string printed;
+    run_into(printed, text, refuse_at, made);
+    return printed;
+}
+
+/* The bytes in use once the last value printed (It) is let go: a check that prints a value
+   keeps it there. */
+long settled_live_bytes(void)
+{
+    run("It := Null;");
+    return live_bytes();
+}
+
+/* --- what a refusal must print --------------------------------------------------------- */
+
+/* The printout of the statement refused: the beginning of what it prints unrefused (closed
+ * with a new line and the rule when the statement had printed, as before any error), then
+ * the memory error once with a context of one or more lines, then the rule, then the end of
+ * what the text prints unrefused (the statements after the refused one, in a text of
+ * several whose later ones do not depend on it); or all it prints unrefused (refused
+ * while it was read). */
+bool printed_as_refused(const std::string &printed, const std::string &unrefused, bool *absorbed)
+{
+    *absorbed = printed == unrefused;
+    if (*absorbed) return true;
+    size_t error = printed.find(no_memory);
+    if (error == std::string::npos || printed.find(no_memory, error + 1) != std::string::npos) return false;
+    size_t begun = error;   /* the statement's own printout before the error */
+    const std::string closed = "\n" + rule;
+    if (begun >= closed.size() && printed.compare(begun - closed.size(), closed.size(), closed) == 0)
+        begun -= closed.size();
+    if (unrefused.compare(0, begun, printed, 0, begun) != 0) return false;   /* the beginning of the unrefused */
+    size_t context = error + no_memory.size();
+    static const std::string label = "CONTEXT: ";
+    if (printed.compare(context, label.size(), label) != 0) return false;
+    size_t rest = context + label.size();
+    if (printed.size() < rest + 1 + rule.size() || printed[rest] == '\n') return false;
+    /* the context's line or lines, the rule, and what the statements after it print */
+    for (size_t end = printed.find(rule, rest); end != std::string::npos; end = printed.find(rule, end + 1)) {
+        if (printed[end - 1] != '\n') continue;
+        size_t after = end + rule.size();
+        size_t tail = printed.size() - after;
+        if (printed.find("ERROR", rest) < end) return false;
+        if (tail <= unrefused.size() && unrefused.compare(unrefused.size() - tail, tail, printed, after, tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+/* --- the sweep --------------------------------------------------------------------------- */
+
+const sweep_case *current_case = nullptr;
+long current_k = 0;
+std::vector<long> only_ks;   /* --only: these requests alone */
+
+void name_the_attempt(void)
+{
+    if (current_case)
+        std::fprintf(stderr, "\n*** died in case \"%s\" (%s) refused at request %ld\n",
+                     current_case->name.c_str(), current_case->area.c_str(), current_k);
+}
+
+void died_on_signal(int signal)
+{
+    name_the_attempt();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+/* The requests refused in turn for a statement of n requests. */
+std::vector<long> requests_to_refuse(long n, long every)
+{
+    std::vector<long> ks;
+    long full = n < FULL_SWEEP ? n : FULL_SWEEP;
+    for (long k = 1; k <= full; k += every) ks.push_back(k);
+    long last_from = n - TAIL_KS + 1 > full + 1 ? n - TAIL_KS + 1 : full + 1;
+    long span = last_from - (full + 1);   /* requests between the two, spread over */
+    if (span > 0) {
+        long picks = span < SPREAD ? span : SPREAD;
+        for (long i = 0; i < picks; i += every) ks.push_back(full + 1 + i * span / picks);
+    }
+    for (long k = last_from; k <= n; k += every) ks.push_back(k);
+    return ks;
+}
+
+struct sweep_totals {
+    long refusals = 0, absorbed = 0, failures = 0;
+};
+
+void show_failure(const sweep_case &c, long k, long n, const std::string &what, const std::string &want,
+                  const std::string &got, int *shown)
+{
+    if ((*shown)++ >= FAILURES_SHOWN) return;
+    std::printf("FAIL %s / %s: refused at %ld of %ld: %s\n--- expected:\n%s--- got:\n%s---\n", c.area.c_str(),
+                c.name.c_str(), k, n, what.c_str(), want.c_str(), got.c_str());
+}
+
+/* Refuses the case's statement at each request in turn and checks what it leaves. */
+void sweep_one(const sweep_case &c, const std::string &tail, const std::string &tail_fresh, long every, bool quiet,
+               sweep_totals *totals)
+{
+    auto start = std::chrono::steady_clock::now();
+    current_case = &c;
+    current_k = 0;
+    std::string once_printed = run(c.once);
+    if (once_printed.find("ERROR") != std::string::npos)
+        std::printf("NOTE %s / %s: its preparation printed\n%s", c.area.c_str(), c.name.c_str(), once_printed.c_str());
+    run(c.setup);
+    std::string check_fresh = run(c.check);
+    run(c.cleanup);
+    long n = 0;
+    std::string unrefused, check_unrefused;
+    for (int warm = 0; warm < 2; warm++) {   /* the first run fills caches for good */
+        run(c.setup);
+        unrefused = run(c.refuse, LONG_MAX, &n);
+        check_unrefused = run(c.check);
+        run(c.cleanup);
+    }
+    if (show_runs)
+        std::printf("=== %s\n--- once:\n%s--- unrefused:\n%s--- check:\n%s--- check after:\n%s", c.name.c_str(),
+                    once_printed.c_str(), unrefused.c_str(), check_fresh.c_str(), check_unrefused.c_str());
+    int shown = 0;
+    long failures = 0, absorbed = 0;
+    std::vector<long> ks = !only_ks.empty() ? only_ks : requests_to_refuse(n, every);
+    std::string printed, checked;   /* room for any printout, taken before the bytes are counted */
+    printed.reserve(1 << 20);
+    checked.reserve(1 << 20);
+    long case_before = settled_live_bytes();
+    for (long k : ks) {
+        current_k = k;
+        long before = settled_live_bytes();
+        kept.count = 0;
+        kept.on = show_kept;
+        run(c.setup);
+        run_into(printed, c.refuse, k);
+        run_into(checked, c.check);
+        run(c.cleanup);
+        kept.on = false;
+        long kept_bytes = settled_live_bytes() - before;
+        if (show_kept)
+            std::fprintf(stderr, "--- refused at %ld:\n%s--- check:\n%s", k, printed.c_str(), checked.c_str());
+        if (show_kept) kept_show();
+        std::string tail_printed = run(tail);
+#if defined(__SANITIZE_ADDRESS__)
+        if (leaks_each && __lsan_do_recoverable_leak_check())
+            std::fprintf(stderr, "*** the leaks above: case \"%s\", refused at %ld\n", c.name.c_str(), k);
+#endif
+        bool was_absorbed = false;
+        bool ok = true;
+        if (!printed_as_refused(printed, unrefused, &was_absorbed)) {
+            show_failure(c, k, n, "the statement's printout",
+                         unrefused + "(or its beginning, then the error once with its context)\n", printed, &shown);
+            ok = false;
+        }
+        const std::string &check_wanted = was_absorbed ? check_unrefused : check_fresh;
+        if (checked != check_wanted) {
+            show_failure(c, k, n, "the check", check_wanted, checked, &shown);
+            ok = false;
+        }
+        if (kept_bytes > LIVE_TOLERANCE || kept_bytes < -LIVE_TOLERANCE) {
+            show_failure(c, k, n, "bytes in use " + std::to_string(kept_bytes) + " from before the set-up", "", "",
+                         &shown);
+            ok = false;
+        }
+        if (tail_printed != tail_fresh) {
+            show_failure(c, k, n, "the tail", tail_fresh, tail_printed, &shown);
+            ok = false;
+        }
+        absorbed += was_absorbed;
+        failures += !ok;
+    }
+    long case_kept = settled_live_bytes() - case_before;
+    if (case_kept > CASE_TOLERANCE || case_kept < -CASE_TOLERANCE) {
+        show_failure(c, 0, n, "bytes in use " + std::to_string(case_kept) + " after all attempts", "", "", &shown);
+        failures++;
+    }
+    run(c.done);
+    current_case = nullptr;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!quiet || failures)
+        std::printf("%-8s %-44s requests %7ld  refused %5zu  read-time %4ld  failed %4ld  %6.1f s\n", c.area.c_str(),
+                    c.name.c_str(), n, ks.size(), absorbed, failures, seconds);
+    std::fflush(stdout);
+    totals->refusals += (long)ks.size();
+    totals->absorbed += absorbed;
+    totals->failures += failures;
+}
+
+bool wanted(const std::string &list, const std::string &item)
+{
+    if (list.empty()) return true;
+    std::stringstream in(list);
+    for (std::string one; std::getline(in, one, ',');)
+        if (one == item) return true;
+    return false;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s CORPUS [--area A,B] [--case TEXT] [--every S] [--quiet]\n", argv[0]);
+        return 2;
+    }
+    std::string areas, name_part;
+    long every = 1;
+    bool quiet = false;
+    for (int i = 2; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--area" && i + 1 < argc) areas = argv[++i];
+        else if (arg == "--case" && i + 1 < argc) name_part = argv[++i];
+        else if (arg == "--every" && i + 1 < argc) every = std::atol(argv[++i]);
+        else if (arg == "--only" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string k; std::getline(list, k, ',');) only_ks.push_back(std::atol(k.c_str()));
+        }
+        else if (arg == "--quiet") quiet = true;
+        else if (arg == "--kept") show_kept = true;
+        else if (arg == "--show") show_runs = true;
+        else if (arg == "--leaks") leaks_each = true;
+        else if (arg == "--no-pool") no_pool = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    corpus c;
+    if (!corpus_read(argv[1], &c)) {
+        std::fprintf(stderr, "cannot read the corpus %s\n", argv[1]);
+        return 2;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(name_the_attempt);
+    if (show_kept) __sanitizer_install_malloc_and_free_hooks(kept_on_malloc, kept_on_free);
+#endif
+    std::signal(SIGSEGV, died_on_signal);
+    std::signal(SIGABRT, died_on_signal);
+    /* The corpus writes files of its own (a text to Source): in a directory of the run's,
+       never the tree the test was started in. */
+    char scratch[] = "/tmp/refusal_sweep.XXXXXX";
+    if (!mkdtemp(scratch) || chdir(scratch) != 0) {
+        std::fprintf(stderr, "cannot make a directory to work in\n");
+        return 2;
+    }
+    if (fe_init() != 0) return 2;
+    run(startup_text);
+    run(c.begin);
+    std::string tail_fresh = run(c.tail);
+    sweep_totals totals;
+    auto start = std::chrono::steady_clock::now();
+    for (const sweep_case &one : c.cases) {
+        if (!wanted(areas, one.area)) continue;
+        if (!name_part.empty() && one.name.find(name_part) == std::string::npos) continue;
+        sweep_one(one, c.tail, tail_fresh, every, quiet, &totals);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%ld refusals, %ld of them while a statement was read; %ld failed; %.1f s\n", totals.refusals,
+                totals.absorbed, totals.failures, seconds);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return totals.failures ? 1 : 0;
+}

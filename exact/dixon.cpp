@@ -200,8 +200,8 @@ static void residual_step(mpz_t *r, const zmat *A, const wordrows *W, const uint
 static std::vector<double> row_norm_logs(const zmat *A)
 {
     std::vector<double> logs(A->nrows);
-    for (int i = 0; i < A->nrows; i++) logs[i] = 2 * zmat_row_norm_log(A, i);
-    return logs;
+    for (int i = 0; i < A->nrows && !ExactPoll(); i++) logs[i] = 2 * zmat_row_norm_log(A, i);
+    return logs;   /* cut short by the poll: the caller asks it again */
 }
 
 /* Digits modulo p needed for column c of B: by Cramer the solution is det A_i / det A,
@@ -310,6 +310,7 @@ int ZZdixon_solve(zmat *X, mpz_t *d, const zmat *A, const zmat *B, const WPlu *F
     wordrows_make(&W, A);
     const std::vector<double> row_logs = row_norm_logs(A);
     const double H = zmat_hadamard_log(A);
+    if (ExactPoll()) return -1;
     const long den_bits = (long)(std::max(H, 0.0) / std::log(2.0)) + 2;
     std::vector<uint64_t> digits;
     for (int c = 0; c < B->ncols; c++) {

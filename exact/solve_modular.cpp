@@ -188,6 +188,10 @@ static zmat *scale_rows(const QQmat *A)
     if (S == nullptr) return nullptr;
     ExactUnwind guard([&] { zmat_free(S); });
     for (int i = 0; i < A->nrows; i++) {
+        if (ExactPoll()) {   /* the caller takes the poll's answer for a refusal's */
+            zmat_free(ExactHandOver(S));
+            return nullptr;
+        }
         mpz_ptr l = S->rows[i][n];
         mpz_set_ui(l, 1);
         for (int j = 0; j < n; j++) mpz_lcm(l, l, mpq_denref(A->rows[i][j]));

@@ -1,6 +1,7 @@
 // Matrices of big integers: creation, swaps, products, reduction modulo the
 // current prime and the Hadamard bound.
 #include "exact/zmat.h"
+#include "exact/poll.h"
 
 #include <cmath>
 #include <cstdint>
@@ -134,7 +135,7 @@ double zmat_hadamard_log_minor(const zmat *A, int k)
 {
     if (A->nrows < k || A->ncols < k) return 0;
     double by_rows = 0, by_cols = 0;
-    for (int t = 0; t < k; t++) {
+    for (int t = 0; t < k && !ExactPoll(); t++) {   /* cut short, the bound is not used */
         by_rows += line_norm_log(A, t, k, true);
         by_cols += line_norm_log(A, t, k, false);
     }

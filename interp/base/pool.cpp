@@ -247,13 +247,14 @@ void mem_free(void *block)
     else std::free(block);
 }
 
+/* Requests through operator new (the parser's nodes, the containers) are asked again after
+   the pool's idle blocks have gone back to the heap, as the pool's own are: after a
+   refusal the session's last free room may stand in those blocks, and a statement read
+   then would fail for want of it. */
 void *mem_new(size_t size)
 {
     mem_count_request();
-    void *block = std::malloc(size ? size : 1);
-    if (!block && reserve_spent()) block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    return block;
+    return heap_malloc(size);
 }
 
 void *mem_new_aligned(size_t size, size_t align)
@@ -261,9 +262,8 @@ void *mem_new_aligned(size_t size, size_t align)
     mem_count_request();
     if (align < sizeof(void *)) align = sizeof(void *);
     void *block = nullptr;
-    if (posix_memalign(&block, align, size ? size : 1) != 0 &&
-        (!reserve_spent() || posix_memalign(&block, align, size ? size : 1) != 0))
-        throw std::bad_alloc();
+    auto ask = [&] { return posix_memalign(&block, align, size ? size : 1) == 0; };
+    if (!ask() && !(heap_reclaim() && ask()) && !(reserve_spent() && ask())) throw std::bad_alloc();
     return block;
 }
 

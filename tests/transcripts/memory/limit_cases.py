@@ -24,7 +24,7 @@ RULE = "-------------------------------"
 NO_MEMORY = "ERROR: Not enough memory for this computation"
 TAIL = ('PrintLn "@T1"; X := 5; X + 1; Use Q[t]; (t + 1)^2; "abc"; Fact(20); [K^2 | K In 1..5]; '
         'Len(NewList(10^6, 1)); Det(Mat([[1, 2], [3, 4]])); PrintLn "@END";\n')
-TIMEOUT = 120   # seconds: the slowest case takes about 4 s on a loaded core
+TIMEOUT = 90   # seconds for one session: the slowest takes about 8 s
 
 
 def lines(*parts):
@@ -52,14 +52,14 @@ CASES = {
         ("tail", True)]),
     # A GCD over Q refused: the power that fitted before it fits after it (the exact
     # library once kept what it held, some 280 MB).
-    "gcd_over_q": ([35000], [
-        ("run", "Use R ::= Q[x,y,z]; H := (x+y+z+1)^60; Len(H); H := 0;\n"
+    "gcd_over_q": ([286000], [
+        ("run", "Use R ::= Q[x,y,z]; H := (x+y+z+1)^100; Len(H); H := 0;\n"
                 "G := GCD((x+y+z+1)^60*(x-y+3)^60*(x^2+z), (x+y+z+1)^60*(x+y-3)^60*(y^2+x));\n"
-                "H := (x+y+z+1)^60; Len(H);\n",
-         lines("39711", RULE)
+                "H := (x+y+z+1)^100; Len(H);\n",
+         lines("176851", RULE)
          + error("G := GCD((x + y + z + 1)^60 * (x - y + 3)^60 * (x^2 + z),"
                  "(x + y + z + 1)^60 * (x + y - 3)^60 * (y^2 + x))")
-         + lines("39711", RULE)),
+         + lines("176851", RULE)),
         ("tail", True)]),
     # A list holds nearly all the memory: the statements after its refused Append are read
     # and answer (they once printed the error without a context, and the rest of their
@@ -109,7 +109,11 @@ def startup_size_kb(vemra):
 def run(vemra, text, limit_kb=None):
     command = [vemra] if limit_kb is None else \
         ["sh", "-c", 'ulimit -v %d && exec "$0"' % limit_kb, vemra]
-    done = subprocess.run(command, input=text, capture_output=True, text=True, timeout=TIMEOUT)
+    try:
+        done = subprocess.run(command, input=text, capture_output=True, text=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired as stopped:
+        printed = stopped.stdout.decode() if isinstance(stopped.stdout, bytes) else stopped.stdout or ""
+        return printed, "(stopped after %d s)" % TIMEOUT, "timeout"
     return done.stdout, done.stderr, done.returncode
 
 
@@ -178,7 +182,7 @@ def run_case(vemra, name, segments, limit, fresh_tail):
     printed, errors, status = run(vemra, text, limit)
     failures = []
     if status != 0:
-        failures.append("vemra exited with status %d" % status)
+        failures.append("vemra exited with status %s" % status)
     if errors.count("memory space exhausted") > 1:
         failures.append("the exact library's error was written %d times" % errors.count("memory space exhausted"))
     rest = printed

@@ -72,6 +72,20 @@ CASES = {
         ("tail", False),
         ("run", "Keep; G; L := 0;\n", lines("123", RULE, "old", RULE)),
         ("tail", True)]),
+    # The session's variables fill the memory in ever smaller steps: each refusal, and
+    # each statement after them, still prints its error with its context (a reserve too
+    # large for the room left was not taken, and they printed the error alone).
+    "memory_filled": ([50000], [
+        ("run", 'Keep := 123; G := "old";\n'
+                "L := []; For K := 1 To 10^9 Do Append(L, NewList(100, K)); EndFor;\n"
+                "M := []; For K := 1 To 10^9 Do Append(M, NewList(100, K)); EndFor;\n"
+                "N := []; For K := 1 To 10^9 Do Append(N, [K]); EndFor;\n"
+                "P := []; For K := 1 To 10^9 Do Append(P, [K]); EndFor;\n",
+         error("Append(L,NewList(100,K))") + error("Append(M,NewList(100,K))") + error("Append(N,[K])")
+         + error("Append(P,[K])")),
+        ("tail", False),
+        ("run", "Keep; G; Len(P) > 10; L := 0; M := 0; N := 0; P := 0;\n", lines("123", RULE, "old", RULE, "TRUE", RULE)),
+        ("tail", True)]),
     # A list of 10^8 entries is refused memory, not too big (no size limit stands for it).
     "list_of_1e8": ([100000], [
         ('run', 'L := "old"; L := NewList(100000000, 0); L;\n',

@@ -278,13 +278,14 @@ void mem_free(void *block)
     else std::free(block);
 }
 
+/* Requests through operator new (the parser's nodes, the containers) are asked again after
+   the pool's idle blocks have gone back to the heap, as the pool's own are: after a
+   refusal the session's last free room may stand in those blocks, and a statement read
+   then would fail for want of it. */
 void *mem_new(size_t size)
 {
     mem_count_request();
-    void *block = std::malloc(size ? size : 1);
-    if (!block && reserve_spent()) block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    return block;
+    return heap_malloc(size);
 }
 
 void *mem_new_aligned(size_t size, size_t align)
@@ -292,9 +293,8 @@ void *mem_new_aligned(size_t size, size_t align)
     mem_count_request();
     if (align < sizeof(void *)) align = sizeof(void *);
     void *block = nullptr;
-    if (posix_memalign(&block, align, size ? size : 1) != 0 &&
-        (!reserve_spent() || posix_memalign(&block, align, size ? size : 1) != 0))
-        throw std::bad_alloc();
+    auto ask = [&] { return posix_memalign(&block, align, size ? size : 1) == 0; };
+    if (!ask() && !(heap_reclaim() && ask()) && !(reserve_spent() && ask())) throw std::bad_alloc();
     return block;
 }
 
@@ -453,18 +453,29 @@ int rum_route_flag(size_t size)
 /* A mapping of its own rather than a heap block: the heap would place it among the
    statement's blocks, and once they are freed it would split their room in two. */
 static void *reserve_block = nullptr;   /* owned mapping, never written; or null */
+static size_t reserve_bytes = 0;         /* its size */
 
+/* Where the session's variables leave less than the whole reserve, a quarter or a
+   sixteenth of it is taken instead: the reading of a statement and the context of its
+   error need a few KB, and without any reserve they would fail. */
 void mem_reserve_take(void)
 {
-    if (reserve_block) return;
-    void *range = mmap(nullptr, MEM_RESERVE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    reserve_block = range == MAP_FAILED ? nullptr : range;
+    if (reserve_block && reserve_bytes == MEM_RESERVE_BYTES) return;
+    for (size_t bytes = MEM_RESERVE_BYTES; bytes > reserve_bytes && bytes >= MEM_RESERVE_BYTES / 16; bytes /= 4) {
+        void *range = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (range == MAP_FAILED) continue;
+        if (reserve_block) munmap(reserve_block, reserve_bytes);   /* a smaller one held */
+        reserve_block = range;
+        reserve_bytes = bytes;
+        return;
+    }
 }
 
 void mem_reserve_release(void)
 {
-    if (reserve_block) munmap(reserve_block, MEM_RESERVE_BYTES);
+    if (reserve_block) munmap(reserve_block, reserve_bytes);
     reserve_block = nullptr;
+    reserve_bytes = 0;
     if (refuse_from) mem_refuse_from(0);   /* memory is back: the refusals on purpose end */
 }
 

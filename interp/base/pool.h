@@ -128,7 +128,7 @@ void  gmp_set_memory_functions_pool(void);
  * (never inside a statement: the memory it would hold is the computation's).  It is never
  * written, so it costs address space and no resident memory. */
 enum : size_t { MEM_RESERVE_BYTES = size_t(4) << 20 };
-void mem_reserve_take(void);      /* no change when held; without room, none is held */
+void mem_reserve_take(void);      /* no change when held whole; with less room, a smaller one; without room, none */
 void mem_reserve_release(void);   /* no change when none is held */
 int  mem_reserve_held(void);
 /* While on for the calling thread, a refused request lets the reserve go, when it is held,

@@ -59,12 +59,20 @@ void mvcomps_free(mvcomps *m, ring *r)
     rum_delete(m);
 }
 
+/* Term by term, so that a sum of coefficients refused leaves v with the terms moved so far
+ * and the rest of m freed: a whole run moved at once left v's head stale and the rest of
+ * the run lost. */
 mvec *mvec_absorb_pending(mvec *v, mvcomps *m, ring *r)
 {
+    on_refusal drop([&] { mvcomps_free(m, r); });
     int n = std::min(v->ncomps, m->count);
     for (int i = 0; i < n; i++) {
-        v->comps[i] = poly_insert_terms(m->items[i], v->comps[i], r);
-        m->items[i] = nullptr;
+        while (term *t = m->items[i]) {
+            m->items[i] = t->next;
+            t->next = nullptr;
+            on_refusal lost([&] { term_free(t, r); });   /* a sum refused leaves t to us */
+            v->comps[i] = poly_insert_term(v->comps[i], t, r);
+        }
     }
     mvcomps_free(m, r);
     return v;

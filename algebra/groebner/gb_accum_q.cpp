@@ -314,18 +314,20 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
 {
     const ev_flat *f = q.f;
     int n = q.m[-1], w = f->width;
-    std::vector<int> block(n + 2);
-    block[0] = n;
-    int *pp = block.data() + 1;
     term head, *tail = &head;
-    long k = f->bounds[q.c], to = f->bounds[q.c + 1];
-    const int *src = f->exps + k * w;
-    bool ready = false;   /* pp holds the product's term k */
-    /* refused memory, the sum goes: the terms merged and made so far, then p's rest */
+    head.next = nullptr;
+    /* refused memory, the sum goes: the terms merged and made so far, then p's rest (p
+       too when the first block below is refused) */
     on_refusal drop([&] {
         tail->next = p;
         poly_free(head.next, Z);
     });
+    std::vector<int> block(n + 2);
+    block[0] = n;
+    int *pp = block.data() + 1;
+    long k = f->bounds[q.c], to = f->bounds[q.c + 1];
+    const int *src = f->exps + k * w;
+    bool ready = false;   /* pp holds the product's term k */
     while (k < to && !gb_q_stopped()) {
         if (!ready) {
             for (int i = 0; i <= n; i++) pp[i] = src[i] + q.m[i];

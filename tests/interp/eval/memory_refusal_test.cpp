@@ -57,6 +57,22 @@ protected:
         return printed;
     }
 
+    /* The requests made in reading the statement: a refusal among them spends the reserve of
+       the error path, which ends the refusals, and the statement then runs whole (one that
+       never ends would run for ever).  The refusal sweep covers reading; here each attempt
+       refuses a request of the statement's own work. */
+    static long reading_requests(const std::string &text)
+    {
+        device *input = dev_new_istring("", string_dup(text.c_str()), PROTO_VEMRAL);
+        mem_refuse_from(LONG_MAX);
+        node *statement = toplevel_read_statement(input);
+        long made = mem_requests_counted();
+        mem_refuse_from(0);
+        node_free(statement);
+        dev_release(input);
+        return made;
+    }
+
     /* A refused attempt may keep this much: records of a few words that a frame cut short
        had in hand, and the heap's own accounting (a stuck reference to one of the values
        here holds far more). */
@@ -80,8 +96,9 @@ protected:
             run(c.cleanup);
         }
         long total = std::min(made, most);
-        ASSERT_GT(total, 0);
-        for (long n = 1; n <= total; n += step) {
+        long first = reading_requests(c.statement) + 1;
+        ASSERT_GT(total, first);
+        for (long n = first; n <= total; n += step) {
             SCOPED_TRACE("request " + std::to_string(n) + " of " + std::to_string(total));
             long before = live_bytes();
             run(c.setup);
@@ -89,8 +106,7 @@ protected:
             std::string after = run(c.after);
             run(c.cleanup);
             long kept = live_bytes() - before;
-            /* refused while the statement is read, the error has no context */
-            if (!printed_once_with_context(printed) && printed != no_memory + rule) {
+            if (!printed_once_with_context(printed)) {
                 ADD_FAILURE() << "printed:\n" << printed;
                 return;
             }

@@ -76,13 +76,7 @@ term *term_copy(const term *t, ring *r)
         pp_free(pp);
         throw;
     }
-    try {
-        return term_new(c, pp);
-    } catch (const std::bad_alloc &) {
-        r->ops.clear(&c);
-        pp_free(pp);
-        throw;
-    }
+    return term_made(c, [pp] { return pp; }, r);
 }
 
 void term_mul_inplace(term *t, const term *s, ring *r)

@@ -6,8 +6,8 @@ the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 secon
 processor time (a family whose fault showed only now and then is signalled more often).
 Each time "ERROR: Interrupted" and its context must come within a second of processor time
 after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
-of the machine does not count; --sanitized adds what that build's own bookkeeping is known
-to take, SANITIZER_EXTRA below), V must still be 5 and the session must go on.  A statement
+of the machine does not count; with --sanitized, two seconds: see SANITIZED_ALLOWED_CPU),
+V must still be 5 and the session must go on.  A statement
 that ends before its signal tests nothing: the case fails and says so.  Every statement
 runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
 still comes in the middle of its work.
@@ -25,11 +25,12 @@ from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
 ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
-# What the sanitized build itself adds to the wait, by family: it writes the shadow of a
-# block of a quarter gigabyte (the Berlekamp matrix of degree 8191), 33 MB of fresh pages,
-# when the block is mapped and again when it is freed; on two loaded cores that took up to
-# a second.  The Release build answers the same signals within 0.05 s.
-SANITIZER_EXTRA = {"factor_zp": 1.0}
+# The sanitized build runs the same code two to three times slower, and keeps books of its
+# own: the shadow of a quarter-gigabyte block (the Berlekamp matrix of degree 8191), 33 MB
+# of fresh pages, is written when the block is mapped and again when it is freed.  On two
+# loaded cores the longest waits seen there were 1.0-1.5 s (factor_zp at 0.2 s, gbm at
+# 0.2 s, det at 3 s), where the Release build answers the same signals within 0.75 s.
+SANITIZED_ALLOWED_CPU = 2.0
 WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
 ERROR = b"ERROR: Interrupted\nCONTEXT: "
 FINISHED = b"finished\n"
@@ -284,7 +285,7 @@ def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
 
 def run_family(vemra, family, scratch, sanitized=False):
     setup, statement = setup_text(family, scratch)
-    allowed = ALLOWED_CPU + (SANITIZER_EXTRA.get(family[0], 0.0) if sanitized else 0.0)
+    allowed = SANITIZED_ALLOWED_CPU if sanitized else ALLOWED_CPU
     proc, out = start(vemra, setup)
     problems = []
     try:

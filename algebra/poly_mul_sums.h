@@ -77,31 +77,13 @@ struct result_list {
     }
     /* Takes c and pp, also when the term is refused memory.  The handlers cost nothing
        until a refusal comes: a product appends millions of terms. */
-    void append(coeff c, int *pp)
-    {
-        term *t;
-        try {
-            t = term_new(c, pp);
-        } catch (const std::bad_alloc &) {
-            r->ops.clear(&c);
-            pp_free(pp);
-            throw;
-        }
-        tail = tail->next = t;
-        if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
-    }
+    void append(coeff c, int *pp) { append_with(c, [pp] { return pp; }); }
     /* The same with the power product that make_pp() makes: c is taken also when that
        is refused. */
     template <class MakePP> void append_with(coeff c, MakePP make_pp)
     {
-        int *pp;
-        try {
-            pp = make_pp();
-        } catch (const std::bad_alloc &) {
-            r->ops.clear(&c);
-            throw;
-        }
-        append(c, pp);
+        tail = tail->next = term_made(c, make_pp, r);
+        if (++count == RUM_BULK_BLOCKS) rum_bulk_begin();
     }
     poly *take(void) { tail->next = nullptr; return head.next; }
     poly *discard(void) { tail->next = nullptr; poly_free(head.next, r); math_error_interrupted(); return nullptr; }

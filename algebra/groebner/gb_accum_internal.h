@@ -205,15 +205,7 @@ static poly *gb_mul_flat(const ev_flat *f, int c, const int *m, Times times, rin
                 pp_free(pp);
                 throw;
             }
-            term *t;
-            try {
-                t = term_new(x, pp);
-            } catch (const std::bad_alloc &) {
-                r->ops.clear(&x);
-                pp_free(pp);
-                throw;
-            }
-            tail = tail->next = t;
+            tail = tail->next = term_made(x, [pp] { return pp; }, r);
             if (overflow) {
                 tail->next = nullptr;
                 poly_free(head.next, r);

@@ -164,25 +164,15 @@ coeff coeff_power(coeff a, unsigned long n, ring *r)
 {
     if (n == 0) return coeff_one(r);
     if (n == 1) return coeff_copy(a, r);
-    coeff half = coeff_power(a, n / 2, r);
-    coeff result = coeff_made(r, [&half, r](coeff *c) {
-        try {
-            r->ops.mul(c, half, half, r);
-        } catch (const std::bad_alloc &) {
-            coeff_free(&half, r);
-            throw;
-        }
+    coeff half = coeff_power(a, n / 2, r), result = 0;
+    on_refusal free_work([&] {   /* the fresh word of a product may be refused too */
+        coeff_free(&half, r);
+        coeff_free(&result, r);
     });
+    result = coeff_made(r, [&half, r](coeff *c) { r->ops.mul(c, half, half, r); });
     coeff_free(&half, r);
     if (n % 2 == 1) {
-        coeff odd = coeff_made(r, [&result, a, r](coeff *c) {
-            try {
-                r->ops.mul(c, result, a, r);
-            } catch (const std::bad_alloc &) {
-                coeff_free(&result, r);
-                throw;
-            }
-        });
+        coeff odd = coeff_made(r, [&result, a, r](coeff *c) { r->ops.mul(c, result, a, r); });
         coeff_free(&result, r);
         result = odd;
     }

@@ -137,6 +137,7 @@ mvec *mvec_repeat_poly(const poly *f, int n, ring *r)
 {
     mvec *v = mvec_alloc(n);
     if (!f) return v;
+    on_refusal drop([&] { mvec_free(v, r); });   /* the copies made so far */
     for (int i = 0; i < n; i++) {
         if (interrupt_pending()) {
             mvec_free(v, r);
@@ -389,7 +390,8 @@ mvec *mvec_leading_unit(const mvec *v, ring *r)
     int i = leading_index(v, r);
     if (i < 0) return mvec_unit(v->ncomps, 0, r);
     mvec *unit = mvec_alloc(v->ncomps);
-    unit->comps[i] = term_new(coeff_one(r), pp_copy(v->comps[i]->pp));
+    on_refusal free_unit([&] { mvec_free(unit, r); });
+    unit->comps[i] = term_of_copy(coeff_one(r), v->comps[i]->pp, r);
     unit->shifts = shift_list_ref(v->shifts);
     return unit;
 }

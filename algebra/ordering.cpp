@@ -16,6 +16,7 @@ static size_t ordmat_bytes(int n) { return (size_t)n * (n + 1) * sizeof(int16_t)
 ordmat *ordmat_new(int n)
 {
     ordmat *m = rum_new<ordmat>();
+    on_refusal drop([m] { rum_delete(m); });
     m->n = n;
     m->entries = (int16_t *)rum_malloc(std::max<size_t>(ordmat_bytes(n), 1));
     ordmat_clear(m);

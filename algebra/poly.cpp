@@ -93,18 +93,18 @@ term *term_square(const term *t, ring *r)
         coeff_free(&c, r);
         return nullptr;
     }
-    return term_new(c, pp_mul(t->pp, t->pp));
+    return term_made(c, [t] { return pp_mul(t->pp, t->pp); }, r);
 }
 
 term *term_neg_copy(const term *t, ring *r)
 {
-    return term_new(coeff_neg_new(t->c, r), pp_copy(t->pp));
+    return term_of_copy(coeff_neg_new(t->c, r), t->pp, r);
 }
 
 term *term_map(const term *t, ring *from, ring *to, const int *map)
 {
     coeff c = coeff_copy(t->c, to);
-    return term_new(c, pp_remap(t->pp, from->weights, to->weights, map));
+    return term_made(c, [&] { return pp_remap(t->pp, from->weights, to->weights, map); }, to);
 }
 
 int term_is_pure_power(const term *t)
@@ -239,7 +239,7 @@ static term *term_times(const term *p, const term *s, ring *r)
         r->ops.clear(&c);
         return nullptr;
     }
-    return term_new(c, pp_mul(p->pp, s->pp));
+    return term_made(c, [p, s] { return pp_mul(p->pp, s->pp); }, r);
 }
 
 /* The next term of s*p at or after *p, advancing *p past it; null at the end. */
@@ -623,6 +623,7 @@ poly *poly_map(const poly *p, ring *from, ring *to, const int *map)
 {
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_sum([&] { poly_sum_clear(&sum, to); });
     for (; p; p = p->next) {
         term *t = term_map(p, from, to, map);
         if (to->ops.is_zero(t->c)) term_free(t, to);
@@ -635,10 +636,11 @@ poly *poly_random_coeffs(const poly *p, ring *r)
 {
     term head = {0, nullptr, nullptr};
     term *tail = &head;
+    on_refusal free_made([&] { poly_free(head.next, r); });
     for (; p; p = p->next) {
         coeff c = coeff_random(r);
         if (r->ops.is_zero(c)) coeff_free(&c, r);
-        else tail = tail->next = term_new(c, pp_copy(p->pp));
+        else tail = tail->next = term_of_copy(c, p->pp, r);
     }
     return head.next;
 }

@@ -15,6 +15,11 @@ static size_t repl_bytes(const ring *r) { return sizeof(poly *) * (r->nvars ? r-
 subst *subst_new(ring *r)
 {
     subst *s = rum_new<subst>();
+    s->flags = nullptr;
+    on_refusal free_s([&] {
+        pp_free(s->flags);
+        rum_delete(s);
+    });
     s->flags = pp_new(r->nvars);
     size_t bytes = repl_bytes(r);
     s->repl = static_cast<poly **>(r->nvars <= SUBST_POOL_ENTRIES ? rum_malloc(bytes)
@@ -42,13 +47,17 @@ void subst_set(subst *s, int i, poly *g, ring *r)
 
 poly *poly_subst_pp(const int *pp, const subst *s, ring *r)
 {
-    poly *result = poly_from_coeff(coeff_one(r), r);
+    poly *result = poly_from_coeff(coeff_one(r), r), *factor = nullptr;
+    on_refusal free_work([&] {
+        poly_free(result, r);
+        poly_free(factor, r);
+    });
     for (int i = 0; i < r->nvars; i++) {
         int a = pp[i + 1] / r->weights[i + 1];
         if (a == 0) continue;
-        poly *factor = s->flags[i + 1] ? poly_power(s->repl[i], a, r) : poly_indet_power(i, a, r);
+        factor = s->flags[i + 1] ? poly_power(s->repl[i], a, r) : poly_indet_power(i, a, r);
         poly *product = math_error ? nullptr : poly_mul(factor, result, r);
-        poly_free(factor, r);
+        poly_free(hand_over(factor), r);
         poly_free(result, r);
         result = product;
         if (math_error) return nullptr;   /* interrupted */
@@ -58,7 +67,9 @@ poly *poly_subst_pp(const int *pp, const subst *s, ring *r)
 
 poly *poly_subst_term(const term *t, const subst *s, ring *r)
 {
-    poly *image = poly_mul_coeff_inplace(poly_subst_pp(t->pp, s, r), t->c, r);
+    poly *image = poly_subst_pp(t->pp, s, r);
+    on_refusal free_image([&] { poly_free(image, r); });
+    image = poly_mul_coeff_inplace(image, t->c, r);
     return poly_drop_zero_coeffs(image, r);
 }
 
@@ -67,6 +78,7 @@ poly *poly_subst(const poly *p, const subst *s, ring *r)
     if (!p || p->pp[0] == 0) return poly_copy(p, r);
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_sum([&] { poly_sum_clear(&sum, r); });
     for (; p; p = p->next) {
         poly_sum_add(&sum, poly_subst_term(p, s, r), r);
         if (math_error || interrupt_pending()) {

@@ -85,6 +85,7 @@ poly *poly_from_node(const node *n, ring *r)
 {
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_sum([&] { poly_sum_clear(&sum, r); });
     for (int i = 0; i < n->count; i++) {
         term *t = term_from_node(n->children[i], r);
         if (r->ops.is_zero(t->c)) term_free(t, r);

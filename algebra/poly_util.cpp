@@ -21,13 +21,20 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
     *quotient = *remainder = nullptr;
     if (!f) return 1;
     coeff inv = coeff_inverse_new(g->c, r);
+    on_refusal free_inv([&] { coeff_free(&inv, r); });
     if (term_is_constant(g)) {
-        *quotient = poly_mul_coeff_inplace(poly_copy(f, r), inv, r);
+        poly *copy = poly_copy(f, r);
+        on_refusal free_copy([&] { poly_free(copy, r); });
+        *quotient = poly_mul_coeff_inplace(copy, inv, r);
         coeff_free(&inv, r);
         return 1;
     }
     poly *rem = poly_copy(f, r);
     term head = {0, nullptr, nullptr}, *tail = &head;
+    on_refusal free_work([&] {
+        poly_free(rem, r);
+        poly_free(head.next, r);
+    });
     /* Each step cancels the leading term of the remainder, so the quotient's terms come
      * strictly decreasing and are appended at its end. */
     while (rem && pp_divides(g->pp, rem->pp)) {
@@ -38,9 +45,10 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
             math_error_interrupted();
             return 0;
         }
-        term *t = term_new(coeff_mul_new(inv, rem->c, r), pp_div(rem->pp, g->pp));
-        rem = poly_sub_take(rem, poly_mul_term(g, t, r), r);
+        term *t = term_made(coeff_mul_new(inv, rem->c, r), [&] { return pp_div(rem->pp, g->pp); }, r);
         tail = tail->next = t;
+        poly *multiple = poly_mul_term(g, t, r);
+        rem = poly_sub_take(hand_over(rem), multiple, r);
     }
     coeff_free(&inv, r);
     *quotient = head.next;
@@ -57,6 +65,7 @@ int poly_homogenize(const poly *p, int i, poly **out, ring *r)
         if ((d - t->pp[0]) % weight != 0) return -1;
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_sum([&] { poly_sum_clear(&sum, r); });
     *out = nullptr;
     for (const term *t = p; t; t = t->next) {
         term *lifted = term_copy(t, r);
@@ -81,16 +90,19 @@ term *term_derivative(const term *t, int i, ring *r)
         coeff_free(&c, r);
         return nullptr;
     }
-    int *pp = pp_copy(t->pp);
-    pp[i + 1] -= weight;
-    pp[0] -= weight;
-    return term_new(c, pp);
+    return term_made(c, [&] {
+        int *pp = pp_copy(t->pp);
+        pp[i + 1] -= weight;
+        pp[0] -= weight;
+        return pp;
+    }, r);
 }
 
 poly *poly_derivative(const poly *p, int i, ring *r)
 {
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_sum([&] { poly_sum_clear(&sum, r); });
     for (; p; p = p->next) {
         term *t = term_derivative(p, i, r);
         if (t && !poly_sum_add_polled(&sum, t, r)) return nullptr;
@@ -101,6 +113,7 @@ poly *poly_derivative(const poly *p, int i, ring *r)
 poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 {
     poly *result = poly_copy_polled(p, r);
+    on_refusal free_result([&] { poly_free(result, r); });
     for (; k > 0 && result; k--) {
         poly *next = poly_derivative(result, i, r);
         poly_free(result, r);
@@ -112,6 +125,7 @@ poly *poly_derivative_n(const poly *p, int i, int k, ring *r)
 poly *poly_derivative_list(const poly *p, const int *pairs, ring *r)
 {
     poly *result = poly_copy_polled(p, r);
+    on_refusal free_result([&] { poly_free(result, r); });
     for (int k = 0; k < pairs[0] && result; k++) {
         poly *next = poly_derivative_n(result, pairs[1 + 2 * k], pairs[2 + 2 * k], r);
         poly_free(result, r);

@@ -345,6 +345,7 @@ int ivec_next_combination(int *v, int n)
 ivec_array *ivec_array_new(int count)
 {
     ivec_array *a = rum_new<ivec_array>();
+    on_refusal drop([a] { rum_delete(a); });
     a->count = count;
     a->rows = (int **)mem_calloc((size_t)std::max(count, 1), sizeof(int *), "ivec_array");
     return a;
@@ -354,6 +355,7 @@ ivec_array *ivec_array_copy(const ivec_array *a)
 {
     if (!a) return nullptr;
     ivec_array *copy = ivec_array_new(a->count);
+    on_refusal drop([&] { ivec_array_free(copy); });   /* the rows copied so far */
     for (int i = 0; i < a->count; i++) copy->rows[i] = a->rows[i] ? ivec_copy(a->rows[i]) : nullptr;
     return copy;
 }

@@ -36,9 +36,29 @@ ratfun *ratfun_from_parts(poly *num, poly *den)
     return f;
 }
 
+/* A rational function of num and den, taken also when the record is refused memory. */
+static ratfun *ratfun_taking(poly *num, poly *den, ring *r)
+{
+    on_refusal free_parts([&] {
+        poly_free(num, r);
+        poly_free(den, r);
+    });
+    return ratfun_from_parts(num, den);
+}
+
+/* Makes the two parts in turn: the first is freed when the second is refused. */
+template <class MakeNum, class MakeDen> static ratfun *ratfun_of(MakeNum make_num, MakeDen make_den, ring *r)
+{
+    poly *num = make_num();
+    on_refusal free_num([&] { poly_free(num, r); });
+    poly *den = make_den();
+    return ratfun_taking(hand_over(num), den, r);
+}
+
 ratfun *ratfun_copy(const ratfun *f, ring *r)
 {
-    return f ? ratfun_from_parts(poly_copy(f->num, r), poly_copy(f->den, r)) : nullptr;
+    if (!f) return nullptr;
+    return ratfun_of([&] { return poly_copy(f->num, r); }, [&] { return poly_copy(f->den, r); }, r);
 }
 
 static poly *poly_one(ring *r) { return poly_from_coeff(coeff_one(r), r); }
@@ -64,19 +84,26 @@ int ratfun_normalize(ratfun *f, ring *r)
         poly_free(g, r);
         return -1;
     }
+    poly *num = nullptr;
+    on_refusal free_work([&] {
+        poly_free(g, r);
+        poly_free(num, r);
+    });
     if (g && poly_deg(g) > 0) {
-        poly *num = exact_quotient(f->num, g, r), *den = exact_quotient(f->den, g, r);
+        num = exact_quotient(f->num, g, r);
+        poly *den = exact_quotient(f->den, g, r);
         poly_free(f->num, r);
         poly_free(f->den, r);
-        f->num = num;
+        f->num = hand_over(num);
         f->den = den;
     }
-    poly_free(g, r);
+    poly_free(hand_over(g), r);
     coeff c = coeff_inverse_new(f->den->c, r);
     if (math_error) {
         coeff_free(&c, r);
         return -1;
     }
+    on_refusal free_c([&] { coeff_free(&c, r); });
     f->den = poly_mul_coeff_inplace(f->den, c, r);
     f->num = poly_mul_coeff_inplace(f->num, c, r);
     coeff_free(&c, r);
@@ -85,7 +112,8 @@ int ratfun_normalize(ratfun *f, ring *r)
 
 ratfun *ratfun_make(poly *num, poly *den, ring *r)
 {
-    ratfun *f = ratfun_from_parts(num, den);
+    ratfun *f = ratfun_taking(num, den, r);
+    on_refusal free_f([&] { ratfun_free(f, r); });
     if (ratfun_normalize(f, r) < 0) {
         ratfun_free(f, r);
         return nullptr;
@@ -93,18 +121,39 @@ ratfun *ratfun_make(poly *num, poly *den, ring *r)
     return f;
 }
 
-ratfun *ratfun_new(const poly *num, const poly *den, ring *r)
+static ratfun *ratfun_copy_parts(const poly *num, const poly *den, ring *r)
 {
-    return ratfun_make(poly_copy(num, r), poly_copy(den, r), r);
+    return ratfun_of([&] { return poly_copy(num, r); }, [&] { return poly_copy(den, r); }, r);
 }
 
-ratfun *ratfun_from_poly(poly *p, ring *r) { return ratfun_from_parts(p, poly_one(r)); }
+ratfun *ratfun_new(const poly *num, const poly *den, ring *r)
+{
+    ratfun *f = ratfun_copy_parts(num, den, r);
+    on_refusal free_f([&] { ratfun_free(f, r); });
+    if (ratfun_normalize(f, r) < 0) {
+        ratfun_free(f, r);
+        return nullptr;
+    }
+    return f;
+}
+
+ratfun *ratfun_from_poly(poly *p, ring *r)
+{
+    return ratfun_of([&] { return p; }, [&] { return poly_one(r); }, r);
+}
 
 ratfun *ratfun_from_poly_copy(const poly *p, ring *r) { return ratfun_from_poly(poly_copy(p, r), r); }
 
 ratfun *ratfun_from_node(const node *n, ring *r)
 {
-    return ratfun_make(poly_from_node(n->children[0], r), poly_from_node(n->children[1], r), r);
+    ratfun *f = ratfun_of([&] { return poly_from_node(n->children[0], r); },
+                          [&] { return poly_from_node(n->children[1], r); }, r);
+    on_refusal free_f([&] { ratfun_free(f, r); });
+    if (ratfun_normalize(f, r) < 0) {
+        ratfun_free(f, r);
+        return nullptr;
+    }
+    return f;
 }
 
 /* a + b, or a - b when subtract. */
@@ -115,17 +164,24 @@ static ratfun *ratfun_sum(const ratfun *a, const ratfun *b, int subtract, ring *
         poly_free(L, r);
         return nullptr;
     }
-    poly *qa = exact_quotient(L, a->den, r), *qb = exact_quotient(L, b->den, r);
+    poly *qa = nullptr, *qb = nullptr, *sa = nullptr, *sb = nullptr;
+    on_refusal free_work([&] {
+        for (poly *p : {L, qa, qb, sa, sb}) poly_free(p, r);
+    });
+    qa = exact_quotient(L, a->den, r);
+    qb = exact_quotient(L, b->den, r);
     if (!poly_product_fits(a->num, qa) || !poly_product_fits(b->num, qb)) {
         for (poly *p : {L, qa, qb}) poly_free(p, r);
         math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         return nullptr;
     }
-    poly *sa = poly_mul(a->num, qa, r), *sb = poly_mul(b->num, qb, r);
-    poly_free(qa, r);
-    poly_free(qb, r);
+    sa = poly_mul(a->num, qa, r);
+    sb = poly_mul(b->num, qb, r);
+    poly_free(hand_over(qa), r);
+    poly_free(hand_over(qb), r);
     if (subtract) poly_negate_inplace(sb, r);
-    return ratfun_make(poly_add_inplace(sa, sb, r), L, r);
+    poly *sum = poly_add_inplace(hand_over(sa), hand_over(sb), r);
+    return ratfun_make(sum, hand_over(L), r);
 }
 
 ratfun *ratfun_add(const ratfun *a, const ratfun *b, ring *r) { return ratfun_sum(a, b, 0, r); }
@@ -135,10 +191,16 @@ ratfun *ratfun_sub(const ratfun *a, const ratfun *b, ring *r) { return ratfun_su
  * are in normal form with monic denominators, so their product is too. */
 static ratfun *cross_product(const poly *p1, const poly *q2, const poly *p2, const poly *q1, ring *r)
 {
-    ratfun *x = ratfun_new(p1, q2, r);
-    ratfun *y = x ? ratfun_new(p2, q1, r) : nullptr;
+    ratfun *x = nullptr, *y = nullptr;
+    on_refusal free_halves([&] {
+        ratfun_free(x, r);
+        ratfun_free(y, r);
+    });
+    x = ratfun_new(p1, q2, r);
+    y = x ? ratfun_new(p2, q1, r) : nullptr;
     ratfun *result = nullptr;
-    if (x && y) result = ratfun_from_parts(poly_mul(x->num, y->num, r), poly_mul(x->den, y->den, r));
+    if (x && y)
+        result = ratfun_of([&] { return poly_mul(x->num, y->num, r); }, [&] { return poly_mul(x->den, y->den, r); }, r);
     ratfun_free(x, r);
     ratfun_free(y, r);
     return result;
@@ -183,6 +245,7 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
 {
     if (n < 0) {
         ratfun *p = ratfun_power(f, n == INT_MIN ? INT_MAX : -n, r);
+        on_refusal free_p([&] { ratfun_free(p, r); });
         if (p && n == INT_MIN && !mul_into(&p, f, r)) return nullptr;
         if (!p) return nullptr;
         if (!ratfun_invert(p, r)) {
@@ -193,8 +256,13 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
     }
     if (n == 0) return ratfun_from_poly(poly_one(r), r);
     if (n == 1) return ratfun_copy(f, r);
-    ratfun *result = ratfun_from_poly(poly_one(r), r);
-    ratfun *base = ratfun_copy(f, r);
+    ratfun *result = nullptr, *base = nullptr;
+    on_refusal free_work([&] {
+        ratfun_free(result, r);
+        ratfun_free(base, r);
+    });
+    result = ratfun_from_poly(poly_one(r), r);
+    base = ratfun_copy(f, r);
     while (n > 1) {
         if (interrupt_pending()) {
             if (!math_error) math_error_set(error_by_name("INTERRUPTED"));
@@ -206,22 +274,30 @@ ratfun *ratfun_power(const ratfun *f, int n, ring *r)
     }
     if (result && base && !math_error) {
         mul_into(&result, base, r);
-        ratfun_free(base, r);
-        return result;
+        ratfun_free(hand_over(base), r);
+        return hand_over(result);
     }
-    ratfun_free(result, r);
-    ratfun_free(base, r);
+    ratfun_free(hand_over(result), r);
+    ratfun_free(hand_over(base), r);
     return nullptr;
 }
 
 ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
 {
-    poly *dn = poly_derivative(f->num, i, r), *dd = math_error ? nullptr : poly_derivative(f->den, i, r);
+    poly *dn = nullptr, *dd = nullptr, *a = nullptr, *b = nullptr;
+    on_refusal free_work([&] {
+        for (poly *p : {dn, dd, a, b}) poly_free(p, r);
+    });
+    dn = poly_derivative(f->num, i, r);
+    dd = math_error ? nullptr : poly_derivative(f->den, i, r);
     if (math_error) {   /* interrupted */
         poly_free(dn, r);
         return nullptr;
     }
-    if (poly_is_zero(dd)) return ratfun_make(dn, poly_copy(f->den, r), r);
+    if (poly_is_zero(dd)) {
+        poly *den = poly_copy(f->den, r);
+        return ratfun_make(hand_over(dn), den, r);
+    }
     if (!poly_product_fits(f->den, f->den) || !poly_product_fits(dn, f->den) || !poly_product_fits(dd, f->num)) {
         /* the products below would leave the exponent range (their exponents wrap) */
         poly_free(dn, r);
@@ -229,15 +305,19 @@ ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
         math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         return nullptr;
     }
-    poly *a = poly_mul(dn, f->den, r), *b = poly_mul(dd, f->num, r);
-    poly_free(dn, r);
-    poly_free(dd, r);
-    return ratfun_make(poly_sub_take(a, b, r), poly_square(f->den, r), r);
+    a = poly_mul(dn, f->den, r);
+    b = poly_mul(dd, f->num, r);
+    poly_free(hand_over(dn), r);
+    poly_free(hand_over(dd), r);
+    a = poly_sub_take(hand_over(a), hand_over(b), r);
+    poly *den = poly_square(f->den, r);
+    return ratfun_make(hand_over(a), den, r);
 }
 
 ratfun *ratfun_derivative_n(const ratfun *f, int i, int k, ring *r)
 {
     ratfun *result = ratfun_copy(f, r);
+    on_refusal free_result([&] { ratfun_free(result, r); });
     for (int j = 0; j < k && result && !poly_is_zero(result->num); j++) {
         ratfun *next = ratfun_derivative(result, i, r);
         ratfun_free(result, r);
@@ -249,6 +329,7 @@ ratfun *ratfun_derivative_n(const ratfun *f, int i, int k, ring *r)
 ratfun *ratfun_derivative_list(const ratfun *f, const int *pairs, ring *r)
 {
     ratfun *result = ratfun_copy(f, r);
+    on_refusal free_result([&] { ratfun_free(result, r); });
     for (int j = 0; j < pairs[0] && result && !poly_is_zero(result->num); j++) {
         ratfun *next = ratfun_derivative_n(result, pairs[1 + 2 * j], pairs[2 + 2 * j], r);
         ratfun_free(result, r);

@@ -4,6 +4,7 @@
 #include "algebra/ring.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/values/object.h"
 #include "interp/ops/ops.h"
 #include "interp/ops/ops_internal.h"
@@ -88,6 +89,7 @@ static object *rf_inverse(object *a)
 {
     if (poly_is_zero(RF(a)->num)) return error_with_detail("DIV_BY_ZERO", nullptr);
     ratfun *f = ratfun_copy(RF(a), a->ring);
+    on_refusal free_f([&] { ratfun_free(f, a->ring); });
     if (!ratfun_invert(f, a->ring)) {
         ratfun_free(f, a->ring);
         return failure();

@@ -164,9 +164,14 @@ static object *bi_homogenized(node *call, ring *r)
     int indet = eval_indet_arg(call->children[0], r);
     if (math_error) return pending_error();
     olist *results = call->count > 2 ? olist_new(call->count - 1) : nullptr;
+    on_refusal drop([&] { olist_free(results); });   /* its later slots are still empty */
     for (int i = 1; i < call->count; i++) {
         object *f = arg(call, i, r);
-        object *h = failed(f) ? object_ref(f) : ops_homogenized(f, indet, r);
+        object *h;
+        {
+            on_refusal release([f] { object_release(f); });
+            h = failed(f) ? object_ref(f) : ops_homogenized(f, indet, r);
+        }
         object_release(f);
         if (!results) return h;
         olist_put(results, i, h);
@@ -175,7 +180,7 @@ static object *bi_homogenized(node *call, ring *r)
         olist_free(results);
         return h;
     }
-    return object_new_list(results);
+    return object_new_list(hand_over(results));
 }
 
 /* Fills s from the list of pairs [x, G]; an ERROR value on the first bad entry. */
@@ -204,6 +209,7 @@ static object *substitute(object *f, object *pairs, const node *expression, ring
 {
     if (pairs->type != OBJ_LIST) return error_with_detail("EXPECTED_LIST", nullptr);
     subst *s = subst_new(home);
+    on_refusal free_s([&] { subst_free(s, home); });
     object *result = read_substitution((const olist *)pairs->value, expression, s, home);
     if (!result && f->type != OBJ_POLY) result = error_with_detail("BAD_PARAMS", nullptr);
     if (!result && !subst_fits((const poly *)f->value, s, home))
@@ -221,6 +227,10 @@ static object *bi_subst_poly(node *call, ring *r)
 {
     object *f, *pairs;
     if (object *error = args_eval_pair(call, r, &f, &pairs)) return error;
+    on_refusal release([&] {
+        object_release(f);
+        object_release(pairs);
+    });
     object *result = substitute(f, pairs, call->children[1], f->ring ? f->ring : r);
     object_release(f);
     object_release(pairs);

@@ -42,6 +42,7 @@ static object *ring_query(node *call, ring *r, object *(*query)(const ring *))
 {
     ring *target = ring_argument(call, r);
     if (!target) return math_error_take();
+    on_refusal release([target] { ring_release(target); });
     object *result = query(target);
     ring_release(target);
     return result;
@@ -54,7 +55,11 @@ static object *query_ord(const ring *target)
         return error_with_detail("TOO_BIG", "(ordering matrix)");
     ordmat *m = ring_build_ordering(target);
     if (!m) return error_by_name("NON_POLY_RING");
-    olist *rows = ordmat_to_matrix(m);   /* n^2 entries: may be refused */
+    olist *rows;
+    {
+        on_refusal drop([m] { ordmat_free(m); });
+        rows = ordmat_to_matrix(m);   /* n^2 entries: may be refused */
+    }
     ordmat_free(m);
     return rows ? object_new_mat(rows) : math_error_take();
 }

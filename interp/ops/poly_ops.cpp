@@ -8,6 +8,7 @@
 #include "algebra/pp.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 static const poly *P(const object *obj) { return (const poly *)obj->value; }
 
@@ -81,15 +82,20 @@ static poly *carry_poly(const poly *p, ring *from, ring *to, coeff_carry carry)
     int *map = identity_map(from->nvars, to->nvars);
     poly_sum sum;
     poly_sum_init(&sum);
+    on_refusal clear_work([&] {
+        poly_sum_clear(&sum, to);
+        pp_free(map);
+    });
     for (; p && !math_error; p = p->next) {
         coeff c = carry(p->c, from, to);
         if (math_error || to->ops.is_zero(c)) {
             coeff_free(&c, to);
             continue;
         }
-        if (!poly_sum_add_polled(&sum, term_new(c, pp_remap(p->pp, from->weights, to->weights, map)), to)) break;
+        term *t = term_made(c, [&] { return pp_remap(p->pp, from->weights, to->weights, map); }, to);
+        if (!poly_sum_add_polled(&sum, t, to)) break;
     }
-    pp_free(map);
+    pp_free(hand_over(map));
     if (!math_error) return poly_sum_take_polled(&sum, to);
     poly_sum_clear(&sum, to);
     return nullptr;

@@ -21,7 +21,7 @@ olist *olist_from_shift_list(const shift_list *shifts, ring *r)
         const int *entry = shifts->items[i - 1];
         object *item;
         if (shifts->count < 0) item = object_new_int(entry ? -entry[0] : 0);
-        else item = object_new_poly(term_new(coeff_one(r), entry ? pp_copy(entry) : pp_new(r->nvars)), r);
+        else item = object_new_poly(term_made(coeff_one(r), [&] { return entry ? pp_copy(entry) : pp_new(r->nvars); }, r), r);
         olist_put(list, i, item);
     }
     return list;

@@ -295,17 +295,14 @@ vlist *vlist_copy_syz(const vlist *list, ring *r)
 vlist *vlist_lead_terms(const vlist *list, ring *r)
 {
     vlist *lead = vlist_new();
-    on_refusal release([&] { vlist_free(&lead, r); });
     VLIST_EACH(atom, list) {
         const evector *e = atom->value;
         mvec *v = mvec_alloc(ev_ncomps(e));
-        if (e->lt && e->lt_pos < v->ncomps) {
-            on_refusal drop([&] { mvec_free(v, r); });
-            v->comps[e->lt_pos] = term_of_copy(coeff_one(r), e->lt->pp, r);
-        }
+        if (e->lt && e->lt_pos < v->ncomps)
+            v->comps[e->lt_pos] = term_new(coeff_one(r), pp_copy(e->lt->pp));
         vlist_append_copy(lead, v, r);
     }
-    return hand_over(lead);
+    return lead;
 }
 
 shift_list *vlist_lead_pps(const vlist *list, ring *r)

@@ -49,6 +49,7 @@ static biterms *toric_saturate(biterms *in, int a)
     biterms *res = biterms_new(in->n);
     res->antichain = true;   /* toric_add only, with reduced elements */
     BPL *L = new BPL;
+    on_refusal guard([&] { bpl_free(L); });
     size_t front = 0;
     int d = next_input_degree(in, front);
     while (d != 0 && !poll_failed()) {
@@ -73,7 +74,7 @@ static biterms *toric_saturate(biterms *in, int a)
     for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
     in->gens.clear();
     table_release(in);
-    bpl_free(L);
+    bpl_free(hand_over(L));
     if (g_failed) {
         biterm_table_free(res);
         return nullptr;
@@ -203,6 +204,7 @@ static biterms *toric_by_elimination(biterms *in, std::vector<int> S, const std:
     if (S.empty()) S = toric_default_list(in);
     g_sat.clear();
     int *g = ivec_new(np);
+    on_refusal guard([&] { ivec_free(g); });
     for (int i = 1; i <= np; ++i) g[i] = 0;
     long long sum = 0;
     for (int v : S) {
@@ -210,14 +212,14 @@ static biterms *toric_by_elimination(biterms *in, std::vector<int> S, const std:
         sum += grading[v - 1];
     }
     if (sum > INT_MAX / 2) {
-        ivec_free(g);
+        ivec_free(hand_over(g));
         fail_with("TOO_BIG");
         biterm_table_free(in);
         return nullptr;
     }
     g[np] = (int)-sum;
     g_extra = ivec_copy(g);
-    if (biterm *b = biterm_normalize(g, np)) table_add(in, b);
+    if (biterm *b = biterm_normalize(hand_over(g), np)) table_add(in, b);
     g_sat = S;
     in = interreduce_until_stable(in, {np});
     if (!in) return nullptr;
@@ -254,6 +256,7 @@ bool toric_compute(int n, const std::vector<std::vector<int>> &gens, bool matrix
     out->clear();
     g_cmp = CMP_ELIM;
     int np = toric_mode == 0 ? n + 1 : n;
+    on_refusal abandon([] { computation_abandon(); });
     computation_begin(np);
     biterms *in = biterms_new(np);
     int idx = toric_mode == 0 && !matrix_input ? np : 1;

@@ -63,6 +63,11 @@ biterms *toric_parallel(biterms *in, std::vector<int> S)
     size_t s = S.size();
     std::vector<biterms *> T(s);
     std::vector<BPL *> L(s);
+    unipoly *N = nullptr;
+    on_refusal guard([&] {
+        unipoly_free(N);
+        for (BPL *l : L) bpl_free(l);
+    });
     for (size_t k = 0; k < s; ++k) {
         T[k] = biterms_new(np);
         T[k]->antichain = true;
@@ -72,7 +77,6 @@ biterms *toric_parallel(biterms *in, std::vector<int> S)
     int d = next_input_degree(in, front);
     int h = 0;
     size_t c = 0;
-    unipoly *N = nullptr;
     std::vector<size_t> dst;
     auto big = [](const BPL *l) {
         return (long)l->M0.size() > toric_hd_threshold || (long)l->M1.size() > toric_hd_threshold;
@@ -158,11 +162,11 @@ biterms *toric_parallel(biterms *in, std::vector<int> S)
             for (size_t k = s; k-- > 0;)
                 if (bpl_has_min(L[k]) && L[k]->mindeg == d) dst.push_back(k);
     }
-    unipoly_free(N);
+    unipoly_free(hand_over(N));
     for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
     in->gens.clear();
     table_release(in);
-    for (size_t k = 0; k < s; ++k) bpl_free(L[k]);
+    for (size_t k = 0; k < s; ++k) bpl_free(hand_over(L[k]));
     for (size_t k = 1; k < s; ++k) biterm_table_free(T[k]);
     if (g_failed) {
         biterm_table_free(T[0]);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 int  toric_mode = 0;
 long toric_hd_threshold = 3000000;
@@ -252,6 +253,7 @@ static biterm *biterm_of(const int *v, int idx)
 /* The same, taking v. */
 biterm *biterm_normalize(int *v, int idx)
 {
+    on_refusal guard([&] { ivec_free(v); });
     biterm *b = biterm_of(v, idx);
     ivec_free(v);
     return b;
@@ -384,9 +386,25 @@ static void work_blocks_free(void)
 
 }  // namespace toric_detail
 
+namespace toric_detail {
+
+/* The tables of the computation under way: one cut short by a refusal has lost the frames
+ * that owned them, and frees them from here. */
+static std::vector<biterms *> g_tables;
+
+static void table_unlist(biterms *t)
+{
+    auto at = std::find(g_tables.rbegin(), g_tables.rend(), t);
+    if (at != g_tables.rend()) g_tables.erase(std::next(at).base());
+}
+
+}  // namespace toric_detail
+
 biterms *biterms_new(int n)
 {
+    g_tables.reserve(g_tables.size() + 1);   /* a refusal here leaves no table unlisted */
     biterms *t = new biterms;
+    g_tables.push_back(t);
     g_table_version++;
     t->n = n;
     t->ends.assign(n + 1, 0);
@@ -399,6 +417,7 @@ void biterm_table_free(biterms *t)
 {
     if (!t) return;
     g_table_version++;
+    table_unlist(t);
     for (biterm *b : t->gens) biterm_free(b);
     delete t;
 }
@@ -408,6 +427,7 @@ namespace toric_detail {
 void table_release(biterms *t)   /* the table only, its biterms live on elsewhere */
 {
     g_table_version++;
+    table_unlist(t);
     delete t;
 }
 
@@ -1251,24 +1271,36 @@ biterm *toric_reduce(biterm *e, const biterms *t, int idx)
 /* --- entry points on plain vectors -------------------------------------------------------- */
 
 /* n: the vector length of every biterm of the computation (their blocks' size). */
-/* A computation that memory cut short (std::bad_alloc unwinds to the statement) never
- * reached its end: its work is forgotten here, not freed, and the next one starts clean. */
 static bool g_computing = false;
 
-static void computation_forget_abandoned(void)
+/* A computation that memory cut short (std::bad_alloc unwinds to the statement) never
+ * reached its end, and the frames that held its work are gone: its tables are freed from
+ * their list, and its biterms, all blocks of the arena, with the arena's chunks. */
+void computation_abandon(void)
 {
     if (!g_computing) return;
+    for (biterms *t : g_tables) {
+        g_table_version++;
+        delete t;
+    }
+    g_tables = {};
+    g_scratch = nullptr;   /* one of the tables */
+    ivec_free(g_extra);
     g_extra = nullptr;
-    g_scratch = nullptr;
-    g_work = nullptr;
+    g_work = nullptr;      /* a block of the arena */
+    mterm_free(g_tail);
     g_tail = nullptr;
+    g_memo = zero_memo{};
+    g_sat.clear();
     partner_search_forget();
-    g_arena = block_arena{};   /* its chunks hold the abandoned blocks */
+    for (char *c : g_arena.chunks) mem_delete(c);
+    g_arena = block_arena{};
+    g_computing = false;
 }
 
 void computation_begin(int n)
 {
-    computation_forget_abandoned();
+    computation_abandon();
     g_computing = true;
     g_failed = false;
     g_table_version++;
@@ -1288,6 +1320,7 @@ void computation_end(void)
     work_blocks_free();
     g_memo = zero_memo{};   /* its memory too */
     arena_end();
+    g_tables = {};
     g_computing = false;
 }
 

@@ -34,6 +34,9 @@ bool poll_failed(void);
 /* Readies the state for biterms of vector length n (the size of their blocks), and frees it. */
 void computation_begin(int n);
 void computation_end(void);
+/* Frees the state of a computation that a refusal cut short (nothing when none is under
+ * way): its entry point runs it on the way out. */
+void computation_abandon(void);
 
 /* Chunks of one huge page, aligned to it and offered to the kernel as such: a long run
  * fills a hundred megabytes and more with blocks, and the first touch of each small page

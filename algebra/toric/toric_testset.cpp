@@ -45,6 +45,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     g_cmp = kind == TESTSET_WEIGHTED ? CMP_WEIGHTED : kind == TESTSET_LEX ? CMP_LEX : CMP_XEL;
     g_weights.assign(n + 1, 0);
     for (int i = 1; i <= n && i <= (int)weights.size(); ++i) g_weights[i] = weights[i - 1];
+    on_refusal abandon([] { computation_abandon(); });
     computation_begin(n);
     biterms *in = biterms_new(n);
     for (const auto &x : gens)
@@ -52,6 +53,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     table_sort_by_degree(in);
     biterms *res = biterms_new(n);
     BPL *L = new BPL;
+    on_refusal guard([&] { bpl_free(L); });
     size_t front = 0;
     int d = next_input_degree(in, front);
     while (d != 0 && !poll_failed()) {
@@ -74,7 +76,7 @@ bool toric_testset_compute(int n, const std::vector<std::vector<int>> &gens, int
     for (size_t i = front; i < in->gens.size(); ++i) biterm_free(in->gens[i]);
     in->gens.clear();
     table_release(in);
-    bpl_free(L);
+    bpl_free(hand_over(L));
     bool ok = !g_failed;
     if (ok)
         for (biterm *b : res->gens) out->emplace_back(b->v + 1, b->v + 1 + n);

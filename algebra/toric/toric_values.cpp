@@ -50,17 +50,24 @@ static poly *binomial_of(const std::vector<long long> &e, ring *r)
         if (e[i] > 0) plus[i] = (int)e[i];
         else minus[i] = (int)-e[i];
     }
-    int *a = pp_from_array(plus.data(), r->nvars);
-    int *b = a ? pp_from_array(minus.data(), r->nvars) : nullptr;
-    if (!a || !b) {
+    int *a = nullptr, *b = nullptr;
+    poly *p = nullptr;
+    on_refusal guard([&] {
         pp_free(a);
+        pp_free(b);
+        poly_free(p, r);
+    });
+    a = pp_from_array(plus.data(), r->nvars);
+    b = a ? pp_from_array(minus.data(), r->nvars) : nullptr;
+    if (!a || !b) {
+        pp_free(hand_over(a));
         if (!math_error) math_error_set(error_value("TOO_BIG"));
         return nullptr;
     }
-    coeff one = coeff_one(r);
-    coeff minus_one = coeff_neg_new(one, r);
-    poly *p = poly_insert_term(nullptr, term_new(one, a), r);
-    return poly_insert_term(p, term_new(minus_one, b), r);
+    p = term_made(coeff_one(r), [&] { return hand_over(a); }, r);
+    coeff minus_one = coeff_neg_new(p->c, r);
+    p = poly_insert_term(p, term_made(minus_one, [&] { return hand_over(b); }, r), r);
+    return hand_over(p);
 }
 
 /* The LIST of binomials; scale (when given) divides entry i after it was multiplied by
@@ -69,18 +76,19 @@ static object *binomial_list(const vectors &vs, const std::vector<int> *scale, r
 {
     std::vector<int> w = ring_grading(r);
     olist *list = olist_new(0);
+    on_refusal guard([&] { olist_free(list); });
     for (const auto &v : vs) {
         std::vector<long long> e(v.begin(), v.end());
         if (scale)
             for (size_t i = 0; i < e.size(); ++i) e[i] = e[i] * w[i] / (*scale)[i];
         poly *p = binomial_of(e, r);
         if (!p) {
-            olist_free(list);
+            olist_free(hand_over(list));
             return math_error_take();
         }
         list = olist_append(list, object_new_poly(p, r));
     }
-    return object_new_list(list);
+    return object_new_list(hand_over(list));
 }
 
 /* The exponent-difference vector of a binomial x^a - x^b of equal degrees with
@@ -115,9 +123,14 @@ static bool binomials_in(object *L, ring *r, vectors *out)
 {
     olist *list = object_take_as_olist(L);
     if (!list) return false;
+    poly *p = nullptr;
+    on_refusal guard([&] {
+        poly_free(p, r);
+        olist_free(list);
+    });
     bool ok = true;
     for (int i = 1; i <= list->count && ok; ++i) {
-        poly *p = object_take_as_poly(object_ref(olist_get(list, i)), r);
+        p = object_take_as_poly(object_ref(olist_get(list, i)), r);
         if (math_error) {
             ok = false;
             break;
@@ -126,9 +139,9 @@ static bool binomials_in(object *L, ring *r, vectors *out)
         std::vector<int> v;
         ok = binomial_vector(p, r, &v);
         if (ok) out->push_back(v);
-        poly_free(p, r);
+        poly_free(hand_over(p), r);
     }
-    olist_free(list);
+    olist_free(hand_over(list));
     return ok;
 }
 
@@ -142,17 +155,24 @@ static bool integer_matrix(const olist *rows, vectors *A)
     mpz_t D, x;
     mpz_init_set_ui(D, 1);
     mpz_init(x);
+    on_refusal guard([&] {
+        for (auto &row : q)
+            for (mpq_ptr e : row) bigrat_free(e);
+        mpz_clear(D);
+        mpz_clear(x);
+    });
     for (int i = 1; i <= rows->count && ok; ++i) {
         const olist *row = (const olist *)olist_get(rows, i)->value;
         q.emplace_back();
+        q.back().reserve(row->count);   /* each entry is listed once made */
         for (int j = 1; j <= row->count; ++j) {
             mpq_ptr e = object_take_as_rat(object_ref(olist_get(row, j)));
             if (!e) {
                 ok = false;
                 break;
             }
-            mpz_lcm(D, D, mpq_denref(e));
             q.back().push_back(e);
+            mpz_lcm(D, D, mpq_denref(e));
         }
     }
     for (size_t i = 0; i < q.size() && ok; ++i) {
@@ -276,13 +296,14 @@ object *ops_mat_toric(object *M, ring *r)
     olist *rows = object_take_as_mat(M);
     if (!rows) return math_error_take();
     int n = rows->count ? ((const olist *)olist_get(rows, 1)->value)->count : 0;
+    on_refusal guard([&] { olist_free(rows); });
     if (!ring_is_poly_ring(r) || r->nvars < n || n == 0) {
-        olist_free(rows);
+        olist_free(hand_over(rows));
         return error_value("BAD_PARAMS");
     }
     vectors A;
     bool ok = integer_matrix(rows, &A);
-    olist_free(rows);
+    olist_free(hand_over(rows));
     if (!ok) return math_error_take();
     vectors result;
     std::vector<int> w;
@@ -295,29 +316,35 @@ object *ops_mat_toric(object *M, ring *r)
 object *ops_bin_toric(object *L, object *V, ring *r)
 {
     vectors gens;
-    if (!binomials_in(L, r, &gens)) {
+    bool ok;
+    {
+        on_refusal guard([&] { object_release(V); });
+        ok = binomials_in(L, r, &gens);
+    }
+    if (!ok) {
         object_release(V);
         return math_error_take();
     }
     olist *vars = object_take_as_olist(V);
     if (!vars) return math_error_take();
+    on_refusal guard([&] { olist_free(vars); });
     std::vector<int> sat;
     for (int i = 1; i <= vars->count; ++i) {
         poly *p = object_take_as_poly(object_ref(olist_get(vars, i)), r);
         if (math_error) {
-            olist_free(vars);
+            olist_free(hand_over(vars));
             return math_error_take();
         }
         if (!p) continue;
         int k = poly_indet_index(p, r);
         poly_free(p, r);
         if (k < 0) {
-            olist_free(vars);
+            olist_free(hand_over(vars));
             return error_value("BAD_PARAMS");
         }
         sat.push_back(k + 1);
     }
-    olist_free(vars);
+    olist_free(hand_over(vars));
     vectors result;
     if (!toric_compute(r->nvars, gens, false, sat, ring_grading(r), &result)) return math_error_take();
     return binomial_list(result, nullptr, r);

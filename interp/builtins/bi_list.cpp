@@ -80,7 +80,11 @@ static object *bi_concat(node *call, ring *r)
 {
     std::vector<object *> values;
     if (object *error = args_eval_all(call, r, values)) return error;
-    object *joined = ops_concat(values.data(), (int)values.size());
+    object *joined;
+    {
+        on_refusal release([&values] { args_release(values); });
+        joined = ops_concat(values.data(), (int)values.size());
+    }
     for (object *value : values) object_release(value);
     return joined;
 }

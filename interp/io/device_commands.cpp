@@ -4,6 +4,7 @@
 #include "interp/builtins/bi_system.h"
 #include "interp/io/device.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
@@ -51,7 +52,10 @@ static object *with_device(node *call, ring *r, object *(*operation)(device *d))
     object *error;
     device *d = arg_device(call->children[0], r, "EXPECTED_DEV", &error);
     if (!d) return error;
-    error = operation(d);
+    {
+        on_refusal release([d] { dev_release(d); });
+        error = operation(d);
+    }
     dev_release(d);
     return error ? error : object_ref(null_object);
 }

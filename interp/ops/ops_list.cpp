@@ -113,7 +113,7 @@ object *ops_concat(object *const *values, int n)
     on_refusal undo([&text] { string_free(text); });
     for (int i = 1; i < n; i++) {
         char *joined = values[i]->type == OBJ_STRING ? string_concat(text, (const char *)values[i]->value) : nullptr;
-        string_free(text);
+        string_free(hand_over(text));
         if (!joined) return error_by_name(values[i]->type == OBJ_STRING ? "TOO_BIG" : "BAD_PARAMS");
         text = joined;
     }

@@ -2,15 +2,20 @@
 // and exhaustive enumeration.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <random>
 
 #include "algebra/toric/toric.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/values/object.h"
 #include "tests/algebra/algebra_fixture.h"
 #include "tests/algebra/toric_check.h"
+#include "tests/interp/base/live_bytes.h"
 
 namespace {
 
@@ -236,6 +241,61 @@ TEST_F(Toric, BinomialInputIsDeterministic)
         EXPECT_EQ(toric_result_fault({{3, 2, 1, 0}, {0, 1, 2, 3}}, out, {1, 1, 1, 1},
                                      {{1, -2, 1, 0}, {0, 1, -2, 1}, {1, -1, -1, 1}}), "") << mode;
         EXPECT_EQ(out.size(), 3u) << mode;
+    }
+}
+
+/* Refused memory at each request in turn, a computation unwinds with all it took given
+ * back (its tables, pair lists and the arena's chunks of biterms), and the next one
+ * answers as before. */
+TEST_F(Toric, EveryMethodRefusedAtEachRequestGivesEverythingBack)
+{
+    const int_rows gens = {{1, -2, 1, 0}, {0, 1, -2, 1}};
+    auto toric = [&gens](int mode) {
+        return [&gens, mode](int_rows *out) {
+            toric_mode = mode;
+            return toric_compute(4, gens, false, {3}, {1, 1, 1, 1}, out);
+        };
+    };
+    struct method {
+        const char *name;
+        std::function<bool(int_rows *)> run;
+    };
+    const method methods[] = {
+        {"elimination", toric(0)},
+        {"lock-step", toric(1)},
+        {"sequential", toric(2)},
+        {"test set", [&gens](int_rows *out) { return toric_testset_compute(4, gens, TESTSET_LEX, {}, 0, out); }},
+    };
+    for (const method &m : methods) {
+        int_rows fresh;
+        long made = 0;
+        for (int warm = 0; warm < 2; warm++) {   /* the first run fills the caches for good */
+            mem_refuse_from(LONG_MAX);
+            ASSERT_TRUE(m.run(&fresh)) << m.name;
+            made = mem_requests_counted();
+            mem_refuse_from(0);
+        }
+        ASSERT_GT(made, 0) << m.name;
+        for (long k = 1; k <= made; k++) {
+            long before = live_bytes();
+            bool refused = false;
+            {
+                int_rows out;
+                mem_refuse_from(k);
+                try {
+                    refused = !m.run(&out);
+                } catch (const std::bad_alloc &) {
+                    refused = true;
+                }
+                mem_refuse_from(0);
+            }
+            object_release(math_error_take());
+            EXPECT_TRUE(refused) << m.name << " refused at " << k;
+            ASSERT_EQ(live_bytes() - before, 0) << m.name << " refused at " << k << " of " << made;
+        }
+        int_rows again;
+        ASSERT_TRUE(m.run(&again)) << m.name;
+        EXPECT_EQ(again, fresh) << m.name;
     }
 }
 

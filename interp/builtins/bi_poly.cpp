@@ -141,6 +141,7 @@ static object *bi_der(node *call, ring *r)
     if (call->count != 2) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     object *f = arg(call, 0, r);
     if (failed(f)) return f;
+    on_refusal release([f] { object_release(f); });
     if (is_list_expression(call->children[1])) {   /* no derivative by a list */
         object *list = arg(call, 1, r);
         object_release(f);

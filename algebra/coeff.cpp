@@ -159,30 +159,29 @@ int coeff_greater(coeff a, coeff b, ring *r)
     return greater;
 }
 
-/* Square and multiply through the ring's mul, so Z/(p) stays reduced all the way. */
+/* Square and multiply through the ring's mul, so Z/(p) stays reduced all the way.  A
+ * product refused, its fresh word included, frees the factor this frame made. */
 coeff coeff_power(coeff a, unsigned long n, ring *r)
 {
     if (n == 0) return coeff_one(r);
     if (n == 1) return coeff_copy(a, r);
     coeff half = coeff_power(a, n / 2, r);
-    coeff result = coeff_made(r, [&half, r](coeff *c) {
-        try {
-            r->ops.mul(c, half, half, r);
-        } catch (const std::bad_alloc &) {
-            coeff_free(&half, r);
-            throw;
-        }
-    });
+    coeff result;
+    try {
+        result = coeff_mul_new(half, half, r);
+    } catch (const std::bad_alloc &) {
+        coeff_free(&half, r);
+        throw;
+    }
     coeff_free(&half, r);
     if (n % 2 == 1) {
-        coeff odd = coeff_made(r, [&result, a, r](coeff *c) {
-            try {
-                r->ops.mul(c, result, a, r);
-            } catch (const std::bad_alloc &) {
-                coeff_free(&result, r);
-                throw;
-            }
-        });
+        coeff odd;
+        try {
+            odd = coeff_mul_new(result, a, r);
+        } catch (const std::bad_alloc &) {
+            coeff_free(&result, r);
+            throw;
+        }
         coeff_free(&result, r);
         result = odd;
     }

@@ -521,7 +521,7 @@ static poly *power_by_products(const poly *p, int n, const pp_packing *layout, V
     result_list result(r);
     for (size_t i = 0; i < power.len[side]; i++) {
         if (i % 4096 == 0 && interrupt_pending()) return result.discard();
-        result.append(values.take(side, i, r), pp_of_key(power.keys[side][i], layout, r->nvars));
+        result.append_with(values.take(side, i, r), [&] { return pp_of_key(power.keys[side][i], layout, r->nvars); });
     }
     return result.take();
 }
@@ -849,7 +849,7 @@ static bool term_power(const term *t, int n, poly **power, ring *r)
         *power = nullptr;
         return true;
     }
-    *power = term_new(c, hand_over(pp));
+    *power = term_made(c, [&] { return hand_over(pp); }, r);
     return true;
 }
 

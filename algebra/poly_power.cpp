@@ -300,9 +300,19 @@ struct integer_values {
     mpz_t work;
     integer_values(const poly *p, ring *r)
     {
-        integer_sums_init(&ints, p, p, 0, r);
-        mpz_init_set_ui(scale, 1);
+        integer_sums_init(&ints, p, p, 0, r);   /* refused, it cleared what it took */
+        mpz_init(scale);                        /* no request until a value is set */
         mpz_init(work);
+        try {   /* a record refused while it is made has no destructor run */
+            fill();
+        } catch (const std::bad_alloc &) {
+            release();
+            throw;
+        }
+    }
+    void fill(void)
+    {
+        mpz_set_ui(scale, 1);
         unsigned __int128 total = 0;
         largest = 0;
         for (const __mpz_struct &z : ints.sides[0].values) {
@@ -323,7 +333,8 @@ struct integer_values {
         for (size_t i = 0; i < magnitude.size(); i++) mpz_set(&values[0][i], &ints.sides[0].values[i]);
     }
     integer_values(const integer_values &) = delete;
-    ~integer_values()
+    ~integer_values() { release(); }
+    void release(void)
     {
         for (auto &side : values)
             for (__mpz_struct &v : side) mpz_clear(&v);
@@ -787,6 +798,7 @@ static double bits_per_power(const integer_sums &ints, double *base_words)
 {
     mpz_t total;
     mpz_init(total);
+    on_refusal release([&] { mpz_clear(total); });
     size_t largest = 1;
     for (const __mpz_struct &z : ints.sides[0].values) {
         if (mpz_sgn(&z) < 0) mpz_sub(total, total, &z);
@@ -822,6 +834,7 @@ static bool products_cost_less(const poly *p, int n, const pp_packing *layout, r
     if (integers) {
         integer_sums ints;
         integer_sums_init(&ints, p, p, 0, r);
+        on_refusal release([&] { integer_sums_clear(&ints); });
         costs.bits = bits_per_power(ints, &costs.base_words);
         integer_sums_clear(&ints);
     }

@@ -159,20 +159,28 @@ int coeff_greater(coeff a, coeff b, ring *r)
     return greater;
 }
 
+/* x*y; *held, a factor the caller made, is freed when the product is refused memory (its
+ * fresh word included). */
+static coeff product_freeing(coeff x, coeff y, coeff *held, ring *r)
+{
+    try {
+        return coeff_mul_new(x, y, r);
+    } catch (const std::bad_alloc &) {
+        coeff_free(held, r);
+        throw;
+    }
+}
+
 /* Square and multiply through the ring's mul, so Z/(p) stays reduced all the way. */
 coeff coeff_power(coeff a, unsigned long n, ring *r)
 {
     if (n == 0) return coeff_one(r);
     if (n == 1) return coeff_copy(a, r);
-    coeff half = coeff_power(a, n / 2, r), result = 0;
-    on_refusal free_work([&] {   /* the fresh word of a product may be refused too */
-        coeff_free(&half, r);
-        coeff_free(&result, r);
-    });
-    result = coeff_made(r, [&half, r](coeff *c) { r->ops.mul(c, half, half, r); });
+    coeff half = coeff_power(a, n / 2, r);
+    coeff result = product_freeing(half, half, &half, r);
     coeff_free(&half, r);
     if (n % 2 == 1) {
-        coeff odd = coeff_made(r, [&result, a, r](coeff *c) { r->ops.mul(c, result, a, r); });
+        coeff odd = product_freeing(result, a, &result, r);
         coeff_free(&result, r);
         result = odd;
     }

@@ -300,16 +300,10 @@ struct integer_values {
     mpz_t work;
     integer_values(const poly *p, ring *r)
     {
-        mpz_init(scale);   /* no request yet */
+        integer_sums_init(&ints, p, p, 0, r);   /* refused, it cleared what it took */
+        mpz_init(scale);                        /* no request until a value is set */
         mpz_init(work);
-        try {
-            integer_sums_init(&ints, p, p, 0, r);
-        } catch (const std::bad_alloc &) {
-            mpz_clear(scale);
-            mpz_clear(work);
-            throw;
-        }
-        try {   /* a constructor cut short runs no destructor */
+        try {   /* a record refused while it is made has no destructor run */
             fill();
         } catch (const std::bad_alloc &) {
             release();
@@ -804,7 +798,7 @@ static double bits_per_power(const integer_sums &ints, double *base_words)
 {
     mpz_t total;
     mpz_init(total);
-    on_refusal clear_total([&] { mpz_clear(total); });
+    on_refusal release([&] { mpz_clear(total); });
     size_t largest = 1;
     for (const __mpz_struct &z : ints.sides[0].values) {
         if (mpz_sgn(&z) < 0) mpz_sub(total, total, &z);
@@ -840,7 +834,7 @@ static bool products_cost_less(const poly *p, int n, const pp_packing *layout, r
     if (integers) {
         integer_sums ints;
         integer_sums_init(&ints, p, p, 0, r);
-        on_refusal clear_ints([&] { integer_sums_clear(&ints); });
+        on_refusal release([&] { integer_sums_clear(&ints); });
         costs.bits = bits_per_power(ints, &costs.base_words);
         integer_sums_clear(&ints);
     }

@@ -21,38 +21,38 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
     *quotient = *remainder = nullptr;
     if (!f) return 1;
     coeff inv = coeff_inverse_new(g->c, r);
-    on_refusal free_inv([&] { coeff_free(&inv, r); });
-    if (term_is_constant(g)) {
-        poly *copy = poly_copy(f, r);
-        on_refusal free_copy([&] { poly_free(copy, r); });
-        *quotient = poly_mul_coeff_inplace(copy, inv, r);
-        coeff_free(&inv, r);
-        return 1;
-    }
-    poly *rem = poly_copy(f, r);
+    poly *rem = nullptr;
     term head = {0, nullptr, nullptr}, *tail = &head;
-    on_refusal free_work([&] {
+    on_refusal release([&] {
+        coeff_free(&inv, r);
         poly_free(rem, r);
         poly_free(head.next, r);
     });
+    rem = poly_copy(f, r);
+    if (term_is_constant(g)) {
+        poly_mul_coeff_inplace(rem, inv, r);
+        coeff_free(&inv, r);
+        *quotient = hand_over(rem);
+        return 1;
+    }
     /* Each step cancels the leading term of the remainder, so the quotient's terms come
      * strictly decreasing and are appended at its end. */
     while (rem && pp_divides(g->pp, rem->pp)) {
         if (interrupt_pending()) {
             coeff_free(&inv, r);
-            poly_free(rem, r);
-            poly_free(head.next, r);
+            poly_free(hand_over(rem), r);
+            poly_free(hand_over(head.next), r);
             math_error_interrupted();
             return 0;
         }
         term *t = term_made(coeff_mul_new(inv, rem->c, r), [&] { return pp_div(rem->pp, g->pp); }, r);
         tail = tail->next = t;
-        poly *multiple = poly_mul_term(g, t, r);
-        rem = poly_sub_take(hand_over(rem), multiple, r);
+        poly *product = poly_mul_term(g, t, r);
+        rem = poly_sub_take(hand_over(rem), product, r);
     }
     coeff_free(&inv, r);
-    *quotient = head.next;
-    *remainder = rem;
+    *quotient = hand_over(head.next);
+    *remainder = hand_over(rem);
     return 1;
 }
 

@@ -75,4 +75,5 @@ void ExactFree(void *block)
 }
 
 int ExactRefused(void) { return refused; }
+void ExactNoteRefused(void) { kept_if_refused(nullptr); }
 void ExactClearRefused(void) { refused = 0; }

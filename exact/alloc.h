@@ -36,6 +36,10 @@ void ExactFree(void *block);                 /* null is ignored */
 
 /* Non-zero once a request was refused since the last ExactClearRefused(). */
 int ExactRefused(void);
+/* A request refused outside the hook, by a throw (a standard container's, or GNU MP's),
+ * that a routine catches to take its failure path instead: kept and reported as the
+ * hook's own refusals are. */
+void ExactNoteRefused(void);
 void ExactClearRefused(void);
 
 /*

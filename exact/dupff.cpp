@@ -182,11 +182,13 @@ void DUPFFmul3(DUPFF dst, DUPFF f, DUPFF g)
     if (da >= DUPFF_FAST_MUL_DEGREE && db >= DUPFF_FAST_MUL_DEGREE) {
         FFelem *out = (FFelem *)ExactMalloc(((size_t)da + db + 1) * sizeof(FFelem));
         if (out == nullptr) { dst->deg = -1; return; }   /* refused */
-        ExactUnwind guard([&] { ExactFree(out); });      /* its vectors refused */
         FFpoly_mul_fast(out, f->coeffs, da + 1, g->coeffs, db + 1);
-        memcpy(dst->coeffs, out, ((size_t)da + db + 1) * sizeof(FFelem));
+        if (ExactRefused()) dst->deg = -1;   /* its scratch refused: out unspecified */
+        else {
+            memcpy(dst->coeffs, out, ((size_t)da + db + 1) * sizeof(FFelem));
+            dst->deg = da + db;
+        }
         ExactFree(out);
-        dst->deg = da + db;
         return;
     }
     int delayed = da > (int)FF_current.maxaccum && db > (int)FF_current.maxaccum;

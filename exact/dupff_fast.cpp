@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <gmp.h>
+#include <new>
 #include <vector>
 
+#include "exact/alloc.h"
 #include "exact/ff.h"
 #include "exact/poll.h"
 
@@ -34,7 +36,7 @@ static void pack(mp_limb_t *limbs, size_t nlimbs, const FFelem *c, int n, int b)
     }
 }
 
-void FFpoly_mul_fast(FFelem *out, const FFelem *f, int nf, const FFelem *g, int ng)
+static void mul_fast(FFelem *out, const FFelem *f, int nf, const FFelem *g, int ng)
 {
     if (nf < ng) { const FFelem *t = f; f = g; g = t; int n = nf; nf = ng; ng = n; }
     const uint32_t p = FF_current.p;
@@ -70,16 +72,16 @@ static void series_inverse(FFelem *out, const FFelem *a, int na, int k)
         int l2 = 2 * l < k ? 2 * l : k;
         int la = na < l2 ? na : l2;
         /* a g = 1 + x^l E modulo x^l2 */
-        FFpoly_mul_fast(e.data(), a, la, out, l);
+        mul_fast(e.data(), a, la, out, l);
         int ne = l2 - l;
         for (int i = 0; i < ne; i++) e[i] = l + i < la + l - 1 ? e[l + i] : 0;
-        FFpoly_mul_fast(t.data(), out, l < ne ? l : ne, e.data(), ne);
+        mul_fast(t.data(), out, l < ne ? l : ne, e.data(), ne);
         for (int i = 0; i < ne; i++) out[l + i] = t[i] == 0 ? 0 : p - t[i];
         l = l2;
     }
 }
 
-void FFpoly_rem_fast(FFelem *r, const FFelem *a, int da, const FFelem *m, int dm)
+static void rem_fast(FFelem *r, const FFelem *a, int da, const FFelem *m, int dm)
 {
     const uint32_t p = FF_current.p;
     if (da < dm) {
@@ -92,16 +94,38 @@ void FFpoly_rem_fast(FFelem *r, const FFelem *a, int da, const FFelem *m, int dm
     series_inverse(inv.data(), mrev.data(), dm + 1, k);
     if (ExactPoll()) return;    /* r unspecified */
     for (int i = 0; i < k; i++) arev[i] = a[da - i];
-    FFpoly_mul_fast(qrev.data(), arev.data(), k, inv.data(), k);
+    mul_fast(qrev.data(), arev.data(), k, inv.data(), k);
     if (ExactPoll()) return;
     for (int i = 0; i < k; i++) q[i] = qrev[k - 1 - i];
     /* r = a - q m, of which only the coefficients below dm survive */
     int nq = k, nm = dm < k + dm ? dm : k + dm;
-    FFpoly_mul_fast(qm.data(), q.data(), nq < dm ? nq : dm, m, nm);
+    mul_fast(qm.data(), q.data(), nq < dm ? nq : dm, m, nm);
     int produced = (nq < dm ? nq : dm) + nm - 1;
     for (int i = 0; i < dm; i++) {
         FFelem s = i < produced ? qm[i] : 0;
         /* q's coefficients above dm - 1 do not reach below x^dm */
         r[i] = a[i] >= s ? a[i] - s : a[i] + p - s;
+    }
+}
+
+/* The scratch above is the standard library's and GNU MP's, whose refusals throw: here
+ * they take the library's failure path instead (the refusal kept, out or r unspecified),
+ * so that the records of the polynomials over Z/(p) never meet a throw and their
+ * callers, which hold records of their own, need no guards. */
+void FFpoly_mul_fast(FFelem *out, const FFelem *f, int nf, const FFelem *g, int ng)
+{
+    try {
+        mul_fast(out, f, nf, g, ng);
+    } catch (const std::bad_alloc &) {
+        ExactNoteRefused();
+    }
+}
+
+void FFpoly_rem_fast(FFelem *r, const FFelem *a, int da, const FFelem *m, int dm)
+{
+    try {
+        rem_fast(r, a, da, m, dm);
+    } catch (const std::bad_alloc &) {
+        ExactNoteRefused();
     }
 }

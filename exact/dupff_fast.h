@@ -9,6 +9,9 @@
  * degree 16 on) and BM_dupff_rem_schoolbook_vs_fast (the inverse pays from about 80). */
 enum { DUPFF_FAST_MUL_DEGREE = 16, DUPFF_FAST_REM_DEGREE = 96 };
 
+/* Their scratch refused, both keep the refusal (ExactRefused) and leave out or r
+ * unspecified, as a stop of the poll does; they never throw. */
+
 /* out[0 .. nf+ng-2] := the product of f[0..nf-1] and g[0..ng-1] (nf, ng >= 1); out
  * distinct from both. */
 void FFpoly_mul_fast(FFelem *out, const FFelem *f, int nf, const FFelem *g, int ng);

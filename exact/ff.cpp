@@ -134,6 +134,14 @@ static int tables_attach(FF F)
     return 1;
 }
 
+size_t FFtables_idle_bytes(void)
+{
+    size_t idle = 0;
+    for (const table_slot &s : table_slots)
+        if (s.p != 0 && s.users == 0) idle += table_bytes(s.p);
+    return idle;
+}
+
 /* 1 when F's tables belong to the cache (one user fewer now). */
 static int tables_detach(FF F)
 {

@@ -1,6 +1,7 @@
 // Prime fields Z/(p) for p <= 46341, the one current field and its element operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <gmp.h>
 
@@ -36,6 +37,9 @@ void FFselect(FF F);
  * primes whose few multiplications per prime would not repay building the tables. */
 void FFselect_prime(uint32_t p);
 uint32_t FFchar(FF F);
+/* The bytes of the cached tables that no field uses (at most about 12 MB, the least
+ * recently used dropped beyond): kept on purpose, for tests that count the bytes in use. */
+size_t FFtables_idle_bytes(void);
 /* Smallest primitive root mod p; 1 for p = 2, 0 for a non-prime or p > 46341. */
 uint32_t FFprimroot(uint32_t p);
 

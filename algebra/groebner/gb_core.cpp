@@ -18,6 +18,7 @@
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
 #include "interp/base/interrupt.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/values/olist.h"
@@ -565,18 +566,26 @@ evector *gb_svector_syz(const gb_pair *p, ring *r)
 {
     term *ta, *tb;
     if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
-    mvec *A = ev_value(p->a, r);
-    mvec *B = ev_value(p->b, r);
+    mvec *A = nullptr, *B = nullptr, *s = nullptr, *za = nullptr, *zb = nullptr;
+    evector *e = nullptr;
+    on_refusal release([&] {
+        for (term *t : {ta, tb})
+            if (t) term_free(t, r);
+        for (mvec *v : {A, B, s, za, zb}) mvec_free(v, r);
+        ev_release(e, r);
+    });
+    A = ev_value(p->a, r);
+    B = ev_value(p->b, r);
     mvec_mul_term_in_place(A, ta, r);
     mvec_mul_term_in_place(B, tb, r);
-    mvec *s = mvec_add_take(A, B, r);
-    mvec *za = p->a->syz ? mvec_mul_term(p->a->syz, ta, r) : mvec_zero(0);
-    mvec *zb = p->b->syz ? mvec_mul_term(p->b->syz, tb, r) : mvec_zero(0);
-    term_free(ta, r);
-    term_free(tb, r);
-    evector *e = ev_new(s, r);
-    e->syz = mvec_add_take(za, zb, r);
-    return e;
+    s = mvec_add_take(hand_over(A), hand_over(B), r);
+    za = p->a->syz ? mvec_mul_term(p->a->syz, ta, r) : mvec_zero(0);
+    zb = p->b->syz ? mvec_mul_term(p->b->syz, tb, r) : mvec_zero(0);
+    term_free(hand_over(ta), r);
+    term_free(hand_over(tb), r);
+    e = ev_new(hand_over(s), r);
+    e->syz = mvec_add_take(hand_over(za), hand_over(zb), r);
+    return hand_over(e);
 }
 
 mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)
@@ -584,40 +593,49 @@ mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)
     if (!list || list->count == 0) return mvec_zero(0);
     evector *first = list->first->value;
     int n = first->value ? first->value->ncomps : first->tail ? first->tail->ncomps : 0;
-    mvec *sum = mvec_zero(n);
+    mvec *sum = mvec_zero(n), *full = nullptr;
+    on_refusal release([&] {
+        mvec_free(sum, r);
+        mvec_free(full, r);
+    });
     int i = 0;
     for (vlist_atom *a = list->first; a; a = a->next, i++) {
         if (i >= v->ncomps || !v->comps[i]) continue;
-        mvec *full = ev_value(a->value, r);
+        full = ev_value(a->value, r);
         if (!mvec_poly_product_fits(v->comps[i], full)) {
             /* the exponents of this product would wrap */
-            mvec_free(full, r);
-            mvec_free(sum, r);
+            mvec_free(hand_over(full), r);
+            mvec_free(hand_over(sum), r);
             math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
             return nullptr;
         }
         mvec *part = mvec_poly_mul(v->comps[i], full, r);
-        mvec_free(full, r);
-        sum = mvec_add_take(sum, part, r);
+        mvec_free(hand_over(full), r);
+        sum = mvec_add_take(hand_over(sum), part, r);
     }
-    return sum;
+    return hand_over(sum);
 }
 
 vlist *gb_combine_list(vlist *list, vlist *others, ring *r)
 {
     if (!others) return nullptr;
     vlist *out = vlist_new();
-    for (vlist_atom *a = others->first; a; a = a->next) {
-        mvec *v = ev_value(a->value, r);
-        mvec *sum = gb_combine_vector(list, v, r);
+    mvec *v = nullptr;
+    on_refusal release([&] {
+        vlist_free(&out, r);
         mvec_free(v, r);
+    });
+    for (vlist_atom *a = others->first; a; a = a->next) {
+        v = ev_value(a->value, r);
+        mvec *sum = gb_combine_vector(list, v, r);
+        mvec_free(hand_over(v), r);
         if (!sum) {
             vlist_free(&out, r);
             return nullptr;
         }
         vlist_append_copy(out, sum, r);
     }
-    return out;
+    return hand_over(out);
 }
 
 /* --- descriptions -------------------------------------------------------------------- */

@@ -79,13 +79,11 @@ void vlist_gb_pass(vlist **list, ring *r)
     if (!*list || (*list)->count == 0) return;
     int rank = vlist_max_component(*list);
     module_rec *M = module_from_gens(hand_over(*list), rank, r);   /* taken also when refused */
+    /* the run gives its work back when refused; the list goes too, and so does a result
+       refused on its way out */
+    on_refusal release([&] { module_release(M, r); });
     recipe_set(M, recipe_pass);
-    try {
-        gb_run(M);
-    } catch (const std::bad_alloc &) {   /* the run gave its work back; the list goes too */
-        module_release(M, r);
-        throw;
-    }
+    gb_run(M);
     if (M->cv) {                       /* stopped inside a pass: the element goes back */
         if (!M->rules) M->rules = vlist_new();
         vlist_append(M->rules, vlist_atom_new(M->cv));
@@ -95,7 +93,7 @@ void vlist_gb_pass(vlist **list, ring *r)
     *list = M->rules ? M->rules : vlist_new();
     M->rules = nullptr;
     vlist_each_normalize(*list, r);
-    module_release(M, r);
+    module_release(hand_over(M), r);
 }
 
 /* A vector reduced by M is first carried into M's free module (ev_in_module): one

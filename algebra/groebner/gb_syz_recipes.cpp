@@ -115,7 +115,11 @@ static poly *poly_gcd_exact_family(const poly *f, const poly *g, ring *r)
 /* The principal ideal of a copy of f. */
 static module_rec *principal(const poly *f, ring *r)
 {
-    return module_from_vector(mvec_from_poly_at(poly_copy(f, r), 0, 1), r);
+    poly *copy = poly_copy(f, r);
+    on_refusal release([&] { poly_free(copy, r); });
+    mvec *v = mvec_from_poly_at(copy, 0, 1);   /* refused: the copy is still ours */
+    copy = nullptr;
+    return module_from_vector(v, r);   /* takes v, also when refused */
 }
 
 /* --- the exponent range of the LCM ------------------------------------------------------ */

@@ -144,12 +144,14 @@ static object *gcd_value(const poly *f, const poly *g, ring *r)
 }
 
 /* The associate of p that LCM answers: monic over a field; elsewhere (over Z) with a
- * positive leading coefficient, the content kept.  Takes p. */
+ * positive leading coefficient, the content kept.  Takes p, also when refused. */
 static poly *lcm_normal_form(poly *p, ring *r)
 {
     if (!p) return p;
+    on_refusal release([&] { poly_free(p, r); });
     if (ring_coeffs_are_field(r)) {
         coeff inverse = coeff_inverse_new(p->c, r);
+        on_refusal drop([&] { coeff_free(&inverse, r); });
         p = poly_mul_coeff_inplace(p, inverse, r);
         coeff_free(&inverse, r);
     } else if (r->ops.is_positive && !r->ops.is_positive(p->c, r)) {

@@ -582,12 +582,19 @@ static olist *singular(void)
     return nullptr;
 }
 
-/* Whole rationals of the rows become INTs, as every arithmetic result does. */
+/* Whole rationals of the rows become INTs, as every arithmetic result does.  Takes m and
+ * frees it when refused; an entry on its way through object_simplify, which takes it
+ * also when refused, is out of its row meanwhile. */
 static olist *simplified(olist *m)
 {
+    on_refusal release([&] { olist_free(m); });
     for (int i = 1; m && i <= m->count; i++) {
         olist *row = (olist *)olist_get(m, i)->value;
-        for (int j = 1; j <= row->count; j++) olist_put(row, j, object_simplify(olist_get(row, j)));
+        for (int j = 1; j <= row->count; j++) {
+            object *entry = olist_get(row, j);
+            olist_put(row, j, nullptr);
+            olist_put(row, j, object_simplify(entry));
+        }
     }
     return m;
 }

@@ -367,11 +367,22 @@ object *object_normalize_coeff_of(object *obj)
 object *object_simplify(object *obj)
 {
     if (!obj || obj->type != OBJ_RAT || !bigrat_is_integer((mpq_ptr)obj->value)) return obj;
+    on_refusal release([obj] { object_release(obj); });   /* whole until then */
     if (obj->refcount != 1) {
         object *copy = object_new(OBJ_BIGINT, obj->tag, nullptr);
+        on_refusal drop([copy] {   /* the record without a payload */
+            object_clear(copy);
+            object_release(copy);
+        });
         object_set_value(copy, (intptr_t)bigint_copy(mpq_numref((mpq_ptr)obj->value)));
         object_release(obj);
         return copy;
     }
-    return object_retype(obj, OBJ_BIGINT, (intptr_t)bigint_from_bigrat((mpq_ptr)obj->value));
+    /* The numerator is copied before the value changes: a refused copy leaves obj a RAT
+       that its release frees, not one whose number is gone. */
+    mpq_ptr q = (mpq_ptr)obj->value;
+    mpz_ptr z = bigint_copy(mpq_numref(q));
+    object_retype(obj, OBJ_BIGINT, (intptr_t)z);
+    bigrat_free(q);
+    return obj;
 }

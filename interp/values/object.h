@@ -122,7 +122,7 @@ inline object *object_normalize_coeff(object *obj)
 {
     return obj && (obj->type == OBJ_COEFF || obj->type == OBJ_VLIST) ? object_normalize_coeff_of(obj) : obj;
 }
-object  *object_simplify(object *obj);          /* RATFUN over 1 to POLY, RAT n/1 to INT */
+object  *object_simplify(object *obj);          /* RATFUN over 1 to POLY, RAT n/1 to INT; takes obj, also when refused */
 
 /* --- printing ------------------------------------------------------------------- */
 void     object_print(const object *obj, device *dev);

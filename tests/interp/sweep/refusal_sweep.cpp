@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ff.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
 #include "interp/base/pool.h"
@@ -242,11 +243,12 @@ std::string run(const std::string &text, long refuse_at = 0, long *made = nullpt
 }
 
 /* The bytes in use once the last value printed (It) is let go: a check that prints a value
-   keeps it there. */
+   keeps it there.  The exact library's tables of recent primes are a cache of up to 12 MB
+   that a run fills whenever its random choices meet a new prime: not counted. */
 long settled_live_bytes(void)
 {
     run("It := Null;");
-    return live_bytes();
+    return live_bytes() - (long)FFtables_idle_bytes();
 }
 
 /* --- what a refusal must print --------------------------------------------------------- */

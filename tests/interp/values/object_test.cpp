@@ -1,4 +1,8 @@
 // Tests of the value record: type names, shared values, reference counting, normalisation.
+#include <new>
+
+#include "interp/base/pool.h"
+#include "tests/interp/base/live_bytes.h"
 #include "tests/interp/values/value_fixture.h"
 
 using ObjectTest = Values;
@@ -194,4 +198,38 @@ TEST_F(ObjectTest, simplify_turns_integral_rationals_into_integers)
     object *half = object_simplify(make_rat(1, 2));
     EXPECT_EQ(half->type, OBJ_RAT);
     object_release(half);
+}
+
+/* Refused at each request in turn: the argument is taken (freed when it was the last
+ * reference), a shared one stays the whole rational it was, and nothing else is kept. */
+TEST_F(ObjectTest, simplify_refused_takes_its_argument_and_keeps_nothing)
+{
+    for (int shared = 0; shared < 2; shared++) {
+        SCOPED_TRACE(shared ? "shared" : "sole reference");
+        object *other = shared ? make_rat(4, 2) : nullptr;
+        for (long k = 1;; k++) {
+            long before = live_bytes();
+            object *q = shared ? object_ref(other) : make_rat(4, 2);
+            mem_refuse_from(k);
+            object *simple = nullptr;
+            try {
+                simple = object_simplify(q);
+            } catch (const std::bad_alloc &) {
+            }
+            mem_refuse_from(0);
+            mem_reserve_take();
+            if (simple) {   /* no refusal came: done */
+                EXPECT_EQ(simple->type, OBJ_BIGINT);
+                object_release(simple);
+                break;
+            }
+            EXPECT_EQ(live_bytes(), before) << "refused at " << k;
+            if (shared) {
+                EXPECT_EQ(other->refcount, 1);
+                ASSERT_EQ(other->type, OBJ_RAT);
+                EXPECT_EQ(mpq_cmp_si((mpq_ptr)other->value, 2, 1), 0);
+            }
+        }
+        object_release(other);
+    }
 }

@@ -203,10 +203,14 @@ void env_remove(named_list *list, const char *name)
 void env_rename(named_list *list, const char *name, const char *new_name)
 {
     if (!list || !*list || !name || !new_name) return;
+    char *renamed = string_dup(new_name);   /* before the entry leaves the list: it may be refused */
     named_list_entry *e = env_unlink(list, name);
-    if (!e) return;
+    if (!e) {
+        string_free(renamed);
+        return;
+    }
     if (e->name != head_name) string_free(e->name);
-    e->name = string_dup(new_name);
+    e->name = renamed;
     env_insert(list, new_name, e);
 }
 

@@ -565,18 +565,26 @@ evector *gb_svector_syz(const gb_pair *p, ring *r)
 {
     term *ta, *tb;
     if (!gb_pair_multipliers(p, &ta, &tb, r)) return nullptr;
-    mvec *A = ev_value(p->a, r);
-    mvec *B = ev_value(p->b, r);
+    mvec *A = nullptr, *B = nullptr, *s = nullptr, *za = nullptr, *zb = nullptr;
+    evector *e = nullptr;
+    on_refusal drop([&] {
+        for (mvec *v : {A, B, s, za, zb}) mvec_free(v, r);
+        if (ta) term_free(ta, r);
+        if (tb) term_free(tb, r);
+        ev_release(e, r);
+    });
+    A = ev_value(p->a, r);
+    B = ev_value(p->b, r);
     mvec_mul_term_in_place(A, ta, r);
     mvec_mul_term_in_place(B, tb, r);
-    mvec *s = mvec_add_take(A, B, r);
-    mvec *za = p->a->syz ? mvec_mul_term(p->a->syz, ta, r) : mvec_zero(0);
-    mvec *zb = p->b->syz ? mvec_mul_term(p->b->syz, tb, r) : mvec_zero(0);
-    term_free(ta, r);
-    term_free(tb, r);
-    evector *e = ev_new(s, r);
-    e->syz = mvec_add_take(za, zb, r);
-    return e;
+    s = mvec_add_take(hand_over(A), hand_over(B), r);   /* takes both, also when refused */
+    za = p->a->syz ? mvec_mul_term(p->a->syz, ta, r) : mvec_zero(0);
+    zb = p->b->syz ? mvec_mul_term(p->b->syz, tb, r) : mvec_zero(0);
+    term_free(hand_over(ta), r);
+    term_free(hand_over(tb), r);
+    e = ev_new(hand_over(s), r);                        /* takes s, also when refused */
+    e->syz = mvec_add_take(hand_over(za), hand_over(zb), r);
+    return hand_over(e);
 }
 
 mvec *gb_combine_vector(vlist *list, const mvec *v, ring *r)

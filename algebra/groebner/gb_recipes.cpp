@@ -122,6 +122,7 @@ module_rec *module_lt(module_rec *M, ring *r)
     module_gb(M);
     if (gb_failed()) return nullptr;
     module_rec *L = module_new(M->rank, r);
+    on_refusal drop([&] { module_release(L, r); });
     L->gens = vlist_lead_terms(M->gbasis, r);
     L->gbasis = vlist_copy(L->gens, r);
     return L;

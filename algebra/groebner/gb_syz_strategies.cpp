@@ -247,19 +247,21 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
         z->shifts = v->shifts;
     }
     z->used = true;
+    if ((int)z->sums.size() < v->ncomps) z->sums.reserve(v->ncomps);   /* a push then never fails */
     while ((int)z->sums.size() < v->ncomps) z->sums.push_back(gb_q_accum_new(&z->Z, z->R));
     if (mpz_cmp_ui(mpq_denref(f), 1) != 0) {
         for (gb_q_accum *sum : z->sums) gb_q_accum_scale(sum, mpq_denref(f));
         mpz_mul(mpq_denref(z->scale), mpq_denref(z->scale), mpq_denref(f));
         mpq_canonicalize(z->scale);
     }
-    term *m = term_new((coeff)bigint_copy(mpq_numref(f)), pp_div(head->pp, rule->lt->pp));
+    term *m = term_made((coeff)bigint_copy(mpq_numref(f)), [&] { return pp_div(head->pp, rule->lt->pp); }, &z->Z);
+    on_refusal drop([&] { term_free(m, &z->Z); });
     for (int c = 0; c < v->ncomps; c++) {
         const poly *zr = form->integers->comps[c];
         if (!zr) continue;
         /* counted on the product, just made and so mostly in cache */
         poly *product = poly_mul_term(zr, m, &z->Z);
-        gb_q_accum_add(z->sums[c], product, poly_len(product));
+        gb_q_accum_add(z->sums[c], product, poly_len(product));   /* takes product, also refused */
     }
     term_free(m, &z->Z);
     if (mpz_sizeinbase(mpq_denref(z->scale), 2) > z->content_bits) {

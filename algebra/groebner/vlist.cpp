@@ -295,12 +295,18 @@ vlist *vlist_copy_syz(const vlist *list, ring *r)
 vlist *vlist_lead_terms(const vlist *list, ring *r)
 {
     vlist *lead = vlist_new();
+    on_refusal drop([&] { vlist_free(&lead, r); });
     VLIST_EACH(atom, list) {
         const evector *e = atom->value;
         mvec *v = mvec_alloc(ev_ncomps(e));
-        if (e->lt && e->lt_pos < v->ncomps)
-            v->comps[e->lt_pos] = term_new(coeff_one(r), pp_copy(e->lt->pp));
-        vlist_append_copy(lead, v, r);
+        try {
+            if (e->lt && e->lt_pos < v->ncomps)
+                v->comps[e->lt_pos] = term_of_copy(coeff_one(r), e->lt->pp, r);
+        } catch (const std::bad_alloc &) {
+            mvec_free(v, r);
+            throw;
+        }
+        vlist_append_copy(lead, v, r);   /* takes v, also when refused */
     }
     return lead;
 }

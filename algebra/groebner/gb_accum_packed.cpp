@@ -506,6 +506,7 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
     gb_packed_rest<C> rest;
     rest.L = L;
     rest.p = p;
+    on_refusal drop([&] { if (t) term_free(t, R); });   /* the head is taken, also when refused */
     gb_packed_rest_grow(rest, e->value->ncomps);
     for (int c = 0; c < e->value->ncomps; c++) {
         poly *part = e->value->comps[c];
@@ -526,7 +527,7 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
     int *pp = block.data() + 1;
     pp_pack(lead.data(), t->pp, L);
     uint32_t c = (uint32_t)t->c;
-    term_free(t, R);
+    term_free(hand_over(t), R);
     int reduced = 0;
     for (long steps = 1;; steps++) {
         pp_unpack(pp, lead.data(), L);

@@ -80,8 +80,9 @@ static object *bi_concat(node *call, ring *r)
 {
     std::vector<object *> values;
     if (object *error = args_eval_all(call, r, values)) return error;
+    on_refusal release([&values] { args_release(values); });
     object *joined = ops_concat(values.data(), (int)values.size());
-    for (object *value : values) object_release(value);
+    args_release(values);
     return joined;
 }
 

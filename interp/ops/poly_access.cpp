@@ -29,7 +29,7 @@ static object *message(const char *text) { return object_new_error(string_dup(te
 /* The term t alone with coefficient one, as a POLY of r. */
 static object *unit_term(const term *t, ring *r)
 {
-    return object_new_poly(term_new(coeff_one(r), pp_copy(t->pp)), r);
+    return object_new_poly(term_of_copy(coeff_one(r), t->pp, r), r);
 }
 
 static object *new_coeff(coeff c, ring *r) { return object_new_coeff(c, r); }

@@ -21,13 +21,20 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
     *quotient = *remainder = nullptr;
     if (!f) return 1;
     coeff inv = coeff_inverse_new(g->c, r);
-    if (term_is_constant(g)) {
-        *quotient = poly_mul_coeff_inplace(poly_copy(f, r), inv, r);
+    poly *rem = nullptr;
+    term head = {0, nullptr, nullptr}, *tail = &head;
+    on_refusal drop([&] {   /* the inverse, the remainder and the quotient made so far */
         coeff_free(&inv, r);
+        poly_free(rem, r);
+        poly_free(head.next, r);
+    });
+    if (term_is_constant(g)) {
+        rem = poly_mul_coeff_inplace(poly_copy(f, r), inv, r);
+        coeff_free(&inv, r);
+        *quotient = hand_over(rem);
         return 1;
     }
-    poly *rem = poly_copy(f, r);
-    term head = {0, nullptr, nullptr}, *tail = &head;
+    rem = poly_copy(f, r);
     /* Each step cancels the leading term of the remainder, so the quotient's terms come
      * strictly decreasing and are appended at its end. */
     while (rem && pp_divides(g->pp, rem->pp)) {
@@ -38,13 +45,14 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
             math_error_interrupted();
             return 0;
         }
-        term *t = term_new(coeff_mul_new(inv, rem->c, r), pp_div(rem->pp, g->pp));
-        rem = poly_sub_take(rem, poly_mul_term(g, t, r), r);
-        tail = tail->next = t;
+        term *t = term_made(coeff_mul_new(inv, rem->c, r), [&] { return pp_div(rem->pp, g->pp); }, r);
+        tail = tail->next = t;   /* the quotient's, before the product may be refused */
+        poly *product = poly_mul_term(g, t, r);
+        rem = poly_sub_take(hand_over(rem), product, r);   /* takes both, also when refused */
     }
     coeff_free(&inv, r);
-    *quotient = head.next;
-    *remainder = rem;
+    *quotient = hand_over(head.next);
+    *remainder = hand_over(rem);
     return 1;
 }
 

@@ -165,24 +165,22 @@ coeff coeff_power(coeff a, unsigned long n, ring *r)
     if (n == 0) return coeff_one(r);
     if (n == 1) return coeff_copy(a, r);
     coeff half = coeff_power(a, n / 2, r);
-    coeff result = coeff_made(r, [&half, r](coeff *c) {
-        try {
-            r->ops.mul(c, half, half, r);
-        } catch (const std::bad_alloc &) {
-            coeff_free(&half, r);
-            throw;
-        }
-    });
+    coeff result;
+    try {   /* half goes also when the product's own word is refused, before its product */
+        result = coeff_made(r, [&half, r](coeff *c) { r->ops.mul(c, half, half, r); });
+    } catch (const std::bad_alloc &) {
+        coeff_free(&half, r);
+        throw;
+    }
     coeff_free(&half, r);
     if (n % 2 == 1) {
-        coeff odd = coeff_made(r, [&result, a, r](coeff *c) {
-            try {
-                r->ops.mul(c, result, a, r);
-            } catch (const std::bad_alloc &) {
-                coeff_free(&result, r);
-                throw;
-            }
-        });
+        coeff odd;
+        try {
+            odd = coeff_made(r, [&result, a, r](coeff *c) { r->ops.mul(c, result, a, r); });
+        } catch (const std::bad_alloc &) {
+            coeff_free(&result, r);
+            throw;
+        }
         coeff_free(&result, r);
         result = odd;
     }

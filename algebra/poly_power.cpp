@@ -849,7 +849,7 @@ static bool term_power(const term *t, int n, poly **power, ring *r)
         *power = nullptr;
         return true;
     }
-    *power = term_new(c, hand_over(pp));
+    *power = term_made(c, [&] { return hand_over(pp); }, r);   /* both go when refused */
     return true;
 }
 

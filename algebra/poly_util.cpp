@@ -29,7 +29,8 @@ int poly_div_rem(const poly *f, const poly *g, poly **quotient, poly **remainder
         poly_free(head.next, r);
     });
     if (term_is_constant(g)) {
-        rem = poly_mul_coeff_inplace(poly_copy(f, r), inv, r);
+        rem = poly_copy(f, r);
+        rem = poly_mul_coeff_inplace(rem, inv, r);
         coeff_free(&inv, r);
         *quotient = hand_over(rem);
         return 1;

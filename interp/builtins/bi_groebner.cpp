@@ -255,8 +255,8 @@ static object *bi_nr(node *call, ring *r)
         if (rest && was_poly) {
             poly *first = rest->ncomps > 0 ? rest->comps[0] : nullptr;
             if (rest->ncomps > 0) rest->comps[0] = nullptr;
-            result = object_new_poly(first, fr);
             mvec_free(rest, fr);
+            result = object_new_poly(first, fr);   /* takes first, also when refused */
         } else if (rest) {
             result = object_new_vector(rest, fr);
         }

@@ -348,7 +348,13 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
             else tail = tail->next = p;
             p = next;
         } else {
-            mpz_ptr z = bigint_made([&](mpz_ptr to) { mpz_mul(to, c, q.x); });
+            mpz_ptr z = bigint_new();
+            try {   /* a handler, not a guard: terms are made by the million here */
+                mpz_mul(z, c, q.x);
+            } catch (const std::bad_alloc &) {
+                bigint_free(z);
+                throw;
+            }
             tail = tail->next = term_made((coeff)z, [&] {   /* z goes too when refused */
                 int *copy = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
                 std::copy(block.begin(), block.end(), copy);

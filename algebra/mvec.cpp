@@ -122,6 +122,7 @@ mvec *mvec_zero(int n) { return mvec_alloc(n); }
 mvec *mvec_unit(int n, int i, ring *r)
 {
     mvec *v = mvec_alloc(n);
+    on_refusal drop([&] { mvec_free(v, r); });
     if (i >= 0 && i < n) v->comps[i] = poly_from_coeff(coeff_one(r), r);
     return v;
 }

@@ -21,7 +21,12 @@ mvcomps *mvcomps_new(int n)
     m->count = n;
     m->items = nullptr;
     if (n > 0) {
-        m->items = (poly **)rum_malloc(slot_bytes(n));
+        try {
+            m->items = (poly **)rum_malloc(slot_bytes(n));
+        } catch (const std::bad_alloc &) {
+            rum_delete(m);
+            throw;
+        }
         std::fill(m->items, m->items + n, nullptr);
     }
     return m;

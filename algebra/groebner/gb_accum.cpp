@@ -235,7 +235,12 @@ int gb_step_multiplier(term *t, const evector *rule, ring *R, int field)
     pp_div_to(t->pp, t->pp, rule->lt->pp);
     coeff q;
     R->ops.init(&q);
-    R->ops.div(&q, t->c, rule->lt->c, R);
+    try {
+        R->ops.div(&q, t->c, rule->lt->c, R);
+    } catch (const std::bad_alloc &) {
+        R->ops.clear(&q);
+        throw;
+    }
     R->ops.neg_in_place(&q, R);
     R->ops.clear(&t->c);
     t->c = q;

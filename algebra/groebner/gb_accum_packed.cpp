@@ -308,7 +308,12 @@ static term *gb_packed_term(const uint64_t *exps, uint32_t c, const pp_packing *
 {
     int *pp = pp_new(L->n);
     pp_unpack(pp, exps, L);
-    return term_new((coeff)c, pp);
+    try {
+        return term_new((coeff)c, pp);
+    } catch (const std::bad_alloc &) {
+        pp_free(pp);
+        throw;
+    }
 }
 
 /* The whole sum as a polynomial of term records; the accumulator is emptied. */
@@ -358,7 +363,12 @@ static const ev_flat *gb_rule_packed(gb_reducer *r, const pp_packing *L, ring *R
         f->unpackable = true;
         return nullptr;
     }
-    f->packed = (uint64_t *)mem_malloc((size_t)(f->count + 1) * w * sizeof(uint64_t));
+    try {
+        f->packed = (uint64_t *)mem_malloc((size_t)(f->count + 1) * w * sizeof(uint64_t));
+    } catch (const std::bad_alloc &) {
+        pp_free(pp);
+        throw;
+    }
     pp_pack(f->packed, r->rule->lt->pp, L);
     for (long k = 0; k < f->count; k++) {
         for (int i = 0; i <= L->n; i++) pp[i] = f->exps[k * f->width + i];
@@ -467,7 +477,13 @@ static void gb_packed_rest_take(gb_packed_rest<C> &rest, mvec *v, ring *R)
     for (int c = 0; c < n; c++) {
         poly *p = gb_packed_take(*rest.sums[c], R);
         if (rest.held_c[c]) {
-            term *h = gb_packed_term(rest.held.data() + (size_t)c * w, rest.held_c[c], rest.L);
+            term *h;
+            try {
+                h = gb_packed_term(rest.held.data() + (size_t)c * w, rest.held_c[c], rest.L);
+            } catch (const std::bad_alloc &) {
+                poly_free(p, R);
+                throw;
+            }
             h->next = p;
             p = h;
             rest.held_c[c] = 0;
@@ -490,6 +506,7 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
     gb_packed_rest<C> rest;
     rest.L = L;
     rest.p = p;
+    on_refusal drop([&] { if (t) term_free(t, R); });   /* the head is taken, also when refused */
     gb_packed_rest_grow(rest, e->value->ncomps);
     for (int c = 0; c < e->value->ncomps; c++) {
         poly *part = e->value->comps[c];
@@ -510,7 +527,7 @@ static int gb_reduce_terms_packed(module_rec *M, evector *e, term *t, int pos, g
     int *pp = block.data() + 1;
     pp_pack(lead.data(), t->pp, L);
     uint32_t c = (uint32_t)t->c;
-    term_free(t, R);
+    term_free(hand_over(t), R);
     int reduced = 0;
     for (long steps = 1;; steps++) {
         pp_unpack(pp, lead.data(), L);

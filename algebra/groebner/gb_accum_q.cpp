@@ -349,10 +349,17 @@ static poly *gb_q_merge_product(poly *p, mpz_srcptr factor, const gb_q_product &
             p = next;
         } else {
             mpz_ptr z = bigint_new();
-            mpz_mul(z, c, q.x);
-            int *copy = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
-            std::copy(block.begin(), block.end(), copy);
-            tail = tail->next = term_new((coeff)z, copy + 1);
+            try {   /* a handler, not a guard: terms are made by the million here */
+                mpz_mul(z, c, q.x);
+            } catch (const std::bad_alloc &) {
+                bigint_free(z);
+                throw;
+            }
+            tail = tail->next = term_made((coeff)z, [&] {   /* z goes too when refused */
+                int *copy = (int *)rum_malloc((size_t)(n + 2) * sizeof(int));
+                std::copy(block.begin(), block.end(), copy);
+                return copy + 1;
+            }, Z);
         }
         k++;
         src += w;
@@ -734,7 +741,8 @@ static bool gb_q_asides_flush(gb_q_asides &a, gb_q_done &done, mpq_srcptr scale,
                 gb_q_aside &x = a.terms[moved];
                 mpz_divexact((mpz_ptr)x.t->c, (mpz_srcptr)x.t->c, content);
                 gb_q_term_to_rational(x.t, common);
-                done.push_back({hand_over(x.t), x.pos});
+                done.push_back({x.t, x.pos});   /* refused, the term stays a's */
+                x.t = nullptr;
             }
         mpz_clear(content);
         mpq_clear(common);
@@ -877,7 +885,15 @@ int gb_reduce_terms_q(module_rec *M, evector *e, const term *head, int pos, gb_r
                     if (rest.held[c]) mpz_mul((mpz_ptr)rest.held[c]->c, (mpz_srcptr)rest.held[c]->c, b);
                 }
                 gb_q_divide_scale(scale, b, l);
-                if (!asides.terms.empty()) asides.cofactors.push_back(bigint_copy(b));
+                if (!asides.terms.empty()) {
+                    mpz_ptr copy = bigint_copy(b);
+                    try {
+                        asides.cofactors.push_back(copy);
+                    } catch (const std::bad_alloc &) {
+                        bigint_free(copy);
+                        throw;
+                    }
+                }
             }
             for (int c = 0; c < f->ncomps && !gb_failed(); c++) {
                 if (f->bounds[c] == f->bounds[c + 1]) continue;

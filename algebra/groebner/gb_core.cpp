@@ -500,7 +500,13 @@ static int gb_pair_multipliers(const gb_pair *p, term **ta, term **tb, ring *r)
         coeff_free(&ia, r);
         return 0;
     }
-    coeff ib = coeff_inverse_new(p->b->lt->c, r);
+    coeff ib;
+    try {
+        ib = coeff_inverse_new(p->b->lt->c, r);
+    } catch (const std::bad_alloc &) {
+        coeff_free(&ia, r);
+        throw;
+    }
     if (gb_failed()) {
         coeff_free(&ia, r);
         coeff_free(&ib, r);

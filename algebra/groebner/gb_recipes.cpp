@@ -158,6 +158,7 @@ mvec *poly_normal_remainder(const mvec *v, module_rec *M, ring *r)
     }
     ev_release(e, r);
     /* the remainder goes back to v's own free module */
+    on_refusal drop([&] { mvec_free(rest, r); });
     if (rest && adopted) mvec_adopt_shifts(rest, v->shifts, r);
     return rest;
 }

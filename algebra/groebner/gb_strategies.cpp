@@ -14,6 +14,7 @@
 #include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 #include <initializer_list>
 #include <new>
@@ -51,6 +52,7 @@ static void gb_pass_return_cv(module_rec *M)
 {
     evector *e = M->cv;
     M->cv = nullptr;
+    on_refusal drop([&] { ev_release(e, M->ring); });
     if (!gb_elem_is_zero(e)) gb_call_append_rule(M, e);
     ev_release(e, M->ring);
 }

@@ -183,7 +183,16 @@ gb_syz_q_follow *gb_syz_q_follow_new(ring *R)
     gb_syz_q_follow *z = new gb_syz_q_follow;
     z->R = R;
     z->Z = gb_integer_view(R);
-    mpq_inits(z->scale, z->factor, nullptr);
+    int made = 0;   /* a rational's denominator takes memory at once */
+    try {
+        mpq_init(z->scale);
+        made++;
+        mpq_init(z->factor);
+    } catch (const std::bad_alloc &) {
+        if (made) mpq_clear(z->scale);
+        delete z;
+        throw;
+    }
     mpz_init(z->work);
     return z;
 }
@@ -247,19 +256,21 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
         z->shifts = v->shifts;
     }
     z->used = true;
+    if ((int)z->sums.size() < v->ncomps) z->sums.reserve(v->ncomps);   /* a push then never fails */
     while ((int)z->sums.size() < v->ncomps) z->sums.push_back(gb_q_accum_new(&z->Z, z->R));
     if (mpz_cmp_ui(mpq_denref(f), 1) != 0) {
         for (gb_q_accum *sum : z->sums) gb_q_accum_scale(sum, mpq_denref(f));
         mpz_mul(mpq_denref(z->scale), mpq_denref(z->scale), mpq_denref(f));
         mpq_canonicalize(z->scale);
     }
-    term *m = term_new((coeff)bigint_copy(mpq_numref(f)), pp_div(head->pp, rule->lt->pp));
+    term *m = term_made((coeff)bigint_copy(mpq_numref(f)), [&] { return pp_div(head->pp, rule->lt->pp); }, &z->Z);
+    on_refusal drop([&] { term_free(m, &z->Z); });
     for (int c = 0; c < v->ncomps; c++) {
         const poly *zr = form->integers->comps[c];
         if (!zr) continue;
         /* counted on the product, just made and so mostly in cache */
         poly *product = poly_mul_term(zr, m, &z->Z);
-        gb_q_accum_add(z->sums[c], product, poly_len(product));
+        gb_q_accum_add(z->sums[c], product, poly_len(product));   /* takes product, also refused */
     }
     term_free(m, &z->Z);
     if (mpz_sizeinbase(mpq_denref(z->scale), 2) > z->content_bits) {
@@ -317,39 +328,59 @@ void gb_syz_q_follow_end(gb_syz_q_follow *z, evector *e)
 static void gb_zero_elem_to_syz_shifted(module_rec *M, evector *e)   /* 5 */
 {
     ring *R = M->ring;
+    evector *z = nullptr;
+    on_refusal drop([&] {   /* e was to be taken: it goes, with the syzygy made of it */
+        ev_release(z, R);
+        ev_release(e, R);
+    });
     if (e->flag == 1 && gb_has_syz(e) && M->syz) {
         mvec *v = gb_syz_of(e, R);
-        mvec_set_shifts(v, M->syz->shifts, R);
-        evector *z = ev_new(v, R);
+        try {
+            mvec_set_shifts(v, M->syz->shifts, R);
+        } catch (const std::bad_alloc &) {
+            mvec_free(v, R);
+            throw;
+        }
+        z = ev_new(v, R);   /* takes v, also when refused */
         gb_call_queue(M->syz, z);
-        ev_release(z, R);
+        ev_release(hand_over(z), R);
     }
-    ev_release(e, R);
+    ev_release(hand_over(e), R);
 }
 
 static void gb_zero_elem_to_syz(module_rec *M, evector *e)           /* 30 */
 {
     ring *R = M->ring;
+    evector *z = nullptr;
+    on_refusal drop([&] {   /* e was to be taken: it goes, with the syzygy made of it */
+        ev_release(z, R);
+        ev_release(e, R);
+    });
     if (e->flag == 1 && gb_has_syz(e) && M->syz) {
-        evector *z = ev_new(gb_syz_of(e, R), R);
+        z = ev_new(gb_syz_of(e, R), R);
         if (!M->syz->gens) M->syz->gens = vlist_new();
         vlist_append(M->syz->gens, vlist_atom_new(z));
         gb_call_queue(M->syz, z);
-        ev_release(z, R);
+        ev_release(hand_over(z), R);
     }
-    ev_release(e, R);
+    ev_release(hand_over(e), R);
 }
 
 static void gb_zero_elem_to_syz_b(module_rec *M, evector *e)         /* 44 */
 {
     ring *R = M->ring;
+    evector *z = nullptr;
+    on_refusal drop([&] {   /* e was to be taken: it goes, with the syzygy made of it */
+        ev_release(z, R);
+        ev_release(e, R);
+    });
     if (gb_has_syz(e) && M->syz) {
-        evector *z = ev_new(gb_syz_of(e, R), R);
+        z = ev_new(gb_syz_of(e, R), R);
         if (!M->syz->gens) M->syz->gens = vlist_new();
         vlist_append(M->syz->gens, vlist_atom_new(z));
-        ev_release(z, R);
+        ev_release(hand_over(z), R);
     }
-    ev_release(e, R);
+    ev_release(hand_over(e), R);
 }
 
 /* --- adding to the basis (s4) ---------------------------------------------------------------- */

@@ -1,6 +1,7 @@
 // Series of modules: one monomial ideal per component, read from leading power products.
 #include "algebra/hilbert/series_glue.h"
 
+#include <new>
 #include <vector>
 
 #include "algebra/hilbert/hilbert.h"
@@ -8,6 +9,7 @@
 #include "algebra/pp.h"
 #include "algebra/ring.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 
 namespace hilbert_detail {
 int numerator_multigraded(mono_ideal &I, const ivec_array *W, ring *R, poly **result);
@@ -79,8 +81,15 @@ SpPoly *sppoly_of_leads(const hilbert_lead *leads, int count, const hilbert_shif
 {
     unipoly *num = hilbert_numerator_of_leads(leads, count, shifts, r);
     if (!num) return nullptr;
-    SpPoly *s = sppoly_alloc();
+    SpPoly *s;
+    try {
+        s = sppoly_alloc();
+    } catch (const std::bad_alloc &) {
+        unipoly_free(num);
+        throw;
+    }
     s->num = num;
+    on_refusal drop([s] { sppoly_free(s); });
     s->den = ring_weights_to_lists(r);
     return s;
 }

@@ -44,10 +44,16 @@ olist *ring_weights_to_lists(const ring *r)
 {
     int n = r->nvars;
     olist *den = olist_new(n);
+    on_refusal drop([&] { olist_free(den); });   /* the entries put so far go with it */
     for (int i = 1; i <= n; i++) {
         olist *entry = olist_new(1);
-        olist_put(entry, 1, object_new_int(r->weights ? r->weights[i] : 1));
-        olist_put(den, i, object_new_list(entry));
+        try {
+            olist_put(entry, 1, object_new_int(r->weights ? r->weights[i] : 1));
+        } catch (const std::bad_alloc &) {
+            olist_free(entry);
+            throw;
+        }
+        olist_put(den, i, object_new_list(entry));   /* takes entry, also when refused */
     }
     return den;
 }
@@ -57,11 +63,16 @@ olist *ring_weights_to_lists(const ring *r)
 object *sppoly_to_object(const SpPoly *s)
 {
     object *num = s->num ? unipoly_to_sppnum(s->num) : object_new_list(olist_new(0));
+    olist *pair = nullptr;
+    on_refusal drop([&] {
+        object_release(num);
+        olist_free(pair);
+    });
     num->tag = string_dup("SpPoly");
-    olist *pair = olist_new(2);
-    olist_put(pair, 1, num);
-    olist_put(pair, 2, object_new_list(s->den ? olist_copy(s->den) : olist_new(0)));
-    return object_new_list(pair);
+    pair = olist_new(2);
+    olist_put(pair, 1, hand_over(num));
+    olist_put(pair, 2, object_new_list(s->den ? olist_copy(s->den) : olist_new(0)));   /* taken when refused */
+    return object_new_list(hand_over(pair));
 }
 
 node *sppoly_to_tree(const SpPoly *s)

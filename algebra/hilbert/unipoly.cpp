@@ -404,20 +404,28 @@ object *unipoly_to_sppnum(const unipoly *p)
         unipoly_coeff_mpz(c, p, i);
         if (mpz_sgn(c) != 0) count++;
     }
-    olist *list = olist_new(count);
+    olist *list = nullptr, *exps = nullptr, *pair = nullptr;
+    on_refusal drop([&] {   /* the lists made so far, with what they hold */
+        olist_free(exps);
+        olist_free(pair);
+        olist_free(list);
+        mpz_clear(c);
+    });
+    list = olist_new(count);
     int k = 0;
     for (int i = 0; i <= p->degree; i++) {
         unipoly_coeff_mpz(c, p, i);
         if (mpz_sgn(c) == 0) continue;
-        olist *exps = olist_new(1);
+        exps = olist_new(1);
         olist_put(exps, 1, object_new_int(i));
-        olist *pair = olist_new(2);
+        pair = olist_new(2);
         olist_put(pair, 1, object_new_bigint(bigint_copy(c)));
-        olist_put(pair, 2, object_new_list(exps));
-        olist_put(list, ++k, object_new_list(pair));
+        olist_put(pair, 2, object_new_list(hand_over(exps)));   /* each taken, also when refused */
+        olist_put(list, ++k, object_new_list(hand_over(pair)));
     }
+    object *value = object_new_list(hand_over(list));   /* takes list, also when refused */
     mpz_clear(c);
-    return object_new_list(list);
+    return value;
 }
 
 long sppnum_exp(const olist *list, int i, int k)

@@ -70,6 +70,7 @@ static object *bi_gens(node *call, ring *r)
 {
     object *x = eval_expr(call->children[0], r);
     if (x->type == OBJ_ERROR) return x;
+    on_refusal release([x] { object_release(x); });
     object *result = ops_gens(x);
     object_release(x);
     return result;
@@ -161,7 +162,12 @@ static object *bi_gb_stat(node *call, ring *r)
     const module_rec *M = record_of(x);
     int gens = list_count(M->gens) > 0 ? M->gens->count : list_count(M->min_gens);
     int degree = gb_current_degree(M);
-    named_list fields = env_new();
+    named_list fields = nullptr;
+    on_refusal release([&] {
+        env_free(fields);
+        if (x) object_release(x);
+    });
+    fields = env_new();
     record_set_field_take(&fields, "Gens", object_new_int(gens));
     record_set_field_take(&fields, "MinGens", object_new_int(list_count(M->min_gens)));
     record_set_field_take(&fields, "GB", object_new_int(list_count(M->gbasis)));
@@ -171,8 +177,8 @@ static object *bi_gb_stat(node *call, ring *r)
     record_set_field_take(&fields, "Deg", object_new_int(degree == INT_MAX ? -1 : degree));
     if (M->discrepancy != -1)
         record_set_field_take(&fields, "Discr", object_new_int(M->discrepancy));
-    object_release(x);
-    return object_new_record(fields);
+    object_release(hand_over(x));
+    return object_new_record(hand_over(fields));   /* takes fields, also when refused */
 }
 
 static object *bi_computation_in_progress(node *call, ring *r)
@@ -249,8 +255,8 @@ static object *bi_nr(node *call, ring *r)
         if (rest && was_poly) {
             poly *first = rest->ncomps > 0 ? rest->comps[0] : nullptr;
             if (rest->ncomps > 0) rest->comps[0] = nullptr;
-            result = object_new_poly(first, fr);
             mvec_free(rest, fr);
+            result = object_new_poly(first, fr);   /* takes first, also when refused */
         } else if (rest) {
             result = object_new_vector(rest, fr);
         }
@@ -271,6 +277,7 @@ static object *bi_uv_poincare(node *call, ring *r)
 {
     object *x = eval_expr(call->children[0], r);
     if (x->type == OBJ_ERROR) return x;
+    on_refusal release([x] { object_release(x); });
     object *result = ops_uv_poincare(x, r);
     object_release(x);
     return result;
@@ -288,6 +295,11 @@ static object *bi_mv_poincare(node *call, ring *r)
         ring_release(series);
         return error;
     }
+    on_refusal release([&] {
+        object_release(x);
+        object_release(weights);
+        ring_release(series);
+    });
     object *result = ops_mv_poincare(x, weights, series, r);
     object_release(x);
     object_release(weights);

@@ -143,9 +143,10 @@ static object *map_poly(object *f, node *list_arg, ring *from, ring *to, ring *r
 {
     int *map = map_indices(list_arg, from, to, r);
     if (!map) return math_error_take();
+    on_refusal drop([&map] { pp_free(map); });
     const poly *p = (const poly *)f->value;
     poly *image = map_fits(p, from, to, map) ? poly_map(p, from, to, map) : nullptr;
-    pp_free(map);
+    pp_free(hand_over(map));
     return math_error ? math_error_take() : object_new_poly(image, to);
 }
 
@@ -159,7 +160,13 @@ object *bi_map(node *call, ring *r)
     } else if (from->char_code != to->char_code || !ring_is_poly_ring(from) || !ring_is_poly_ring(to)) {
         result = error_by_name("CANNOT_CAST");
     } else {
-        object *f = eval_expr(call->children[0], r);
+        object *f = nullptr;
+        on_refusal drop([&] {   /* the value and both rings, taken by this call */
+            object_release(f);
+            ring_release(from);
+            ring_release(to);
+        });
+        f = eval_expr(call->children[0], r);
         if (f->type == OBJ_ERROR) result = object_ref(f);
         else if (f->type != OBJ_POLY) result = error_by_name("BAD_PARAMS");
         else if (f->ring != from) result = object_ref(f);

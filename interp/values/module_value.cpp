@@ -79,9 +79,16 @@ static object *module_quotient(object *a, object *b)
     const module_rec *A = M_of(a), *B = M_of(b);
     if (!module_is_free(A) || A->rank != B->rank || !shift_list_equal(A->shifts, B->shifts))
         return ops_fail("MODULE_QUOTIENT");
-    object *marked = object_duplicate(b);
+    char *tag = string_dup("Quotient");   /* made first: a refused one leaves nothing half-marked */
+    object *marked;
+    try {
+        marked = object_duplicate(b);
+    } catch (const std::bad_alloc &) {
+        string_free(tag);
+        throw;
+    }
     string_free(marked->tag);
-    marked->tag = string_dup("Quotient");
+    marked->tag = tag;
     return marked;
 }
 
@@ -114,9 +121,16 @@ static object *ring_power(object *a, int n)
 static object *ring_quotient(object *a, object *b)
 {
     if (b->ring != R_of(a)) return ops_fail("OBJS_OF_DIFF_RINGS");
-    object *marked = object_duplicate(b);
+    char *tag = string_dup("Quotient");   /* made first: a refused one leaves nothing half-marked */
+    object *marked;
+    try {
+        marked = object_duplicate(b);
+    } catch (const std::bad_alloc &) {
+        string_free(tag);
+        throw;
+    }
     string_free(marked->tag);
-    marked->tag = string_dup("Quotient");
+    marked->tag = tag;
     return marked;
 }
 

@@ -332,6 +332,7 @@ static object *object_retype(object *obj, int type, intptr_t value)
 /* A coefficient leaves its ring as the plain number of the ring's family. */
 static object *coeff_normalize(object *obj)
 {
+    on_refusal drop([&] { object_release(obj); });   /* taken, also when refused */
     if (obj->refcount != 1) {
         object *copy = object_duplicate(obj);
         object_release(obj);
@@ -356,7 +357,11 @@ object *object_normalize_coeff_of(object *obj)
     if (obj && obj->type == OBJ_COEFF) return coeff_normalize(obj);
     if (obj && obj->type == OBJ_VLIST) {
         ring *home = obj->ring;
-        olist *list = olist_from_vlist((const vlist *)obj->value, home);
+        olist *list;
+        {
+            on_refusal drop([obj] { object_release(obj); });   /* taken, also when refused */
+            list = olist_from_vlist((const vlist *)obj->value, home);
+        }
         object_release(obj);
         return object_new_list(list);
     }

@@ -316,7 +316,7 @@ module_rec *module_mul(const module_rec *A, const module_rec *B, ring *r)
                 vlist_free(&gens, r);
                 return nullptr;
             }
-            /* a refusal inside leaves both lists whole (but for the one vector it held) */
+            /* a refusal inside leaves both lists whole */
             gens = gens ? vlist_remove_members(gens, group, r) : group;
             group = nullptr;
         }

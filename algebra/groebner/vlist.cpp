@@ -237,6 +237,8 @@ vlist *vlist_remove_members(vlist *a, vlist *b, ring *r)
         seen.add(v, vector_hash(v));
     }
     while (vlist_atom *atom = vlist_pop(b)) {
+        /* in neither list until it is appended: a refusal before that frees it here */
+        on_refusal drop([&] { vlist_atom_free(&atom, r); });
         const mvec *v = seen.full(atom->value);
         size_t h = vector_hash(v);
         if (seen.contains(v, h)) {

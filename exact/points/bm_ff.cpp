@@ -522,10 +522,14 @@ static int bm_entry_FF(bm_state **out, int n, int N, FFelem **pts, pp_order_fn c
     if (status != BM_OK) return status;
     bm_state *S = bm_state_new(N, n, cmp, ctx);
     if (S == nullptr) return BM_NO_MEMORY;
+    *out = S;   /* the caller's: a refusal thrown through the run leaves it there to be freed */
     S->projective = projective;
     status = bm_status_of_walk(bm_run(S, pts));
-    if (status != BM_OK) { bm_state_free(S); return status; }
-    *out = S;
+    if (status != BM_OK) {
+        bm_state_free(S);
+        *out = nullptr;
+        return status;
+    }
     return BM_OK;
 }
 

@@ -107,6 +107,10 @@ static int *map_indices(node *arg, ring *from, ring *to, ring *r)
     olist *list = object_take_as_olist(value);
     if (!list) return nullptr;
     int *map = nullptr;
+    on_refusal drop([&] {
+        olist_free(list);
+        pp_free(map);
+    });
     if (list->count != to->nvars) {
         math_error_set(error_by_name("BAD_PARAMS_NUM"));
         err_set_detailf(": wanted a list of %d indices but found %d.", to->nvars, list->count);

@@ -408,6 +408,7 @@ static object *bi_new_id(node *call, ring *r)
     if (prefix->type == OBJ_ERROR) return prefix;
     char *text = object_take_as_string(prefix);
     if (math_error) return math_error_take();
+    on_refusal drop([&] { string_free(text); });
     object *id = object_new_string(name_make_unique(text));
     string_free(text);
     return id;

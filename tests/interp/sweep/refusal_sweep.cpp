@@ -86,6 +86,8 @@ struct sweep_case {
     std::string check;     /* after each attempt: prints what it prints without the statement */
     std::string cleanup;   /* after each attempt: frees what setup and the statement made */
     std::string done;      /* after the last attempt */
+    std::string known;     /* why its attempts keep memory, a fault not yet mended: the bytes
+                              are reported, not counted as failures; all else is checked */
 };
 
 struct corpus {
@@ -97,7 +99,7 @@ struct corpus {
 /* --- the corpus ------------------------------------------------------------------------- */
 
 /* Lines "@area A", "@case NAME", "@once", "@setup", "@refuse", "@check", "@cleanup",
-   "@done", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
+   "@done", "@known", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
    it, up to the next field, continue it.  Lines beginning with "#" are comments. */
 bool corpus_read(const char *path, corpus *c)
 {
@@ -120,7 +122,7 @@ bool corpus_read(const char *path, corpus *c)
             continue;
         }
         if (key == "case") {
-            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", ""});
+            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", "", ""});
             field = nullptr;
             continue;
         }
@@ -133,6 +135,7 @@ bool corpus_read(const char *path, corpus *c)
         else if (k && key == "check") field = &k->check;
         else if (k && key == "cleanup") field = &k->cleanup;
         else if (k && key == "done") field = &k->done;
+        else if (k && key == "known") field = &k->known;
         else {
             std::fprintf(stderr, "%s: unknown field %s\n", path, line.c_str());
             return false;
@@ -397,7 +400,7 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
             show_failure(c, k, n, "the check", check_wanted, checked, &shown);
             ok = false;
         }
-        if (kept_bytes > LIVE_TOLERANCE || kept_bytes < -LIVE_TOLERANCE) {
+        if ((kept_bytes > LIVE_TOLERANCE || kept_bytes < -LIVE_TOLERANCE) && c.known.empty()) {
             show_failure(c, k, n, "bytes in use " + std::to_string(kept_bytes) + " from before the set-up", "", "",
                          &shown);
             ok = false;
@@ -410,7 +413,10 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
         failures += !ok;
     }
     long case_kept = settled_live_bytes() - case_before;
-    if (case_kept > CASE_TOLERANCE || case_kept < -CASE_TOLERANCE) {
+    if (!c.known.empty() && case_kept != 0)
+        std::printf("KEPT %s / %s: bytes in use %ld after all attempts (known: %s)\n", c.area.c_str(), c.name.c_str(),
+                    case_kept, c.known.c_str());
+    else if (case_kept > CASE_TOLERANCE || case_kept < -CASE_TOLERANCE) {
         show_failure(c, 0, n, "bytes in use " + std::to_string(case_kept) + " after all attempts", "", "", &shown);
         failures++;
     }

@@ -110,15 +110,20 @@ int ratfun_normalize(ratfun *f, ring *r)
     return 0;
 }
 
-ratfun *ratfun_make(poly *num, poly *den, ring *r)
+/* f in normal form; null, f freed, when that fails.  Takes f, also when refused. */
+static ratfun *normalized(ratfun *f, ring *r)
 {
-    ratfun *f = ratfun_taking(num, den, r);
     on_refusal free_f([&] { ratfun_free(f, r); });
     if (ratfun_normalize(f, r) < 0) {
         ratfun_free(f, r);
         return nullptr;
     }
     return f;
+}
+
+ratfun *ratfun_make(poly *num, poly *den, ring *r)
+{
+    return normalized(ratfun_taking(num, den, r), r);
 }
 
 static ratfun *ratfun_copy_parts(const poly *num, const poly *den, ring *r)
@@ -128,13 +133,7 @@ static ratfun *ratfun_copy_parts(const poly *num, const poly *den, ring *r)
 
 ratfun *ratfun_new(const poly *num, const poly *den, ring *r)
 {
-    ratfun *f = ratfun_copy_parts(num, den, r);
-    on_refusal free_f([&] { ratfun_free(f, r); });
-    if (ratfun_normalize(f, r) < 0) {
-        ratfun_free(f, r);
-        return nullptr;
-    }
-    return f;
+    return normalized(ratfun_copy_parts(num, den, r), r);
 }
 
 ratfun *ratfun_from_poly(poly *p, ring *r)
@@ -146,14 +145,9 @@ ratfun *ratfun_from_poly_copy(const poly *p, ring *r) { return ratfun_from_poly(
 
 ratfun *ratfun_from_node(const node *n, ring *r)
 {
-    ratfun *f = ratfun_of([&] { return poly_from_node(n->children[0], r); },
-                          [&] { return poly_from_node(n->children[1], r); }, r);
-    on_refusal free_f([&] { ratfun_free(f, r); });
-    if (ratfun_normalize(f, r) < 0) {
-        ratfun_free(f, r);
-        return nullptr;
-    }
-    return f;
+    return normalized(ratfun_of([&] { return poly_from_node(n->children[0], r); },
+                                [&] { return poly_from_node(n->children[1], r); }, r),
+                      r);
 }
 
 /* a + b, or a - b when subtract. */

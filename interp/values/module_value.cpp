@@ -73,12 +73,9 @@ static object *record_scale(object *a, object *f)
     return record_value(module_mul_poly_raw(M_of(a), (const poly *)f->value, a->ring), a->type, a->ring);
 }
 
-/* A free module over a submodule of the same rank and shifts: the submodule, marked. */
-static object *module_quotient(object *a, object *b)
+/* A copy of b marked as a quotient's. */
+static object *marked_as_quotient(object *b)
 {
-    const module_rec *A = M_of(a), *B = M_of(b);
-    if (!module_is_free(A) || A->rank != B->rank || !shift_list_equal(A->shifts, B->shifts))
-        return ops_fail("MODULE_QUOTIENT");
     char *tag = string_dup("Quotient");   /* made first: a refused one leaves nothing half-marked */
     object *marked;
     try {
@@ -90,6 +87,15 @@ static object *module_quotient(object *a, object *b)
     string_free(marked->tag);
     marked->tag = tag;
     return marked;
+}
+
+/* A free module over a submodule of the same rank and shifts: the submodule, marked. */
+static object *module_quotient(object *a, object *b)
+{
+    const module_rec *A = M_of(a), *B = M_of(b);
+    if (!module_is_free(A) || A->rank != B->rank || !shift_list_equal(A->shifts, B->shifts))
+        return ops_fail("MODULE_QUOTIENT");
+    return marked_as_quotient(b);
 }
 
 static int record_is_zero(const object *a) { return !M_of(a) || module_is_zero(M_of(a), a->ring); }
@@ -121,17 +127,7 @@ static object *ring_power(object *a, int n)
 static object *ring_quotient(object *a, object *b)
 {
     if (b->ring != R_of(a)) return ops_fail("OBJS_OF_DIFF_RINGS");
-    char *tag = string_dup("Quotient");   /* made first: a refused one leaves nothing half-marked */
-    object *marked;
-    try {
-        marked = object_duplicate(b);
-    } catch (const std::bad_alloc &) {
-        string_free(tag);
-        throw;
-    }
-    string_free(marked->tag);
-    marked->tag = tag;
-    return marked;
+    return marked_as_quotient(b);
 }
 
 static const ops_type_hooks ring_hooks = {.quotient = ring_quotient, .power = ring_power};

@@ -57,20 +57,41 @@ static object *ring_register_as(ring *fresh, const char *name, bool make_current
         return object_ref(null_object);
     }
     if (old && old->locked) return env_delete_ring(old);
+    /* What the registration needs is made before the old ring goes: once it has gone (the
+       current ring, it may be), a refusal could put back neither. */
+    char *fresh_name = nullptr;
+    named_list_entry *entry = nullptr;
+    object *held = nullptr;
+    on_refusal drop([&] {
+        string_free(fresh_name);
+        if (entry) entry_free(entry);
+        object_release(held);
+        ring_release(old);
+    });
+    fresh_name = string_dup(name);
+    entry = entry_new(name);
+    held = object_new_ring(ring_ref(fresh));
     ring *previous_current = cur_ring;
-    on_refusal restore([previous_current] { cur_ring = previous_current; });   /* fresh goes with its value */
+    /* refused while the old ring is deleted, it is still named (and alive) */
+    on_refusal restore([previous_current] { cur_ring = previous_current; });
     if (make_current || old == cur_ring) cur_ring = fresh;
     if (old) {
-        object *deleted = env_delete_ring(old);
+        object *deleted = env_delete_ring(hand_over(old));   /* a refusal there leaves it named */
         if (deleted->type == OBJ_ERROR) {
             cur_ring = previous_current;
+            string_free(fresh_name);
+            entry_free(entry);
+            object_release(held);
             return deleted;
         }
         object_release(deleted);
     }
     string_free(fresh->name);
-    fresh->name = string_dup(name);
-    env_register_ring(fresh);
+    fresh->name = hand_over(fresh_name);
+    env_insert(&ring_env, name, hand_over(entry));   /* no request from here on */
+    object **slot = env_find_slot(ring_env, name);
+    object_slot_assign(slot, held);
+    object_release(hand_over(held));
     return object_ref(null_object);
 }
 

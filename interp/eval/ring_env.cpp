@@ -47,7 +47,12 @@ object *env_delete_ring(ring *r)
         ring_release(r);
         return error;
     }
-    ring_env_clear_vars(r);
+    try {
+        ring_env_clear_vars(r);
+    } catch (const std::bad_alloc &) {   /* the caller's reference is taken also when refused */
+        ring_release(r);
+        throw;
+    }
     if (r->refcount <= 2) {   /* ENV's reference and the caller's */
         ring_release(r);
         env_remove(&ring_env, r->name);

@@ -1,14 +1,17 @@
 // Tests of saving: a write that fails at any size says so and keeps the old file, for a
 // document, the output, the save that the quit question offers and the property file;
-// devices, pipes and links stay what they were.
+// devices, pipes and links stay what they were; the save dialog leaves the question about
+// an existing file to the program.
 #include "gui/documents/vemradocument.h"
 #include "gui/documents/vemrainput.h"
 #include "gui/mainwindow/applicationwindow.h"
 #include "scripted_prompter.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -345,6 +348,39 @@ private slots:
             QCOMPARE(::stat(name.constData(), &info), 0);
             QCOMPARE(info.st_rdev, makedev(1, 7));
         }
+    }
+
+    // Over an existing file the dialog itself asks nothing: the program asks its own question.
+    void saveDialogAsksNoQuestion()
+    {
+        const QString path = folder + QStringLiteral("/existing.vem");
+        QVERIFY(writeFile(path, oldText));
+        Prompter::install(nullptr);
+        int dialogs = 0, questions = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialogs++;
+            /* a question of the dialog's own is counted and answered "No" */
+            auto *watch = new QTimer(dialog);
+            connect(watch, &QTimer::timeout, dialog, [&questions, dialog] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box) return;
+                questions++;
+                box->done(QMessageBox::No);
+            });
+            watch->start(0);
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();   /* as the Save button does */
+            if (dialog->isVisible()) dialog->reject();
+        });
+        const QString chosen = Prompter::current()->saveFileName(window, QStringLiteral("Save"),
+                                                                 folder, QString());
+        Prompter::install(&prompter);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(questions, 0);
+        QCOMPARE(chosen, path);
+        QCOMPARE(fileBytes(path), oldText);
     }
 };
 

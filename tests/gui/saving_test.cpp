@@ -4,16 +4,14 @@
 // an existing file to the program.
 #include "gui/documents/vemradocument.h"
 #include "gui/documents/vemrainput.h"
-#include "gui/mainwindow/applicationwindow.h"
+#include "file_commands.h"
 #include "scripted_prompter.h"
 
 #include <QFileDialog>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -87,13 +85,7 @@ class SavingTest : public QObject {
     ScriptedPrompter prompter;
     QStringList statuses;
 
-    bool saveOutput()
-    {
-        bool result = false;
-        QMetaObject::invokeMethod(window, "saveOutputAs", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, result));
-        return result;
-    }
+    bool saveOutput() { return saveOutputOf(window); }
     bool modifiedMark(VemraDocument *doc) { return !input->tabIcon(input->indexOf(doc)).isNull(); }
     QStringList filesInFolder() { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
     void resetPrompter()
@@ -122,12 +114,7 @@ private slots:
         window->show();
         input = window->findChild<VemraInput *>(QStringLiteral("Input Class"));
         QVERIFY(input);
-        QStatusBar *messageBar = nullptr;
-        for (QStatusBar *bar : window->statusBar()->findChildren<QStatusBar *>())
-            if (bar != window->statusBar()) messageBar = bar;
-        QVERIFY(messageBar);
-        connect(messageBar, &QStatusBar::messageChanged, this,
-                [this](const QString &text) { if (!text.isEmpty()) statuses.append(text); });
+        QVERIFY(recordStatuses(window, this, &statuses));
         resetPrompter();
     }
     void cleanup() { delete window; }   /* no close: the documents' changes go unasked */

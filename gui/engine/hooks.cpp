@@ -71,6 +71,14 @@ void fe_create_standard_devices(void)
     dev_ref(cur_output);
 }
 
+/* A desktop user never sees the process's standard error: the notice goes into the output
+   window, through the error device. */
+void fe_error_notice(const char *text)
+{
+    dev_write_string(text, stderr_device);
+    dev_flush(stderr_device);
+}
+
 /* --- windows: every output window writes into the running engine thread ------------------- */
 
 /* Only the start-up inside fe_init runs the interpreter without an engine thread; what it

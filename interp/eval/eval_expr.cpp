@@ -199,8 +199,7 @@ static bool is_call_form(int op)
 static object *undefined_variable(const node *var)
 {
     object *error = error_by_name("UNDEF_VAR");
-    node_free(err_detail);
-    err_detail = node_copy(var);
+    err_set_detail_node(var);
     return error;
 }
 

@@ -485,9 +485,10 @@ object *ring_define(node *expr, node *modifiers, ring *cur)
         fail("RING_NO_INDETS");
         return ring_define_failed(r);
     }
+    on_refusal release([&r] { ring_release(r); });
     ring_apply_modifiers(modifiers, r, cur);
-    if (math_error) return ring_define_failed(r);
+    if (math_error) return ring_define_failed(hand_over(r));
     if (!ring_coeffs_are_field(r) && !option_on(panel_general, opt_suppress_warnings))
         ring_warning("Coeffs are not in a field\n-- GBasis-related computations could fail to terminate or be wrong");
-    return object_new_ring(r);
+    return object_new_ring(hand_over(r));   /* taken, also when refused */
 }

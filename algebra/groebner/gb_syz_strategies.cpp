@@ -417,7 +417,7 @@ static void gb_mark_min_gen_syz(module_rec *M, evector *e)
     M->syz->rank++;
     if (!M->min_gens) M->min_gens = vlist_new();
     int k = M->min_gens->count;
-    mvec_free(e->syz, M->ring);
+    mvec_free(hand_over(e->syz), M->ring);   /* e's holder frees it when the new one is refused */
     e->syz = M->syz_comps_num <= k ? mvec_zero(0) : mvec_unit(k + 1 < M->syz_comps_num ? k + 1 : M->syz_comps_num, k, M->ring);
     vlist_append(M->min_gens, vlist_atom_new(e));
 }
@@ -686,7 +686,7 @@ static int gb_start_b(module_rec *M)                                 /* 43 */
 static int gb_start_syz(module_rec *M)                               /* 48 */
 {
     gb_start_lists(M);
-    shift_list_release(M->syz->shifts);
+    shift_list_release(hand_over(M->syz->shifts));
     M->syz->shifts = vlist_lead_pps(M->gens, M->ring);
     gb_queue_gens_syz(M);
     return 0;
@@ -702,7 +702,7 @@ static int gb_start_nonzero(module_rec *M)                           /* 56 */
 static int gb_cv_init_syz(module_rec *M)                             /* 57 */
 {
     if (!M->cv) return 0;
-    mvec_free(M->cv->syz, M->ring);
+    mvec_free(hand_over(M->cv->syz), M->ring);
     M->cv->syz = mvec_zero(module_gens_count(M));
     M->cv->flag = 1;
     return 0;

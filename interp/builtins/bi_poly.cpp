@@ -137,21 +137,21 @@ static object *bi_der(node *call, ring *r)
     if (call->count != 2) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     object *f = arg(call, 0, r);
     if (failed(f)) return f;
-    on_refusal release([f] { object_release(f); });
+    on_refusal release([&f] { object_release(f); });
     if (is_list_expression(call->children[1])) {   /* no derivative by a list */
         object *list = arg(call, 1, r);
-        object_release(f);
+        object_release(hand_over(f));
         if (failed(list)) return list;
         object_release(list);
         return error_with_detail("BAD_PARAMS", nullptr);
     }
     int indet = eval_indet_arg(call->children[1], r);
     if (math_error) {
-        object_release(f);
+        object_release(hand_over(f));
         return pending_error();
     }
     object *result = ops_derivative(f, indet, r);
-    object_release(f);
+    object_release(hand_over(f));
     return result;
 }
 

@@ -301,6 +301,7 @@ char *eval_var_name(node *n, ring *r)
     if (child->op == atom_nbs) return string_dup(child->text);
     object *value = eval_pending(child, r);
     if (!value) return nullptr;
+    on_refusal release([value] { object_release(value); });
     char *name = string_dup(value->type == OBJ_STRING ? (const char *)value->value : "");
     object_release(value);
     return name;

@@ -329,18 +329,6 @@ static void table_free_sums(product_table *table, size_t from)
     table_clear_work(table);
 }
 
-/* The term of c and slot k's power product; takes c, also when refused. */
-static term *slot_term(product_table *table, size_t k, coeff c)
-{
-    int *pp = nullptr;
-    on_refusal drop([&] {
-        table->r->ops.clear(&c);
-        pp_free(pp);
-    });
-    pp = slot_pp(table, k);
-    return term_new(c, pp);
-}
-
 /* One term per non-zero slot, in decreasing order; the table is released, also when a
  * refused allocation passes (the terms made so far and the sums not yet taken go). */
 static poly *table_take(product_table *table)
@@ -350,9 +338,13 @@ static poly *table_take(product_table *table)
     mpz_t sum;
     mpz_init(sum);
     size_t untaken = 0;   /* the slots from this one on still hold their sums */
+    coeff c = 0;          /* in hand between its slot and its term, with its power product */
+    int *pp = nullptr;
     on_refusal drop([&] {
         for (term *t : terms) term_free(t, r);
         mpz_clear(sum);
+        r->ops.clear(&c);
+        pp_free(pp);
         table_free_sums(table, untaken);
     });
     terms.reserve(table->used);   /* so that a push never fails: a term is made or not */
@@ -369,11 +361,18 @@ static poly *table_take(product_table *table)
                 mpz_swap(sum, &table->big_sums[k]);
                 mpz_clear(&table->big_sums[k]);
             }
-            if (mpz_sgn(sum) != 0) terms.push_back(slot_term(table, k, coeff_from_sum(sum, table->ints.scale, r)));
+            if (mpz_sgn(sum) == 0) continue;
+            c = coeff_from_sum(sum, table->ints.scale, r);
+        } else if (r->ops.is_zero(slot.c)) {
+            r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
             continue;
+        } else {
+            c = slot.c;
         }
-        if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
-        else terms.push_back(slot_term(table, k, slot.c));
+        pp = slot_pp(table, k);
+        terms.push_back(term_new(c, pp));   /* room reserved: the push never fails */
+        c = 0;
+        pp = nullptr;
     }
     if (bulk) rum_bulk_end();
     std::sort(terms.begin(), terms.end(),

@@ -208,6 +208,11 @@ static void memory_free(call_memory *frame)
     rum_delete(frame);
 }
 
+void eval_call_forget_idle_memories(void)
+{
+    while (idle_count > 0) memory_free(idle_memories[--idle_count]);
+}
+
 /* The memory of a finished call: kept when it still has its layout (the oldest idle one
    makes room), freed otherwise. */
 static void memory_done(call_memory *frame, bool kept_layout)

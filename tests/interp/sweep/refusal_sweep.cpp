@@ -22,10 +22,12 @@
  * given back (a block released twice into a class would go unseen), and no idle block of
  * another size than its class stands in for one given back.
  *
- * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--show] [--quiet]
+ * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--leaks] [--show] [--quiet]
  *   --area: only the cases of these areas; --case: only cases whose name contains TEXT;
- *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests alone; --kept: the stacks that took what an attempt
- *   leaves in use (sanitized builds); --show: each case's printouts without a refusal.
+ *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests
+ *   alone; --kept: the stacks that took what an attempt leaves in use, and of the blocks from
+ *   before it that it gave back (sanitized builds); --leaks: a leak check after every
+ *   attempt; --show: each case's printouts without a refusal.
  */
 #include <malloc.h>
 #include <unistd.h>

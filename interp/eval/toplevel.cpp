@@ -249,11 +249,33 @@ static void print_error_whole(const object *error)
     dev_release(text);
 }
 
+/* An error with its line break and its rule, whole: a Ctrl-C that comes meanwhile (a
+ * second one, after the one the error may report) cuts none of it, and is reported
+ * after the statement. */
+static void print_error_lines(const object *error)
+{
+    bool was = print_hold_interruptions(true);
+    on_refusal restore([was] { print_hold_interruptions(was); });
+    if (!is_quitting(error)) print_error_whole(error);
+    dev_print_node(newline_node, dev_out);
+    dev_rule(dev_out);
+    printed_flag = 0;
+    print_hold_interruptions(was);
+}
+
+/* What the error printer prints (a tagged error goes to its print hook). */
+static bool prints_as_error(const object *result)
+{
+    return result->type == OBJ_ERROR && !result->tag;
+}
+
 void toplevel_print_result(object *result)
 {
-    if (result->type == OBJ_ERROR && !result->tag) {
-        if (!is_quitting(result)) print_error_whole(result);
-    } else if (!is_quitting(result)) {
+    if (prints_as_error(result)) {
+        print_error_lines(result);
+        return;
+    }
+    if (!is_quitting(result)) {
         object *hook = print_with_hook(result, dev_out, cur_ring);
         object_release(hook);
     }
@@ -384,7 +406,7 @@ static void toplevel_run(node *statement)
     if (timed || result != null_object) {
         close_own_output();
         toplevel_print_result(result);
-        if (interrupt_flag) print_interrupted_printout(statement);
+        if (interrupt_flag && !prints_as_error(result)) print_interrupted_printout(statement);
     } else {
         close_own_output();
     }
@@ -417,10 +439,7 @@ static void sourced_run(node *statement)
     bool reported_above = interrupted && enclosing && error_is(result, "INTERRUPTED");
     if (result->type == OBJ_ERROR && !reported_above) {
         store_computation_stack(result);
-        if (!is_quitting(result)) print_error_whole(result);
-        dev_print_node(newline_node, dev_out);
-        dev_rule(dev_out);
-        printed_flag = 0;
+        print_error_lines(result);
     } else {
         close_own_output();
     }

@@ -65,15 +65,21 @@ int parser_atom_id(parser_atom_index atom)
 static bool refused = false;
 static const int TOKEN_REFUSED = TOK_UNUSED_298;
 
-/* What build() makes, or null when it is refused memory. */
-template <class Build> static auto built(Build build) -> decltype(build())
+/* What build() answers, or `otherwise` when it is refused memory. */
+template <class Build, class Value> static Value built_or(Build build, Value otherwise)
 {
     try {
         return build();
     } catch (const std::bad_alloc &) {
         refused = true;
-        return nullptr;
+        return otherwise;
     }
+}
+
+/* What build() makes, or null when it is refused memory. */
+template <class Build> static auto built(Build build) -> decltype(build())
+{
+    return built_or(build, static_cast<decltype(build())>(nullptr));
 }
 
 bool parser_take_refused(void)
@@ -326,12 +332,7 @@ static int tree_depth(const node *tree)
 /* False for a tree deeper than allowed, and when the walk is refused memory. */
 static bool tree_fits(const node *tree)
 {
-    try {
-        return tree_depth(tree) <= PARSER_MAX_DEPTH;
-    } catch (const std::bad_alloc &) {
-        refused = true;
-        return false;
-    }
+    return built_or([=] { return tree_depth(tree) <= PARSER_MAX_DEPTH; }, false);
 }
 
 int parser_accept(node *tree)
@@ -459,19 +460,9 @@ void parser_begin_command(void)
     refused = false;
 }
 
-static int lex_or_refuse(void)
-{
-    try {
-        return yylex();
-    } catch (const std::bad_alloc &) {
-        refused = true;
-        return TOKEN_REFUSED;
-    }
-}
-
 int parser_next_token(void)
 {
-    int token = refused ? TOKEN_REFUSED : lex_or_refuse();
+    int token = refused ? TOKEN_REFUSED : built_or(yylex, TOKEN_REFUSED);
     command_open += nesting_step(token);
     last_token = token;
     return token;
@@ -505,11 +496,10 @@ static int read_dropped_token(void)
    end, as the scanner gives it back. */
 static void end_reached(void)
 {
-    try {
+    built_or([] {
         scanner_unread_end();
-    } catch (const std::bad_alloc &) {
-        refused = true;
-    }
+        return true;
+    }, false);
 }
 
 /* Reads and drops the rest of a command that filled the parser stack: up to the ";"

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from limit_cases import NO_MEMORY, RULE, TAIL, check_tail, run, startup_size_kb  # noqa: E402
+from limit_cases import NO_MEMORY, RULE, TAIL, check_tail, fresh_tail_of, run, run_margins  # noqa: E402
 
 FILE = "refused_source.vem"
 BYE = "-- Bye\n"
@@ -52,9 +52,9 @@ def expected_refusal(probe):
             + "%d\n" % probe + RULE + "\n")
 
 
-def run_case(vemra, margin, fresh_tail):
+def run_case(vemra, margin, limit, fresh_tail):
     probe = margin * 1024 // 2 // 8   # entries of 8 bytes: half the margin
-    printed, errors, status = run(vemra, session_text(probe), startup_size_kb(vemra) + margin)
+    printed, errors, status = run(vemra, session_text(probe), limit)
     failures = []
     if status != 0:
         failures.append("vemra exited with status %s" % status)
@@ -86,15 +86,8 @@ def main():
         os.chdir(folder)   # the context names the file as written: a short path
         with open(FILE, "w") as out:
             write(out, count)
-        fresh_tail = run(vemra, TAIL)[0].split("@T1\n", 1)[1].split("@END\n", 1)[0]
-        failed = False
-        for margin in margins:
-            failures = run_case(vemra, margin, fresh_tail)
-            print("%s: start-up size + %d KB: %s" % (name, margin, "failed" if failures else "passed"))
-            if failures:
-                print("\n".join(failures))
-                failed = True
-    sys.exit(1 if failed else 0)
+        fresh_tail = fresh_tail_of(vemra)
+        run_margins(vemra, name, margins, lambda limit, margin: run_case(vemra, margin, limit, fresh_tail))
 
 
 if __name__ == "__main__":

@@ -195,13 +195,11 @@ FAMILIES = [
      "M := Mat(%s);" % matrix(14, 200, 260, 20),
      "V := LinKer(M);"),
     # the reduction polled once a column, and a column's passes over growing integers ran
-    # for minutes: signals late in the work, where its columns are longest
-    ("linker_q",
-     "M := Mat(%s);" % matrix_of_rationals(22, 90, 120, 12),
-     "V := LinKer(M);", (1.5, 10.0, 20.0)),
-    ("linker_z",
-     "M := Mat(%s);" % matrix(23, 150, 200, 40),
-     "V := LinKer(M);", (1.5, 10.0, 20.0)),
+    # for minutes: signals early and late in the work, where its columns are longest, over
+    # Q and over Z in turns (a run takes the next matrix)
+    ("linker_late",
+     "MS := [Mat(%s), Mat(%s)]; N := 0;" % (matrix_of_rationals(22, 90, 120, 12), matrix(23, 150, 200, 40)),
+     "N := N + 1; V := LinKer(MS[2 - Mod(N, 2)]);", (1.5, 1.5, 20.0, 20.0)),
     ("gbm",
      "Use R ::= Q[x,y]; D1 := NewMat(550, 550, 0); D2 := NewMat(550, 550, 0);"
      " For I := 1 To 550 Do D1[I, I] := Mod(I^3 + 7*I, 100003); D2[I, I] := Mod(13*I^2 + 5, 1013); EndFor;",

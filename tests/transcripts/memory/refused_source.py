@@ -2,11 +2,12 @@
 """Source of a file whose one statement is too large for the memory left to be read, three
 times in a row, under a limit on the address space (the session's size after start-up
 plus a margin, as in limit_cases.py).  Each Source ends with the memory error and itself
-as context; the reading gives back what it held (scanner buffers, parser stacks, the
-half-built tree), so that after each refusal a list of half the margin fits and the tail
-of limit_cases.py prints what it prints in a fresh session; the session ends with
-"-- Bye" and status 0.  Such a Source once printed the error without a context, kept
-what it had read, and after three refusals the session answered nothing more.
+as context, the statement of the file before the long one done; the reading gives back
+what it held (scanner buffers, parser stacks, the half-built tree), so that after each
+refusal a list of half the margin fits and the tail of limit_cases.py prints what it
+prints in a fresh session; the session ends with "-- Bye" and status 0.  Such a Source
+once printed the error without a context, kept what it had read, and after three
+refusals the session answered nothing more.
 
 Usage: refused_source.py VEMRA CASE
 """
@@ -43,13 +44,13 @@ CASES = {
 
 def session_text(probe):
     """Three refusals, each followed by a list of probe entries and the tail."""
-    one = 'Source "%s"; Keep;\nLen(NewList(%d, 7));\n' % (FILE, probe) + TAIL
+    one = 'Source "%s"; Keep; Before;\nLen(NewList(%d, 7));\n' % (FILE, probe) + TAIL
     return "Keep := 123;\n" + one * 3
 
 
 def expected_refusal(probe):
     return (NO_MEMORY + "\nCONTEXT: << \"%s\";\n\n" % FILE + RULE + "\n" + "123\n" + RULE + "\n"
-            + "%d\n" % probe + RULE + "\n")
+            + "1\n" + RULE + "\n" + "%d\n" % probe + RULE + "\n")
 
 
 def run_case(vemra, margin, limit, fresh_tail):
@@ -85,6 +86,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         os.chdir(folder)   # the context names the file as written: a short path
         with open(FILE, "w") as out:
+            out.write("Before := 1;\n")
             write(out, count)
         fresh_tail = fresh_tail_of(vemra)
         run_margins(vemra, name, margins, lambda limit, margin: run_case(vemra, margin, limit, fresh_tail))

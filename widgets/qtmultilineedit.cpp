@@ -314,8 +314,9 @@ void QtMultiLineEdit::setFixedVisibleLines(int lines)
     setFixedHeight(fontMetrics().lineSpacing() * lines + 2 * frameWidth());
 }
 
-/* Wrapping at the widget's width re-breaks the text for the new width; resizing a shown
- * editor removes its mark. */
+/* Wrapping at the widget's width re-breaks the text for the new width; in the other modes
+ * the cell width follows the view, so that a narrower window scrolls only what its rows
+ * need.  Resizing a shown editor removes its mark. */
 void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
 {
     const int before = viewWidth();
@@ -328,7 +329,7 @@ void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
             if (wasOn)
                 repaint(0, 0, width(), height(), false);
         }
-    } else if (!mleLeftAligned(d->alignment)) {
+    } else {
         d->maxLineWidth = 0;
         updateContentWidth();
     }

@@ -58,10 +58,9 @@ QtMultiLineEdit::~QtMultiLineEdit()
 }
 
 /*
- * Rows broken while auto update is off are broken for the view's width of that moment, and a
- * scroll bar may come or go before it is back on (the output window inserts its text so), or
- * go and come back (setText empties the editor first): then every row is broken again, so
- * that none ends under the bar.
+ * Rows broken while auto update is off are broken for the view's width held when it went off
+ * (wrapLimitWidth).  A scroll bar may come or go before it is back on (the output window
+ * inserts its text so): then every row is broken again, so that none ends under the bar.
  */
 void QtMultiLineEdit::setAutoUpdate(bool on)
 {
@@ -86,10 +85,12 @@ void QtMultiLineEdit::reflowToView()
 {
     const bool wasOn = autoUpdate();
     setAutoUpdate(false);
-    const int width = viewWidth();
+    d->heldViewWidth = viewWidth();     // the width the pass breaks for
     reflowAll();
-    if (viewWidth() != width)
+    if (viewWidth() != d->heldViewWidth) {
+        d->heldViewWidth = viewWidth();
         reflowAll();
+    }
     d->heldViewWidth = viewWidth();     // the rows fit it: nothing left for setAutoUpdate
     setAutoUpdate(wasOn);
 }

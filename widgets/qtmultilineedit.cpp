@@ -277,8 +277,13 @@ void QtMultiLineEdit::changeEvent(QEvent *e)
         std::fill(std::begin(d->charWidthCache), std::end(d->charWidthCache), 0);
         d->rawFont = QRawFont();
         setCellHeight(fontMetrics().lineSpacing());
-        for (QtMultiLineEditRow &r : rows)
-            r.width = textWidth(r.text);
+        /* The rows of a paragraph that word wrap broke are joined and measured again by
+           reflowAll: only a row that is a paragraph of its own needs measuring first. */
+        for (size_t i = 0; i < rows.size(); i++) {
+            const bool alone = rows[i].endsParagraph && (i == 0 || rows[i - 1].endsParagraph);
+            if (alone || d->wordWrap == NoWrap)
+                rows[i].width = textWidth(rows[i].text);
+        }
         reflowAll();
         updateContentWidth();
     }

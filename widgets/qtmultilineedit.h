@@ -338,6 +338,7 @@ private:
                        const QFontMetricsF &fm) const;
     int closeRowWidth(qint64 lineWidth) const;
     void appendEmptyRow();
+    void emptyText();
     bool beginPage(bool mark);
     void finishPage(bool mark, bool wasOn, int oldLine);
     void moveByWord(int line, int col, bool mark);

@@ -720,7 +720,7 @@ void QtMultiLineEdit::setText(const QString &text)
     const bool wasOn = autoUpdate();
     setAutoUpdate(false);
     const bool wasBlocked = blockSignals(true);
-    clear();
+    emptyText();        // no step to undo: the history goes
     clearUndoHistory();
     blockSignals(wasBlocked);
     insertLine(text, -1);
@@ -735,6 +735,12 @@ void QtMultiLineEdit::setText(const QString &text)
 void QtMultiLineEdit::clear()
 {
     recordUndo(new QDelTextCmd(0, text()));
+    emptyText();
+}
+
+/* clear without the step to undo it. */
+void QtMultiLineEdit::emptyText()
+{
     d->edited = true;
     rows.clear();
     cursorLine = cursorCol = 0;

@@ -25,9 +25,15 @@ static const char *const wrapArrowXpm[] = {
 
 /* ---- reading the text ------------------------------------------------------------- */
 
+/* Sized once: a long output is some megabytes, which growing step by step copies again. */
 QString QtMultiLineEdit::text() const
 {
+    qsizetype size = 0;
+    for (size_t i = 0; i < rows.size(); i++)
+        size += rows[i].text.size() + (rows[i].endsParagraph && i + 1 < rows.size() ? 1 : 0);
     QString all;
+    if (size > 0)       // an empty text stays the null string it always was
+        all.reserve(size);
     for (size_t i = 0; i < rows.size(); i++) {
         all += rows[i].text;
         if (rows[i].endsParagraph && i + 1 < rows.size())
@@ -361,8 +367,13 @@ int QtMultiLineEdit::breakParagraph(const QtMultiLineEditRow &whole,
     while (i < len) {
         bool doBreak = false;
         const QChar c = s[i];
-        if (c != QLatin1Char('\n'))
-            lineWidth = advancePast(s, i, lineWidth, left, tabUnits, fmf);
+        if (c != QLatin1Char('\n')) {
+            /* the measured characters 1 to 127 straight from the cache: the loop's hot path */
+            const ushort code = c.unicode();
+            const int cached = code < 128 && !(left && code == '\t') ? d->charWidthCache[code] : 0;
+            lineWidth = cached ? lineWidth + cached
+                               : advancePast(s, i, lineWidth, left, tabUnits, fmf);
+        }
         if (d->wordWrap != NoWrap && lastBreak >= start && c != QLatin1Char('\n')) {
             bool limit = false;
             switch (d->wordWrap) {

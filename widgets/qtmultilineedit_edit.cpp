@@ -544,7 +544,10 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     const int startOffset = mark ? positionToOffset(line, col) : 0;
 
     QtMultiLineEditRow &row = rows[line];
-    row.text.insert(col, t);
+    if (row.text.isEmpty() && !t.isEmpty())
+        row.text = t;       // shared, not copied: setText and the output window bring megabytes
+    else
+        row.text.insert(col, t);
     if (mark) {
         anchorCol = col;
         anchorLine = line;

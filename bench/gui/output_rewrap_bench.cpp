@@ -1,7 +1,8 @@
 // How long the output window takes to lay a long session's output out again: a resize, a
 // change of word wrap and a new font, holding 40,000 and 80,000 printed lines, at two window
-// sizes, in Normal and Fixed wrap.  Each figure includes the paint that follows.  Run with
-// QT_QPA_PLATFORM=offscreen; the arguments, when given, are the line counts.
+// sizes, in Normal and Fixed wrap.  Each figure includes the paint that follows, in
+// milliseconds on the clock and of processor time.  Run with QT_QPA_PLATFORM=offscreen; the
+// arguments, when given, are the line counts.
 #include "gui/vemraoutput.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 /* What `For I := 1 To n Do PrintLn I, ": ", (x+y)^12; EndFor;` prints in Q[x,y]. */
@@ -26,17 +28,35 @@ static QString printout(int lines)
     return text;
 }
 
-/* Milliseconds for one change and the paint it leads to. */
-template <class Change> static double timed(Change change)
+/* Milliseconds for one change and the paint it leads to: on the clock, and of processor
+   time, which a machine busy with other work does not inflate. */
+struct Time {
+    double wall = 0, cpu = 0;
+};
+
+static double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <class Change> static Time timed(Change change)
 {
     QElapsedTimer clock;
+    const double cpu = cpuMs();
     clock.start();
     change();
     QApplication::processEvents();
-    return clock.nsecsElapsed() / 1e6;
+    return {clock.nsecsElapsed() / 1e6, cpuMs() - cpu};
 }
 
-struct Figures { double wrap, resize, font; };
+static Time slower(Time a, Time b)
+{
+    return {std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
+}
+
+struct Figures { Time wrap, resize, font; };
 
 /* The window at size, in mode: switched into the mode there, resized away and back, and given
    a larger font and its own font again.  Of two directions the slower is kept. */
@@ -44,13 +64,13 @@ static Figures measure(VemraOutput &output, const char *mode, QSize size, QSize 
 {
     Figures f;
     f.wrap = timed([&] { output.selectWordWrap(QLatin1String(mode)); });
-    f.resize = timed([&] { output.resize(other); });
-    f.resize = std::max(f.resize, timed([&] { output.resize(size); }));
+    const Time away = timed([&] { output.resize(other); });
+    f.resize = slower(away, timed([&] { output.resize(size); }));
     const QFont normal = output.font();
     QFont larger = normal;
     larger.setPointSize(normal.pointSize() + 2);
-    f.font = timed([&] { output.selectFont(larger); });
-    f.font = std::max(f.font, timed([&] { output.selectFont(normal); }));
+    const Time up = timed([&] { output.selectFont(larger); });
+    f.font = slower(up, timed([&] { output.selectFont(normal); }));
     return f;
 }
 
@@ -65,8 +85,8 @@ int main(int argc, char **argv)
     const QSize sizes[] = {QSize(900, 750), QSize(600, 500)};
     const char *const modes[] = {"Fixed", "Normal"};
 
-    std::printf("%8s %-7s %-8s %10s %10s %10s %8s\n", "lines", "wrap", "window", "wrap ms",
-                "resize ms", "font ms", "rows");
+    std::printf("%8s %-7s %-8s %15s %15s %15s %8s\n", "lines", "wrap", "window",
+                "wrap ms/cpu", "resize ms/cpu", "font ms/cpu", "rows");
     for (int lines : counts) {
         VemraOutput output(nullptr, "Vemra Output Class");
         output.resize(sizes[0]);
@@ -83,8 +103,9 @@ int main(int argc, char **argv)
                 output.resize(size);
             for (const char *mode : modes) {
                 const Figures f = measure(output, mode, size, other);
-                std::printf("%8d %-7s %4dx%-3d %10.1f %10.1f %10.1f %8d\n", lines, mode,
-                            size.width(), size.height(), f.wrap, f.resize, f.font,
+                std::printf("%8d %-7s %4dx%-3d %7.1f/%7.1f %7.1f/%7.1f %7.1f/%7.1f %8d\n",
+                            lines, mode, size.width(), size.height(), f.wrap.wall, f.wrap.cpu,
+                            f.resize.wall, f.resize.cpu, f.font.wall, f.font.cpu,
                             output.numLines());
                 std::fflush(stdout);
             }

@@ -600,6 +600,7 @@ void QtMultiLineEdit::reflowAll()
             if (anchorLine == next)
                 enter(anchor, anchorCol, int(whole.text.length()));
             whole.text += rows[next].text;
+            rows[next].text = QString();    // freed now, for the rows made next to reuse
         }
         whole.endsParagraph = ends;
         const bool cursorHere = cursor.on, anchorHere = anchor.on;

@@ -1,8 +1,8 @@
 // How long the output window takes to lay a long session's output out again: a resize, a
 // change of word wrap and a new font, holding 40,000 and 80,000 printed lines, at two window
 // sizes, in Normal and Fixed wrap.  Each figure includes the paint that follows, in
-// milliseconds on the clock and of processor time.  Run with QT_QPA_PLATFORM=offscreen; the
-// arguments, when given, are the line counts.
+// milliseconds on the clock and of processor time, the fastest of three rounds.  Run with
+// QT_QPA_PLATFORM=offscreen; the arguments, when given, are the line counts, and --rounds=N.
 #include "gui/vemraoutput.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -56,30 +57,51 @@ static Time slower(Time a, Time b)
     return {std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
 }
 
+static Time faster(Time a, Time b)
+{
+    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
+
 struct Figures { Time wrap, resize, font; };
 
-/* The window at size, in mode: switched into the mode there, resized away and back, and given
-   a larger font and its own font again.  Of two directions the slower is kept. */
-static Figures measure(VemraOutput &output, const char *mode, QSize size, QSize other)
+/* The window at size, in mode: switched into the mode there (from other mode), resized away
+   and back, and given a larger font and its own font again.  Of two directions the slower is
+   kept, of the rounds the fastest: other programs on the machine only ever add time. */
+static Figures measure(VemraOutput &output, const char *mode, const char *otherMode, QSize size,
+                       QSize other, int rounds)
 {
-    Figures f;
-    f.wrap = timed([&] { output.selectWordWrap(QLatin1String(mode)); });
-    const Time away = timed([&] { output.resize(other); });
-    f.resize = slower(away, timed([&] { output.resize(size); }));
-    const QFont normal = output.font();
-    QFont larger = normal;
-    larger.setPointSize(normal.pointSize() + 2);
-    const Time up = timed([&] { output.selectFont(larger); });
-    f.font = slower(up, timed([&] { output.selectFont(normal); }));
-    return f;
+    Figures best;
+    for (int round = 0; round < rounds; round++) {
+        if (round > 0)
+            output.selectWordWrap(QLatin1String(otherMode));
+        Figures f;
+        f.wrap = timed([&] { output.selectWordWrap(QLatin1String(mode)); });
+        const Time away = timed([&] { output.resize(other); });
+        f.resize = slower(away, timed([&] { output.resize(size); }));
+        const QFont normal = output.font();
+        QFont larger = normal;
+        larger.setPointSize(normal.pointSize() + 2);
+        const Time up = timed([&] { output.selectFont(larger); });
+        f.font = slower(up, timed([&] { output.selectFont(normal); }));
+        if (round == 0)
+            best = f;
+        best = {faster(best.wrap, f.wrap), faster(best.resize, f.resize),
+                faster(best.font, f.font)};
+    }
+    return best;
 }
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    int rounds = 3;
     std::vector<int> counts;
-    for (int i = 1; i < argc; i++)
-        counts.push_back(std::max(1, std::atoi(argv[i])));
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        else
+            counts.push_back(std::max(1, std::atoi(argv[i])));
+    }
     if (counts.empty())
         counts = {40000, 80000};
     const QSize sizes[] = {QSize(900, 750), QSize(600, 500)};
@@ -101,8 +123,9 @@ int main(int argc, char **argv)
             const QSize size = sizes[s], other = sizes[1 - s];
             if (output.size() != size)
                 output.resize(size);
-            for (const char *mode : modes) {
-                const Figures f = measure(output, mode, size, other);
+            for (int m = 0; m < 2; m++) {
+                const char *mode = modes[m];
+                const Figures f = measure(output, mode, modes[1 - m], size, other, rounds);
                 std::printf("%8d %-7s %4dx%-3d %7.1f/%7.1f %7.1f/%7.1f %7.1f/%7.1f %8d\n",
                             lines, mode, size.width(), size.height(), f.wrap.wall, f.wrap.cpu,
                             f.resize.wall, f.resize.cpu, f.font.wall, f.font.cpu,

@@ -2,7 +2,6 @@
 // rows are those a fresh layout of the text makes, the cursor and the mark stay on their
 // characters, and the rows made or moved grow in proportion to the rows, one pass a change.
 #include "widgets/qtmultilineedit.h"
-#include "tests/widgets/editor_test_helpers.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,6 +3,8 @@
 
 #include <gmp.h>
 #include <malloc.h>
+#include <algorithm>
+#include <functional>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -22,6 +25,7 @@ static bool   rum_ready = false;
 static void *heap_malloc(size_t size);
 static bool heap_reclaim(void);
 static bool reserve_spent(void);
+static void heap_fix_map_bound(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -131,6 +135,10 @@ static void *spare_or_heap(size_t size)
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
 void rum_bulk_restore(int level) { rum_bulk_depth = level; }
+
+/* Bytes of the blocks the pool has released to the heap since the last trim: a hint of how
+   far the heap's end may lie above what it holds (blocks freed by others are not counted). */
+static size_t released_since_trim = 0;
 
 /* --- refusals on purpose ------------------------------------------------------------- */
 
@@ -312,19 +320,73 @@ void gmp_set_memory_functions_xalloc(void)
 }
 
 /* GNU MP names the size of every block it releases or resizes, so its limbs can come
-   from the pool: the integers of a running program are mostly a limb or two, and the
-   heap would be asked for each of them. */
-static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
+ * from the pool: the integers of a running program are mostly a limb or two, and the
+ * heap would be asked for each of them.
+ *
+ * Its scratch space up to 0x7f00 bytes is on the stack; larger scratch is asked of these
+ * functions and given back when the operation returns, so a refusal that unwinds through
+ * the operation leaves it taken.  Left in the heap, late in a computation, such a block
+ * would keep the heap's end up for good; so every block above that size, limbs included,
+ * is a mapping of its own, which costs its own pages and nothing more.  The size GNU MP
+ * names tells which blocks are mappings. */
+enum : size_t { GMP_MAP_ABOVE = 0x7f00 };
+
+static void *gmp_map_or_null(size_t size)
+{
+    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+static void *gmp_remap_or_null(void *block, size_t old_size, size_t new_size)
+{
+    void *moved = mremap(block, old_size, new_size, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+}
+
+/* A refused mapping is asked again as a heap request is: after the pool's idle blocks
+   have gone back (and the heap's end with them), then after the reserve is let go. */
+template <class Ask> static void *gmp_map_asking(Ask ask)
+{
+    mem_count_request();
+    void *block = ask();
+    if (!block && heap_reclaim()) block = ask();
+    if (!block && reserve_spent()) block = ask();
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+static void *gmp_pool_alloc(size_t size)
+{
+    if (size <= GMP_MAP_ABOVE) return rum_malloc(size);
+    return gmp_map_asking([size] { return gmp_map_or_null(size); });
+}
+
 static void gmp_pool_free(void *block, size_t size)
 {
-    if (!gmp_is_dummy_limb(block)) rum_free(size, block);
+    if (gmp_is_dummy_limb(block)) return;
+    if (size <= GMP_MAP_ABOVE) rum_free(size, block);
+    else munmap(block, size);
+}
+
+/* Refused, the block is left as it was. */
+static void *gmp_pool_realloc(void *block, size_t old_size, size_t new_size)
+{
+    if (gmp_is_dummy_limb(block)) return gmp_pool_alloc(new_size);
+    bool mapped = old_size > GMP_MAP_ABOVE, to_map = new_size > GMP_MAP_ABOVE;
+    if (!mapped && !to_map) return mem_realloc(block, old_size, new_size, "gmp");
+    if (mapped && to_map)
+        return gmp_map_asking([=] { return gmp_remap_or_null(block, old_size, new_size); });
+    void *moved = gmp_pool_alloc(new_size);
+    std::memcpy(moved, block, old_size < new_size ? old_size : new_size);
+    gmp_pool_free(block, old_size);
+    return moved;
 }
 
 void gmp_set_memory_functions_pool(void)
 {
     rum_init();
     gmp_learn_dummy_limbs();
-    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
+    mp_set_memory_functions(gmp_pool_alloc, gmp_pool_realloc, gmp_pool_free);
 }
 
 /* --- the pool ------------------------------------------------------------------- */
@@ -333,6 +395,7 @@ void rum_init(void)
 {
     if (rum_ready) return;
     rum_ready = true;
+    heap_fix_map_bound();
     for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
     if (refuse_from) route_count_all(true);
@@ -403,8 +466,12 @@ void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
     if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready || refuse_from) {
-        if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
-        else mem_free(block);
+        if (in_slab(block)) {
+            spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
+        } else {
+            released_since_trim += size;
+            mem_free(block);
+        }
         return;
     }
     rum_class &c = rum_classes[size];
@@ -521,11 +588,63 @@ static void rum_trim(void)
     }
 }
 
+/* --- the heap's end ------------------------------------------------------------------
+ * The heap gives the system back the room above its last block taken, and none below it:
+ * one small block left near its end keeps the address space of all that was freed beneath
+ * it, and a limit on the address space (ulimit -v) counts that room as the session's. */
+
+/* From this size on a block is a mapping of its own, unmapped when freed.  The C library
+   raises the bound to the size of each such block freed (up to 32 MB), and blocks below
+   it then come from the heap, where they keep its end up while anything lies above them:
+   fixed, large blocks always give their address space back. */
+enum : size_t { HEAP_MAP_FROM = size_t(128) << 10 };
+
+static void heap_fix_map_bound(void) { mallopt(M_MMAP_THRESHOLD, (int)HEAP_MAP_FROM); }
+
+/* The C library keeps the last few blocks freed of each small size (24 to 1032 bytes, 16
+ * apart) in a cache of the thread, and counts them as taken: freed late in a computation,
+ * they lie near the heap's end and keep it there.  They are taken out with others of their
+ * size (which come from the free room, lower down) and freed again lowest address first:
+ * the cache then keeps the lowest blocks of each size, and the others join the free room.
+ * More are taken than the cache holds, so that it is empty before the first is freed. */
+enum { CACHE_SMALLEST = 24, CACHE_LARGEST = 1032, CACHE_SPACING = 16, CACHE_TAKES = 16 };
+
+static void heap_cache_settle(void)
+{
+    void *taken[((CACHE_LARGEST - CACHE_SMALLEST) / CACHE_SPACING + 1) * CACHE_TAKES];
+    int count = 0;
+    for (size_t size = CACHE_SMALLEST; size <= CACHE_LARGEST; size += CACHE_SPACING) {
+        for (int i = 0; i < CACHE_TAKES; i++) {
+            void *block = std::malloc(size);
+            if (!block) break;
+            taken[count++] = block;
+        }
+    }
+    std::sort(taken, taken + count, std::less<void *>());
+    for (int i = 0; i < count; i++) std::free(taken[i]);
+}
+
+/* The first trim also joins the small freed blocks the library keeps apart, so that the
+ * blocks taken out of the cache come from the free room and not from among them.  The
+ * free room the library hands out first lies in the gaps between the blocks still taken,
+ * cached ones among them, so one settling may leave the cache as high as it found it:
+ * each round gives back what the last one freed, until the heap's end stays. */
+enum { TRIM_ROUNDS = 8 };
+
 void mem_trim(void)
 {
     rum_trim();
     malloc_trim(0);
+    for (int round = 0; round < TRIM_ROUNDS; round++) {
+        void *end = sbrk(0);
+        heap_cache_settle();
+        malloc_trim(0);
+        if (sbrk(0) == end) break;
+    }
+    released_since_trim = 0;
 }
+
+bool mem_trim_due(void) { return released_since_trim >= MEM_TRIM_RELEASED; }
 
 /* True when there were idle blocks to give back (a retry may then succeed). */
 static bool heap_reclaim(void)

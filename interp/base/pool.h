@@ -140,8 +140,14 @@ bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
    to the heap, so that the freed room joins into large pieces again, and the heap gives
    its free pages back to the system, so that the resident size falls with what the
-   session holds. */
+   session holds, and the room above its last block taken, so that its address space
+   (what a limit such as ulimit -v counts) falls too. */
 void mem_trim(void);
+/* True when the pool has released at least MEM_TRIM_RELEASED bytes of blocks to the heap
+   since the last mem_trim: a statement that dropped a large value, or made and dropped
+   much on its way, left the heap's end where its work had pushed it. */
+enum : size_t { MEM_TRIM_RELEASED = size_t(4) << 20 };
+bool mem_trim_due(void);
 
 /* --- refusals on purpose (tests) ------------------------------------------------------
  * From the n-th request on (counting pool takes and heap requests, GNU MP's included),

@@ -1,7 +1,9 @@
 // Memory pool: stacks of free blocks per exact byte size, and the guarded heap wrappers.
 #include "interp/base/pool.h"
 
+#include <dlfcn.h>
 #include <gmp.h>
+#include <link.h>
 #include <malloc.h>
 #include <algorithm>
 #include <functional>
@@ -25,7 +27,6 @@ static bool   rum_ready = false;
 static void *heap_malloc(size_t size);
 static bool heap_reclaim(void);
 static bool reserve_spent(void);
-static void heap_fix_map_bound(void);
 
 /* --- slabs (bulk mode) ------------------------------------------------------------ */
 
@@ -319,74 +320,91 @@ void gmp_set_memory_functions_xalloc(void)
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
 }
 
+/* --- GNU MP's scratch -------------------------------------------------------------------
+ * GNU MP takes the scratch space of an operation from the stack up to 0x7f00 bytes, and
+ * above that (and for some operations at any size) from the allocation functions, through
+ * one function of its own; it gives the blocks back when the operation returns.  A refusal
+ * that unwinds through the operation leaves them taken, wherever the heap stood then (late
+ * in a large computation, near its end, which they then keep up).  So the scratch blocks,
+ * told by the caller of the allocation function, are noted while they are taken: once
+ * the refused statement has ended, no operation is under way and those still noted are
+ * freed. */
+enum { GMP_SCRATCH_NOTED = 256 };   /* blocks of the operations under way; more go unnoted */
+
+extern "C" void *__gmp_tmp_reentrant_alloc(void *marker, size_t size);   /* exported by GNU MP */
+
+struct gmp_scratch {
+    void  *block;   /* taken by GNU MP for an operation under way, or left by a refusal */
+    size_t size;
+};
+static thread_local gmp_scratch scratch_noted[GMP_SCRATCH_NOTED];
+static thread_local int         scratch_count = 0;
+static std::uintptr_t           scratch_caller = 0, scratch_caller_end = 0;   /* its code */
+
+/* Where GNU MP's scratch function lies, from the dynamic symbol table; none (its blocks go
+   unnoted, as before) when it cannot be found. */
+static void gmp_learn_scratch_caller(void)
+{
+    void *start = reinterpret_cast<void *>(&__gmp_tmp_reentrant_alloc);
+    Dl_info info;
+    void *entry = nullptr;
+    if (!dladdr1(start, &info, &entry, RTLD_DL_SYMENT)) return;
+    const ElfW(Sym) *symbol = static_cast<const ElfW(Sym) *>(entry);
+    if (!symbol || info.dli_saddr != start || symbol->st_size == 0) return;
+    scratch_caller = reinterpret_cast<std::uintptr_t>(start);
+    scratch_caller_end = scratch_caller + symbol->st_size;
+}
+
+static void gmp_scratch_note(void *block, size_t size, const void *caller)
+{
+    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(caller);
+    if (from < scratch_caller || from >= scratch_caller_end || scratch_count == GMP_SCRATCH_NOTED) return;
+    scratch_noted[scratch_count++] = {block, size};
+}
+
+/* The operations give their blocks back last taken first: the search starts at the end. */
+static void gmp_scratch_forget(void *block)
+{
+    for (int i = scratch_count - 1; i >= 0; i--) {
+        if (scratch_noted[i].block != block) continue;
+        scratch_noted[i] = scratch_noted[--scratch_count];
+        return;
+    }
+}
+
+int gmp_scratch_left(void) { return scratch_count; }
+
+void gmp_scratch_release_left(void)
+{
+    while (scratch_count > 0) {
+        gmp_scratch left = scratch_noted[--scratch_count];
+        rum_free(left.size, left.block);
+    }
+}
+
 /* GNU MP names the size of every block it releases or resizes, so its limbs can come
- * from the pool: the integers of a running program are mostly a limb or two, and the
- * heap would be asked for each of them.
- *
- * Its scratch space up to 0x7f00 bytes is on the stack; larger scratch is asked of these
- * functions and given back when the operation returns, so a refusal that unwinds through
- * the operation leaves it taken.  Left in the heap, late in a computation, such a block
- * would keep the heap's end up for good; so every block above that size, limbs included,
- * is a mapping of its own, which costs its own pages and nothing more.  The size GNU MP
- * names tells which blocks are mappings. */
-enum : size_t { GMP_MAP_ABOVE = 0x7f00 };
-
-static void *gmp_map_or_null(size_t size)
-{
-    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
-}
-
-static void *gmp_remap_or_null(void *block, size_t old_size, size_t new_size)
-{
-    void *moved = mremap(block, old_size, new_size, MREMAP_MAYMOVE);
-    return moved == MAP_FAILED ? nullptr : moved;
-}
-
-/* A refused mapping is asked again as a heap request is: after the pool's idle blocks
-   have gone back (and the heap's end with them), then after the reserve is let go. */
-template <class Ask> static void *gmp_map_asking(Ask ask)
-{
-    mem_count_request();
-    void *block = ask();
-    if (!block && heap_reclaim()) block = ask();
-    if (!block && reserve_spent()) block = ask();
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
+   from the pool: the integers of a running program are mostly a limb or two, and the
+   heap would be asked for each of them. */
 static void *gmp_pool_alloc(size_t size)
 {
-    if (size <= GMP_MAP_ABOVE) return rum_malloc(size);
-    return gmp_map_asking([size] { return gmp_map_or_null(size); });
+    void *block = rum_malloc(size);
+    gmp_scratch_note(block, size, __builtin_return_address(0));
+    return block;
 }
 
 static void gmp_pool_free(void *block, size_t size)
 {
     if (gmp_is_dummy_limb(block)) return;
-    if (size <= GMP_MAP_ABOVE) rum_free(size, block);
-    else munmap(block, size);
-}
-
-/* Refused, the block is left as it was. */
-static void *gmp_pool_realloc(void *block, size_t old_size, size_t new_size)
-{
-    if (gmp_is_dummy_limb(block)) return gmp_pool_alloc(new_size);
-    bool mapped = old_size > GMP_MAP_ABOVE, to_map = new_size > GMP_MAP_ABOVE;
-    if (!mapped && !to_map) return mem_realloc(block, old_size, new_size, "gmp");
-    if (mapped && to_map)
-        return gmp_map_asking([=] { return gmp_remap_or_null(block, old_size, new_size); });
-    void *moved = gmp_pool_alloc(new_size);
-    std::memcpy(moved, block, old_size < new_size ? old_size : new_size);
-    gmp_pool_free(block, old_size);
-    return moved;
+    if (scratch_count > 0) gmp_scratch_forget(block);
+    rum_free(size, block);
 }
 
 void gmp_set_memory_functions_pool(void)
 {
     rum_init();
     gmp_learn_dummy_limbs();
-    mp_set_memory_functions(gmp_pool_alloc, gmp_pool_realloc, gmp_pool_free);
+    gmp_learn_scratch_caller();
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
 }
 
 /* --- the pool ------------------------------------------------------------------- */
@@ -395,7 +413,6 @@ void rum_init(void)
 {
     if (rum_ready) return;
     rum_ready = true;
-    heap_fix_map_bound();
     for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
     if (refuse_from) route_count_all(true);
@@ -592,14 +609,6 @@ static void rum_trim(void)
  * The heap gives the system back the room above its last block taken, and none below it:
  * one small block left near its end keeps the address space of all that was freed beneath
  * it, and a limit on the address space (ulimit -v) counts that room as the session's. */
-
-/* From this size on a block is a mapping of its own, unmapped when freed.  The C library
-   raises the bound to the size of each such block freed (up to 32 MB), and blocks below
-   it then come from the heap, where they keep its end up while anything lies above them:
-   fixed, large blocks always give their address space back. */
-enum : size_t { HEAP_MAP_FROM = size_t(128) << 10 };
-
-static void heap_fix_map_bound(void) { mallopt(M_MMAP_THRESHOLD, (int)HEAP_MAP_FROM); }
 
 /* The C library keeps the last few blocks freed of each small size (24 to 1032 bytes, 16
  * apart) in a cache of the thread, and counts them as taken: freed late in a computation,

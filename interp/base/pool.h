@@ -119,6 +119,11 @@ void  gmp_set_memory_functions_xalloc(void);
 /* GNU MP's blocks from the pool; once, before GNU MP allocates (blocks it took from the
    heap before may still be released: a heap block may go into a class). */
 void  gmp_set_memory_functions_pool(void);
+/* The scratch blocks that GNU MP operations cut short by a refusal left taken are freed:
+   only when no GNU MP operation is under way on the calling thread (once the refused
+   statement has ended). */
+void  gmp_scratch_release_left(void);
+int   gmp_scratch_left(void);   /* blocks noted as taken (tests and diagnostics) */
 
 /* --- the reserve of the error path -----------------------------------------------------
  * A statement refused memory has left none: the error, the copy of the statement for its

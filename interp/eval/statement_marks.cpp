@@ -41,6 +41,7 @@ static bool renew_pending = false;   /* given back since the variables were last
 
 void memory_give_back(void)
 {
+    gmp_scratch_release_left();
     object_shared_bigints_drop();
     mem_trim();
     refused_since_given_back = false;

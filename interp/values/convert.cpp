@@ -114,7 +114,7 @@ object *object_new_bigint_word(long n)
 /* The numbers below this one are made at start-up and kept: they lie low in the heap among
    the session's first records.  Made later, the 0 of "X := 0" would lie among the blocks of
    the large value it replaces, and keep the heap's end from coming back once it is freed. */
-enum { SHARED_BIGINT_KEPT = 1024 };
+enum { SHARED_BIGINT_KEPT = 256 };
 
 void object_shared_bigints_init(void)
 {

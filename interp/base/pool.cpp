@@ -337,9 +337,10 @@ struct gmp_scratch {
     void  *block;   /* taken by GNU MP for an operation under way, or left by a refusal */
     size_t size;
 };
-static thread_local gmp_scratch scratch_noted[GMP_SCRATCH_NOTED];
-static thread_local int         scratch_count = 0;
-static std::uintptr_t           scratch_caller = 0, scratch_caller_end = 0;   /* its code */
+/* Like the pool that GNU MP's blocks come from, these serve the interpreter's one thread. */
+static gmp_scratch    scratch_noted[GMP_SCRATCH_NOTED];
+static int            scratch_count = 0;
+static std::uintptr_t scratch_caller = 0, scratch_caller_span = 0;   /* its code */
 
 /* Where GNU MP's scratch function lies, from the dynamic symbol table; none (its blocks go
    unnoted, as before) when it cannot be found. */
@@ -352,14 +353,28 @@ static void gmp_learn_scratch_caller(void)
     const ElfW(Sym) *symbol = static_cast<const ElfW(Sym) *>(entry);
     if (!symbol || info.dli_saddr != start || symbol->st_size == 0) return;
     scratch_caller = reinterpret_cast<std::uintptr_t>(start);
-    scratch_caller_end = scratch_caller + symbol->st_size;
+    scratch_caller_span = symbol->st_size;
 }
 
-static void gmp_scratch_note(void *block, size_t size, const void *caller)
+static void *gmp_pool_alloc(size_t size);
+static void  gmp_pool_free(void *block, size_t size);
+static void  gmp_scratch_free(void *block, size_t size);
+
+/* While blocks are noted, GNU MP frees through gmp_scratch_free, which forgets them; at
+   other times through gmp_pool_free, which has nothing to look for. */
+static void gmp_scratch_watch(bool on)
 {
-    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(caller);
-    if (from < scratch_caller || from >= scratch_caller_end || scratch_count == GMP_SCRATCH_NOTED) return;
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, on ? gmp_scratch_free : gmp_pool_free);
+}
+
+/* A block for GNU MP's scratch function, noted. */
+[[gnu::noinline]] static void *gmp_scratch_alloc(size_t size)
+{
+    void *block = rum_malloc(size);
+    if (scratch_count == GMP_SCRATCH_NOTED) return block;
+    if (scratch_count == 0) gmp_scratch_watch(true);
     scratch_noted[scratch_count++] = {block, size};
+    return block;
 }
 
 /* The operations give their blocks back last taken first: the search starts at the end. */
@@ -368,6 +383,7 @@ static void gmp_scratch_forget(void *block)
     for (int i = scratch_count - 1; i >= 0; i--) {
         if (scratch_noted[i].block != block) continue;
         scratch_noted[i] = scratch_noted[--scratch_count];
+        if (scratch_count == 0) gmp_scratch_watch(false);
         return;
     }
 }
@@ -376,10 +392,12 @@ int gmp_scratch_left(void) { return scratch_count; }
 
 void gmp_scratch_release_left(void)
 {
+    if (scratch_count == 0) return;
     while (scratch_count > 0) {
         gmp_scratch left = scratch_noted[--scratch_count];
         rum_free(left.size, left.block);
     }
+    gmp_scratch_watch(false);
 }
 
 /* GNU MP names the size of every block it releases or resizes, so its limbs can come
@@ -387,15 +405,22 @@ void gmp_scratch_release_left(void)
    heap would be asked for each of them. */
 static void *gmp_pool_alloc(size_t size)
 {
-    void *block = rum_malloc(size);
-    gmp_scratch_note(block, size, __builtin_return_address(0));
-    return block;
+    /* One comparison on the path of every integer made: the caller is GNU MP's scratch
+       function when it lies in that function's code (never when the span is 0). */
+    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    if (__builtin_expect(from - scratch_caller < scratch_caller_span, 0)) return gmp_scratch_alloc(size);
+    return rum_malloc(size);
 }
 
 static void gmp_pool_free(void *block, size_t size)
 {
+    if (!gmp_is_dummy_limb(block)) rum_free(size, block);
+}
+
+static void gmp_scratch_free(void *block, size_t size)
+{
     if (gmp_is_dummy_limb(block)) return;
-    if (scratch_count > 0) gmp_scratch_forget(block);
+    gmp_scratch_forget(block);
     rum_free(size, block);
 }
 

@@ -231,6 +231,15 @@ TEST(pool, refused_on_purpose_without_throwing)
 TEST(pool, scratch_left_by_a_refused_gnu_mp_operation_is_freed)
 {
     gmp_set_memory_functions_pool();
+    /* While blocks are noted GNU MP frees through another function; the plain one is back
+       once none is noted, or a later scratch block would be forgotten nowhere. */
+    void (*plain_free)(void *, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &plain_free);
+    auto free_function = [] {
+        void (*free_now)(void *, size_t);
+        mp_get_memory_functions(nullptr, nullptr, &free_now);
+        return free_now;
+    };
     mpz_t a, b, expected;
     mpz_inits(a, b, expected, NULL);
     mpz_ui_pow_ui(a, 3, 1200000);
@@ -255,6 +264,7 @@ TEST(pool, scratch_left_by_a_refused_gnu_mp_operation_is_freed)
             gmp_scratch_release_left();
             EXPECT_EQ(gmp_scratch_left(), 0);
         }
+        EXPECT_EQ(free_function(), plain_free);
         mpz_clear(product);
     }
     EXPECT_TRUE(done);

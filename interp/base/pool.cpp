@@ -1,8 +1,12 @@
 // Memory pool: stacks of free blocks per exact byte size, and the guarded heap wrappers.
 #include "interp/base/pool.h"
 
+#include <dlfcn.h>
 #include <gmp.h>
+#include <link.h>
 #include <malloc.h>
+#include <algorithm>
+#include <functional>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -135,6 +140,10 @@ static void *spare_or_heap(size_t size)
 void rum_bulk_begin(void) { rum_bulk_depth++; }
 void rum_bulk_end(void) { rum_bulk_depth--; }
 void rum_bulk_restore(int level) { rum_bulk_depth = level; }
+
+/* Bytes of the blocks the pool has released to the heap since the last trim: a hint of how
+   far the heap's end may lie above what it holds (blocks freed by others are not counted). */
+static size_t released_since_trim = 0;
 
 /* --- refusals on purpose ------------------------------------------------------------- */
 
@@ -315,19 +324,115 @@ void gmp_set_memory_functions_xalloc(void)
     mp_set_memory_functions(mem_malloc, mem_xrealloc, mem_free_sized);
 }
 
+/* --- GNU MP's scratch -------------------------------------------------------------------
+ * GNU MP takes the scratch space of an operation from the stack up to 0x7f00 bytes, and
+ * above that (and for some operations at any size) from the allocation functions, through
+ * one function of its own; it gives the blocks back when the operation returns.  A refusal
+ * that unwinds through the operation leaves them taken, wherever the heap stood then (late
+ * in a large computation, near its end, which they then keep up).  So the scratch blocks,
+ * told by the caller of the allocation function, are noted while they are taken: once
+ * the refused statement has ended, no operation is under way and those still noted are
+ * freed. */
+enum { GMP_SCRATCH_NOTED = 256 };   /* blocks of the operations under way; more go unnoted */
+
+extern "C" void *__gmp_tmp_reentrant_alloc(void *marker, size_t size);   /* exported by GNU MP */
+
+struct gmp_scratch {
+    void  *block;   /* taken by GNU MP for an operation under way, or left by a refusal */
+    size_t size;
+};
+/* Like the pool that GNU MP's blocks come from, these serve the interpreter's one thread. */
+static gmp_scratch    scratch_noted[GMP_SCRATCH_NOTED];
+static int            scratch_count = 0;
+static std::uintptr_t scratch_caller = 0, scratch_caller_span = 0;   /* its code */
+
+/* Where GNU MP's scratch function lies, from the dynamic symbol table; none (its blocks go
+   unnoted, as before) when it cannot be found. */
+static void gmp_learn_scratch_caller(void)
+{
+    void *start = reinterpret_cast<void *>(&__gmp_tmp_reentrant_alloc);
+    Dl_info info;
+    void *entry = nullptr;
+    if (!dladdr1(start, &info, &entry, RTLD_DL_SYMENT)) return;
+    const ElfW(Sym) *symbol = static_cast<const ElfW(Sym) *>(entry);
+    if (!symbol || info.dli_saddr != start || symbol->st_size == 0) return;
+    scratch_caller = reinterpret_cast<std::uintptr_t>(start);
+    scratch_caller_span = symbol->st_size;
+}
+
+static void *gmp_pool_alloc(size_t size);
+static void  gmp_pool_free(void *block, size_t size);
+static void  gmp_scratch_free(void *block, size_t size);
+
+/* While blocks are noted, GNU MP frees through gmp_scratch_free, which forgets them; at
+   other times through gmp_pool_free, which has nothing to look for. */
+static void gmp_scratch_watch(bool on)
+{
+    mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, on ? gmp_scratch_free : gmp_pool_free);
+}
+
+/* A block for GNU MP's scratch function, noted. */
+[[gnu::noinline]] static void *gmp_scratch_alloc(size_t size)
+{
+    void *block = rum_malloc(size);
+    if (scratch_count == GMP_SCRATCH_NOTED) return block;
+    if (scratch_count == 0) gmp_scratch_watch(true);
+    scratch_noted[scratch_count++] = {block, size};
+    return block;
+}
+
+/* The operations give their blocks back last taken first: the search starts at the end. */
+static void gmp_scratch_forget(void *block)
+{
+    for (int i = scratch_count - 1; i >= 0; i--) {
+        if (scratch_noted[i].block != block) continue;
+        scratch_noted[i] = scratch_noted[--scratch_count];
+        if (scratch_count == 0) gmp_scratch_watch(false);
+        return;
+    }
+}
+
+int gmp_scratch_left(void) { return scratch_count; }
+
+void gmp_scratch_release_left(void)
+{
+    if (scratch_count == 0) return;
+    while (scratch_count > 0) {
+        gmp_scratch left = scratch_noted[--scratch_count];
+        rum_free(left.size, left.block);
+    }
+    gmp_scratch_watch(false);
+}
+
 /* GNU MP names the size of every block it releases or resizes, so its limbs can come
    from the pool: the integers of a running program are mostly a limb or two, and the
    heap would be asked for each of them. */
-static void *gmp_pool_alloc(size_t size) { return rum_malloc(size); }
+static void *gmp_pool_alloc(size_t size)
+{
+    /* One comparison on the path of every integer made: the caller is GNU MP's scratch
+       function when it lies in that function's code (never when the span is 0). */
+    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    if (__builtin_expect(from - scratch_caller < scratch_caller_span, 0)) return gmp_scratch_alloc(size);
+    return rum_malloc(size);
+}
+
 static void gmp_pool_free(void *block, size_t size)
 {
     if (!gmp_is_dummy_limb(block)) rum_free(size, block);
+}
+
+static void gmp_scratch_free(void *block, size_t size)
+{
+    if (gmp_is_dummy_limb(block)) return;
+    gmp_scratch_forget(block);
+    rum_free(size, block);
 }
 
 void gmp_set_memory_functions_pool(void)
 {
     rum_init();
     gmp_learn_dummy_limbs();
+    gmp_learn_scratch_caller();
     mp_set_memory_functions(gmp_pool_alloc, mem_xrealloc, gmp_pool_free);
 }
 
@@ -408,8 +513,12 @@ void rum_free_slow(size_t size, void *block)
 {
     if (!block) return;
     if (size > RUM_MAX_ROUTED || (route_of(size) & RUM_RELEASE_TO_HEAP) || !rum_ready || refuse_from) {
-        if (in_slab(block)) spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
-        else mem_free(block);
+        if (in_slab(block)) {
+            spare_push(size <= RUM_MAX_CLASS ? size : slab_block_size(block), block);
+        } else {
+            released_since_trim += size;
+            mem_free(block);
+        }
         return;
     }
     rum_class &c = rum_classes[size];
@@ -528,11 +637,55 @@ static void rum_trim(void)
     }
 }
 
+/* --- the heap's end ------------------------------------------------------------------
+ * The heap gives the system back the room above its last block taken, and none below it:
+ * one small block left near its end keeps the address space of all that was freed beneath
+ * it, and a limit on the address space (ulimit -v) counts that room as the session's. */
+
+/* The C library keeps the last few blocks freed of each small size (24 to 1032 bytes, 16
+ * apart) in a cache of the thread, and counts them as taken: freed late in a computation,
+ * they lie near the heap's end and keep it there.  They are taken out with others of their
+ * size (which come from the free room, lower down) and freed again lowest address first:
+ * the cache then keeps the lowest blocks of each size, and the others join the free room.
+ * More are taken than the cache holds, so that it is empty before the first is freed. */
+enum { CACHE_SMALLEST = 24, CACHE_LARGEST = 1032, CACHE_SPACING = 16, CACHE_TAKES = 16 };
+
+static void heap_cache_settle(void)
+{
+    void *taken[((CACHE_LARGEST - CACHE_SMALLEST) / CACHE_SPACING + 1) * CACHE_TAKES];
+    int count = 0;
+    for (size_t size = CACHE_SMALLEST; size <= CACHE_LARGEST; size += CACHE_SPACING) {
+        for (int i = 0; i < CACHE_TAKES; i++) {
+            void *block = std::malloc(size);
+            if (!block) break;
+            taken[count++] = block;
+        }
+    }
+    std::sort(taken, taken + count, std::less<void *>());
+    for (int i = 0; i < count; i++) std::free(taken[i]);
+}
+
+/* The first trim also joins the small freed blocks the library keeps apart, so that the
+ * blocks taken out of the cache come from the free room and not from among them.  The
+ * free room the library hands out first lies in the gaps between the blocks still taken,
+ * cached ones among them, so one settling may leave the cache as high as it found it:
+ * each round gives back what the last one freed, until the heap's end stays. */
+enum { TRIM_ROUNDS = 8 };
+
 void mem_trim(void)
 {
     rum_trim();
     malloc_trim(0);
+    for (int round = 0; round < TRIM_ROUNDS; round++) {
+        void *end = sbrk(0);
+        heap_cache_settle();
+        malloc_trim(0);
+        if (sbrk(0) == end) break;
+    }
+    released_since_trim = 0;
 }
+
+bool mem_trim_due(void) { return released_since_trim >= MEM_TRIM_RELEASED; }
 
 /* True when there were idle blocks to give back (a retry may then succeed); never on a
    thread that does not run the interpreter. */

@@ -132,6 +132,11 @@ void  gmp_set_memory_functions_xalloc(void);
 /* GNU MP's blocks from the pool; once, before GNU MP allocates (blocks it took from the
    heap before may still be released: a heap block may go into a class). */
 void  gmp_set_memory_functions_pool(void);
+/* The scratch blocks that GNU MP operations cut short by a refusal left taken are freed:
+   only when no GNU MP operation is under way on the calling thread (once the refused
+   statement has ended). */
+void  gmp_scratch_release_left(void);
+int   gmp_scratch_left(void);   /* blocks noted as taken (tests and diagnostics) */
 
 /* --- the reserve of the error path -----------------------------------------------------
  * A statement refused memory has left none: the error, the copy of the statement for its
@@ -153,8 +158,14 @@ bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
    to the heap (on the interpreter's thread), so that the freed room joins into large
    pieces again, and the heap gives its free pages back to the system, so that the
-   resident size falls with what the session holds. */
+   resident size falls with what the session holds, and the room above its last block
+   taken, so that its address space (what a limit such as ulimit -v counts) falls too. */
 void mem_trim(void);
+/* True when the pool has released at least MEM_TRIM_RELEASED bytes of blocks to the heap
+   since the last mem_trim: a statement that dropped a large value, or made and dropped
+   much on its way, left the heap's end where its work had pushed it. */
+enum : size_t { MEM_TRIM_RELEASED = size_t(4) << 20 };
+bool mem_trim_due(void);
 
 /* --- refusals on purpose (tests) ------------------------------------------------------
  * From the n-th request on (counting pool takes and heap requests, GNU MP's included),

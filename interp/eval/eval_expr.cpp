@@ -41,7 +41,7 @@ static long short_literal_value(const char *text)
 object *eval_int_literal(const node *literal)
 {
     long value = literal->text ? short_literal_value(literal->text) : -1;
-    if (value >= 0) return object_new_bigint(bigint_from_int(value));
+    if (value >= 0) return object_new_bigint_word(value);   /* small ones shared */
     bool read = false;
     mpz_ptr z = bigint_made([literal, &read](mpz_ptr digits) {
         read = literal->text && mpz_set_str(digits, literal->text, 10) == 0;

@@ -5,6 +5,7 @@
 #include "interp/eval/definitions.h"
 #include "interp/base/error.h"
 #include "interp/eval/eval.h"
+#include "interp/values/convert.h"
 #include "interp/values/object.h"
 #include "interp/ops/ops_internal.h"
 #include "interp/eval/panel.h"
@@ -35,13 +36,42 @@ void statement_marks_restore(const statement_marks *marks)
 
 void (*memory_refused_hook)(void) = nullptr;
 
+static bool refused_since_given_back = false;
+static bool renew_pending = false;   /* given back since the variables were last made again */
+
+void memory_give_back(void)
+{
+    gmp_scratch_release_left();
+    object_shared_bigints_drop();
+    mem_trim();
+    refused_since_given_back = false;
+    renew_pending = true;
+}
+
+/* The session's variables made or set while a large value was held lie among its blocks (the
+ * entry of G, made when G := (x+y+z+1)^60 stores its value; It, set by Len(G)) and keep the
+ * heap's end up once the value is freed.  After a trim they are made again, low in the free
+ * room, and a second trim gives back the room they held.  (What their values hold beyond
+ * the value's own record stays where it is.)  Only between statements: a running one may
+ * hold the records it reads without a reference. */
+void memory_give_back_if_due(bool between_statements)
+{
+    if (refused_since_given_back || mem_trim_due()) memory_give_back();
+    if (!between_statements || !renew_pending) return;
+    if (env_renew(&local_memory) > 0) memory_give_back();
+    renew_pending = false;
+}
+
+/* What the statement left is freed before the heap is trimmed: a block freed after it would
+   wait in the pool wherever the computation had put it. */
 object *error_no_memory(void)
 {
     mem_reserve_release();
-    mem_trim();
     if (memory_refused_hook) memory_refused_hook();
     object_release(math_error);
     math_error = nullptr;
     err_clear_context();
+    memory_give_back();
+    refused_since_given_back = true;   /* the frames above free more on their way out */
     return error_by_name("NO_MEMORY");
 }

@@ -61,6 +61,15 @@ void statement_marks_restore(const statement_marks *marks);
  * caller's to record).  Called once the statement's work is freed. */
 object *error_no_memory(void);
 
+/* The session's free memory goes back to the system, its address space included: the
+ * shared values that only the session's tables hold, the pool's idle blocks and the room
+ * at the heap's end.  error_no_memory calls it; memory_give_back_if_due at the end of a
+ * statement that met a refusal or released much memory calls it again, when what the
+ * statement's frames still held has been freed too, and between statements (at the top
+ * level, or in a text sourced there) also makes the session's variables again after it. */
+void memory_give_back(void);
+void memory_give_back_if_due(bool between_statements);
+
 /* Called by error_no_memory, on the thread that ran out, when set: the work cut short stays
  * allocated, so a front end that shares the process (the graphical program's windows) lets
  * the memory it kept back for itself go here.  Null in the terminal program. */

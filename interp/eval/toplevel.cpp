@@ -101,6 +101,7 @@ int interp_init(void)
     print_init_table();
     interp_clear_quit();
     object_constants_init();
+    object_shared_bigints_init();
     ufun_payload_init();
     memories_init();   /* the memories, linked as MEMORY and its fields DEV, ENV, PKG, ERR */
     rings_init();      /* ENV with Z and Q; Z is the current ring */
@@ -423,6 +424,7 @@ int eval_toplevel(node *statement)
     eval_set_running_statement(nullptr);
     node_free(statement);
     release_later_run();   /* what an interruption left, now that its error is printed */
+    memory_give_back_if_due(true);
     return 0;
 }
 
@@ -459,6 +461,7 @@ int eval_sourced(node *statement)
     eval_set_running_statement(enclosing);
     node_free(statement);
     if (!enclosing) release_later_run();   /* a Source statement's error comes first */
+    memory_give_back_if_due(!enclosing);
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }
 

@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 
+#include <unistd.h>
+
 /* Whatever still ends the program (a fault of the program itself) does not take the
    output of the statements before with it. */
 [[noreturn]] static void flush_and_abort(void)
@@ -16,9 +18,16 @@
     std::abort();
 }
 
+/* Standard output's buffer is the program's own: the C library would take it from the heap
+   at the first printout, wherever the heap's end stands then, and a first printout made
+   while a large value is held would keep the heap's end up after the value is freed.  It
+   is buffered as the library would buffer it: by lines on a terminal, else by blocks. */
+static char stdout_buffer[BUFSIZ];
+
 /* No arguments are read and no prompt is printed: the program reads standard input. */
 int main()
 {
+    std::setvbuf(stdout, stdout_buffer, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, sizeof stdout_buffer);
     std::set_terminate(flush_and_abort);
     int status;
     try {

@@ -111,6 +111,28 @@ object *object_new_bigint_word(long n)
     return object_new_bigint(bigint_from_int(n));
 }
 
+/* The numbers below this one are made at start-up and kept: they lie low in the heap among
+   the session's first records.  Made later, the 0 of "X := 0" would lie among the blocks of
+   the large value it replaces, and keep the heap's end from coming back once it is freed. */
+enum { SHARED_BIGINT_KEPT = 256 };
+
+void object_shared_bigints_init(void)
+{
+    for (long n = 0; n < SHARED_BIGINT_KEPT; n++) object_release(object_new_bigint_word(n));
+}
+
+/* The others lie where the heap stood when each number was first met, often deep in a large
+   computation: kept, they would hold the heap's end up after its memory is freed. */
+void object_shared_bigints_drop(void)
+{
+    for (long n = SHARED_BIGINT_MIN; n <= SHARED_BIGINT_MAX; n++) {
+        if (n >= 0 && n < SHARED_BIGINT_KEPT) continue;
+        object *&shared = shared_bigints[n - SHARED_BIGINT_MIN];
+        object_release(shared);
+        shared = nullptr;
+    }
+}
+
 /* --- takers --------------------------------------------------------------------------- */
 
 /* The payload of obj for the caller: moved out when the caller held the only reference,

@@ -63,6 +63,11 @@ object *object_new_type(int type, const char *tag_name);
 object *object_new_integer(long long n);
 /* The big INT n; the numbers near zero are shared values made once (never changed). */
 object *object_new_bigint_word(long n);
+/* The shared values of 0 to 255, made once at start-up. */
+void object_shared_bigints_init(void);
+/* The other shared values are let go, to be made again when next met: those still in use
+   stay with their holders, no longer shared. */
+void object_shared_bigints_drop(void);
 
 /* --- takers ------------------------------------------------------------------------ */
 /* The payload by the taker rule, whatever the type (r: the ring to copy in, or null for

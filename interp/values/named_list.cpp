@@ -180,6 +180,29 @@ void record_set_field_take(named_list *list, const char *name, object *obj)
     object_release(obj);
 }
 
+/* For the variables of the session, some of which were made while a large value was held
+   (the entry of G made as G := (x+y+z+1)^60 stores its value, It set by Len(G)): their
+   blocks lie among that value's, and would keep the heap's end up once it is freed. */
+int env_renew(named_list *list)
+{
+    int renewed = 0;
+    for (named_list_entry **link = &(*list)->next; *link; link = &(*link)->next) {
+        named_list_entry *old = *link;
+        named_list_entry *fresh;
+        try {
+            fresh = entry_make(old->name, object_ref(*old->slot));
+        } catch (const std::bad_alloc &) {   /* the reference it took is dropped again */
+            continue;
+        }
+        fresh->next = old->next;
+        *link = fresh;
+        entry_free(old);
+        *fresh->slot = object_move_record(*fresh->slot);
+        renewed++;
+    }
+    return renewed;
+}
+
 static named_list_entry *env_unlink(named_list *list, const char *name)
 {
     env_changed();

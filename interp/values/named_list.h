@@ -67,6 +67,10 @@ inline void object_slot_assign(object **slot, object *obj)
 void      record_set_field_take(named_list *list, const char *name, object *obj);  /* takes obj */
 void      env_remove(named_list *list, const char *name);
 void      env_rename(named_list *list, const char *name, const char *new_name);
+/* Every entry with its name made again in fresh blocks, and the record of each value that
+   only its entry holds (object_move_record): the values themselves move over, never copied.
+   An entry that no memory can be had for stays as it was.  Returns how many were made. */
+int       env_renew(named_list *list);
 char     *name_make_unique(const char *prefix);
 
 /* --- listings, printing and comparison ------------------------------------------------- */

@@ -225,6 +225,22 @@ static void object_free_one(object *obj)
     rum_delete(obj);
 }
 
+/* For a value the session keeps for good that was made while a large value was held: its
+   record lies among that value's blocks, and would keep the heap's end up once it is freed. */
+object *object_move_record(object *obj)
+{
+    if (!obj || obj->refcount != 1) return obj;
+    object *fresh;
+    try {
+        fresh = rum_new<object>();
+    } catch (const std::bad_alloc &) {
+        return obj;
+    }
+    *fresh = *obj;
+    rum_delete(obj);
+    return fresh;
+}
+
 /* Freeing a list frees its elements, which may be lists: a value nested a hundred
  * thousand deep would exhaust the stack.  So only the outermost call frees; the values
  * its payloads let go of wait in a queue and are freed one after another. */

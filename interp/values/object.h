@@ -91,6 +91,9 @@ void     object_set_duplicate_value(object *obj, intptr_t word, struct ring *r);
 object  *object_duplicate(const object *obj);
 void     object_clear(object *obj);
 void     object_free(object *obj);
+/* The record of a value held once, moved to a fresh block (tag, ring and payload go with
+   it) and the old block freed; obj itself when it is shared or no block can be had. */
+object  *object_move_record(object *obj);
 
 /* count +1; returns obj (null stays null) */
 inline object *object_ref(object *obj)

@@ -255,3 +255,70 @@ TEST(pool, refused_on_purpose_without_throwing)
     mem_free(first);
     mem_free(block);
 }
+
+/* GNU MP's scratch above 0x7f00 bytes comes from the allocation functions and goes back when
+ * the operation returns; a refusal that unwinds through the operation leaves it taken until
+ * the statement has ended and gmp_scratch_release_left frees it.  A product of numbers of
+ * 30,000 limbs is refused at every request in turn: some refusals come after its scratch
+ * was taken, and nothing stays noted once it is released or the product is done. */
+TEST(pool, scratch_left_by_a_refused_gnu_mp_operation_is_freed)
+{
+    gmp_set_memory_functions_pool();
+    /* While blocks are noted GNU MP frees through another function; the plain one is back
+       once none is noted, or a later scratch block would be forgotten nowhere. */
+    void (*plain_free)(void *, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &plain_free);
+    auto free_function = [] {
+        void (*free_now)(void *, size_t);
+        mp_get_memory_functions(nullptr, nullptr, &free_now);
+        return free_now;
+    };
+    mpz_t a, b, expected;
+    mpz_inits(a, b, expected, NULL);
+    mpz_ui_pow_ui(a, 3, 1200000);
+    mpz_add_ui(b, a, 1);
+    mpz_mul(expected, a, b);
+    EXPECT_EQ(gmp_scratch_left(), 0);
+    int refused = 0, left = 0;
+    bool done = false;
+    for (long n = 1; n < 1000 && !done; n++) {
+        mpz_t product;   /* fresh each time: a refused product may name GNU MP's dummy limb */
+        mpz_init(product);
+        mem_refuse_from(n);
+        try {
+            mpz_mul(product, a, b);
+            mem_refuse_from(0);
+            done = true;
+            EXPECT_EQ(mpz_cmp(product, expected), 0);
+        } catch (const std::bad_alloc &) {
+            mem_refuse_from(0);
+            refused++;
+            if (gmp_scratch_left() > 0) left++;
+            gmp_scratch_release_left();
+            EXPECT_EQ(gmp_scratch_left(), 0);
+        }
+        EXPECT_EQ(free_function(), plain_free);
+        mpz_clear(product);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(gmp_scratch_left(), 0);
+    mpz_clears(a, b, expected, NULL);
+}
+
+/* The bytes the pool releases to the heap add up until a trim: 4 MB of them make one due. */
+TEST(pool, releases_to_the_heap_make_a_trim_due)
+{
+    mem_trim();
+    EXPECT_FALSE(mem_trim_due());
+    const size_t size = 4000;   /* no class: taken from and released to the heap */
+    std::vector<void *> blocks;
+    for (size_t bytes = 0; bytes < MEM_TRIM_RELEASED; bytes += size) blocks.push_back(rum_malloc(size));
+    for (size_t i = 0; i + 1 < blocks.size(); i++) rum_free(size, blocks[i]);
+    EXPECT_FALSE(mem_trim_due());
+    rum_free(size, blocks.back());
+    EXPECT_TRUE(mem_trim_due());
+    mem_trim();
+    EXPECT_FALSE(mem_trim_due());
+}

@@ -42,6 +42,25 @@ TEST_F(ConvertTest, small_big_integers_are_shared_and_their_payload_is_never_tak
     }
 }
 
+/* When memory is given back the table lets its values go, but for 0..255, made at start-up:
+ * a value still held stays with its holder, and the number is shared anew when next met. */
+TEST_F(ConvertTest, shared_big_integers_are_let_go_but_the_smallest)
+{
+    object_shared_bigints_init();
+    object *kept = object_new_bigint_word(255), *dropped = object_new_bigint_word(256);
+    object *negative = object_new_bigint_word(-1);
+    object_shared_bigints_drop();
+    object *kept_again = object_new_bigint_word(255), *made_again = object_new_bigint_word(256);
+    EXPECT_EQ(kept_again, kept);
+    EXPECT_NE(made_again, dropped);
+    EXPECT_EQ(dropped->refcount, 1);   /* its holder's alone: no longer shared */
+    EXPECT_EQ(negative->refcount, 1);
+    EXPECT_EQ(mpz_get_si((mpz_ptr)dropped->value), 256);
+    EXPECT_EQ(mpz_get_si((mpz_ptr)made_again->value), 256);
+    EXPECT_EQ(mpz_get_si((mpz_ptr)negative->value), -1);
+    for (object *o : {kept, dropped, negative, kept_again, made_again}) object_release(o);
+}
+
 TEST_F(ConvertTest, bool_and_type_constructors)
 {
     EXPECT_EQ(object_new_bool(2), nullptr);

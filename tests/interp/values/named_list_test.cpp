@@ -144,3 +144,39 @@ TEST_F(NamedListTest, memories_are_linked_as_records)
     EXPECT_NE(env_find(ring_env, "Q"), nullptr);
     EXPECT_EQ(env_find(ring_env, "ShZ"), nullptr);
 }
+
+/* The variables made again after memory is given back: fresh entries in the same order with
+ * the same names and values; a value only its entry holds gets a fresh record (its tag and
+ * payload go with it), a shared one stays where it is. */
+TEST_F(NamedListTest, renewed_entries_keep_names_order_and_values)
+{
+    named_list r = env_new();
+    object *shared = object_new_int(7);
+    env_set(&r, "b", shared);
+    record_set_field_take(&r, "a", object_new_string(string_dup("alone")));
+    object *tagged = object_new(OBJ_INT, "Tag", nullptr);
+    object_set_value(tagged, 3);
+    record_set_field_take(&r, "c", tagged);
+    named_list_entry *entries[3];
+    object *values[3];
+    int i = 0;
+    for (named_list_entry *e = r->next; e; e = e->next, i++) {
+        entries[i] = e;
+        values[i] = *e->slot;
+    }
+    EXPECT_EQ(env_renew(&r), 3);
+    EXPECT_EQ(names(r), "a b c ");
+    i = 0;
+    for (named_list_entry *e = r->next; e; e = e->next, i++) EXPECT_NE(e, entries[i]);
+    object *a = *env_find_slot(r, "a"), *b = *env_find_slot(r, "b"), *c = *env_find_slot(r, "c");
+    EXPECT_NE(a, values[0]);
+    EXPECT_STREQ((const char *)a->value, "alone");
+    EXPECT_EQ(a->refcount, 1);
+    EXPECT_EQ(b, shared);
+    EXPECT_EQ(b->refcount, 2);
+    EXPECT_NE(c, values[2]);
+    EXPECT_EQ(c->value, 3);
+    EXPECT_STREQ(c->tag, "Tag");
+    object_release(shared);
+    env_free(r);
+}

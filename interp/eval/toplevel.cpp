@@ -188,9 +188,12 @@ static void store_computation_stack(const object *result)
     record_set_field_take(&memory_record, "ComputationStack", object_new_list(copies));
 }
 
+/* The line break and the rule after what the statement printed itself, whole: Ctrl-C that
+ * comes meanwhile cuts nothing of a statement that has ended, and is reported after. */
 static void close_own_output(void)
 {
     if (!printed_flag) return;
+    print_uncut uncut;
     dev_print_node(newline_node, dev_out);
     dev_rule(dev_out);
     printed_flag = 0;

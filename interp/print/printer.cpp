@@ -83,10 +83,15 @@ int print_take_cut(void)
 static long print_budget = -1;
 static bool budget_spent = false;
 
+static int uncut_depth = 0;   /* print_uncut's living */
+
+print_uncut::print_uncut() { uncut_depth++; }
+print_uncut::~print_uncut() { uncut_depth--; }
+
 int print_interrupted(void)
 {
     if (budget_spent) return 1;
-    if (!interrupt_pending()) return 0;
+    if (uncut_depth > 0 || !interrupt_pending()) return 0;
     printout_cut = printout_cut || printout_began;
     return 1;
 }
@@ -181,9 +186,11 @@ void print_text(device *dev, const char *text)
 }
 
 /* Blanks go out in pieces of the buffer's size, so a deep indentation is written in full
- * rather than cut at the buffer's end. */
+ * rather than cut at the buffer's end.  An interruption stops them as it stops the text:
+ * a cut printout ends where its text ends. */
 void print_spaces(device *dev, int count)
 {
+    if (print_interrupted()) return;
     static const char blanks[] = "                                                  "
                                  "                                                  "
                                  "                                                  "

@@ -56,6 +56,14 @@ int  print_take_cut(void);
 /* 1 when the printout is to stop at an interruption; loops that print without
  * print_tree ask it. */
 int  print_interrupted(void);
+/* While one lives, an interruption stops no printout: for the few characters that end a
+ * statement's output. */
+struct print_uncut {
+    print_uncut();
+    ~print_uncut();
+    print_uncut(const print_uncut &) = delete;
+    print_uncut &operator=(const print_uncut &) = delete;
+};
 
 /* --- the Indentation option -------------------------------------------------------- */
 int  print_indentation_on(void);          /* the option's value is exactly 1 */

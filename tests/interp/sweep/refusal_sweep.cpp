@@ -95,6 +95,10 @@ enum : long {
 const std::string rule = "-------------------------------\n";
 const std::string no_memory = "ERROR: Not enough memory for this computation\n";
 const std::string interrupted = "ERROR: Interrupted\n";
+/* Made before any count: a function's static made on its first use registers its
+   destructor, and the C library's list of them may take a block for it then, which the
+   attempt that used it first would seem to keep. */
+const std::string context_label = "CONTEXT: ";
 
 /* --polls: the poll sweep instead of the refusal sweep. */
 bool polls = false;
@@ -327,9 +331,8 @@ bool printed_as_refused(const std::string &printed, const std::string &unrefused
         begun--;   /* a printout cut in its line, which was ended */
     if (unrefused.compare(0, begun, printed, 0, begun) != 0) return false;   /* the beginning of the unrefused */
     size_t context = error + error_line.size();
-    static const std::string label = "CONTEXT: ";
-    if (printed.compare(context, label.size(), label) != 0) return false;
-    size_t rest = context + label.size();
+    if (printed.compare(context, context_label.size(), context_label) != 0) return false;
+    size_t rest = context + context_label.size();
     if (printed.size() < rest + 1 + rule.size() || printed[rest] == '\n') return false;
     /* the context's line or lines, the rule, and what the statements after it print */
     for (size_t end = printed.find(rule, rest); end != std::string::npos; end = printed.find(rule, end + 1)) {

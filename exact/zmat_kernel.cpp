@@ -140,6 +140,31 @@ static void op_submul(mpz_t t, const op_view &op, const mpz_t u)
     else mpz_addmul_ui(t, u, -(unsigned long)op.q);
 }
 
+/* --- the poll by work ------------------------------------------------------------------ */
+
+/* The passes and the replays on big integers poll after so much work, counted in limbs
+ * handled: about a tenth of a millisecond, so that a poll (a call through the installed
+ * hook) costs nothing beside the work, while a step on entries of a hundred thousand
+ * digits polls every time. */
+enum { POLL_WORK = 1 << 16 };
+
+/* Adds work to *done; once the sum reaches POLL_WORK, polls and starts again. */
+static inline int work_poll(long *done, long work)
+{
+    if ((*done += work) < POLL_WORK) return 0;
+    *done = 0;
+    return ExactPoll();
+}
+
+/* The limbs of row `row` from column c on, one for each zero: what one row operation
+ * with it as the pivot row handles. */
+static long row_limbs(mpz_t *row, int c, int n)
+{
+    long limbs = 0;
+    for (int j = c; j < n; j++) limbs += 1 + (long)mpz_size(row[j]);
+    return limbs;
+}
+
 /* --- the reduction --------------------------------------------------------------------- */
 
 static void row_negate(mpz_t *row, int from, int to)
@@ -155,7 +180,8 @@ static void row_submul(mpz_t *row, mpz_t *pivot_row, const mpz_t q, int from, in
 /* One pass over column c with pivot row pr from row `from` on: makes the pivot
  * positive and replaces every other unused entry by its remainder, recording the
  * operations. Result 1 when nothing changed (pr is then the column's only non-zero
- * entry), -1 when memory runs out. */
+ * entry), -1 when the poll stopped it or memory runs out. On entries of a hundred
+ * thousand digits a pass runs for seconds: it polls by work, row by row. */
 static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *used, mpz_t q, int from)
 {
     const int n = A->ncols, m = A->nrows;
@@ -163,9 +189,12 @@ static int kernel_reduce_pass(zmat *A, row_ops *L, int c, int pr, const int *use
         row_negate(A->rows[pr], c, n);
         if (!row_ops_negate(L, pr)) return -1;
     }
+    const long row_work = row_limbs(A->rows[pr], c, n);
+    long work = 0;
     int done = 1;
     for (int i = from; i < m; i++) {
         if (i == pr || used[i]) continue;
+        if (work_poll(&work, row_work)) return -1;
         mpz_fdiv_qr(q, A->rows[i][c], A->rows[i][c], A->rows[pr][c]);
         if (mpz_sgn(q) == 0) continue;
         done = 0;
@@ -264,12 +293,15 @@ static void fixmat_to_zmat(zmat *A, fixmat &W)
 
 /* Column c reduced with pivots chosen from pr on, on the words while fixed is set (and
  * on A from the change to big integers on, fixed then cleared). Result the last pivot
- * row, or -1 when memory ran out. */
+ * row, or -1 when the poll stopped it or memory ran out. The passes of one column on
+ * growing integers may take minutes: the poll comes at each pass, and at each row of a
+ * pass on big integers. */
 static int kernel_reduce_column(zmat *A, fixmat &W, bool &fixed, row_ops *L, int c, int pr, const int *used,
                                 mpz_t q)
 {
     std::vector<int> left;
     for (;;) {
+        if (ExactPoll()) return -1;
         int done = 1, from = 0;
         while (fixed) {
             const int status = fixed_reduce_pass(W, L, c, pr, used, &from, &done, left);
@@ -397,16 +429,18 @@ static int replay_backward_fixed(zmat *K, const row_ops *L, const std::vector<in
 
 /* Row r of the replayed T for each r in rows: e_r times the product of the elementary
  * matrices, taken from the last operation back. Row i -= q row pr on T is, seen from
- * a row vector v on its left, v[pr] -= q v[i]. Result 0 when the poll stopped it. */
+ * a row vector v on its left, v[pr] -= q v[i]. Result 0 when the poll stopped it. The
+ * entries the words could not hold grow to thousands of digits, and an operation works
+ * on k of them: it polls by work, an operation costing k entries of coordinate pr. */
 static int replay_backward(zmat *K, const row_ops *L, const std::vector<int> &rows)
 {
     const int k = (int)rows.size();
     size_t t = L->count;
     if (!replay_backward_fixed(K, L, rows, &t)) return 0;
-    size_t count = 0;
+    long work = 0;
     while (t-- > 0) {
-        if (++count % 4096 == 0 && ExactPoll()) return 0;
         const op_view op = row_ops_at(L, t);
+        if (work_poll(&work, (long)k * (1 + (long)mpz_size(K->rows[0][op.pr])))) return 0;
         for (int j = 0; j < k; j++) {
             mpz_ptr v = K->rows[j][op.pr];
             if (op.i < 0) mpz_neg(v, v);

@@ -58,10 +58,9 @@ QtMultiLineEdit::~QtMultiLineEdit()
 }
 
 /*
- * Rows broken while auto update is off are broken for the view's width of that moment, and a
- * scroll bar may come or go before it is back on (the output window inserts its text so), or
- * go and come back (setText empties the editor first): then every row is broken again, so
- * that none ends under the bar.
+ * Rows broken while auto update is off are broken for the view's width held when it went off
+ * (wrapLimitWidth).  A scroll bar may come or go before it is back on (the output window
+ * inserts its text so): then every row is broken again, so that none ends under the bar.
  */
 void QtMultiLineEdit::setAutoUpdate(bool on)
 {
@@ -86,10 +85,12 @@ void QtMultiLineEdit::reflowToView()
 {
     const bool wasOn = autoUpdate();
     setAutoUpdate(false);
-    const int width = viewWidth();
+    d->heldViewWidth = viewWidth();     // the width the pass breaks for
     reflowAll();
-    if (viewWidth() != width)
+    if (viewWidth() != d->heldViewWidth) {
+        d->heldViewWidth = viewWidth();
         reflowAll();
+    }
     d->heldViewWidth = viewWidth();     // the rows fit it: nothing left for setAutoUpdate
     setAutoUpdate(wasOn);
 }
@@ -276,8 +277,13 @@ void QtMultiLineEdit::changeEvent(QEvent *e)
         std::fill(std::begin(d->charWidthCache), std::end(d->charWidthCache), 0);
         d->rawFont = QRawFont();
         setCellHeight(fontMetrics().lineSpacing());
-        for (QtMultiLineEditRow &r : rows)
-            r.width = textWidth(r.text);
+        /* The rows of a paragraph that word wrap broke are joined and measured again by
+           reflowAll: only a row that is a paragraph of its own needs measuring first. */
+        for (size_t i = 0; i < rows.size(); i++) {
+            const bool alone = rows[i].endsParagraph && (i == 0 || rows[i - 1].endsParagraph);
+            if (alone || d->wordWrap == NoWrap)
+                rows[i].width = textWidth(rows[i].text);
+        }
         reflowAll();
         updateContentWidth();
     }
@@ -314,8 +320,9 @@ void QtMultiLineEdit::setFixedVisibleLines(int lines)
     setFixedHeight(fontMetrics().lineSpacing() * lines + 2 * frameWidth());
 }
 
-/* Wrapping at the widget's width re-breaks the text for the new width; resizing a shown
- * editor removes its mark. */
+/* Wrapping at the widget's width re-breaks the text for the new width; in the other modes
+ * the cell width follows the view, so that a narrower window scrolls only what its rows
+ * need.  Resizing a shown editor removes its mark. */
 void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
 {
     const int before = viewWidth();
@@ -328,7 +335,7 @@ void QtMultiLineEdit::resizeEvent(QResizeEvent *e)
             if (wasOn)
                 repaint(0, 0, width(), height(), false);
         }
-    } else if (!mleLeftAligned(d->alignment)) {
+    } else {
         d->maxLineWidth = 0;
         updateContentWidth();
     }

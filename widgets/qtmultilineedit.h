@@ -248,10 +248,21 @@ protected:
     void dropEvent(QDropEvent *e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
+    /* A cursor or anchor carried through the breaking of one paragraph (breakParagraph).
+     * on: it lies in the paragraph, col counting in the paragraph's whole text; afterwards
+     * line is the index of its row among the rows made and col its column there. */
+    struct RowPlace {
+        bool on = false;
+        int line = 0;
+        int col = 0;
+    };
+
     /* --- cursor, mark and row machinery --- */
     void insertAtRaw(const QString &text, int line, int col, bool mark);
     void deleteRaw();
     void killLineRaw();
+    int breakParagraph(const QtMultiLineEditRow &whole, std::vector<QtMultiLineEditRow> &out,
+                       RowPlace &cursor, RowPlace &anchor, int limitWidth) const;
     void breakLine(int line, int removed);
     void scrollRowsBelow(int topY, int count, int removed);
     void reflowParagraph(int line, int removed);
@@ -327,6 +338,7 @@ private:
                        const QFontMetricsF &fm) const;
     int closeRowWidth(qint64 lineWidth) const;
     void appendEmptyRow();
+    void emptyText();
     bool beginPage(bool mark);
     void finishPage(bool mark, bool wasOn, int oldLine);
     void moveByWord(int line, int col, bool mark);
@@ -374,9 +386,12 @@ public:
     QtMultiLineEdit::WrapPolicy wrapPolicy = QtMultiLineEdit::AtWhiteSpace;
     int hMargin = 3;                /* pixels left and right of every row */
     int extraMargin = 0;            /* room for the wrap arrow */
-    int heldViewWidth = 0;          /* wrapping at the widget's width: the view's width the
-                                       rows were broken for when auto update went off; -1
-                                       once a row was broken for another width meanwhile */
+    int heldViewWidth = 0;          /* wrapping at the widget's width while auto update is
+                                       off: the view's width every row is broken for, taken
+                                       when it went off; 0 = none */
+    qint64 rowsLaidOut = 0;         /* rows made by line breaking, and rows moved to make
+                                       room for them or to close a gap: the layout's work,
+                                       which the tests count */
     QtMultiLineEdit::EchoMode echoMode = QtMultiLineEdit::Normal;
     void *userPointer = nullptr;    /* borrowed; never read by the editor */
     bool dragPrimed = false;        /* a press inside the mark may start a drag */

@@ -544,7 +544,10 @@ void QtMultiLineEdit::insertAtRaw(const QString &text, int line, int col, bool m
     const int startOffset = mark ? positionToOffset(line, col) : 0;
 
     QtMultiLineEditRow &row = rows[line];
-    row.text.insert(col, t);
+    if (row.text.isEmpty() && !t.isEmpty())
+        row.text = t;       // shared, not copied: setText and the output window bring megabytes
+    else
+        row.text.insert(col, t);
     if (mark) {
         anchorCol = col;
         anchorLine = line;
@@ -720,7 +723,7 @@ void QtMultiLineEdit::setText(const QString &text)
     const bool wasOn = autoUpdate();
     setAutoUpdate(false);
     const bool wasBlocked = blockSignals(true);
-    clear();
+    emptyText();        // no step to undo: the history goes
     clearUndoHistory();
     blockSignals(wasBlocked);
     insertLine(text, -1);
@@ -735,6 +738,12 @@ void QtMultiLineEdit::setText(const QString &text)
 void QtMultiLineEdit::clear()
 {
     recordUndo(new QDelTextCmd(0, text()));
+    emptyText();
+}
+
+/* clear without the step to undo it. */
+void QtMultiLineEdit::emptyText()
+{
     d->edited = true;
     rows.clear();
     cursorLine = cursorCol = 0;

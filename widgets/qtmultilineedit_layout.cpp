@@ -25,9 +25,15 @@ static const char *const wrapArrowXpm[] = {
 
 /* ---- reading the text ------------------------------------------------------------- */
 
+/* Sized once: a long output is some megabytes, which growing step by step copies again. */
 QString QtMultiLineEdit::text() const
 {
+    qsizetype size = 0;
+    for (size_t i = 0; i < rows.size(); i++)
+        size += rows[i].text.size() + (rows[i].endsParagraph && i + 1 < rows.size() ? 1 : 0);
     QString all;
+    if (size > 0)       // an empty text stays the null string it always was
+        all.reserve(size);
     for (size_t i = 0; i < rows.size(); i++) {
         all += rows[i].text;
         if (rows[i].endsParagraph && i + 1 < rows.size())
@@ -301,10 +307,14 @@ qint64 QtMultiLineEdit::advancePast(const QString &s, int i, qint64 pos, bool le
 }
 
 /* The pixel room for a row's text when wrapping at the widget's width: the view's width,
- * without a vertical scroll bar that is shown, so that no row ends under the bar. */
+ * without a vertical scroll bar that is shown, so that no row ends under the bar.  While auto
+ * update is off every row is broken for the view's width held when it went off, though a
+ * scroll bar may come and go meanwhile (setText empties the editor first): when updates
+ * resume at that width, nothing is left to break again. */
 int QtMultiLineEdit::wrapLimitWidth() const
 {
-    return viewWidth() - 2 * d->hMargin - d->extraMargin;
+    const bool held = d->wordWrap == WidgetWidth && !autoUpdate() && d->heldViewWidth > 0;
+    return (held ? d->heldViewWidth : viewWidth()) - 2 * d->hMargin - d->extraMargin;
 }
 
 /* A row's width from the measure of its text, which starts at minus its left bearing. */
@@ -314,17 +324,21 @@ int QtMultiLineEdit::closeRowWidth(qint64 lineWidth) const
 }
 
 /*
- * Cuts one row, which holds the whole text of a paragraph (it may still contain newlines),
- * into display rows.  removed is the number of rows merged into it before, used only to move
- * the rows below on the screen.  The cursor and the anchor follow their characters.
+ * Breaks the text of one paragraph, whole.text (which may still hold newlines), into display
+ * rows appended to out; the last of them takes whole.endsParagraph.  Without a break the row
+ * is whole itself, which keeps its width while its text is empty.  limitWidth is the room
+ * for a row's text when wrapping at the widget's width (wrapLimitWidth, asked once by the
+ * caller: it measures a scroll bar).  A place on the paragraph follows its character; one in
+ * the first row stays on the paragraph, as it was, so that a place at the first break moves
+ * on to the start of the second row.  Returns the widest row made.
  */
-void QtMultiLineEdit::breakLine(int line, int removed)
+int QtMultiLineEdit::breakParagraph(const QtMultiLineEditRow &whole,
+                                    std::vector<QtMultiLineEditRow> &out, RowPlace &cursor,
+                                    RowPlace &anchor, int limitWidth) const
 {
-    int topY = 0;
-    const bool hadTop = rowYPos(line, &topY);
     const QFontMetrics fm = fontMetrics();
     const QFontMetricsF fmf(font());
-    const QString s = rows[line].text;
+    const QString &s = whole.text;
     const int len = s.length();
     const bool left = mleLeftAligned(d->alignment);
     const qint64 tabUnits = qint64(tabStopPixels(fm)) * mleUnit;
@@ -334,30 +348,37 @@ void QtMultiLineEdit::breakLine(int line, int removed)
         return from < len && s[from] != QLatin1Char('\n') ? -fm.leftBearing(s[from]) * mleUnit
                                                           : 0;
     };
-    int i = 0, start = 0, l = line, w = 0, count = 0, lastBreak = -1;
+    const int first = int(out.size());
+    int i = 0, start = 0, w = 0, lastBreak = -1;
     qint64 lineWidth = rowOrigin(0), lastBreakWidth = 0;
-    if (d->wordWrap == WidgetWidth && !autoUpdate() && viewWidth() != d->heldViewWidth)
-        d->heldViewWidth = -1;   // rows of two widths: all are broken again when updates resume
+    QtMultiLineEditRow row = whole;
+    for (RowPlace *p : {&cursor, &anchor})
+        if (p->on)
+            p->line = first;
 
-    auto follow = [&](int &posLine, int &posCol, int end) {
-        if (posLine > l)
-            posLine++;
-        else if (posLine == line && start <= posCol && posCol <= end) {
-            posLine = l;
-            posCol -= start;
+    auto follow = [&](RowPlace &p, int end) {
+        if (p.on && start <= p.col && p.col <= end) {
+            p.line = int(out.size());
+            p.col -= start;
+            p.on = p.line == first;
         }
     };
 
     while (i < len) {
         bool doBreak = false;
         const QChar c = s[i];
-        if (c != QLatin1Char('\n'))
-            lineWidth = advancePast(s, i, lineWidth, left, tabUnits, fmf);
+        if (c != QLatin1Char('\n')) {
+            /* the measured characters 1 to 127 straight from the cache: the loop's hot path */
+            const ushort code = c.unicode();
+            const int cached = code < 128 && !(left && code == '\t') ? d->charWidthCache[code] : 0;
+            lineWidth = cached ? lineWidth + cached
+                               : advancePast(s, i, lineWidth, left, tabUnits, fmf);
+        }
         if (d->wordWrap != NoWrap && lastBreak >= start && c != QLatin1Char('\n')) {
             bool limit = false;
             switch (d->wordWrap) {
             case WidgetWidth:       // in whole pixels, as the row's width will be stored
-                limit = mleUnitsToPixels(lineWidth) >= wrapLimitWidth();
+                limit = mleUnitsToPixels(lineWidth) >= limitWidth;
                 break;
             case FixedColumnWidth:
                 limit = d->wrapColumnOrWidth >= 0 && i - start >= d->wrapColumnOrWidth;
@@ -381,23 +402,20 @@ void QtMultiLineEdit::breakLine(int line, int removed)
             }
         }
         if (doBreak || s[i] == QLatin1Char('\n')) {
-            QtMultiLineEditRow &row = rows[l];
             row.text = s.mid(start, i - start + (doBreak ? 1 : 0));
             row.width = closeRowWidth(lineWidth);
             w = std::max(w, row.width);
             const int end = doBreak ? i + 1 : i;
-            follow(cursorLine, cursorCol, end);
-            follow(anchorLine, anchorCol, end);
+            follow(cursor, end);
+            follow(anchor, end);
             start = i + 1;
             lastBreak = start;
             lineWidth = rowOrigin(start);
             const bool formerEnd = row.endsParagraph;
             row.endsParagraph = !doBreak;
-            QtMultiLineEditRow next;
-            next.endsParagraph = formerEnd;
-            rows.insert(rows.begin() + l + 1, next);
-            count++;
-            l++;
+            out.push_back(std::move(row));
+            row = QtMultiLineEditRow();     // a null text and width 0 until closed
+            row.endsParagraph = formerEnd;
         }
         if (s[i].isSpace() || d->wrapPolicy == Anywhere) {
             lastBreak = i;
@@ -409,18 +427,61 @@ void QtMultiLineEdit::breakLine(int line, int removed)
     }
 
     if (start < len) {
-        rows[l].text = s.mid(start);
-        rows[l].width = closeRowWidth(lineWidth);
+        row.text = s.mid(start);
+        row.width = closeRowWidth(lineWidth);
     }
-    if (cursorLine == line && cursorCol >= start) {
-        cursorLine = l;
-        cursorCol -= start;
+    for (RowPlace *p : {&cursor, &anchor}) {
+        if (p->on && p->col >= start) {
+            p->line = int(out.size());
+            p->col -= start;
+        }
     }
-    if (anchorLine == line && anchorCol >= start) {
-        anchorLine = l;
-        anchorCol -= start;
+    w = std::max(w, row.width);
+    out.push_back(std::move(row));
+    d->rowsLaidOut += int(out.size()) - first;
+    return w;
+}
+
+/* Where a cursor or anchor at (posLine, posCol) goes when the row line became count + 1 rows,
+ * place telling where it went when it lay in that row. */
+static void moveAfterBreak(int &posLine, int &posCol, bool wasOn, int placeLine, int placeCol,
+                           int line, int count)
+{
+    if (wasOn) {
+        posLine = line + placeLine;
+        posCol = placeCol;
+    } else if (posLine > line) {
+        posLine += count;
     }
-    w = std::max(w, rows[l].width);
+}
+
+/*
+ * Cuts one row, which holds the whole text of a paragraph (it may still contain newlines),
+ * into display rows.  removed is the number of rows merged into it before, used only to move
+ * the rows below on the screen.  The cursor and the anchor follow their characters.  The rows
+ * made go in with one insertion, which moves the rows below once.
+ */
+void QtMultiLineEdit::breakLine(int line, int removed)
+{
+    int topY = 0;
+    const bool hadTop = rowYPos(line, &topY);
+    std::vector<QtMultiLineEditRow> made;
+    RowPlace cursor, anchor;
+    cursor.on = cursorLine == line;
+    cursor.col = cursorCol;
+    anchor.on = anchorLine == line;
+    anchor.col = anchorCol;
+    const bool cursorOnLine = cursor.on, anchorOnLine = anchor.on;
+    const int w = breakParagraph(rows[line], made, cursor, anchor, wrapLimitWidth());
+    const int count = int(made.size()) - 1;
+    moveAfterBreak(cursorLine, cursorCol, cursorOnLine, cursor.line, cursor.col, line, count);
+    moveAfterBreak(anchorLine, anchorCol, anchorOnLine, anchor.line, anchor.col, line, count);
+    if (count > 0)
+        d->rowsLaidOut += numLines() - line - 1;
+    rows[line] = std::move(made[0]);
+    rows.insert(rows.begin() + line + 1, std::make_move_iterator(made.begin() + 1),
+                std::make_move_iterator(made.end()));
+
     setContentWidth(std::max(d->maxLineWidth, w));
     const bool wasOn = autoUpdate();
     setAutoUpdate(false);
@@ -458,42 +519,116 @@ void QtMultiLineEdit::scrollRowsBelow(int topY, int count, int removed)
         scroll(0, shift, QRect(cr.left(), from, cr.width(), bottom - from));
 }
 
+/* The rows that follow line in its paragraph are joined to it with one erasure, which moves
+ * the rows below once, and the paragraph is broken again. */
 void QtMultiLineEdit::reflowParagraph(int line, int removed)
 {
-    if (d->wordWrap != NoWrap) {
-        while (line < numLines() - 1 && !rows[line].endsParagraph) {
-            const int oldLength = rows[line].text.length();
-            if (cursorLine > line && --cursorLine == line)
-                cursorCol += oldLength;
-            if (anchorLine > line && --anchorLine == line)
-                anchorCol += oldLength;
-            rows[line].text += rows[line + 1].text;
-            rows[line].endsParagraph = rows[line + 1].endsParagraph;
-            rows.erase(rows.begin() + line + 1);
-            removed++;
-        }
+    int last = line;
+    if (d->wordWrap != NoWrap)
+        while (last < numLines() - 1 && !rows[last].endsParagraph)
+            last++;
+    if (last > line) {
+        QtMultiLineEditRow &row = rows[line];
+        auto join = [&](int &posLine, int &posCol) {
+            if (posLine > last) {
+                posLine -= last - line;
+            } else if (posLine > line) {
+                for (int r = line; r < posLine; r++)
+                    posCol += rows[r].text.length();
+                posLine = line;
+            }
+        };
+        join(cursorLine, cursorCol);
+        join(anchorLine, anchorCol);
+        for (int r = line + 1; r <= last; r++)
+            row.text += rows[r].text;
+        row.endsParagraph = rows[last].endsParagraph;
+        d->rowsLaidOut += numLines() - last - 1;
+        rows.erase(rows.begin() + line + 1, rows.begin() + last + 1);
+        removed += last - line;
     }
     breakLine(line, removed);
 }
 
+/*
+ * Breaks every paragraph again in one pass into a new row list: a row that ends its paragraph
+ * and fits the widget's width is kept as it is, every other paragraph is joined and broken
+ * anew.  (The test uses the widget's width in every wrap mode.)  The cursor and the anchor
+ * follow their characters.
+ */
 void QtMultiLineEdit::reflowAll()
 {
     if (d->wordWrap == NoWrap)
         return;
-    d->maxLineWidth = 0;
-    int line = 0;
-    while (line < numLines()) {
-        const QtMultiLineEditRow &r = rows[line];
-        if (r.endsParagraph && r.width < wrapLimitWidth()) {
-            setContentWidth(std::max(d->maxLineWidth, r.width));
+    const int limit = wrapLimitWidth();
+    const int n = numLines();
+    std::vector<QtMultiLineEditRow> laidOut;
+    laidOut.reserve(rows.size());
+    int newCursorLine = cursorLine, newCursorCol = cursorCol;
+    int newAnchorLine = anchorLine, newAnchorCol = anchorCol;
+    int widest = 0;
+    for (int line = 0; line < n;) {
+        QtMultiLineEditRow &r = rows[line];
+        if (r.endsParagraph && r.width < limit) {
+            if (cursorLine == line)
+                newCursorLine = int(laidOut.size());
+            if (anchorLine == line)
+                newAnchorLine = int(laidOut.size());
+            widest = std::max(widest, r.width);
+            laidOut.push_back(std::move(r));
+            d->rowsLaidOut++;
             line++;
             continue;
         }
-        reflowParagraph(line, 0);
-        while (line < numLines() && !rows[line].endsParagraph)
-            line++;
-        line++;
+        RowPlace cursor, anchor;
+        auto enter = [](RowPlace &place, int posCol, int before) {
+            place.on = true;
+            place.col = before + posCol;
+        };
+        if (cursorLine == line)
+            enter(cursor, cursorCol, 0);
+        if (anchorLine == line)
+            enter(anchor, anchorCol, 0);
+        int last = line;
+        while (last < n - 1 && !rows[last].endsParagraph)
+            last++;
+        const bool ends = rows[last].endsParagraph;
+        QtMultiLineEditRow whole = std::move(r);    // the old rows are dropped after the pass
+        for (int next = line + 1; next <= last; next++) {
+            if (cursorLine == next)
+                enter(cursor, cursorCol, int(whole.text.length()));
+            if (anchorLine == next)
+                enter(anchor, anchorCol, int(whole.text.length()));
+            whole.text += rows[next].text;
+            rows[next].text = QString();    // freed now, for the rows made next to reuse
+        }
+        whole.endsParagraph = ends;
+        const bool cursorHere = cursor.on, anchorHere = anchor.on;
+        widest = std::max(widest, breakParagraph(whole, laidOut, cursor, anchor, limit));
+        if (cursorHere) {
+            newCursorLine = cursor.line;
+            newCursorCol = cursor.col;
+        }
+        if (anchorHere) {
+            newAnchorLine = anchor.line;
+            newAnchorCol = anchor.col;
+        }
+        line = last + 1;
     }
+    rows.swap(laidOut);
+    cursorLine = newCursorLine;
+    cursorCol = newCursorCol;
+    anchorLine = newAnchorLine;
+    anchorCol = newAnchorCol;
+
+    d->maxLineWidth = 0;
+    setContentWidth(widest);
+    const bool wasOn = autoUpdate();
+    setAutoUpdate(false);
+    truncateToMaxLines();
+    setAutoUpdate(wasOn);
+    if (autoUpdate())
+        update();
 }
 
 /* Returns the number of rows removed. */
@@ -541,6 +676,7 @@ void QtMultiLineEdit::setWordWrap(WordWrap mode)
     if (mode == d->wordWrap)
         return;
     d->wordWrap = mode;
+    d->heldViewWidth = viewWidth();     // while updates are off, rows are broken for it
     if (d->wrapPolicy == Anywhere) {
         d->wrapArrow = QPixmap(wrapArrowXpm);
         d->extraMargin = 8;
@@ -561,12 +697,14 @@ void QtMultiLineEdit::setWordWrap(WordWrap mode)
         setText(all);
 }
 
+/* Only the two fixed modes break at the value: in the others the rows stay as they are, and
+ * a long text is not laid out for nothing on its way to a fixed mode. */
 void QtMultiLineEdit::setWrapColumnOrWidth(int value)
 {
     if (value == d->wrapColumnOrWidth)
         return;
     d->wrapColumnOrWidth = value;
-    if (d->wordWrap != NoWrap)
+    if (d->wordWrap == FixedPixelWidth || d->wordWrap == FixedColumnWidth)
         setText(text());
 }
 

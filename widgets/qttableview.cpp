@@ -777,29 +777,47 @@ void QtTableView::updateOneScrollBar(bool vertical)
         bar->show();
 }
 
+/*
+ * A request made while the update runs is not dropped: Qt sends a resize event when
+ * updateFrameSize moves the frame, and a derived class answering it (a new cell width, say)
+ * calls back here.  Such requests are carried out by another round before the update returns.
+ * The rounds settle at once in practice; the bound only guards against two wishes that undo
+ * each other.
+ */
 void QtTableView::updateScrollBars(uint mask)
 {
     pendingScrollBarUpdates |= mask;
-    if (inScrollBarUpdate)
+    if (inScrollBarUpdate) {
+        lateScrollBarUpdates |= mask;
         return;
+    }
     inScrollBarUpdate = 1;
+    for (int round = 0; round < 4; round++) {
+        lateScrollBarUpdates = 0;
+        if (!carryOutScrollBarUpdates() || !lateScrollBarUpdates)
+            break;
+        pendingScrollBarUpdates = lateScrollBarUpdates;
+    }
+    lateScrollBarUpdates = 0;
+    inScrollBarUpdate = 0;
+}
 
+/* One round of updateScrollBars; false when auto update is off or the widget hidden, which
+   leaves the bits pending. */
+bool QtTableView::carryOutScrollBarUpdates()
+{
     if ((testTableFlags(TfAutoHorScrollBar) && (pendingScrollBarUpdates & SbHorRange))
         || (testTableFlags(TfAutoVerScrollBar) && (pendingScrollBarUpdates & SbVerRange)))
         doAutoScrollBars();
-    if (!autoUpdate()) {
-        inScrollBarUpdate = 0;
-        return;
-    }
+    if (!autoUpdate())
+        return false;
     // An automatic bar that is off scrolls the view back to the start.
     if (m_yOffset > 0 && testTableFlags(TfAutoVerScrollBar) && !testTableFlags(TfVerScrollBar))
         setYOffset(0);
     if (m_xOffset > 0 && testTableFlags(TfAutoHorScrollBar) && !testTableFlags(TfHorScrollBar))
         setXOffset(0);
-    if (!isVisible()) {
-        inScrollBarUpdate = 0;
-        return;
-    }
+    if (!isVisible())
+        return false;
     if (testTableFlags(TfHorScrollBar) && (pendingScrollBarUpdates & SbHorGroup))
         updateOneScrollBar(false);
     if (testTableFlags(TfVerScrollBar) && (pendingScrollBarUpdates & SbVerGroup))
@@ -807,7 +825,7 @@ void QtTableView::updateScrollBars(uint mask)
     if (coveringCornerSquare && cornerSquare && (pendingScrollBarUpdates & (SbVerGeometry | SbHorGeometry)))
         cornerSquare->move(maxViewX() + frameWidth() + 1, maxViewY() + frameWidth() + 1);
     pendingScrollBarUpdates = 0;
-    inScrollBarUpdate = 0;
+    return true;
 }
 
 /* The size the cells need on an axis; with variable sizes the sum stops once it passes limit. */

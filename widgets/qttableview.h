@@ -186,6 +186,7 @@ private:
     int placeAxis(bool vertical, int pos);
     void switchScrollBar(bool vertical, bool on, bool update);
     void updateOneScrollBar(bool vertical);
+    bool carryOutScrollBarUpdates();
     void slideScrollBar(bool vertical, int v);
     void scrollView(int dx, int dy);
     void paintCells(QPainter *p, const QRect &r, int firstRow, int firstCol, int xStart, int yStart);
@@ -206,6 +207,7 @@ private:
     uint coveringCornerSquare : 1 = 0;     // the corner square between the scroll bars is wanted
     uint pendingScrollBarUpdates : 8 = 0;  // scroll-bar update bits not yet carried out
     uint inScrollBarUpdate : 1 = 0;        // updateScrollBars is running (stops re-entry)
+    uint lateScrollBarUpdates : 8 = 0;     // bits asked for while it runs: another round
     uint m_tableFlags = 0;         // the Tf... flags
     QRect m_cellUpdateRect;        // during paintCell: painted part of the cell, cell coordinates
     mutable QScrollBar *verScrollBar = nullptr;   // owned child, created on first use

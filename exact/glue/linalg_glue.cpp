@@ -183,7 +183,9 @@ static olist *lin_ker_mod_p(olist *M, int p)
     return basis;
 }
 
-/* The transpose of M times the lcm of its denominators, as integers. */
+/* The transpose of M times the lcm of its denominators, as integers; null when the poll
+ * stopped it (or memory ran out).  With many denominators of a few digits the lcm has a
+ * hundred thousand, and the products take seconds: the poll comes at each row. */
 static zmat *scaled_transpose(const QQmat *Q)
 {
     mpz_t d, t;
@@ -194,15 +196,17 @@ static zmat *scaled_transpose(const QQmat *Q)
         zmat_free(T);
     });
     mpz_set_ui(d, 1);
-    for (int i = 0; i < Q->nrows; i++)
+    bool stopped = false;
+    for (int i = 0; i < Q->nrows && !(stopped = ExactPoll()); i++)
         for (int j = 0; j < Q->ncols; j++) mpz_lcm(d, d, mpq_denref(Q->rows[i][j]));
-    T = zmat_new(Q->ncols, Q->nrows);
-    for (int i = 0; T != nullptr && i < Q->nrows; i++)
+    if (!stopped) T = zmat_new(Q->ncols, Q->nrows);
+    for (int i = 0; T != nullptr && i < Q->nrows && !(stopped = ExactPoll()); i++)
         for (int j = 0; j < Q->ncols; j++) {
             mpz_divexact(t, d, mpq_denref(Q->rows[i][j]));
             mpz_mul(T->rows[j][i], t, mpq_numref(Q->rows[i][j]));
         }
     mpz_clears(d, t, NULL);
+    if (stopped) zmat_free(hand_over(T));
     return hand_over(T);
 }
 

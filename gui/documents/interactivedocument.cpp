@@ -25,6 +25,14 @@ void InteractiveDocument::resetUndoHistory()
     setUndoEnabled(enabled);
 }
 
+/* A page is shown from its top left, where setText leaves the cursor: the offset the page
+   before was scrolled to would hide the start of its lines and the cursor. */
+void InteractiveDocument::showText(const QString &text)
+{
+    setText(text);
+    setOffset(0, 0);
+}
+
 void InteractiveDocument::showPendingText()
 {
     showText(pendingText);

@@ -39,7 +39,7 @@ protected:
 
 private:
     bool onNewPage() const { return pageIndex == history.size(); }
-    void showText(const QString &text) { setText(text); }
+    void showText(const QString &text);
     void showPendingText();
     void emitPageSignals();
 

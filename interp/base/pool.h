@@ -146,9 +146,9 @@ void mem_reserve_release(void);   /* no change when none is held */
 int  mem_reserve_held(void);
 /* While on for the calling thread, a refused request lets the reserve go, when it is held,
  * and is asked again before it is refused.  Reading a statement spends the reserve so
- * rather than fail halfway: a reading cut short would drop the rest of its line, and the
- * parser's half-built trees could not be freed.  The statement then runs without a
- * reserve, which is taken back after it.  Returns the setting it replaces. */
+ * rather than fail halfway: a reading cut short drops the rest of its line (or of its
+ * sourced text).  The statement then runs without a reserve, which is taken back after
+ * it.  Returns the setting it replaces. */
 bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
    to the heap (on the interpreter's thread), so that the freed room joins into large

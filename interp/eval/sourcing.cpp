@@ -11,6 +11,7 @@
 #include "interp/values/object.h"
 #include "interp/eval/panel.h"
 #include "interp/eval/startup.h"
+#include "interp/eval/statement_marks.h"
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
 
@@ -68,7 +69,10 @@ void source_nesting_restore(int level) { source_depth = level; }
 
 /* A text cut short by an interruption ends the Source statement with INTERRUPTED and the
    statement as its context, so that a script (or a Catch) can tell it from a finished
-   text; the sourced statement it stopped in printed nothing of it. */
+   text; the sourced statement it stopped in printed nothing of it.  A statement of the
+   text that memory could not hold while it was read ends the text the same way, with
+   NO_MEMORY: what the reading held is free by then, and the statements after it are not
+   run (a script would go on from the middle of a statement). */
 object *def_source(node *call, ring *r)
 {
     if (option_on(panel_general, opt_trace_sources)) dev_print_node(call, dev_out);  /* ends its line */
@@ -82,6 +86,7 @@ object *def_source(node *call, ring *r)
     /* Characters the scanner put back belong to the text just read, not to the next. */
     scanner_reset();
     dev_release(d);
+    if (status == SOURCE_REFUSED) return error_no_memory();   /* its context: this statement */
     if (status != SOURCE_INTERRUPTED) return object_ref(null_object);
     node_free(err_statement);   /* the context is this statement, not the one it stopped in */
     err_statement = nullptr;

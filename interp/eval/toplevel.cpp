@@ -188,17 +188,6 @@ static void store_computation_stack(const object *result)
     record_set_field_take(&memory_record, "ComputationStack", object_new_list(copies));
 }
 
-/* The line break and the rule after what the statement printed itself, whole: Ctrl-C that
- * comes meanwhile cuts nothing of a statement that has ended, and is reported after. */
-static void close_own_output(void)
-{
-    if (!printed_flag) return;
-    print_uncut uncut;
-    dev_print_node(newline_node, dev_out);
-    dev_rule(dev_out);
-    printed_flag = 0;
-}
-
 /* --- interruptions ------------------------------------------------------------------------------ */
 
 /* The flag is cleared once the statement has ended, so that what follows can be printed:
@@ -252,11 +241,39 @@ static void print_error_whole(const object *error)
     dev_release(text);
 }
 
+/* The error, if any, then the line break and the rule that end a statement's printout,
+ * whole: a Ctrl-C that comes meanwhile (a second one, after the one the error may report)
+ * cuts none of it, and is reported after the statement. */
+static void print_error_lines(const object *error)
+{
+    bool was = print_hold_interruptions(true);
+    on_refusal restore([was] { print_hold_interruptions(was); });
+    if (error && !is_quitting(error)) print_error_whole(error);
+    dev_print_node(newline_node, dev_out);
+    dev_rule(dev_out);
+    printed_flag = 0;
+    print_hold_interruptions(was);
+}
+
+/* What the statement printed itself, ended so, whole. */
+static void close_own_output(void)
+{
+    if (printed_flag) print_error_lines(nullptr);
+}
+
+/* What the error printer prints (a tagged error goes to its print hook). */
+static bool prints_as_error(const object *result)
+{
+    return result->type == OBJ_ERROR && !result->tag;
+}
+
 void toplevel_print_result(object *result)
 {
-    if (result->type == OBJ_ERROR && !result->tag) {
-        if (!is_quitting(result)) print_error_whole(result);
-    } else if (!is_quitting(result)) {
+    if (prints_as_error(result)) {
+        print_error_lines(result);
+        return;
+    }
+    if (!is_quitting(result)) {
         object *hook = print_with_hook(result, dev_out, cur_ring);
         object_release(hook);
     }
@@ -332,19 +349,29 @@ static bool skip_rest_of_line(device *d)
 }
 
 /* The next statement of d, null at its end.  A request refused while the statement is
- * read spends the reserve of the error path (mem_spend_reserve), so that the statement is
- * read whole and runs.  Memory that runs out even so is reported, the rest of its line
- * skipped, and the empty statement stands for it (null when no input is left). */
-node *toplevel_read_statement(device *d)
+ * read spends the reserve of the error path (mem_spend_reserve), so that a statement a
+ * little too large is still read whole and runs.  Memory that runs out even so throws
+ * std::bad_alloc, once the parser and the scanner have freed all they held of it. */
+static node *read_spending_reserve(device *d)
 {
     scanner_await_statement();
     bool spending = mem_spend_reserve(true);
+    on_refusal restore([spending] {
+        mem_spend_reserve(spending);
+        mem_trim();   /* the reading's blocks are free: their room joins again */
+    });
+    node *statement = dev_read_statement(d);
+    mem_spend_reserve(spending);
+    return statement;
+}
+
+/* Memory that runs out while the statement is read is reported, the rest of its line
+ * skipped, and the empty statement stands for it (null when no input is left). */
+node *toplevel_read_statement(device *d)
+{
     try {
-        node *statement = dev_read_statement(d);
-        mem_spend_reserve(spending);
-        return statement;
+        return read_spending_reserve(d);
     } catch (const std::bad_alloc &) {
-        mem_spend_reserve(spending);
         bool more = skip_rest_of_line(d);
         print_no_memory(nullptr);
         if (!more) return nullptr;
@@ -377,7 +404,7 @@ static void toplevel_run(node *statement)
     if (timed || result != null_object) {
         close_own_output();
         toplevel_print_result(result);
-        if (interrupt_flag) print_interrupted_printout(statement);
+        if (interrupt_flag && !prints_as_error(result)) print_interrupted_printout(statement);
     } else {
         close_own_output();
     }
@@ -410,10 +437,7 @@ static void sourced_run(node *statement)
     bool reported_above = interrupted && enclosing && error_is(result, "INTERRUPTED");
     if (result->type == OBJ_ERROR && !reported_above) {
         store_computation_stack(result);
-        if (!is_quitting(result)) print_error_whole(result);
-        dev_print_node(newline_node, dev_out);
-        dev_rule(dev_out);
-        printed_flag = 0;
+        print_error_lines(result);
     } else {
         close_own_output();
     }
@@ -439,13 +463,22 @@ int eval_sourced(node *statement)
 /* --- whole texts ------------------------------------------------------------------------------- */
 
 /* The next statement of a sourced text, whose reading Ctrl-C cuts short: the empty
-   statement then stands for what was read, and ends with INTERRUPTED. */
-static node *read_sourced_statement(device *d)
+   statement then stands for what was read, and ends with INTERRUPTED.  Memory that runs
+   out while a Source statement's text is read ends the text (*refused, and null): the
+   Source statement reports it, with itself as context.  A text sourced by no statement
+   (the start-up text, a command text of the graphical program) reports it as the top
+   level does and goes on. */
+static node *read_sourced_statement(device *d, bool *refused)
 {
     bool was = scanner_interruptible(true);
-    node *statement = toplevel_read_statement(d);
+    node *statement = nullptr;
+    try {
+        statement = eval_running_statement() ? read_spending_reserve(d) : toplevel_read_statement(d);
+    } catch (const std::bad_alloc &) {
+        *refused = true;
+    }
     scanner_interruptible(was);
-    if (!scanner_take_interrupted()) return statement;
+    if (!scanner_take_interrupted() || *refused) return statement;
     node_free(statement);
     return node_op(atom_skip);
 }
@@ -461,7 +494,9 @@ int interp_source_device(device *d)
     int eof = ATOM_ID(" EOF");
     int status = 0;
     while (status == 0 && !interp_quit_requested() && !fe_device_at_end(d)) {
-        node *statement = read_sourced_statement(d);
+        bool refused = false;
+        node *statement = read_sourced_statement(d, &refused);
+        if (refused) status = SOURCE_REFUSED;
         if (!statement) break;
         if (statement->op == eof) {
             node_free(statement);

@@ -454,10 +454,7 @@ static void dev_set_current_input(device *d)
 #ifdef DEVICE_HAS_PARSER
 static node *parse_one_command(void)
 {
-    yyparse();
-    node *command = parse_result;
-    parse_result = nullptr;
-    return command;
+    return parser_read_command();
 }
 #else
 /* Until the parser exists: the text up to ";" as a literal, " EOF" at the end. */

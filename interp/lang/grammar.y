@@ -29,9 +29,11 @@ static long stack_open_blocks(const int_least16_t *bottom, const int_least16_t *
 #define yyerror(message) parser_error(message, stack_open_blocks(yyss, yyssp), yychar)
 
 /* Start with 200 entries and double up to 10000; beyond that the parse ends with
-   "parser stack overflow" (yyerror receives bison's "memory exhausted"). */
+   "parser stack overflow" (yyerror receives bison's "memory exhausted").  A stack that
+   cannot grow for want of memory is a refusal of the reading (parser_stack_alloc). */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
+#define YYMALLOC parser_stack_alloc
 }
 
 %define api.token.prefix {TOK_}
@@ -183,8 +185,8 @@ alias_body
     ;
 
 alias_statements
-    : unit                          { $$ = node_list_new1($1); }
-    | alias_statements ';' unit     { $$ = node_list_append($1, $3); }
+    : unit                          { $$ = pn_list_new1($1); }
+    | alias_statements ';' unit     { $$ = pn_list_append($1, $3); }
     ;
 
 unit
@@ -213,9 +215,9 @@ package_aliases
     ;
 
 package_members
-    : package_member ';'            { $$ = node_list_new1($1); }
+    : package_member ';'            { $$ = pn_list_new1($1); }
     | package_members package_member ';'
-                                    { $$ = node_list_append($1, $2); }
+                                    { $$ = pn_list_append($1, $2); }
     ;
 
 package_member
@@ -234,8 +236,8 @@ alias_in
     ;
 
 alias_list
-    : alias_binding                 { $$ = node_list_new1($1); }
-    | alias_list ',' alias_binding  { $$ = node_list_append($1, $3); }
+    : alias_binding                 { $$ = pn_list_new1($1); }
+    | alias_list ',' alias_binding  { $$ = pn_list_append($1, $3); }
     ;
 
 alias_binding
@@ -251,8 +253,8 @@ block
     ;
 
 statements
-    : statement                     { $$ = node_list_new1($1); }
-    | statements ';' statement      { $$ = node_list_append($1, $3); }
+    : statement                     { $$ = pn_list_new1($1); }
+    | statements ';' statement      { $$ = pn_list_append($1, $3); }
     ;
 
 statement
@@ -392,17 +394,17 @@ cond_expr
     ;
 
 else_part
-    : ELSE block                    { $$ = node_list_new1($2); }
+    : ELSE block                    { $$ = pn_list_new1($2); }
     | ELSIF expr THEN block else_part
                                     { $$ = pn_prepend2($2, $4, $5); }
-    | %empty                        { $$ = node_list_new(); }
+    | %empty                        { $$ = pn_list_new(); }
     ;
 
 cond_else_part
-    : ELSE expr                     { $$ = node_list_new1($2); }
+    : ELSE expr                     { $$ = pn_list_new1($2); }
     | ELSIF expr THEN expr cond_else_part
                                     { $$ = pn_prepend2($2, $4, $5); }
-    | %empty                        { $$ = node_list_new(); }
+    | %empty                        { $$ = pn_list_new(); }
     ;
 
 while_stmt
@@ -589,8 +591,8 @@ call
     | RING_CALL_NAME '(' ')'        { $$ = pn2(PA_FUN_APPL, pn_lit($1), pn0(PA_LIST)); }
     | RING_CALL_NAME '(' ring_spec modifiers ')'
                                     { node *ring = $3;
-                                      if ($4->count > 0) ring = pn_list(PA_RING_MODIFIERS, pn_prepend1($3, $4));
-                                      else dlist_free($4);
+                                      if ($4 != NULL && $4->count > 0) ring = pn_list(PA_RING_MODIFIERS, pn_prepend1($3, $4));
+                                      else parser_list_free($4);
                                       $$ = pn2(PA_FUN_APPL, pn_lit($1), pn1(PA_LIST, ring)); }
     ;
 
@@ -607,8 +609,8 @@ call_head
     ;
 
 cartesian
-    : power CROSS power             { $$ = node_list_append(node_list_new1($1), $3); }
-    | cartesian CROSS power         { $$ = node_list_append($1, $3); }
+    : power CROSS power             { $$ = pn_list_append(pn_list_new1($1), $3); }
+    | cartesian CROSS power         { $$ = pn_list_append($1, $3); }
     ;
 
 record_lit
@@ -617,8 +619,8 @@ record_lit
     ;
 
 fields
-    : field                         { $$ = node_list_new1($1); }
-    | fields ',' field              { $$ = node_list_append($1, $3); }
+    : field                         { $$ = pn_list_new1($1); }
+    | fields ',' field              { $$ = pn_list_append($1, $3); }
     ;
 
 field
@@ -635,7 +637,7 @@ list_lit
                                     { $$ = pn4(PA_ALL, pn1(PA_VAR, $4), $6, pn0(PA_TRUE), $2); }
     | '[' name_or_var IN expr '|' bool_or ']'
                                     { $$ = pn4(PA_ALL, pn1(PA_VAR, $2), $4, $6,
-                                               pn1(PA_VAR, node_copy($2))); }
+                                               pn1(PA_VAR, pn_copy($2))); }
     ;
 
 var_access
@@ -648,27 +650,27 @@ var_access
 
 indices
     : '[' ariths ']'                { $$ = $2; }
-    | indices '[' ariths ']'        { $$ = dlist_concat($1, $3); }
+    | indices '[' ariths ']'        { $$ = pn_list_concat($1, $3); }
     ;
 
 exprs
-    : expr                          { $$ = node_list_new1($1); }
-    | exprs ',' expr                { $$ = node_list_append($1, $3); }
+    : expr                          { $$ = pn_list_new1($1); }
+    | exprs ',' expr                { $$ = pn_list_append($1, $3); }
     ;
 
 ariths
-    : arith                         { $$ = node_list_new1($1); }
-    | ariths ',' arith              { $$ = node_list_append($1, $3); }
+    : arith                         { $$ = pn_list_new1($1); }
+    | ariths ',' arith              { $$ = pn_list_append($1, $3); }
     ;
 
 params_list
-    : param                         { $$ = node_list_new1($1); }
-    | params_list ',' param         { $$ = node_list_append($1, $3); }
+    : param                         { $$ = pn_list_new1($1); }
+    | params_list ',' param         { $$ = pn_list_append($1, $3); }
     ;
 
 var_list
-    : loop_var                      { $$ = node_list_new1($1); }
-    | var_list ',' loop_var         { $$ = node_list_append($1, $3); }
+    : loop_var                      { $$ = pn_list_new1($1); }
+    | var_list ',' loop_var         { $$ = pn_list_append($1, $3); }
     ;
 
 loop_var
@@ -676,8 +678,8 @@ loop_var
     ;
 
 ref_list
-    : var_ref                       { $$ = node_list_new1($1); }
-    | ref_list ',' var_ref          { $$ = node_list_append($1, $3); }
+    : var_ref                       { $$ = pn_list_new1($1); }
+    | ref_list ',' var_ref          { $$ = pn_list_append($1, $3); }
     ;
 
 alias_name
@@ -752,8 +754,8 @@ ring_modifiers
     ;
 
 modifiers
-    : %empty                        { $$ = node_list_new(); }
-    | modifiers ',' modifier        { $$ = node_list_append($1, $3); }
+    : %empty                        { $$ = pn_list_new(); }
+    | modifiers ',' modifier        { $$ = pn_list_append($1, $3); }
     ;
 
 modifier
@@ -761,9 +763,9 @@ modifier
     ;
 
 indet_decls
-    : indet_decl                    { $$ = node_list_new1($1); }
-    | indet_decls indet_decl        { $$ = node_list_append($1, $2); }
-    | indet_decls ',' indet_decl    { $$ = node_list_append($1, $3); }
+    : indet_decl                    { $$ = pn_list_new1($1); }
+    | indet_decls indet_decl        { $$ = pn_list_append($1, $2); }
+    | indet_decls ',' indet_decl    { $$ = pn_list_append($1, $3); }
     ;
 
 indet_decl
@@ -772,8 +774,8 @@ indet_decl
     ;
 
 ranges
-    : range                         { $$ = node_list_new1($1); }
-    | ranges ',' range              { $$ = node_list_append($1, $3); }
+    : range                         { $$ = pn_list_new1($1); }
+    | ranges ',' range              { $$ = pn_list_append($1, $3); }
     ;
 
 range

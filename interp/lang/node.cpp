@@ -338,13 +338,20 @@ dlist *node_list_new1(node *n) { return dlist_push_back(dlist_new(), n); }
 
 dlist *node_list_append(dlist *list, node *n) { return dlist_push_back(list, n); }
 
+/* Takes the list's nodes also when it is refused memory, as node_new takes its children. */
 static node *node_from_list_popping(dlist *list, int op, void *(*pop)(dlist *))
 {
     int count = list->count;
-    node **children = count ? children_alloc(count) : nullptr;
+    node **children = nullptr;
+    on_refusal undo([list, &children, count] {
+        if (children) children_free(children, count);   /* its nodes went with node_new's refusal */
+        while (list->count > 0) node_free(static_cast<node *>(dlist_pop_front(list)));
+        dlist_free(list);
+    });
+    if (count) children = children_alloc(count);
     for (int i = 0; i < count; i++) children[i] = static_cast<node *>(pop(list));
     node *n = node_new(op, count, children, nullptr);
-    if (children) children_free(children, count);
+    if (children) children_free(hand_over(children), count);
     dlist_free(list);
     return n;
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,11 +53,66 @@ int parser_atom_id(parser_atom_index atom)
     return atom_ids[atom];
 }
 
+/* --- memory refused while a command is read ---------------------------------------------- */
+
+/* A refusal must not cross the generated parser: its stacks, and the trees and lists on
+   them, would be lost with its frame.  The builders and the token source catch it here,
+   the builders answer null (having freed what they were given, as the node constructors
+   do when refused), and the token source answers TOKEN_REFUSED, a token that no rule
+   takes: the parse then ends as after a syntax error, its stacks emptied through the
+   grammar's destructors, with nothing reported and nothing more read.  Null trees and
+   lists stand in the stacks meanwhile; nothing but the destructors looks at them. */
+static bool refused = false;
+static const int TOKEN_REFUSED = TOK_UNUSED_298;
+
+/* What build() answers, or `otherwise` when it is refused memory. */
+template <class Build, class Value> static Value built_or(Build build, Value otherwise)
+{
+    try {
+        return build();
+    } catch (const std::bad_alloc &) {
+        refused = true;
+        return otherwise;
+    }
+}
+
+/* What build() makes, or null when it is refused memory. */
+template <class Build> static auto built(Build build) -> decltype(build())
+{
+    return built_or(build, static_cast<decltype(build())>(nullptr));
+}
+
+bool parser_take_refused(void)
+{
+    bool was = refused;
+    refused = false;
+    return was;
+}
+
+node *parser_read_command(void)
+{
+    yyparse();
+    node *command = parse_result;
+    parse_result = NULL;
+    if (!parser_take_refused()) return command;
+    node_free(command);
+    scanner_reset();   /* the scanner's part of the statement goes too, with its buffers */
+    throw std::bad_alloc();
+}
+
+/* The generated parser grows its stacks here (from 200 entries up to 10000). */
+void *parser_stack_alloc(size_t bytes)
+{
+    void *block = mem_malloc_or_null(bytes);
+    if (!block) refused = true;
+    return block;
+}
+
 /* --- node builders ------------------------------------------------------------------------ */
 
 static node *pn_children(parser_atom_index atom, int count, node **children)
 {
-    return node_new(parser_atom_id(atom), count, count > 0 ? children : NULL, NULL);
+    return built([=] { return node_new(parser_atom_id(atom), count, count > 0 ? children : NULL, NULL); });
 }
 
 node *pn0(parser_atom_index atom)
@@ -96,12 +152,13 @@ node *pn5(parser_atom_index atom, node *a, node *b, node *c, node *d, node *e)
 
 node *pn_list(parser_atom_index atom, dlist *children)
 {
-    return node_from_list(children, parser_atom_id(atom));
+    if (children == NULL) return NULL;
+    return built([=] { return node_from_list(children, parser_atom_id(atom)); });
 }
 
 node *pn_lit_copy(const char *text)
 {
-    return node_new(parser_atom_id(PA_NBS), 0, NULL, text);
+    return built([=] { return node_new(parser_atom_id(PA_NBS), 0, NULL, text); });
 }
 
 node *pn_lit(char *text)
@@ -118,6 +175,7 @@ node *pn_string_lit(const char *text)
 
 node *pn_block(dlist *statements)
 {
+    if (statements == NULL) return NULL;
     if (statements->count == 1) {
         node *only = (node *)dlist_pop_front(statements);
         dlist_free(statements);
@@ -126,14 +184,55 @@ node *pn_block(dlist *statements)
     return pn_list(PA_COMMANDS, statements);
 }
 
+/* --- node lists: each takes the nodes it is given, also when refused ----------------------- */
+
+dlist *pn_list_new(void)
+{
+    return built(node_list_new);
+}
+
+dlist *pn_list_new1(node *a)
+{
+    return pn_list_append(pn_list_new(), a);
+}
+
+/* Refused, the node is freed and the list stays as it was. */
+dlist *pn_list_append(dlist *list, node *a)
+{
+    if (list != NULL && built([=] { return dlist_push_back(list, a); })) return list;
+    parser_tree_free(a);
+    return list;
+}
+
 dlist *pn_prepend1(node *a, dlist *rest)
 {
-    return dlist_push_front(rest, a);
+    if (rest != NULL && built([=] { return dlist_push_front(rest, a); })) return rest;
+    parser_tree_free(a);
+    return rest;
 }
 
 dlist *pn_prepend2(node *a, node *b, dlist *rest)
 {
-    return dlist_push_front(dlist_push_front(rest, b), a);
+    if (rest == NULL || !built([=] { return dlist_push_front(rest, b); })) {
+        parser_tree_free(b);
+        parser_tree_free(a);
+        return rest;
+    }
+    return pn_prepend1(a, rest);
+}
+
+dlist *pn_list_concat(dlist *first, dlist *second)
+{
+    if (first == NULL || second == NULL) {
+        parser_list_free(first);
+        return second;
+    }
+    return dlist_concat(first, second);
+}
+
+node *pn_copy(const node *n)
+{
+    return built([=] { return node_copy(n); });
 }
 
 /* A call of a function by its language name, as the grammar writes IsIn and ":". */
@@ -146,8 +245,10 @@ node *pn_named_call(const char *function, node *a, node *b)
 static void split_head(const char *head, node **package, node **name)
 {
     const char *dot = strchr(head, '.');
-    std::string part(head, dot ? (size_t)(dot - head) : strlen(head));
-    *package = pn_lit_copy(part.c_str());
+    *package = built([=] {
+        std::string part(head, dot ? (size_t)(dot - head) : strlen(head));
+        return node_new(parser_atom_id(PA_NBS), 0, NULL, part.c_str());
+    });
     *name = pn_lit_copy(dot ? dot + 1 : "");
 }
 
@@ -169,28 +270,35 @@ node *pn_function_ref(char *head)
 
 node *pn_decimal(char *whole, char *fraction)
 {
-    std::string digits = std::string(whole) + fraction;
-    std::string scale = "1" + std::string(strlen(fraction), '0');
+    node *digits = built([=] {
+        return node_new(parser_atom_id(PA_NBS), 0, NULL, (std::string(whole) + fraction).c_str());
+    });
+    node *scale = built([=] {
+        std::string power(strlen(fraction) + 1, '0');   /* 10^digits */
+        power[0] = '1';
+        return node_new(parser_atom_id(PA_NBS), 0, NULL, power.c_str());
+    });
     string_free(whole);
     string_free(fraction);
-    return pn2(PA_FRACTION, pn_lit_copy(digits.c_str()), pn_lit_copy(scale.c_str()));
+    return pn2(PA_FRACTION, digits, scale);
 }
 
 node *pn_atom_word(parser_atom word)
 {
     string_free(word.text);
-    return node_new(word.id, 0, NULL, NULL);
+    return built([=] { return node_new(word.id, 0, NULL, NULL); });
 }
 
 node *pn_mat(parser_atom mat, node *list)
 {
     string_free(mat.text);
     node *children[] = {list};
-    return node_new(mat.id, 1, children, NULL);
+    return built([&] { return node_new(mat.id, 1, children, NULL); });
 }
 
 void parser_list_free(dlist *list)
 {
+    if (list == NULL) return;
     while (list->count > 0)
         parser_tree_free((node *)dlist_pop_front(list));
     dlist_free(list);
@@ -198,21 +306,10 @@ void parser_list_free(dlist *list)
 
 /* --- deep trees ------------------------------------------------------------------------------- */
 
+/* node_free asks for no memory: the parser's stacks are emptied also when it has run out. */
 void parser_tree_free(node *tree)
 {
-    std::vector<node *> pending;
-    if (tree != NULL)
-        pending.push_back(tree);
-    while (!pending.empty()) {
-        node *n = pending.back();
-        pending.pop_back();
-        for (int i = 0; i < n->count && n->op != atom_nbs; i++) {
-            if (n->children[i] != NULL)
-                pending.push_back(n->children[i]);
-            n->children[i] = NULL;  /* node_free skips empty slots */
-        }
-        node_free(n);
-    }
+    node_free(tree);
 }
 
 /* The depth of nesting: a chain of left-associative operators (a + b + ...) counts as
@@ -232,9 +329,15 @@ static int tree_depth(const node *tree)
     return deepest;
 }
 
+/* False for a tree deeper than allowed, and when the walk is refused memory. */
+static bool tree_fits(const node *tree)
+{
+    return built_or([=] { return tree_depth(tree) <= PARSER_MAX_DEPTH; }, false);
+}
+
 int parser_accept(node *tree)
 {
-    if (tree_depth(tree) > PARSER_MAX_DEPTH) {
+    if (refused || tree == NULL || !tree_fits(tree)) {
         parser_tree_free(tree);
         return 0;
     }
@@ -288,7 +391,7 @@ int fun_appl_split(node *call, node **name, node **args)
 node *pn_short_def(node *call, node *body)
 {
     node *name, *args;
-    if (!fun_appl_split(call, &name, &args)) {
+    if (refused || call == NULL || body == NULL || !fun_appl_split(call, &name, &args)) {
         parser_tree_free(call);
         parser_tree_free(body);
         return NULL;
@@ -300,6 +403,7 @@ node *pn_short_def(node *call, node *body)
 
 node *node_fold_comp(node *base, dlist *indices)
 {
+    if (indices == NULL) return base;
     while (indices->count > 0)
         base = pn2(PA_COMP, base, (node *)dlist_pop_front(indices));
     dlist_free(indices);
@@ -310,7 +414,7 @@ void parse_error_node(const char *message)
 {
     int line = cur_input ? cur_input->line : 0;
     const char *name = cur_input && cur_input->name ? cur_input->name : "";
-    parse_result = pn3(PA_TERROR, pn_lit_copy(message), node_int(line), pn_lit_copy(name));
+    parse_result = pn3(PA_TERROR, pn_lit_copy(message), built([=] { return node_int(line); }), pn_lit_copy(name));
 }
 
 /* --- the tokens of a command ------------------------------------------------------------ */
@@ -353,11 +457,12 @@ void parser_begin_command(void)
 {
     command_open = 0;
     last_token = 0;
+    refused = false;
 }
 
 int parser_next_token(void)
 {
-    int token = yylex();
+    int token = refused ? TOKEN_REFUSED : built_or(yylex, TOKEN_REFUSED);
     command_open += nesting_step(token);
     last_token = token;
     return token;
@@ -391,7 +496,10 @@ static int read_dropped_token(void)
    end, as the scanner gives it back. */
 static void end_reached(void)
 {
-    scanner_unread_end();
+    built_or([] {
+        scanner_unread_end();
+        return true;
+    }, false);
 }
 
 /* Reads and drops the rest of a command that filled the parser stack: up to the ";"
@@ -404,7 +512,7 @@ static void skip_rest_of_command(void)
 {
     /* a ";" already read that closes the command: it was read whole (a tree too deep) */
     const YYSTYPE lookahead = yylval;
-    for (int token = last_token; !(token == ';' && command_open <= 0);) {
+    for (int token = last_token; !(token == ';' && command_open <= 0) && token != TOKEN_REFUSED;) {
         if (token == TOK_END_OF_INPUT) {
             end_reached();
             break;
@@ -509,13 +617,14 @@ static void drop_statement(long open, int lookahead)
             end_reached();
             break;
         }
-        if (drop_step(&drop, token)) break;
+        if (token == TOKEN_REFUSED || drop_step(&drop, token)) break;
     }
     yylval = kept;
 }
 
 void parser_refuse_statement(long open, int lookahead)
 {
+    if (refused) return;   /* the statement was refused memory, not refused as written */
     parse_error_node("parse error");
     drop_statement(open, lookahead);
 }
@@ -523,6 +632,7 @@ void parser_refuse_statement(long open, int lookahead)
 /* Bison reports a syntax error as "syntax error" and a full stack as "memory exhausted". */
 void parser_error(const char *message, long open, int lookahead)
 {
+    if (refused) return;   /* no error of the text: the reader reports the refusal */
     if (strcmp(message, "memory exhausted") == 0) {
         parse_error_node("parser stack overflow");
         skip_rest_of_command();

@@ -18,6 +18,19 @@ extern node *parse_result;
    it after making the device the current input device.  Generated from grammar.y. */
 int yyparse(void);
 
+/* One command read with yyparse and taken from parse_result (see yyparse).  Memory
+   refused while it is read throws std::bad_alloc once the parser has freed its stacks
+   and the trees on them and the scanner has let go of what it held of the statement (as
+   scanner_reset), so that nothing of the refused statement stays taken. */
+node *parser_read_command(void);
+
+/* True once after a yyparse that memory refused (parser_read_command tests it). */
+bool parser_take_refused(void);
+
+/* The generated parser's stack growth: null, and the reading refused, when there is no
+   memory for it. */
+void *parser_stack_alloc(size_t bytes);
+
 /* " TERROR"(literal message, line of the current input device, literal of its name),
    stored in parse_result. */
 void parse_error_node(const char *message);
@@ -96,7 +109,9 @@ const char *parser_atom_name(parser_atom_index atom);
 /* Its op id, looked up once it is registered; 0 while it is not. */
 int parser_atom_id(parser_atom_index atom);
 
-/* Node builders: each takes ownership of the nodes, lists and texts it is given. */
+/* Node builders: each takes ownership of the nodes, lists and texts it is given.  None
+   throws: refused memory, a builder frees what it was given and answers null, and the
+   parse ends (see parser_read_command).  Null nodes and lists are taken like others. */
 node *pn0(parser_atom_index atom);
 node *pn1(parser_atom_index atom, node *a);
 node *pn2(parser_atom_index atom, node *a, node *b);
@@ -108,8 +123,13 @@ node *pn_lit(char *text);                  /* literal; frees text */
 node *pn_lit_copy(const char *text);       /* literal of a copy */
 node *pn_string_lit(const char *text);     /* " STRING"(literal of a copy) */
 node *pn_block(dlist *statements);         /* one: itself; several: " COMMANDS"(...) */
+dlist *pn_list_new(void);
+dlist *pn_list_new1(node *a);
+dlist *pn_list_append(dlist *list, node *a);
 dlist *pn_prepend1(node *a, dlist *rest);
 dlist *pn_prepend2(node *a, node *b, dlist *rest);
+dlist *pn_list_concat(dlist *first, dlist *second);   /* use only the result */
+node *pn_copy(const node *n);              /* a deep copy */
 node *pn_named_call(const char *function, node *a, node *b);
 node *pn_pkg_call(char *head, node *args); /* head "pkg.Name"; frees head */
 node *pn_function_ref(char *head);         /* "&" with a qualified head; frees head */
@@ -117,4 +137,4 @@ node *pn_short_def(node *call, node *body);/* null, the inputs freed, when refus
 node *pn_decimal(char *whole, char *fraction);
 node *pn_atom_word(parser_atom word);
 node *pn_mat(parser_atom mat, node *list);
-void parser_list_free(dlist *list);        /* frees the nodes and the list */
+void parser_list_free(dlist *list);        /* frees the nodes and the list; null is ignored */

@@ -611,7 +611,8 @@ void scanner_reset(void)
     scan.state = SCAN_INITIAL;
     scan.comment_depth = 0;
     scan_begin_text();
-    scan.pushed.clear();
+    std::string().swap(scan.text);   /* its room too: one long lexeme would keep megabytes */
+    std::vector<int>().swap(scan.pushed);
     scan.overflow_seen = false;
 }
 

@@ -11,7 +11,8 @@
 int yylex(void);
 
 /* Forgets characters put back, an unfinished comment, string or help line: the state of
-   a fresh start.  For a caller that abandons an input device midway. */
+   a fresh start, with the room of its buffers given back.  For a caller that abandons an
+   input device midway. */
 void scanner_reset(void);
 
 /* Puts the end of input back: the next token is END_OF_INPUT.  For the parser, which

@@ -83,15 +83,20 @@ int print_take_cut(void)
 static long print_budget = -1;
 static bool budget_spent = false;
 
-static int uncut_depth = 0;   /* print_uncut's living */
+/* While held, an interruption stops no printout (print_hold_interruptions). */
+static bool interruptions_held = false;
 
-print_uncut::print_uncut() { uncut_depth++; }
-print_uncut::~print_uncut() { uncut_depth--; }
+bool print_hold_interruptions(bool hold)
+{
+    bool was = interruptions_held;
+    interruptions_held = hold;
+    return was;
+}
 
 int print_interrupted(void)
 {
     if (budget_spent) return 1;
-    if (uncut_depth > 0 || !interrupt_pending()) return 0;
+    if (interruptions_held || !interrupt_pending()) return 0;
     printout_cut = printout_cut || printout_began;
     return 1;
 }
@@ -139,9 +144,21 @@ void print_tree_noindent(device *dev, const node *n)
     print_set_indentation(1);
 }
 
+static bool is_error_node(const node *n)
+{
+    return op_package(n->op) == PKG_BUILTIN && print_handlers[n->op] == print_error_object;
+}
+
 int print_tree_indented(device *dev, const node *n, int column)
 {
     if (!n) return 1;
+    /* An error prints whole, its context included (the bound keeps it short): a Ctrl-C
+       that comes meanwhile, a second one after the one it may report, cuts none of it. */
+    struct held {   /* released also when memory runs out */
+        bool was = interruptions_held;
+        ~held() { interruptions_held = was; }
+    } hold;
+    if (is_error_node(n)) interruptions_held = true;
     printout_began = false;
     if (print_indentation_on()) indent_column = column;
     if (n->op == print_atoms.string && n->count > 0 && n->children[0]->text)

@@ -56,14 +56,10 @@ int  print_take_cut(void);
 /* 1 when the printout is to stop at an interruption; loops that print without
  * print_tree ask it. */
 int  print_interrupted(void);
-/* While one lives, an interruption stops no printout: for the few characters that end a
- * statement's output. */
-struct print_uncut {
-    print_uncut();
-    ~print_uncut();
-    print_uncut(const print_uncut &) = delete;
-    print_uncut &operator=(const print_uncut &) = delete;
-};
+/* While on, an interruption stops no printout: for an error and what closes it, which a
+ * second Ctrl-C must not cut (an error's printout is short).  Returns the setting it
+ * replaces. */
+bool print_hold_interruptions(bool hold);
 
 /* --- the Indentation option -------------------------------------------------------- */
 int  print_indentation_on(void);          /* the option's value is exactly 1 */

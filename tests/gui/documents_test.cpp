@@ -4,9 +4,11 @@
 #include "gui/documents/vemradocument.h"
 #include "gui/documents/vemrainput.h"
 #include "scripted_prompter.h"
+#include "tests/widgets/editor_test_helpers.h"
 #include "widgets/wordcompletions.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QFile>
 #include <QTabBar>
 #include <QSignalSpy>
@@ -320,6 +322,45 @@ private slots:
         doc.setActive(false);
         QCOMPARE(order, (QStringList{QStringLiteral("previous 0"), QStringLiteral("next 0"),
                                      QStringLiteral("active 0")}));
+    }
+
+    // A line run from the interactive page, then the window narrowed below the line's width:
+    // the empty page has nothing to scroll, and a page shown from the history starts at
+    // column 0 with its scroll bar at the left, whatever the page before was scrolled to.
+    void historyPagesStartAtColumnZero()
+    {
+        const QString line = QStringLiteral(
+            "PrintLn \"01234567890123456789012345678901234567890123456789012345678901234567890123\";");
+        std::unique_ptr<VemraInput> input(newInput());
+        InteractiveDocument *doc = input->interactive;
+        QScrollBar *across = doc->horizontalScrollBar();
+        const int lineWidth = doc->textWidth(line);
+        input->resize(lineWidth + 200, 300);
+        QTest::keyClicks(doc, line);
+        QVERIFY(!across->isVisible());
+        QTest::keyClick(doc, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(waitUntilIdle(output));
+        QCOMPARE(doc->text(), QString());
+
+        input->resize(lineWidth * 2 / 3, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(doc->maxXOffset(), 0);
+        QVERIFY(!across->isVisible());
+
+        QTest::keyClicks(doc, line);   /* the new page, scrolled right three clicks */
+        QTest::keyClick(doc, Qt::Key_Home);
+        for (int click = 0; click < 3; click++)
+            across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QVERIFY(doc->xOffset() > 0);
+        QTest::mouseClick(doc, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(doc->width() / 2, doc->frameWidth() + doc->cellHeight() / 2));
+        QTest::keyClick(doc, Qt::Key_Left, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(doc->text(), line);
+        QCOMPARE(cursorText(*doc), QStringLiteral("0,0"));
+        QCOMPARE(doc->xOffset(), 0);
+        QVERIFY(across->isVisible());
+        QCOMPARE(across->value(), 0);
     }
 
     void tabLabelsAndClosing()

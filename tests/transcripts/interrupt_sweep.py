@@ -123,6 +123,15 @@ def matrix(seed, rows, cols, digits):
                               for _ in range(rows))
 
 
+def matrix_of_rationals(seed, rows, cols, digits):
+    """Entries n/d with numerators and denominators of up to digits digits: over Q the
+    kernel works on rows scaled to integers of many times those digits."""
+    numbers = Numbers(seed)
+    def entry():
+        return "%d/%d" % (numbers.integer(digits), abs(numbers.integer(digits)) + 1)
+    return "[%s]" % ", ".join("[%s]" % ", ".join(entry() for _ in range(cols)) for _ in range(rows))
+
+
 def matrix_of_naturals(seed, rows, cols, bound):
     numbers = Numbers(seed)
     return "[%s]" % ", ".join("[%s]" % ", ".join(str(numbers.next(bound) + 1) for _ in range(cols))
@@ -185,6 +194,12 @@ FAMILIES = [
     ("linker",
      "M := Mat(%s);" % matrix(14, 200, 260, 20),
      "V := LinKer(M);"),
+    # the reduction polled once a column, and a column's passes over growing integers ran
+    # for minutes: signals early and late in the work, where its columns are longest, over
+    # Q and over Z in turns (a run takes the next matrix)
+    ("linker_late",
+     "MS := [Mat(%s), Mat(%s)]; N := 0;" % (matrix_of_rationals(22, 90, 120, 12), matrix(23, 150, 200, 40)),
+     "N := N + 1; V := LinKer(MS[2 - Mod(N, 2)]);", (1.5, 1.5, 20.0, 20.0)),
     ("gbm",
      "Use R ::= Q[x,y]; D1 := NewMat(550, 550, 0); D2 := NewMat(550, 550, 0);"
      " For I := 1 To 550 Do D1[I, I] := Mod(I^3 + 7*I, 100003); D2[I, I] := Mod(13*I^2 + 5, 1013); EndFor;",

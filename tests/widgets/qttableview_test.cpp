@@ -93,6 +93,18 @@ static void showWithBar(GridView &view, int rows, int cols, int cellWidth, int c
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
+// One column as wide as the view, set again at every resize event, as an editor follows its
+// view with its cell width.
+class ViewWideGrid : public GridView
+{
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QtTableView::resizeEvent(e);
+        setCellWidth(viewWidth());
+    }
+};
+
 class QtTableViewTest : public QObject
 {
     Q_OBJECT
@@ -112,6 +124,7 @@ private slots:
     void automaticBars();
     void scrollBarSteps();
     void autoBarOffScrollsBackToTheStart();
+    void requestsDuringAnUpdateAreCarriedOut();
     void smoothSlidingSnapsOnRelease();
     void cornerSquareWithBothBars();
     void repaintCallsOnlyTheTouchedCells();
@@ -460,6 +473,28 @@ void QtTableViewTest::scrollBarSteps()
     QTRY_VERIFY(wide.horizontalScrollBar()->isVisible());
     QCOMPARE(wide.horizontalScrollBar()->singleStep(), 150);
     QCOMPARE(wide.horizontalScrollBar()->maximum(), 2500 - 300);
+}
+
+// Qt sends a resize event when the frame moves for a scroll bar that comes: a cell width set
+// there, in the middle of the scroll-bar update, still decides which bars are on.
+void QtTableViewTest::requestsDuringAnUpdateAreCarriedOut()
+{
+    ViewWideGrid view;
+    view.setNumRows(1);
+    view.setNumCols(1);
+    view.setCellWidth(400);
+    view.setCellHeight(16);
+    view.setTableFlags(QtTableView::TfAutoVerScrollBar | QtTableView::TfAutoHorScrollBar);
+    view.resize(400, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.cellWidth(), 400);
+    view.resize(250, 100);
+    QCOMPARE(view.cellWidth(), 250);
+    QVERIFY(!view.testTableFlags(QtTableView::TfHorScrollBar));
+    QCOMPARE(view.maxXOffset(), 0);
+    QTRY_VERIFY(!view.horizontalScrollBar()->isVisible());
+    QCOMPARE(view.viewHeight(), 100);
 }
 
 void QtTableViewTest::autoBarOffScrollsBackToTheStart()

@@ -8,6 +8,7 @@
 #include "interp/values/convert.h"
 #include "interp/io/device.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
@@ -520,6 +521,18 @@ TEST_F(Printer, error_context_of_a_block_is_indented_after_the_label)
     err_statement = mk(" IF", {var("A"), var("B")});
     EXPECT_EQ(show(node_error("Bad")),
               "ERROR: Bad\nCONTEXT: If A Then \n               B\n             EndIf");
+}
+
+/* A Ctrl-C that comes while an error prints (a second one, after the one it reports)
+   cuts none of it: its context once came out empty.  A value's printout stops at it. */
+TEST_F(Printer, an_error_prints_whole_while_an_interruption_is_pending)
+{
+    err_statement = mk(" EVAL", {var("Y")});
+    interrupt_flag = 1;
+    EXPECT_EQ(show(node_error("Interrupted")), "ERROR: Interrupted\nCONTEXT: Y");
+    EXPECT_EQ(show(list({num("1"), num("2")})), "");
+    interrupt_flag = 0;
+    print_take_cut();
 }
 
 /* The quit commands' error is known by its code at the top level, never by its text:

@@ -224,23 +224,34 @@ def run_case(vemra, name, segments, limit, fresh_tail):
     return failures
 
 
-def main():
-    vemra, name = sys.argv[1], sys.argv[2]
-    margins, segments = CASES[name]
-    if len(sys.argv) > 3:
-        margins = [int(sys.argv[3])]
+def fresh_tail_of(vemra):
+    """What the tail prints in a fresh session, between its marks."""
+    printed, _, _ = run(vemra, TAIL)
+    return printed.split("@T1\n", 1)[1].split("@END\n", 1)[0]
+
+
+def run_margins(vemra, name, margins, run_one):
+    """run_one(limit, margin) (in KB) for each margin above the size after start-up, each
+    result printed; exits with status 1 when one failed."""
     size = startup_size_kb(vemra)
-    fresh_tail, _, _ = run(vemra, TAIL)
-    fresh_tail = fresh_tail.split("@T1\n", 1)[1].split("@END\n", 1)[0]
     failed = False
     for margin in margins:
-        failures = run_case(vemra, name, segments, size + margin, fresh_tail)
+        failures = run_one(size + margin, margin)
         print("%s: limit %d KB (start-up size + %d KB): %s" % (name, size + margin, margin,
                                                              "failed" if failures else "passed"))
         if failures:
             print("\n".join(failures))
             failed = True
     sys.exit(1 if failed else 0)
+
+
+def main():
+    vemra, name = sys.argv[1], sys.argv[2]
+    margins, segments = CASES[name]
+    if len(sys.argv) > 3:
+        margins = [int(sys.argv[3])]
+    fresh_tail = fresh_tail_of(vemra)
+    run_margins(vemra, name, margins, lambda limit, _: run_case(vemra, name, segments, limit, fresh_tail))
 
 
 if __name__ == "__main__":

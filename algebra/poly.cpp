@@ -52,12 +52,17 @@ term *term_new(coeff c, int *pp)
     return t;
 }
 
-void term_free(term *t, ring *r)
+/* What freeing a term needs of its ring: the coefficients' clear. */
+typedef void (*coeff_clear_fn)(coeff *);
+
+static inline void term_free_with(term *t, coeff_clear_fn clear)
 {
-    r->ops.clear(&t->c);
+    clear(&t->c);
     pp_free(t->pp);
     rum_delete(t);
 }
+
+void term_free(term *t, ring *r) { term_free_with(t, r->ops.clear); }
 
 term *term_of_copy(coeff c, const int *pp, ring *r)
 {
@@ -569,17 +574,23 @@ poly *poly_free(poly *p, ring *r)
     return nullptr;
 }
 
-/* context: the ring, with the reference poly_free_later took. */
+/* context: the coefficients' clear, all a term's release needs of its ring.  The ring itself
+ * may be gone by the time the release runs: a reduction over Q or a power under Lex works in
+ * a copy of the session's ring made for it alone (gb_integer_view, lex_twin), which neither
+ * counts references nor outlives the computation. */
 static void poly_release(void *what, void *context)
 {
-    ring *r = static_cast<ring *>(context);
-    for (poly *p = static_cast<poly *>(what); p;) p = poly_free_head(p, r);
-    ring_release(r);
+    coeff_clear_fn clear = reinterpret_cast<coeff_clear_fn>(context);
+    for (poly *p = static_cast<poly *>(what); p;) {
+        term *rest = p->next;
+        term_free_with(p, clear);
+        p = rest;
+    }
 }
 
 void poly_free_later(poly *p, ring *r)
 {
-    if (p) release_later(poly_release, p, ring_ref(r));
+    if (p) release_later(poly_release, p, reinterpret_cast<void *>(r->ops.clear));
 }
 
 poly *poly_free_head(poly *p, ring *r)

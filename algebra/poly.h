@@ -155,7 +155,9 @@ poly *poly_copy_polled(const poly *p, ring *r);
  * statement's error (poly_free_later). */
 poly *poly_free(poly *p, ring *r);
 /* Frees p once the interrupted statement's error has been printed (release_later): a
- * partial result of millions of terms takes seconds to free.  Takes p; null is ignored. */
+ * partial result of millions of terms takes seconds to free.  Takes p; null is ignored.
+ * Nothing of r is kept but its coefficients' clear: r may be a copy made for the
+ * computation alone, gone before the release runs. */
 void  poly_free_later(poly *p, ring *r);
 poly *poly_free_head(poly *p, ring *r);                         /* frees the first term */
 poly *poly_from_coeff(coeff c, ring *r);                        /* takes c; null for zero */

@@ -578,7 +578,9 @@ static poly *power_with(const poly *p, int n, const pp_packing *layout, Values &
 
 /* r's record under Lex: a copy on the caller's stack that borrows every owned field of r
  * and is never counted, released or freed.  The families' operations read only the
- * coefficient fields, the products and the bound the exponent fields and the weights. */
+ * coefficient fields, the products and the bound the exponent fields and the weights; what
+ * an interruption leaves to the release after the error keeps only the coefficients' clear
+ * (poly_free_later). */
 static ring lex_twin(const ring *r)
 {
     ring twin = *r;

@@ -91,7 +91,12 @@ int ratfun_normalize(ratfun *f, ring *r)
     });
     if (g && poly_deg(g) > 0) {
         num = exact_quotient(f->num, g, r);
-        poly *den = exact_quotient(f->den, g, r);
+        poly *den = math_error ? nullptr : exact_quotient(f->den, g, r);
+        if (math_error) {   /* interrupted: f as it was */
+            poly_free(hand_over(num), r);
+            poly_free(hand_over(g), r);
+            return -1;
+        }
         poly_free(f->num, r);
         poly_free(f->den, r);
         f->num = hand_over(num);

@@ -110,7 +110,7 @@ int ring_indet_ref_index(node *ref, ring *r)
 int ring_indet_index(node *ref, ring *r)
 {
     int index = ring_indet_ref_index(ref, r);
-    if (index >= 0) return index;
+    if (index >= 0 || interrupt_pending()) return index;   /* Ctrl-C in a subscript stays INTERRUPTED */
     fail_at("UNDEF_INDET", ref);
     return -1;
 }

@@ -27,7 +27,9 @@ struct coeffs_zint {
 };
 
 /* R with the coefficient operations of Z, through which the integer terms are combined
- * and freed: a copy living for one reduction, never registered nor released. */
+ * and freed: a copy living for one reduction, never registered nor released.  What an
+ * interruption leaves to the release after the error keeps nothing of it but the integers'
+ * clear (poly_free_later). */
 ring gb_integer_view(const ring *R)
 {
     ring view = *R;

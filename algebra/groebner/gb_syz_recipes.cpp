@@ -66,7 +66,10 @@ module_rec *module_intersect(module_rec *A, module_rec *B, ring *r)
     }
     list = K->syz ? gb_combine_list(S->gens, K->syz->gens, r) : nullptr;
     module_release(hand_over(K), r);
-    if (math_error) return nullptr;
+    if (math_error) {   /* Ctrl-C in a sum after others were listed */
+        vlist_free(&list, r);
+        return nullptr;
+    }
     if (!list) list = vlist_new();
     vlist_gb_pass(&list, r);
     if (gb_failed()) {

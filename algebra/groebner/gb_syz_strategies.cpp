@@ -166,7 +166,7 @@ struct gb_syz_q_rule {
 
 struct gb_syz_q_follow {
     ring *R;
-    ring  Z;
+    ring  Z;          /* gb_integer_view(R), gone with the follower */
     mpq_t scale;      /* of the sums */
     mpq_t factor;
     mpz_t work;

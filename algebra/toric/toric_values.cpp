@@ -12,6 +12,7 @@
 #include "interp/base/pool.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/values/olist.h"
 #include "interp/base/strings.h"
 
@@ -217,7 +218,8 @@ static bool kernel_basis(const vectors &A, int n, vectors *out)
     int k = zmat_left_kernel(&T, Z);
     exact_refusal_check();
     bool ok = k >= 0;
-    if (!ok) math_error_set(error_value("TOO_BIG"));
+    if (!ok)   /* stopped by Ctrl-C, or past the library's limits */
+        math_error_set(interrupt_pending() ? error_interrupted() : error_value("TOO_BIG"));
     for (int r = 0; r < k && ok; ++r) {
         std::vector<int> y(n);
         for (int j = 0; j < n && ok; ++j) {

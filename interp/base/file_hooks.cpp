@@ -147,7 +147,8 @@ void fe_print_power(device *d, const node *power)
     const char *exponent = power->children[1]->text;
     if (std::strcmp(exponent, "0") == 0) return;
     print_indet(d, power->children[0]);   /* inside a printout: no flush, no new column */
-    if (std::strcmp(exponent, "1") == 0) return;
+    /* a printout that stopped (Ctrl-C, its bound) stopped at the name */
+    if (std::strcmp(exponent, "1") == 0 || print_interrupted()) return;
     dev_write_string("^", d);
     dev_write_string(exponent, d);
 }

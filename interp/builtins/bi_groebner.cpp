@@ -15,6 +15,7 @@
 #include "interp/builtins/bi_args.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/eval/eval.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
@@ -84,11 +85,16 @@ static bool is_module_value(const object *x)
 }
 
 /* The evaluated argument when it is an IDEAL or MODULE; otherwise null and *error the
- * EXPECTED error (an ERROR argument included), the argument released. */
+ * EXPECTED error (an ERROR argument included, but for Ctrl-C while it was evaluated,
+ * which stays INTERRUPTED), the argument released. */
 static object *module_arg(node *call, ring *r, object **error)
 {
     object *x = eval_expr(call->children[0], r);
     if (is_module_value(x)) return x;
+    if (x->type == OBJ_ERROR && interrupt_pending()) {
+        *error = x;
+        return nullptr;
+    }
     *error = error_expected(OBJ_MODULE, x->type);
     object_release(x);
     return nullptr;

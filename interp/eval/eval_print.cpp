@@ -141,6 +141,10 @@ object *builtin_print(node *call, ring *r)
     });
     result = print_items(on_device ? call->children[1] : call, 0, target, r);
     if (line) dev_print_node(newline_node, target);
+    if (line && interrupt_pending() && result->type != OBJ_ERROR) {   /* the line break cut */
+        object_release(hand_over(result));
+        result = error_interrupted();
+    }
     if (on_device) {   /* text the device's file refused (a full disk) is an error too */
         dev_flush(target);
         if (dev_take_write_failure(target) && result->type != OBJ_ERROR) {

@@ -189,14 +189,6 @@ static void store_computation_stack(const object *result)
     record_set_field_take(&memory_record, "ComputationStack", object_new_list(copies));
 }
 
-static void close_own_output(void)
-{
-    if (!printed_flag) return;
-    dev_print_node(newline_node, dev_out);
-    dev_rule(dev_out);
-    printed_flag = 0;
-}
-
 /* --- interruptions ------------------------------------------------------------------------------ */
 
 /* The flag is cleared once the statement has ended, so that what follows can be printed:
@@ -250,18 +242,24 @@ static void print_error_whole(const object *error)
     dev_release(text);
 }
 
-/* An error with its line break and its rule, whole: a Ctrl-C that comes meanwhile (a
- * second one, after the one the error may report) cuts none of it, and is reported
- * after the statement. */
+/* The error, if any, then the line break and the rule that end a statement's printout,
+ * whole: a Ctrl-C that comes meanwhile (a second one, after the one the error may report)
+ * cuts none of it, and is reported after the statement. */
 static void print_error_lines(const object *error)
 {
     bool was = print_hold_interruptions(true);
     on_refusal restore([was] { print_hold_interruptions(was); });
-    if (!is_quitting(error)) print_error_whole(error);
+    if (error && !is_quitting(error)) print_error_whole(error);
     dev_print_node(newline_node, dev_out);
     dev_rule(dev_out);
     printed_flag = 0;
     print_hold_interruptions(was);
+}
+
+/* What the statement printed itself, ended so, whole. */
+static void close_own_output(void)
+{
+    if (printed_flag) print_error_lines(nullptr);
 }
 
 /* What the error printer prints (a tagged error goes to its print hook). */

@@ -4,6 +4,7 @@
 #include "algebra/ring.h"
 #include "interp/values/convert.h"
 #include "interp/base/error.h"
+#include "interp/base/interrupt.h"
 #include "interp/values/matrix.h"
 #include "interp/values/olist.h"
 #include "interp/ops/ops_internal.h"
@@ -55,9 +56,9 @@ static object *mat_multiply(object *a, object *b)
     if (!matrix_is_rectangular(list_of(a)) || !matrix_is_rectangular(list_of(b)))
         return not_rectangular();
     olist *product = matrix_mul(list_of(a), list_of(b));
-    if (!product) {
+    if (!product) {   /* an entry's error is reported as the product's; Ctrl-C as itself */
         if (math_error) object_release(math_error_take());
-        return ops_fail("BAD_PARAMS");
+        return interrupt_pending() ? error_interrupted() : ops_fail("BAD_PARAMS");
     }
     return object_new_mat(product);
 }

@@ -203,9 +203,11 @@ void print_text(device *dev, const char *text)
 }
 
 /* Blanks go out in pieces of the buffer's size, so a deep indentation is written in full
- * rather than cut at the buffer's end. */
+ * rather than cut at the buffer's end.  An interruption stops them as it stops the text:
+ * a cut printout ends where its text ends. */
 void print_spaces(device *dev, int count)
 {
+    if (print_interrupted()) return;
     static const char blanks[] = "                                                  "
                                  "                                                  "
                                  "                                                  "

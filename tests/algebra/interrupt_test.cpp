@@ -147,7 +147,8 @@ TEST_F(Interrupted, powers_division_substitution_and_dense_polynomials_stop)
 
 /* A sum of many pieces stops in the middle of a merge, and a dense polynomial in its sums:
  * what they hold is not freed then (millions of terms take seconds), but once the error
- * has been printed, by the top level's release: till then it keeps its ring. */
+ * has been printed, by the top level's release, which needs nothing of their ring: a ring
+ * made for the computation alone is gone by then (here `many`). */
 TEST_F(Interrupted, sums_stop_in_a_merge_and_free_their_terms_after_the_error)
 {
     install_interrupted_code();
@@ -161,7 +162,7 @@ TEST_F(Interrupted, sums_stop_in_a_merge_and_free_their_terms_after_the_error)
     EXPECT_EQ(poly_sum_add_polled(&sum, next, r), 0);
     expect_interrupted();
     for (poly *level : sum.pending) EXPECT_EQ(level, nullptr);
-    EXPECT_GT(r.r->refcount, held);
+    EXPECT_EQ(r.r->refcount, held);
     EXPECT_EQ(poly_sum_take_polled(&sum, r), nullptr);
     interrupt_flag = 0;
 
@@ -171,8 +172,7 @@ TEST_F(Interrupted, sums_stop_in_a_merge_and_free_their_terms_after_the_error)
     EXPECT_TRUE(setter.came_in_time()) << TOO_SHORT;
     EXPECT_EQ(dense, nullptr);
     expect_interrupted();
-    ring_release(many);
-    EXPECT_GT(r.r->refcount, held);
+    ring_release(many);   /* freed: the release holds no reference */
     release_later_run();
     EXPECT_EQ(r.r->refcount, held);
 }

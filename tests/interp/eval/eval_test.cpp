@@ -22,8 +22,6 @@
 
 class eval_test : public session_test {};
 
-static const std::string rule = "-------------------------------\n";
-
 /* A source file for a test to read; false when it cannot be written. */
 static bool write_file(const char *path, const char *text)
 {

@@ -14,7 +14,6 @@
 #include "tests/interp/base/live_bytes.h"
 #include "tests/interp/eval/session_fixture.h"
 
-static const std::string rule = "-------------------------------\n";
 static const std::string no_memory = "ERROR: Not enough memory for this computation\n";
 
 /* The error once, with its context (the statement, or a statement inside it), and the rule. */

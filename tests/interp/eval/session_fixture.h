@@ -12,6 +12,9 @@
 #include "interp/eval/toplevel.h"
 #include "tests/interp/values/value_fixture.h"
 
+/* The line that ends every printout at the top level. */
+inline const std::string rule = "-------------------------------\n";
+
 /* The package library's start-up file fills MEMORY.ERR with its own texts, while the other
  * tests of this executable raise a table of bare codes. So these tests run on an error table
  * of their own, swapped in for them and back out afterwards; both tables live to the end of

@@ -1,10 +1,17 @@
-// The refusal sweep: every statement of a corpus refused memory at one request after another, each refusal checked.
+// The refusal sweep and the poll sweep: every statement of a corpus refused memory at one request after
+// another, or interrupted at one poll of the interrupt flag after another, each attempt checked.
 /*
  * One process runs the interpreter as the terminal program does (statements read from a
  * text, values printed) and, for each case of the corpus (corpus.txt), counts the
  * requests N its statement makes when nothing is refused, then runs it again refused at
  * request k: every k up to FULL_SWEEP, and above that SPREAD values spread evenly over
- * the rest of the range and the last TAIL_KS.  After each refusal:
+ * the rest of the range and the last TAIL_KS.  With --polls (a build with the poll
+ * switch, interp/base/interrupt.h) it counts instead the statement's polls of the
+ * interrupt flag and raises the flag at poll k, as Ctrl-C would there (the steps are
+ * POLL_SWEEP, POLL_SPREAD and POLL_TAIL); what follows holds of both, with "ERROR:
+ * Interrupted" for the memory error and the interruption coming after the statement's
+ * last step (its work done, its value Null) for the refusal while it was read.  After
+ * each refusal:
  *   - the statement printed what it prints before that point, then the memory error once
  *     with its context (or, refused while it was read, ran as if nothing happened: the
  *     reading spends the reserve of the error path instead of failing);
@@ -22,7 +29,8 @@
  * given back (a block released twice into a class would go unseen), and no idle block of
  * another size than its class stands in for one given back.
  *
- * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--leaks] [--show] [--quiet]
+ * Usage: refusal_sweep CORPUS... [--polls] [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--leaks] [--show] [--quiet]
+ *   --polls: the poll sweep; the corpora's cases in the order given;
  *   --area: only the cases of these areas; --case: only cases whose name contains TEXT;
  *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests
  *   alone; --kept: the stacks that took what an attempt leaves in use, and of the blocks from
@@ -32,6 +40,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -48,6 +57,7 @@
 #include "exact/ff.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
+#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
 #include "interp/eval/eval.h"
@@ -75,10 +85,23 @@ enum : long {
     SPREAD = 1000,          /* requests above it, spread evenly over the rest of the range */
     TAIL_KS = 100,          /* and the last requests, each of them */
     FAILURES_SHOWN = 4,     /* per case: later failures are only counted */
+    /* The poll sweep's: polls come by the hundred thousand in a statement of a second,
+       and each attempt runs the statement up to its poll. */
+    POLL_SWEEP = 1000,
+    POLL_SPREAD = 200,
+    POLL_TAIL = 50,
 };
 
 const std::string rule = "-------------------------------\n";
 const std::string no_memory = "ERROR: Not enough memory for this computation\n";
+const std::string interrupted = "ERROR: Interrupted\n";
+/* Made before any count: a function's static made on its first use registers its
+   destructor, and the C library's list of them may take a block for it then, which the
+   attempt that used it first would seem to keep. */
+const std::string context_label = "CONTEXT: ";
+
+/* --polls: the poll sweep instead of the refusal sweep. */
+bool polls = false;
 
 struct sweep_case {
     std::string area, name;
@@ -90,6 +113,8 @@ struct sweep_case {
     std::string done;      /* after the last attempt */
     std::string known;     /* why its attempts keep memory, a fault not yet mended: the bytes
                               are reported, not counted as failures; all else is checked */
+    std::string polls;     /* the poll sweep's polls, for a case whose polls vary between
+                              runs: "K, K, ...", a negative K counting back from the last (-1) */
 };
 
 struct corpus {
@@ -101,7 +126,7 @@ struct corpus {
 /* --- the corpus ------------------------------------------------------------------------- */
 
 /* Lines "@area A", "@case NAME", "@once", "@setup", "@refuse", "@check", "@cleanup",
-   "@done", "@known", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
+   "@done", "@known", "@polls", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
    it, up to the next field, continue it.  Lines beginning with "#" are comments. */
 bool corpus_read(const char *path, corpus *c)
 {
@@ -124,7 +149,7 @@ bool corpus_read(const char *path, corpus *c)
             continue;
         }
         if (key == "case") {
-            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", "", ""});
+            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", "", "", ""});
             field = nullptr;
             continue;
         }
@@ -138,6 +163,7 @@ bool corpus_read(const char *path, corpus *c)
         else if (k && key == "cleanup") field = &k->cleanup;
         else if (k && key == "done") field = &k->done;
         else if (k && key == "known") field = &k->known;
+        else if (k && key == "polls") field = &k->polls;
         else {
             std::fprintf(stderr, "%s: unknown field %s\n", path, line.c_str());
             return false;
@@ -204,11 +230,13 @@ bool show_runs = false;   /* --show: each case's printouts without a refusal */
 bool leaks_each = false;  /* --leaks: a leak check after every attempt (slow) */
 
 /* The statements of d as the terminal program runs them: each read, run and its value
- * printed; the end of the text ends them (it does not quit). */
+ * printed, an interruption of the one before forgotten; the end of the text ends them (it
+ * does not quit). */
 void run_device(device *d)
 {
     static const int eof = op_map_lookup(PKG_BUILTIN, " EOF");
     while (!interp_quit_requested() && !fe_device_at_end(d)) {
+        interrupt_flag = 0;
         node *statement = toplevel_read_statement(d);
         if (!statement) break;
         if (statement->op == eof) {
@@ -221,18 +249,31 @@ void run_device(device *d)
     scanner_reset();
 }
 
+#if defined(VEMRA_POLL_SWEEP)
+const bool poll_switch = true;
+#else
+const bool poll_switch = false;
+void interrupt_at_poll(long) {}
+long interrupt_polls_counted(void) { return 0; }
+#endif
+
 /* Runs the text and returns what it printed; with refuse_at > 0 the requests from that
- * one on are refused (until the reserve is let go), and *made is set to the requests the
- * text made.  The requests are counted before and after, none refused (see above). */
+ * one on are refused (until the reserve is let go), or with --polls the interrupt flag is
+ * raised at that poll, and *made is set to the requests or the polls the text made
+ * (polls counted when refuse_at is LONG_MAX).  The requests are counted before and after,
+ * none refused (see above). */
 void run_into(std::string &printed, const std::string &text, long refuse_at = 0, long *made = nullptr)
 {
     device *capture = dev_new_ostring("capture", PROTO_VEMRAL);
     dev_multi_remove(dev_log, cur_output);
     dev_multi_add(dev_log, capture);
     device *input = dev_new_istring("", string_dup(text.c_str()), PROTO_VEMRAL);
-    mem_refuse_from(refuse_at ? refuse_at : LONG_MAX);
+    if (polls) interrupt_at_poll(refuse_at);
+    mem_refuse_from(refuse_at && !polls ? refuse_at : LONG_MAX);
     run_device(input);
-    if (made) *made = mem_requests_counted();
+    if (made) *made = polls ? interrupt_polls_counted() : mem_requests_counted();
+    interrupt_at_poll(0);
+    interrupt_flag = 0;
     mem_refuse_from(LONG_MAX);
     mem_reserve_take();   /* a refused statement took it back already; one refused in its reading did not */
     dev_release(input);
@@ -269,26 +310,29 @@ long settled_live_bytes(void)
 /* --- what a refusal must print --------------------------------------------------------- */
 
 /* The printout of the statement refused: the beginning of what it prints unrefused (closed
- * with a new line and the rule when the statement had printed, as before any error), then
- * the memory error once with a context of one or more lines, then the rule, then the end of
+ * with a new line and the rule when the statement had printed, as before any error; or,
+ * interrupted, a line cut short and ended), then the error (the memory error, or the
+ * interruption) once with a context of one or more lines, then the rule, then the end of
  * what the text prints unrefused (the statements after the refused one, in a text of
  * several whose later ones do not depend on it); or all it prints unrefused (refused
- * while it was read). */
+ * while it was read, interrupted once its work was done). */
 bool printed_as_refused(const std::string &printed, const std::string &unrefused, bool *absorbed)
 {
     *absorbed = printed == unrefused;
     if (*absorbed) return true;
-    size_t error = printed.find(no_memory);
-    if (error == std::string::npos || printed.find(no_memory, error + 1) != std::string::npos) return false;
+    const std::string &error_line = polls ? interrupted : no_memory;
+    size_t error = printed.find(error_line);
+    if (error == std::string::npos || printed.find(error_line, error + 1) != std::string::npos) return false;
     size_t begun = error;   /* the statement's own printout before the error */
     const std::string closed = "\n" + rule;
     if (begun >= closed.size() && printed.compare(begun - closed.size(), closed.size(), closed) == 0)
         begun -= closed.size();
+    if (polls && begun > 0 && printed[begun - 1] == '\n' && unrefused.compare(0, begun, printed, 0, begun) != 0)
+        begun--;   /* a printout cut in its line, which was ended */
     if (unrefused.compare(0, begun, printed, 0, begun) != 0) return false;   /* the beginning of the unrefused */
-    size_t context = error + no_memory.size();
-    static const std::string label = "CONTEXT: ";
-    if (printed.compare(context, label.size(), label) != 0) return false;
-    size_t rest = context + label.size();
+    size_t context = error + error_line.size();
+    if (printed.compare(context, context_label.size(), context_label) != 0) return false;
+    size_t rest = context + context_label.size();
     if (printed.size() < rest + 1 + rule.size() || printed[rest] == '\n') return false;
     /* the context's line or lines, the rule, and what the statements after it print */
     for (size_t end = printed.find(rule, rest); end != std::string::npos; end = printed.find(rule, end + 1)) {
@@ -308,11 +352,14 @@ const sweep_case *current_case = nullptr;
 long current_k = 0;
 std::vector<long> only_ks;   /* --only: these requests alone */
 
+/* "refused at request k", or "interrupted at poll k" */
+const char *attempt_at(void) { return polls ? "interrupted at poll" : "refused at request"; }
+
 void name_the_attempt(void)
 {
     if (current_case)
-        std::fprintf(stderr, "\n*** died in case \"%s\" (%s) refused at request %ld\n",
-                     current_case->name.c_str(), current_case->area.c_str(), current_k);
+        std::fprintf(stderr, "\n*** died in case \"%s\" (%s) %s %ld\n", current_case->name.c_str(),
+                     current_case->area.c_str(), attempt_at(), current_k);
 }
 
 void died_on_signal(int signal)
@@ -322,19 +369,34 @@ void died_on_signal(int signal)
     std::raise(signal);
 }
 
-/* The requests refused in turn for a statement of n requests. */
+/* The requests refused (or the polls interrupted) in turn for a statement of n. */
 std::vector<long> requests_to_refuse(long n, long every)
 {
     std::vector<long> ks;
-    long full = n < FULL_SWEEP ? n : FULL_SWEEP;
+    long full_sweep = polls ? POLL_SWEEP : FULL_SWEEP, spread = polls ? POLL_SPREAD : SPREAD;
+    long tail_ks = polls ? POLL_TAIL : TAIL_KS;
+    long full = n < full_sweep ? n : full_sweep;
     for (long k = 1; k <= full; k += every) ks.push_back(k);
-    long last_from = n - TAIL_KS + 1 > full + 1 ? n - TAIL_KS + 1 : full + 1;
+    long last_from = n - tail_ks + 1 > full + 1 ? n - tail_ks + 1 : full + 1;
     long span = last_from - (full + 1);   /* requests between the two, spread over */
     if (span > 0) {
-        long picks = span < SPREAD ? span : SPREAD;
+        long picks = span < spread ? span : spread;
         for (long i = 0; i < picks; i += every) ks.push_back(full + 1 + i * span / picks);
     }
     for (long k = last_from; k <= n; k += every) ks.push_back(k);
+    return ks;
+}
+
+/* The polls interrupted for a case that lists them (its polls vary), those within its n. */
+std::vector<long> polls_listed(const std::string &list, long n)
+{
+    std::vector<long> ks;
+    std::stringstream in(list);
+    for (std::string one; std::getline(in, one, ',');) {
+        long k = std::atol(one.c_str());
+        if (k < 0) k += n + 1;
+        if (k >= 1 && k <= n) ks.push_back(k);
+    }
     return ks;
 }
 
@@ -346,8 +408,8 @@ void show_failure(const sweep_case &c, long k, long n, const std::string &what, 
                   const std::string &got, int *shown)
 {
     if ((*shown)++ >= FAILURES_SHOWN) return;
-    std::printf("FAIL %s / %s: refused at %ld of %ld: %s\n--- expected:\n%s--- got:\n%s---\n", c.area.c_str(),
-                c.name.c_str(), k, n, what.c_str(), want.c_str(), got.c_str());
+    std::printf("FAIL %s / %s: %s %ld of %ld: %s\n--- expected:\n%s--- got:\n%s---\n", c.area.c_str(),
+                c.name.c_str(), attempt_at(), k, n, what.c_str(), want.c_str(), got.c_str());
 }
 
 /* Refuses the case's statement at each request in turn and checks what it leaves. */
@@ -363,20 +425,33 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     run(c.setup);
     std::string check_fresh = run(c.check);
     run(c.cleanup);
-    long n = 0;
+    long n = 0, fewest = LONG_MAX, most = 0;
     std::string unrefused, check_unrefused;
-    for (int warm = 0; warm < 2; warm++) {   /* the first run fills caches for good */
+    for (int warm = 0; warm < (polls ? 3 : 2); warm++) {   /* the first run fills caches for good */
         run(c.setup);
         unrefused = run(c.refuse, LONG_MAX, &n);
         check_unrefused = run(c.check);
         run(c.cleanup);
+        if (warm == 0) continue;
+        fewest = std::min(fewest, n);
+        most = std::max(most, n);
+    }
+    /* The polls of a computation that makes random choices (a modular one) vary: those
+       interrupted are within the fewest seen, and a run with fewer ends before its poll
+       (an attempt done, or a case that lists its polls). */
+    if (polls && fewest != most) {
+        n = fewest;
+        std::printf("NOTE %s / %s: its polls vary between runs, %ld to %ld%s\n", c.area.c_str(), c.name.c_str(),
+                    fewest, most, c.polls.empty() ? "" : " (listed)");
     }
     if (show_runs)
         std::printf("=== %s\n--- once:\n%s--- unrefused:\n%s--- check:\n%s--- check after:\n%s", c.name.c_str(),
                     once_printed.c_str(), unrefused.c_str(), check_fresh.c_str(), check_unrefused.c_str());
     int shown = 0;
     long failures = 0, absorbed = 0;
-    std::vector<long> ks = !only_ks.empty() ? only_ks : requests_to_refuse(n, every);
+    std::vector<long> ks = !only_ks.empty()              ? only_ks
+                           : polls && !c.polls.empty() ? polls_listed(c.polls, n)
+                                                       : requests_to_refuse(n, every);
     std::string printed, checked;   /* room for any printout, taken before the bytes are counted */
     printed.reserve(1 << 20);
     checked.reserve(1 << 20);
@@ -393,12 +468,12 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
         kept.on = false;
         long kept_bytes = settled_live_bytes() - before;
         if (show_kept)
-            std::fprintf(stderr, "--- refused at %ld:\n%s--- check:\n%s", k, printed.c_str(), checked.c_str());
+            std::fprintf(stderr, "--- %s %ld:\n%s--- check:\n%s", attempt_at(), k, printed.c_str(), checked.c_str());
         if (show_kept) kept_show();
         std::string tail_printed = run(tail);
 #if defined(__SANITIZE_ADDRESS__)
         if (leaks_each && __lsan_do_recoverable_leak_check())
-            std::fprintf(stderr, "*** the leaks above: case \"%s\", refused at %ld\n", c.name.c_str(), k);
+            std::fprintf(stderr, "*** the leaks above: case \"%s\", %s %ld\n", c.name.c_str(), attempt_at(), k);
 #endif
         bool was_absorbed = false;
         bool ok = true;
@@ -436,8 +511,9 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     current_case = nullptr;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet || failures)
-        std::printf("%-8s %-44s requests %7ld  refused %5zu  read-time %4ld  failed %4ld  %6.1f s\n", c.area.c_str(),
-                    c.name.c_str(), n, ks.size(), absorbed, failures, seconds);
+        std::printf(polls ? "%-8s %-44s polls %9ld  interrupted %5zu  done %4ld  failed %4ld  %6.1f s\n"
+                          : "%-8s %-44s requests %7ld  refused %5zu  read-time %4ld  failed %4ld  %6.1f s\n",
+                    c.area.c_str(), c.name.c_str(), n, ks.size(), absorbed, failures, seconds);
     std::fflush(stdout);
     totals->refusals += (long)ks.size();
     totals->absorbed += absorbed;
@@ -458,15 +534,19 @@ bool wanted(const std::string &list, const std::string &item)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [--area A,B] [--case TEXT] [--every S] [--quiet]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPUS... [--polls] [--area A,B] [--case TEXT] [--every S] [--quiet]\n",
+                     argv[0]);
         return 2;
     }
     std::string areas, name_part;
+    std::vector<const char *> corpora;
     long every = 1;
     bool quiet = false;
-    for (int i = 2; i < argc; i++) {
+    for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--area" && i + 1 < argc) areas = argv[++i];
+        if (arg[0] != '-') corpora.push_back(argv[i]);
+        else if (arg == "--polls") polls = true;
+        else if (arg == "--area" && i + 1 < argc) areas = argv[++i];
         else if (arg == "--case" && i + 1 < argc) name_part = argv[++i];
         else if (arg == "--every" && i + 1 < argc) every = std::atol(argv[++i]);
         else if (arg == "--only" && i + 1 < argc) {
@@ -482,11 +562,16 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    corpus c;
-    if (!corpus_read(argv[1], &c)) {
-        std::fprintf(stderr, "cannot read the corpus %s\n", argv[1]);
+    if (polls && !poll_switch) {
+        std::fprintf(stderr, "--polls needs a build with the poll switch (VEMRA_POLL_SWEEP)\n");
         return 2;
     }
+    corpus c;
+    for (const char *path : corpora)
+        if (!corpus_read(path, &c)) {
+            std::fprintf(stderr, "cannot read the corpus %s\n", path);
+            return 2;
+        }
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(name_the_attempt);
     if (show_kept) __sanitizer_install_malloc_and_free_hooks(kept_on_malloc, kept_on_free);
@@ -517,8 +602,9 @@ int main(int argc, char **argv)
         sweep_one(one, c.tail, tail_fresh, every, quiet, &totals);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%ld refusals, %ld of them while a statement was read; %ld failed; %.1f s\n", totals.refusals,
-                totals.absorbed, totals.failures, seconds);
+    std::printf(polls ? "%ld interruptions, %ld of them after the statement's work; %ld failed; %.1f s\n"
+                      : "%ld refusals, %ld of them while a statement was read; %ld failed; %.1f s\n",
+                totals.refusals, totals.absorbed, totals.failures, seconds);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return totals.failures ? 1 : 0;

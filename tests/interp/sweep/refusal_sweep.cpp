@@ -68,6 +68,7 @@
 #include "interp/lang/node.h"
 #include "interp/lang/scanner.h"
 #include "interp/ops/opmap.h"
+#include "interp/values/convert.h"
 #include "tests/interp/base/live_bytes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -296,7 +297,8 @@ std::string run(const std::string &text, long refuse_at = 0, long *made = nullpt
  * next calls of the last sixteen function layouts (a refusal in a call frees its memory,
  * which the next call makes again), and the Groebner engine's table of reducers and the
  * packed reduction's arrays, kept from one reduction to the next (a refused run gives them
- * back); subtracted, the exact library's tables of recent primes, up to 12 MB that a run
+ * back), and the shared big INTs above 255 (made as numbers are first met, and dropped
+ * when memory is given back); subtracted, the exact library's tables of recent primes, up to 12 MB that a run
  * fills whenever its random choices meet a new prime. */
 long settled_live_bytes(void)
 {
@@ -304,6 +306,7 @@ long settled_live_bytes(void)
     eval_call_forget_idle_memories();
     gb_reducers_forget();
     gb_packed_release(0);
+    object_shared_bigints_drop();
     return live_bytes() - (long)FFtables_idle_bytes();
 }
 

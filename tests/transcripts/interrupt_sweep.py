@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Ctrl-C in every family of long loops: one long statement each, signalled again and again.
 
-Each family runs its set-up (which gives V the value 5), then its statement three times in
-the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 seconds of
-processor time (a family whose fault showed only now and then is signalled more often).
-Each time "ERROR: Interrupted" and its context must come within a second of processor time
-after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
-of the machine does not count; with --sanitized, two seconds: see SANITIZED_ALLOWED_CPU),
-V must still be 5 and the session must go on.  A statement
-that ends before its signal tests nothing: the case fails and says so.  Every statement
+Each family runs its set-up (which gives V the value 5), then its statement again and
+again in the same session; each run gets a real SIGINT once it has had a given processor
+time: early, at 0.2, 1 and 3 seconds (a family whose fault showed only now and then is
+signalled more often), and late, at about half and nine tenths of the time the statement takes
+to its end, so that a loop that looks at the poll only in its first steps is found too.
+That time is measured first, in a process of its own that runs the statement once
+unsignalled, up to the family's cap (LATE_CAP by default): a statement still running at
+its cap gets its signal there instead, and no other late one (a run that is signalled
+later than it ends, being faster than the measured one, is timed anew and the signal
+tried again).  Each time "ERROR: Interrupted" and its context must come within a second
+of processor time after the signal (the program's own time, as interrupt_check.cpu_seconds
+reads it: the load of the machine does not count; with --sanitized, two seconds: see
+SANITIZED_ALLOWED_CPU), V must still be 5 and the session must go on.  A statement that
+ends before an early signal tests nothing: the case fails and says so.  Every statement
 runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
 still comes in the middle of its work.
 
@@ -16,14 +22,20 @@ still comes in the middle of its work.
     interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
 
 With --measure each statement runs once to its end (or to the cap), and its processor
-seconds are printed.  Without FAMILY names every family runs.
+seconds are printed.  Without FAMILY names every family runs.  A family is a row of
+FAMILIES: its name, set-up and statement, and where they differ from the defaults its
+early delays and its cap on the late ones.
 """
 import argparse, os, shutil, signal, subprocess, sys, tempfile, time
+from collections import namedtuple
 
 from gb_interrupt_check import NAMES, cyclic, katsura
 from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
+# Late signals, as parts of the statement's whole processor time: a little past half, so
+# that dense's comes inside the long merge that begins near its middle.
+LATE = (0.55, 0.9)
 ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
 # The sanitized build runs the same code two to three times slower, and keeps books of its
 # own: the shadow of a quarter-gigabyte block (the Berlekamp matrix of degree 8191), 33 MB
@@ -31,6 +43,12 @@ ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the er
 # loaded cores the longest waits seen there were 1.0-1.5 s (factor_zp at 0.2 s, gbm at
 # 0.2 s, det at 3 s), where the Release build answers the same signals within 0.75 s.
 SANITIZED_ALLOWED_CPU = 2.0
+# The processor seconds a statement is timed for its late signals, at most; one that runs
+# longer is signalled at the cap.  Timing costs the statement's time, and its late signals
+# about one and a half times that again: most statements run for minutes (the sanitized
+# build runs two to three times slower, hence its cap).  A family may set its own.
+LATE_CAP = 8.0
+SANITIZED_LATE_CAP = 12.0
 WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
 ERROR = b"ERROR: Interrupted\nCONTEXT: "
 FINISHED = b"finished\n"
@@ -140,8 +158,12 @@ def monomials(seed, count, n, degree):
     return "[%s]" % ", ".join(out)
 
 
-# name, set-up, the long statement (assigns V, or prints), and the delays of its signals when
-# not DELAYS.  {scratch} is the test's scratch folder.
+class Family(namedtuple("Family", "name setup statement delays late_cap", defaults=(DELAYS, None))):
+    """name, set-up, the long statement (assigns V, or prints), the delays of its early
+    signals, and the cap on the timing of its late ones (None: the build's default).
+    {scratch} in the set-up or the statement is the test's scratch folder."""
+
+
 FAMILIES = [
     # the repeated points were looked for by comparing every pair: 8 10^8 comparisons
     # before the first look at the poll
@@ -221,9 +243,12 @@ FAMILIES = [
     ("sourcing",
      "",
      'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
+    # timed to its end (30 to 40 s in a Release build): its late signals come while the
+    # halves of its runs are merged, and in the last merges, seconds of work each that a
+    # merge without its polls spends deaf to Ctrl-C
     ("dense",
      "Use R ::= Q[x[1..8]];",
-     "V := DensePoly(30);"),
+     "V := DensePoly(30);", DELAYS, 60.0),
 ]
 
 
@@ -232,10 +257,9 @@ def family_key(name):
 
 
 def setup_text(family, scratch):
-    name, setup, statement = family[:3]
-    if family_key(name) == "sourcing":
+    if family_key(family.name) == "sourcing":
         source_file(scratch)
-    return setup.replace("{scratch}", scratch), statement.replace("{scratch}", scratch)
+    return family.setup.replace("{scratch}", scratch), family.statement.replace("{scratch}", scratch)
 
 
 def start(vemra, setup):
@@ -250,53 +274,112 @@ def send(proc, text):
     proc.stdin.flush()
 
 
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
-    """Runs the statement, signals it after delay seconds of its processor time: the problem,
-    or None and the processor seconds from the signal to the error."""
+    """Runs the statement, signals it after delay seconds of its processor time.  Returns the
+    problem or None; the processor seconds from the signal to the error, or None; and when
+    the statement ended before its signal (the problem says so), the processor seconds it
+    took, else None."""
     send(proc, '%s\nPrintLn "finished";\n' % statement)
+    began = cpu_seconds(proc.pid)
     early = work_for(proc, out, delay, [FINISHED], WAIT)
     if early == FINISHED:
-        return "the statement ended before its signal at %.1f s: make it longer" % delay, None
+        return "the statement ended before its signal at %.1f s: make it longer" % delay, None, \
+               cpu_seconds(proc.pid) - began
     if early:
-        return "the statement %s before its signal" % early.decode() if isinstance(early, bytes) else early, None
+        return "the statement %s before its signal" % early.decode() if isinstance(early, bytes) else early, None, None
     at_signal = cpu_seconds(proc.pid)
     proc.send_signal(signal.SIGINT)
     mark = out.until([ERROR, FINISHED], WAIT)
     spent = cpu_seconds(proc.pid) - at_signal
     if mark is None:
-        return "no error within %d s of the signal" % WAIT, None
+        return "no error within %d s of the signal" % WAIT, None, None
     if mark == FINISHED:
-        return "the statement ran to its end after the signal: the interruption was lost", None
+        return "the statement ran to its end after the signal: the interruption was lost", None, None
     if out.until([b"\n"], WAIT) is None:
-        return "the error's context did not end", None
+        return "the error's context did not end", None, None
     context = out.text[out.text.rfind(b"CONTEXT: ", 0, out.seen):out.seen]
-    if context.startswith(b"CONTEXT: PrintLn"):
-        return "the statement ended just before its signal: make it longer", None
+    if context.startswith(b"CONTEXT: PrintLn"):   # its time: a little less
+        return "the statement ended just before its signal: make it longer", None, at_signal - began
     if out.until([FINISHED], WAIT) is None:
-        return "the session did not go on after the error", spent
+        return "the session did not go on after the error", spent, None
     send(proc, 'If Type(V) = INT Then PrintLn "@V ", V; Else PrintLn "@V changed"; EndIf;\n')
     if out.until([b"@V "], WAIT) is None or out.until([b"\n"], WAIT) is None or out.text[out.seen - 2:out.seen] != b"5\n":
-        return "the statement changed V", spent
+        return "the statement changed V", spent, None
     out.text, out.seen = out.text[out.seen:], 0   # the printouts are long: keep what is new
     if spent > allowed:
-        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, allowed), spent
-    return None, spent
+        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, allowed), spent, None
+    return None, spent, None
+
+
+def report(label, spent):
+    print("  signal at %s: %s" % (label, "-" if spent is None else "error after %.2f s" % spent), flush=True)
+
+
+def time_statement(vemra, family, scratch, cap, allowed):
+    """The statement's processor seconds, run once in a process of its own (stopped at
+    once, so that its result is never freed), and the problems; (None, problems) when it
+    ran to its cap, where it was signalled as at any other delay."""
+    setup, statement = setup_text(family, scratch)
+    proc, out = start(vemra, setup)
+    try:
+        if out.until([b"started\n"], WAIT) is None:
+            return None, ["timing: the set-up did not finish:\n" + out.since(0)[-2000:]]
+        problem, spent, took = one_signal(proc, out, statement, cap, allowed)
+        if took is not None:
+            print("  timed: %.1f s" % took, flush=True)
+            return took, []
+        report("its cap, %.1f s" % cap, spent)
+        return None, ["signal at its cap, %.1f s: %s\n--- output:\n%s" % (cap, problem, out.since(0)[-2000:])] \
+            if problem else []
+    finally:
+        stop(proc)
+
+
+def late_signal(proc, out, statement, fraction, took, allowed):
+    """The signal at fraction of the statement's time; a run that ends before it, faster
+    than the one timed, is timed in turn and the signal tried again.  The problem or None,
+    and the statement's time as now known."""
+    for attempt in range(3):
+        delay = fraction * took
+        problem, spent, ended = one_signal(proc, out, statement, delay, allowed)
+        if ended is None:
+            report("%.1f s (%g of %.1f s)" % (delay, fraction, took), spent)
+            return (None if problem is None else "signal at %.1f s: %s" % (delay, problem)), took
+        took = min(took, ended)
+        send(proc, 'V := 5; PrintLn "reset";\n')
+        if out.until([b"reset\n"], WAIT) is None:
+            return "the session did not go on after the statement ended", took
+        out.text, out.seen = out.text[out.seen:], 0
+    return "the statement ended before its signal at %g of its time three times" % fraction, took
 
 
 def run_family(vemra, family, scratch, sanitized=False):
-    setup, statement = setup_text(family, scratch)
     allowed = SANITIZED_ALLOWED_CPU if sanitized else ALLOWED_CPU
+    cap = family.late_cap or (SANITIZED_LATE_CAP if sanitized else LATE_CAP)
+    took, problems = time_statement(vemra, family, scratch, cap, allowed)
+    if problems:
+        return problems
+    setup, statement = setup_text(family, scratch)
     proc, out = start(vemra, setup)
-    problems = []
     try:
         if out.until([b"started\n"], WAIT) is None:
             return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
-        for delay in (family[3] if len(family) > 3 else DELAYS):
-            problem, spent = one_signal(proc, out, statement, delay, allowed)
-            print("  signal at %.1f s: %s" % (delay, "-" if spent is None else "error after %.2f s" % spent),
-                  flush=True)
+        for delay in family.delays:
+            problem, spent, _ = one_signal(proc, out, statement, delay, allowed)
+            report("%.1f s" % delay, spent)
             if problem:
                 problems.append("signal at %.1f s: %s" % (delay, problem))
+                break
+        for fraction in LATE if took is not None and not problems else ():
+            problem, took = late_signal(proc, out, statement, fraction, took, allowed)
+            if problem:
+                problems.append(problem)
                 break
         if not problems:
             try:
@@ -308,9 +391,7 @@ def run_family(vemra, family, scratch, sanitized=False):
             elif proc.returncode != 0:
                 problems.append("exit status %d" % proc.returncode)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     if problems:
         problems[-1] += "\n--- output:\n" + out.since(0)[-2000:]
     return problems
@@ -333,9 +414,7 @@ def measure(vemra, family, scratch, cap):
                 return "ended with status %d" % proc.returncode
         return "> %7.2f s cpu" % (cpu_seconds(proc.pid) - cpu)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def main():
@@ -346,9 +425,10 @@ def main():
     parser.add_argument("--cap", type=float, default=60, help="seconds a measurement may take")
     parser.add_argument("--sanitized", action="store_true", help="VEMRA is the sanitized build")
     args = parser.parse_intermixed_args()
+    families = [Family(*row) for row in FAMILIES]
     wanted = [f.lower() for f in args.families]
-    chosen = [f for f in FAMILIES if not wanted or family_key(f[0]) in wanted]
-    unknown = set(wanted) - {family_key(f[0]) for f in FAMILIES}
+    chosen = [f for f in families if not wanted or family_key(f.name) in wanted]
+    unknown = set(wanted) - {family_key(f.name) for f in families}
     if unknown:
         sys.exit("no family named %s" % ", ".join(sorted(unknown)))
     scratch = tempfile.mkdtemp(prefix="interrupt_sweep.")
@@ -357,10 +437,10 @@ def main():
         for family in chosen:
             began = time.time()
             if args.measure:
-                print("%-60s %s" % (family[0], measure(args.vemra, family, scratch, args.cap)), flush=True)
+                print("%-60s %s" % (family.name, measure(args.vemra, family, scratch, args.cap)), flush=True)
                 continue
-            print(family[0], flush=True)
-            failures += ["%s: %s" % (family[0], p) for p in run_family(args.vemra, family, scratch, args.sanitized)]
+            print(family.name, flush=True)
+            failures += ["%s: %s" % (family.name, p) for p in run_family(args.vemra, family, scratch, args.sanitized)]
             print("  (%.1f s)" % (time.time() - began), flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

@@ -30,6 +30,15 @@ char    *bigint_decimal(mpz_srcptr z);
  * through a reciprocal. */
 char    *bigint_decimal_in_pieces(mpz_srcptr z, size_t piece_digits, size_t long_division_bits);
 
+/* Room in z for `limbs` limbs, its value kept.  GNU MP's multiplication frees a destination
+ * too small for the product before it asks for the larger block: refused there, the
+ * destination is left naming the freed block, which its holder would free again.  Grown
+ * first (a refused growth leaves it as it was), it asks for nothing. */
+inline void bigint_reserve(mpz_ptr z, size_t limbs)
+{
+    if ((size_t)z->_mp_alloc < limbs) mpz_realloc2(z, (mp_bitcnt_t)limbs * GMP_NUMB_BITS);
+}
+
 /* A new big integer that set(z) gives its value: freed when set is refused memory, so
    that an operation cut short leaves no record behind. */
 template <class Set> mpz_ptr bigint_made(Set set)

@@ -335,21 +335,25 @@ static poly *table_take(product_table *table)
 {
     ring *r = table->r;
     std::vector<term *> terms;
-    terms.reserve(table->used);   /* so that a push never fails: a term is made or not */
     mpz_t sum;
     mpz_init(sum);
-    size_t k = 0;
+    size_t untaken = 0;   /* the slots from this one on still hold their sums */
+    coeff c = 0;          /* in hand between its slot and its term, with its power product */
+    int *pp = nullptr;
     on_refusal drop([&] {
         for (term *t : terms) term_free(t, r);
         mpz_clear(sum);
-        /* a sum over GNU MP integers has left its slot before its term is made */
-        table_free_sums(table, table->kind == SUM_MPZ ? k + 1 : k);
+        r->ops.clear(&c);
+        pp_free(pp);
+        table_free_sums(table, untaken);
     });
+    terms.reserve(table->used);   /* so that a push never fails: a term is made or not */
     bool bulk = table->used >= RUM_BULK_BLOCKS;   /* the terms from the pool's slabs */
     if (bulk) rum_bulk_begin();
-    for (; k < table->slots.size(); k++) {
+    for (size_t k = 0; k < table->slots.size(); k++) {
         product_slot &slot = table->slots[k];
         if (!slot.key) continue;
+        untaken = k + 1;   /* slot k's sum moves to sum, or its coefficient to its term */
         if (table->kind != SUM_COEFF) {
             if (table->kind == SUM_INT128) {
                 mpz_set_int128(sum, table->sums[k]);
@@ -357,11 +361,18 @@ static poly *table_take(product_table *table)
                 mpz_swap(sum, &table->big_sums[k]);
                 mpz_clear(&table->big_sums[k]);
             }
-            if (mpz_sgn(sum) != 0) terms.push_back(term_new(coeff_from_sum(sum, table->ints.scale, r), slot_pp(table, k)));
+            if (mpz_sgn(sum) == 0) continue;
+            c = coeff_from_sum(sum, table->ints.scale, r);
+        } else if (r->ops.is_zero(slot.c)) {
+            r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
             continue;
+        } else {
+            c = slot.c;
         }
-        if (r->ops.is_zero(slot.c)) r->ops.clear(&slot.c);   /* cancelled, or zero divisors */
-        else terms.push_back(term_new(slot.c, slot_pp(table, k)));
+        pp = slot_pp(table, k);
+        terms.push_back(term_new(c, pp));   /* room reserved: the push never fails */
+        c = 0;
+        pp = nullptr;
     }
     if (bulk) rum_bulk_end();
     std::sort(terms.begin(), terms.end(),
@@ -428,16 +439,17 @@ poly *poly_square_table(const poly *p, ring *r)
     if (!p) return nullptr;
     product_table table;
     table_init(&table, p, p, 1, r);
-    coeff twice;
+    coeff twice = 0;   /* as cleared: the guard may clear it before it is made */
     mpz_t twice_z;
-    r->ops.init(&twice);
     mpz_init(twice_z);
-    bool taking = false;   /* table_take releases the table itself */
+    bool taking = false;   /* the multipliers are cleared, and table_take releases the table itself */
     on_refusal drop([&] {
+        if (taking) return;
         r->ops.clear(&twice);
         mpz_clear(twice_z);
-        if (!taking) table_free_sums(&table, 0);
+        table_free_sums(&table, 0);
     });
+    r->ops.init(&twice);
     std::vector<product_factor> row = factors_of(&table, p, &table.ints.sides[0]);
     table.rows[0] = &row;
     rehome(&table);

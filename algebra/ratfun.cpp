@@ -75,7 +75,7 @@ static poly *exact_quotient(const poly *f, const poly *g, ring *r)
 int ratfun_normalize(ratfun *f, ring *r)
 {
     if (poly_is_zero(f->num)) {
-        poly_free(f->den, r);
+        poly_free(hand_over(f->den), r);   /* f's holder frees it when the one is refused */
         f->den = poly_one(r);
         return 0;
     }
@@ -165,7 +165,7 @@ static ratfun *ratfun_sum(const ratfun *a, const ratfun *b, int subtract, ring *
     qa = exact_quotient(L, a->den, r);
     qb = exact_quotient(L, b->den, r);
     if (!poly_product_fits(a->num, qa) || !poly_product_fits(b->num, qb)) {
-        for (poly *p : {L, qa, qb}) poly_free(p, r);
+        for (poly **p : {&L, &qa, &qb}) poly_free(hand_over(*p), r);
         math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         return nullptr;
     }
@@ -285,7 +285,7 @@ ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
     dn = poly_derivative(f->num, i, r);
     dd = math_error ? nullptr : poly_derivative(f->den, i, r);
     if (math_error) {   /* interrupted */
-        poly_free(dn, r);
+        poly_free(hand_over(dn), r);
         return nullptr;
     }
     if (poly_is_zero(dd)) {
@@ -294,8 +294,8 @@ ratfun *ratfun_derivative(const ratfun *f, int i, ring *r)
     }
     if (!poly_product_fits(f->den, f->den) || !poly_product_fits(dn, f->den) || !poly_product_fits(dd, f->num)) {
         /* the products below would leave the exponent range (their exponents wrap) */
-        poly_free(dn, r);
-        poly_free(dd, r);
+        poly_free(hand_over(dn), r);
+        poly_free(hand_over(dd), r);
         math_error_set(error_with_detail("TOO_BIG", "(exponents of the result)"));
         return nullptr;
     }

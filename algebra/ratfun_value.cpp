@@ -91,10 +91,10 @@ static object *rf_inverse(object *a)
     ratfun *f = ratfun_copy(RF(a), a->ring);
     on_refusal free_f([&] { ratfun_free(f, a->ring); });
     if (!ratfun_invert(f, a->ring)) {
-        ratfun_free(f, a->ring);
+        ratfun_free(hand_over(f), a->ring);
         return failure();
     }
-    return ratfun_value_new(f, a->ring);
+    return ratfun_value_new(hand_over(f), a->ring);   /* taken, also when refused */
 }
 
 static int rf_is_zero(const object *a) { return poly_is_zero(RF(a)->num); }

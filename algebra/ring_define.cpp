@@ -39,12 +39,6 @@ void ring_warning(const char *text)
     printed_flag = 1;
 }
 
-void err_set_detail_node(const node *n)
-{
-    node_free(err_detail);
-    err_detail = node_copy(n);
-}
-
 /* --- calls ---------------------------------------------------------------------------- */
 
 static bool is_parsed_call(const node *call) { return is_atom(call, " FUN_APPL") && call->count == 2; }
@@ -303,8 +297,7 @@ ring *ring_eval_expr(node *expr, ring *cur)
 static void fail_in_modifier(const char *code, const node *m)
 {
     fail(code);
-    node_free(err_statement);
-    err_statement = node_copy(m);
+    err_set_statement(m);
 }
 
 /* Elim(x..y), Elim(x) for a whole declaration x[...], or Elim of one indeterminate. */
@@ -407,8 +400,7 @@ static void ring_weights_from_matrix(node *m, olist *rows, ring *r)
     if (math_error) {
         pp_free(weights);
         ivec_array_free(matrix);
-        node_free(err_statement);
-        err_statement = node_copy(m);
+        err_set_statement(m);
         return;
     }
     ring_set_weights(r, weights);
@@ -493,9 +485,10 @@ object *ring_define(node *expr, node *modifiers, ring *cur)
         fail("RING_NO_INDETS");
         return ring_define_failed(r);
     }
+    on_refusal release([&r] { ring_release(r); });
     ring_apply_modifiers(modifiers, r, cur);
-    if (math_error) return ring_define_failed(r);
+    if (math_error) return ring_define_failed(hand_over(r));
     if (!ring_coeffs_are_field(r) && !option_on(panel_general, opt_suppress_warnings))
         ring_warning("Coeffs are not in a field\n-- GBasis-related computations could fail to terminate or be wrong");
-    return object_new_ring(r);
+    return object_new_ring(hand_over(r));   /* taken, also when refused */
 }

@@ -44,6 +44,3 @@ const char *call_name(const node *call);    /* the function's name */
 /* Prints a warning of a ring definition on OUT; the statement then counts as one that
  * printed, so the top level closes its output with the rule. */
 void ring_warning(const char *text);
-
-/* Sets err_detail to a copy of n (the offending part of the statement). */
-void err_set_detail_node(const node *n);

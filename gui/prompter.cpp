@@ -45,7 +45,10 @@ QStringList Prompter::openFileNames(QWidget *parent, const QString &caption,
 QString Prompter::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    /* The program asks its own question before it overwrites a file: the dialog's would
+       ask a second time. */
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QFont Prompter::font(bool *ok, const QFont &initial, QWidget *parent)

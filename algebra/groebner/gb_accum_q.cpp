@@ -462,6 +462,7 @@ void gb_q_accums_take_content(gb_q_accum *const *sums, size_t count, mpq_ptr sca
     if (!smallest) return;
     mpz_t g, r, rem;
     mpz_inits(g, r, rem, nullptr);
+    on_refusal clear([&] { mpz_clears(g, r, rem, nullptr); });   /* the sums are given up then */
     if (in->pending[at]) mpz_mul(g, (mpz_srcptr)smallest->c, in->factor[at]);
     else mpz_set(g, (mpz_srcptr)smallest->c);
     mpz_gcd(d, mpq_denref(scale), g);

@@ -22,6 +22,7 @@
 #include "interp/base/frontend.h"
 #include "interp/base/pool.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -233,6 +234,15 @@ static gb_syz_q_rule *gb_syz_q_rule_of(gb_syz_q_follow *z, const evector *rule)
     return form;
 }
 
+/* f grown for f * x or f / x (bigint_reserve): a refusal then leaves it whole, and the
+   follower's end frees it once. */
+static void room_for_product(mpq_ptr f, mpq_srcptr x)
+{
+    size_t wide = std::max(mpz_size(mpq_numref(x)), mpz_size(mpq_denref(x)));
+    bigint_reserve(mpq_numref(f), mpz_size(mpq_numref(f)) + wide);
+    bigint_reserve(mpq_denref(f), mpz_size(mpq_denref(f)) + wide);
+}
+
 void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *head, mpq_srcptr scale)
 {
     const mvec *v = rule->syz;
@@ -241,11 +251,15 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
     if (!form) return;
     mpq_ptr f = z->factor;
     mpq_set_z(f, (mpz_srcptr)head->c);
+    room_for_product(f, scale);
     mpq_mul(f, f, scale);
+    room_for_product(f, (mpq_srcptr)rule->lt->c);
     mpq_div(f, f, (mpq_srcptr)rule->lt->c);
     mpq_neg(f, f);
+    room_for_product(f, form->content);
     mpq_mul(f, f, form->content);
     if (z->used) {
+        room_for_product(f, z->scale);
         mpq_div(f, f, z->scale);
     } else {
         mpq_swap(z->scale, f);
@@ -260,11 +274,14 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
     while ((int)z->sums.size() < v->ncomps) z->sums.push_back(gb_q_accum_new(&z->Z, z->R));
     if (mpz_cmp_ui(mpq_denref(f), 1) != 0) {
         for (gb_q_accum *sum : z->sums) gb_q_accum_scale(sum, mpq_denref(f));
+        bigint_reserve(mpq_denref(z->scale), mpz_size(mpq_denref(z->scale)) + mpz_size(mpq_denref(f)));
         mpz_mul(mpq_denref(z->scale), mpq_denref(z->scale), mpq_denref(f));
         mpq_canonicalize(z->scale);
     }
     term *m = term_made((coeff)bigint_copy(mpq_numref(f)), [&] { return pp_div(head->pp, rule->lt->pp); }, &z->Z);
-    on_refusal drop([&] { term_free(m, &z->Z); });
+    on_refusal drop([&] {
+        if (m) term_free(m, &z->Z);
+    });
     for (int c = 0; c < v->ncomps; c++) {
         const poly *zr = form->integers->comps[c];
         if (!zr) continue;
@@ -272,7 +289,7 @@ void gb_syz_q_follow_step(gb_syz_q_follow *z, const evector *rule, const term *h
         poly *product = poly_mul_term(zr, m, &z->Z);
         gb_q_accum_add(z->sums[c], product, poly_len(product));   /* takes product, also refused */
     }
-    term_free(m, &z->Z);
+    term_free(hand_over(m), &z->Z);
     if (mpz_sizeinbase(mpq_denref(z->scale), 2) > z->content_bits) {
         gb_q_accums_take_content(z->sums.data(), z->sums.size(), z->scale, z->work);
         z->content_bits = 4 * mpz_sizeinbase(mpq_denref(z->scale), 2) + 256;
@@ -400,7 +417,7 @@ static void gb_mark_min_gen_syz(module_rec *M, evector *e)
     M->syz->rank++;
     if (!M->min_gens) M->min_gens = vlist_new();
     int k = M->min_gens->count;
-    mvec_free(e->syz, M->ring);
+    mvec_free(hand_over(e->syz), M->ring);   /* e's holder frees it when the new one is refused */
     e->syz = M->syz_comps_num <= k ? mvec_zero(0) : mvec_unit(k + 1 < M->syz_comps_num ? k + 1 : M->syz_comps_num, k, M->ring);
     vlist_append(M->min_gens, vlist_atom_new(e));
 }
@@ -669,7 +686,7 @@ static int gb_start_b(module_rec *M)                                 /* 43 */
 static int gb_start_syz(module_rec *M)                               /* 48 */
 {
     gb_start_lists(M);
-    shift_list_release(M->syz->shifts);
+    shift_list_release(hand_over(M->syz->shifts));
     M->syz->shifts = vlist_lead_pps(M->gens, M->ring);
     gb_queue_gens_syz(M);
     return 0;
@@ -685,7 +702,7 @@ static int gb_start_nonzero(module_rec *M)                           /* 56 */
 static int gb_cv_init_syz(module_rec *M)                             /* 57 */
 {
     if (!M->cv) return 0;
-    mvec_free(M->cv->syz, M->ring);
+    mvec_free(hand_over(M->cv->syz), M->ring);
     M->cv->syz = mvec_zero(module_gens_count(M));
     M->cv->flag = 1;
     return 0;

@@ -138,7 +138,7 @@ static object *solution_list(const QQmat *X, int c)
 static void raise(const char *code, const char *detail)
 {
     math_error_set(error_by_name(code));
-    node_free(err_detail);
+    node_free(hand_over(err_detail));
     err_detail = detail != nullptr ? node_string(detail) : nullptr;
 }
 

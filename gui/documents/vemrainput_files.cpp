@@ -1,11 +1,11 @@
 // The input tabs' file operations: loading a file into a new document and saving documents.
 #include "gui/documents/interactivedocument.h"
 #include "gui/documents/vemrainput.h"
+#include "gui/filewriter.h"
 #include "gui/prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 static const QString programCaption = QStringLiteral("XVemra 4.3");
@@ -64,19 +64,11 @@ bool VemraInput::saveAs()
     return doc ? saveDocumentAs(doc) : false;
 }
 
-/* The document's whole text, UTF-8, without a final newline.  The old file is replaced only
-   once the new text is completely written. */
+/* The document's whole text, UTF-8, without a final newline.  A failed write leaves the
+   old file, and the document's edited flag, as they were. */
 bool VemraInput::saveAs(VemraDocument *document, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = document->text().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) return false;
+    if (!writeWholeFile(fileName, document->text().toUtf8())) return false;
     document->setModifiedAndUpdateSave(false);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "gui/engine/engineevents.h"
 #include "interp/base/frontend.h"
+#include "interp/base/pool.h"
 #include "interp/eval/startup.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ void EngineThread::crashSignalHandler(int signal)
 void EngineThread::run()
 {
     runningThread = this;
+    rum_own_thread(true);   /* the interpreter's pool is this thread's while it runs */
     sinceLastSend.start();
 
     /* The closing events exist before the trap is armed: after a fault the heap may be in

@@ -6,6 +6,7 @@
 #include "interp/io/device.h"
 #include "interp/base/file_hooks.h"
 #include "interp/base/frontend.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 #include "interp/eval/panel.h"
 #include "interp/print/printer.h"
@@ -42,7 +43,9 @@ int fe_init(void)
     interp_early_init();
     fe_create_standard_devices();
     node_atoms_init();
-    return interp_init();
+    int status = interp_init();
+    rum_own_thread(false);   /* the engine threads run the interpreter from now on */
+    return status;
 }
 
 void fe_bye(void)
@@ -69,6 +72,14 @@ void fe_create_standard_devices(void)
     stderr_device = dev_new("stderr", DEV_OWINDOW, PROTO_VEMRAL);
     dev_ref(cur_input);    /* the current-device references */
     dev_ref(cur_output);
+}
+
+/* A desktop user never sees the process's standard error: the notice goes into the output
+   window, through the error device. */
+void fe_error_notice(const char *text)
+{
+    dev_write_string(text, stderr_device);
+    dev_flush(stderr_device);
 }
 
 /* --- windows: every output window writes into the running engine thread ------------------- */

@@ -1,12 +1,12 @@
 // Saving the output window's text to a file and printing it row by row.
 #include "gui/mainwindow/applicationwindow.h"
+#include "gui/filewriter.h"
 #include "gui/prompter.h"
 #include "gui/vemraoutput.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 static const QString caption = QStringLiteral("XVemra 4.3");
 static const int statusTime = 10000;
@@ -41,14 +41,10 @@ bool ApplicationWindow::saveOutputAs()
     return false;
 }
 
-/* The file is replaced only once everything is written: a failed write keeps the old one. */
+/* A failed write keeps the old file. */
 bool ApplicationWindow::saveAs(const QString &text, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    return writeWholeFile(fileName, text.toUtf8());
 }
 
 void ApplicationWindow::print()

@@ -1,8 +1,8 @@
 // The main window's settings: the section "Application properties" of the property file.
 #include "gui/mainwindow/applicationwindow.h"
+#include "gui/filewriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -79,19 +79,15 @@ int ApplicationWindow::loadProperties()
     return 0;
 }
 
-/* Written to a temporary file and renamed, so that a failed write leaves the old file whole. */
+/* A failed write leaves the old file whole. */
 int ApplicationWindow::saveProperties()
 {
-    QSaveFile file(propertyFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setStatus(QStringLiteral("Can't open property file %1 for writing").arg(propertyFileName));
-        return 1;
-    }
-    QTextStream stream(&file);
+    QByteArray bytes;
+    QTextStream stream(&bytes, QIODevice::WriteOnly);
     stream.setEncoding(QStringConverter::Utf8);
     stream << properties;
     stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
+    if (stream.status() != QTextStream::Ok || !writeWholeFile(propertyFileName, bytes)) {
         setStatus(QStringLiteral("Can't open property file %1 for writing").arg(propertyFileName));
         return 1;
     }

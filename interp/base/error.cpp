@@ -6,6 +6,7 @@
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/ops/opmap.h"
+#include "interp/base/pool.h"
 #include "interp/base/strings.h"
 
 #include <cstdarg>
@@ -21,10 +22,24 @@ const char *const error_unknown_message = "Error Unknown";
 
 /* --- details ------------------------------------------------------------------------- */
 
+/* The old node goes before the new one is made: a refused one leaves no detail behind,
+   never a freed one, which the memory error's own clearing would free again. */
 void err_set_detail(const char *text)
 {
-    node_free(err_detail);
+    node_free(hand_over(err_detail));
     err_detail = text ? node_literal(text) : nullptr;
+}
+
+void err_set_detail_node(const node *detail)
+{
+    node_free(hand_over(err_detail));
+    err_detail = detail ? node_copy(detail) : nullptr;
+}
+
+void err_set_statement(const node *statement)
+{
+    node_free(hand_over(err_statement));
+    err_statement = statement ? node_copy(statement) : nullptr;
 }
 
 void err_set_detailf(const char *format, ...)
@@ -79,32 +94,30 @@ object *error_by_name(const char *code)
     return object_new_error(string_dup(error_unknown_message));
 }
 
+/* The detail first: refused there, no error is held yet (a detail without its error is
+   cleared with the context of the memory error). */
 object *error_with_detail(const char *code, const char *detail)
 {
-    object *error = error_by_name(code);
     err_set_detail(detail);
-    return error;
+    return error_by_name(code);
 }
 
 object *error_internal(const char *text)
 {
-    object *error = error_by_name("INTERNAL");
     err_set_detailf("[%s]", text);
-    return error;
+    return error_by_name("INTERNAL");
 }
 
 object *error_expected(int expected_type, int found_type)
 {
-    object *error = error_by_name("EXPECTED");
     err_set_detailf("%s but found %s", object_type_name(expected_type), object_type_name(found_type));
-    return error;
+    return error_by_name("EXPECTED");
 }
 
 object *error_cannot_apply(const char *operation, int type)
 {
-    object *error = error_by_name("CANNOT_APPLY");
     err_set_detailf("%s to %s", operation, object_type_name(type));
-    return error;
+    return error_by_name("CANNOT_APPLY");
 }
 
 void math_error_set(object *error)

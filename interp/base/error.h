@@ -51,9 +51,15 @@ object *error_interrupted(void);
 void math_error_interrupted(void);
 
 /* --- details ------------------------------------------------------------------------- */
-void err_set_detail(const char *text);        /* frees the old detail; null clears it */
+/* Each frees the old node first; null clears it.  Refused memory for the new one leaves
+   none (the memory error that follows has no detail). */
+void err_set_detail(const char *text);
 void err_set_detailf(const char *format, ...) /* formatted, at most ERR_DETAIL_MAX chars */
     __attribute__((format(printf, 1, 2)));
+void err_set_detail_node(const node *detail); /* a copy of the node */
+/* A copy of the statement as the context, in place of the one recorded: an expression
+   that names the failure better than its statement does. */
+void err_set_statement(const node *statement);
 void err_clear_context(void);                 /* frees err_detail and err_statement */
 
 /* --- printing ------------------------------------------------------------------------- */

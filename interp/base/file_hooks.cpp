@@ -3,6 +3,7 @@
 
 #include "interp/io/device.h"
 #include "interp/base/frontend.h"
+#include "interp/base/pool.h"
 #include "interp/lang/node.h"
 #include "interp/print/printer.h"
 
@@ -40,6 +41,9 @@ int fe_internal_error(node *message)
 
 device *file_device(const char *name, int kind, int protocol, FILE *stream)
 {
+    on_refusal close([stream] {   /* taken, also when refused: an open file would stay open */
+        if (stream != stdin && stream != stdout && stream != stderr) std::fclose(stream);
+    });
     device *d = dev_new(name, kind, protocol);
     d->state = stream;
     return d;

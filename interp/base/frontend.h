@@ -38,6 +38,9 @@ void fe_before_eval(node *unused);
 int fe_print_node(node *n);
 int fe_warning(node *message);
 int fe_internal_error(node *message);
+/* A notice outside what the statements print (a log dropped after failed writes), a whole
+   line: the terminal's standard error, the window's error device. */
+void fe_error_notice(const char *text);
 
 /* --- devices --------------------------------------------------------------------------------- */
 void    fe_on_interrupt_signal(int signal_number);

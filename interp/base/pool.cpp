@@ -18,6 +18,10 @@
 rum_class     rum_classes[RUM_MAX_CLASS + 1];
 std::uint16_t rum_route[RUM_MAX_ROUTED + 1];
 static bool   rum_ready = false;
+/* Whether the calling thread runs the interpreter: the pool has no lock, and a thread that
+   does not (a window's, a library's) must leave its classes alone.  Each thread reads and
+   writes its own. */
+static thread_local bool rum_thread_owns = false;
 
 static void *heap_malloc(size_t size);
 static bool heap_reclaim(void);
@@ -333,6 +337,7 @@ void rum_init(void)
 {
     if (rum_ready) return;
     rum_ready = true;
+    rum_thread_owns = true;
     for (auto &c : rum_classes) c = rum_class{nullptr, -1, 0};
     for (auto &flag : rum_route) flag = RUM_UNCONFIGURED;
     if (refuse_from) route_count_all(true);
@@ -411,6 +416,8 @@ void rum_free_slow(size_t size, void *block)
     c.stack[++c.top] = block;
     route_set(size, c.top == c.capacity - 1 ? RUM_RELEASE_TO_HEAP : 0);
 }
+
+void rum_own_thread(bool owns) { rum_thread_owns = owns; }
 
 void rum_free_class(size_t size)
 {
@@ -508,7 +515,7 @@ static bool reserve_spent(void)
  * until blocks are released into it again. */
 static void rum_trim(void)
 {
-    if (!rum_ready) return;
+    if (!rum_ready || !rum_thread_owns) return;
     for (size_t size = 0; size <= RUM_MAX_CLASS; size++) {
         rum_class &c = rum_classes[size];
         if (c.capacity == 0) continue;
@@ -527,10 +534,11 @@ void mem_trim(void)
     malloc_trim(0);
 }
 
-/* True when there were idle blocks to give back (a retry may then succeed). */
+/* True when there were idle blocks to give back (a retry may then succeed); never on a
+   thread that does not run the interpreter. */
 static bool heap_reclaim(void)
 {
-    if (!rum_ready) return false;
+    if (!rum_ready || !rum_thread_owns) return false;
     bool idle = false;
     for (const rum_class &c : rum_classes) idle = idle || c.top >= 0;
     if (idle) mem_trim();

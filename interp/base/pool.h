@@ -15,6 +15,11 @@
  *
  * A size whose class is not configured, any size above 800, and any size above
  * RUM_MAX_ROUTED go straight to the heap.
+ *
+ * The pool has no lock: it is the interpreter's, used by the one thread that runs the
+ * interpreter (the terminal program's only thread, the graphical program's engine thread
+ * of the moment).  Other threads of the process (the windows, the libraries' own) still
+ * reach the heap wrappers through the programs' operator new, and never touch a class.
  */
 enum {
     RUM_MAX_CLASS     = 800,    /* largest size that can have a class */
@@ -32,7 +37,13 @@ enum {
 };
 
 /* --- the pool ----------------------------------------------------------------- */
-void  rum_init(void);                       /* once per process; later calls do nothing */
+/* Once per process; later calls do nothing.  The calling thread is the interpreter's. */
+void  rum_init(void);
+/* Whether the calling thread runs the interpreter from now on: the graphical program's
+   window thread, which initialised the pool, gives it up, and each engine thread takes
+   it.  Only the interpreter's thread gives the classes' idle blocks back to the heap
+   (mem_trim, and the second asking of a request the heap refused). */
+void  rum_own_thread(bool owns);
 void  rum_prealloc(size_t size, int count); /* configure or enlarge the class of size */
 void *rum_malloc(size_t size);
 void  rum_free(size_t size, void *block);   /* null blocks are ignored */
@@ -102,7 +113,9 @@ int rum_route_flag(size_t size);      /* the route flag, RUM_UNCONFIGURED beyond
 
 /* --- guarded heap wrappers: a refusal of the system allocator throws std::bad_alloc --
  * (the realloc leaves the block as it was).  The statement being run catches it, lets the
- * reserve go (below) and ends with the ERROR NO_MEMORY. */
+ * reserve go (below) and ends with the ERROR NO_MEMORY.  A request the heap refuses is
+ * asked a second time after the pool's idle blocks have gone back to it (on the
+ * interpreter's thread: rum_own_thread). */
 void *mem_malloc(size_t size);
 /* The heap's block, or null when even a second asking is refused (no exception): for a
    caller that reports a refusal its own way.  Counted, and refused on purpose, as the others. */
@@ -138,9 +151,9 @@ int  mem_reserve_held(void);
  * reserve, which is taken back after it.  Returns the setting it replaces. */
 bool mem_spend_reserve(bool on);
 /* After a refusal, once the statement's work is freed: the idle blocks of the pool go back
-   to the heap, so that the freed room joins into large pieces again, and the heap gives
-   its free pages back to the system, so that the resident size falls with what the
-   session holds. */
+   to the heap (on the interpreter's thread), so that the freed room joins into large
+   pieces again, and the heap gives its free pages back to the system, so that the
+   resident size falls with what the session holds. */
 void mem_trim(void);
 
 /* --- refusals on purpose (tests) ------------------------------------------------------
@@ -159,10 +172,11 @@ void mem_count_request(void);
 
 /* --- the programs' operator new (interp/base/counted_new.cxx) ---------------------------
  * Heap blocks counted and refused as mem_malloc's are, so that the standard containers'
- * requests are refused on purpose with the others; a refusal throws std::bad_alloc.  No
- * second asking after the pool's idle blocks go back: other threads than the
- * interpreter's ask too (the graphical program's windows), and the pool is the
- * interpreter's alone.  The aligned form takes a power of two; mem_delete frees both. */
+ * requests are refused on purpose with the others; a refusal throws std::bad_alloc.  On
+ * the interpreter's thread a request the heap refuses is asked again after the pool's idle
+ * blocks go back, as mem_malloc's is; other threads (the graphical program's windows) ask
+ * once, and leave the pool alone.  The aligned form takes a power of two; mem_delete
+ * frees both. */
 void *mem_new(size_t size);
 void *mem_new_aligned(size_t size, size_t align);
 void  mem_delete(void *block);

@@ -56,8 +56,7 @@ object *args_eval_pair(node *call, ring *r, object **first, object **second)
 object *error_with_node(const char *code, const node *detail)
 {
     object *error = error_by_name(code);
-    node_free(err_detail);
-    err_detail = node_copy(detail);
+    err_set_detail_node(detail);
     return error;
 }
 
@@ -71,8 +70,7 @@ object *error_naming(const char *code, const char *name)
 
 object *error_in_context(object *error, const node *where)
 {
-    node_free(err_statement);
-    err_statement = node_copy(where);
+    err_set_statement(where);
     return error;
 }
 

@@ -22,8 +22,7 @@
 /* The failing expression replaces the statement in the error's context. */
 static object *with_context(object *error, const node *expression)
 {
-    node_free(err_statement);
-    err_statement = node_copy(expression);
+    err_set_statement(expression);
     return error;
 }
 

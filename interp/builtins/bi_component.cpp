@@ -64,7 +64,7 @@ static object *select_by_type(object *value, const char *name)
     for (const auto &s : selectors)
         if (s.type == value->type) return s.select(value, name);
     object *error = error_by_name("CANNOT_SEL");
-    node_free(err_detail);
+    node_free(hand_over(err_detail));
     err_detail = objtype2cterm(value->type == OBJ_INT ? OBJ_BIGINT : value->type, nullptr);
     return error;
 }

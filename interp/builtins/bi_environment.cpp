@@ -8,6 +8,7 @@
 #include "interp/lang/node.h"
 #include "interp/values/object.h"
 #include "interp/base/paths.h"
+#include "interp/base/pool.h"
 #include "interp/base/random_state.h"
 #include "interp/base/strings.h"
 #include "interp/base/timeutil.h"
@@ -44,15 +45,15 @@ object *bi_date(node *call, ring *r)
     if (call->count == 0) return object_new_string(sys_date(""));
     object *format = eval_expr(call->children[0], r);
     if (format->type == OBJ_ERROR) return format;
+    on_refusal release([&format] { object_release(format); });
     if (format->type != OBJ_STRING) {
+        err_set_statement(call);
         object *error = error_expected(OBJ_STRING, format->type);
-        object_release(format);
-        node_free(err_statement);
-        err_statement = node_copy(call);
+        object_release(hand_over(format));
         return error;
     }
     object *result = object_new_string(sys_date(reinterpret_cast<const char *>(format->value)));
-    object_release(format);
+    object_release(hand_over(format));
     return result;
 }
 

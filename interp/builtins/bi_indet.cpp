@@ -156,29 +156,29 @@ static object *map_poly(object *f, node *list_arg, ring *from, ring *to, ring *r
 
 object *bi_map(node *call, ring *r)
 {
-    ring *from = map_ring_argument(call->children[1], r);
-    ring *to = from ? map_ring_argument(call->children[2], r) : nullptr;
-    object *result = nullptr;
+    ring *from = nullptr, *to = nullptr;
+    object *f = nullptr, *result = nullptr;
+    on_refusal drop([&] {   /* the value and both rings, taken by this call */
+        object_release(f);
+        ring_release(from);
+        ring_release(to);
+    });
+    from = map_ring_argument(call->children[1], r);
+    to = from ? map_ring_argument(call->children[2], r) : nullptr;
     if (!to) {
         result = math_error_take();
     } else if (from->char_code != to->char_code || !ring_is_poly_ring(from) || !ring_is_poly_ring(to)) {
         result = error_by_name("CANNOT_CAST");
     } else {
-        object *f = nullptr;
-        on_refusal drop([&] {   /* the value and both rings, taken by this call */
-            object_release(f);
-            ring_release(from);
-            ring_release(to);
-        });
         f = eval_expr(call->children[0], r);
         if (f->type == OBJ_ERROR) result = object_ref(f);
         else if (f->type != OBJ_POLY) result = error_by_name("BAD_PARAMS");
         else if (f->ring != from) result = object_ref(f);
         else result = map_poly(f, call->children[3], from, to, r);
-        object_release(f);
+        object_release(hand_over(f));
     }
-    ring_release(from);
-    ring_release(to);
+    ring_release(hand_over(from));
+    ring_release(hand_over(to));
     return result;
 }
 

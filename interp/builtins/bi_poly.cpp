@@ -21,11 +21,7 @@ static object *arg(node *call, int i, ring *r) { return eval_expr(call->children
 static bool failed(const object *value) { return value->type == OBJ_ERROR; }
 
 /* Replaces the failing statement by the expression that failed. */
-static void blame(const node *expression)
-{
-    node_free(err_statement);
-    err_statement = node_copy(expression);
-}
+static void blame(const node *expression) { err_set_statement(expression); }
 
 static object *pending_error(void) { return math_error_take(); }
 
@@ -141,21 +137,21 @@ static object *bi_der(node *call, ring *r)
     if (call->count != 2) return error_with_detail("BAD_PARAMS_NUM", nullptr);
     object *f = arg(call, 0, r);
     if (failed(f)) return f;
-    on_refusal release([f] { object_release(f); });
+    on_refusal release([&f] { object_release(f); });
     if (is_list_expression(call->children[1])) {   /* no derivative by a list */
         object *list = arg(call, 1, r);
-        object_release(f);
+        object_release(hand_over(f));
         if (failed(list)) return list;
         object_release(list);
         return error_with_detail("BAD_PARAMS", nullptr);
     }
     int indet = eval_indet_arg(call->children[1], r);
     if (math_error) {
-        object_release(f);
+        object_release(hand_over(f));
         return pending_error();
     }
     object *result = ops_derivative(f, indet, r);
-    object_release(f);
+    object_release(hand_over(f));
     return result;
 }
 
@@ -191,8 +187,7 @@ static object *read_substitution(const olist *pairs, const node *expression, sub
         object *pair = olist_get(pairs, k);
         if (pair->type != OBJ_LIST || ((const olist *)pair->value)->count != 2) {
             object *error = error_with_detail("NOT_A_SUBST", nullptr);
-            node_free(err_detail);
-            err_detail = node_copy(expression);
+            err_set_detail_node(expression);
             return error;
         }
         object *x = olist_get((const olist *)pair->value, 1);

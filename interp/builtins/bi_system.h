@@ -15,7 +15,8 @@ device *arg_device(node *arg, ring *r, const char *refusal, object **error);
 /* A STRING argument's text, a new copy. */
 char   *arg_text(node *arg, ring *r, object **error);
 
-/* Gives the value the tag (a copy), replacing any tag it had; returns the value. */
+/* Gives the value the tag (a copy), replacing any tag it had; returns the value.  Takes
+   the value, also when refused. */
 object *object_with_tag(object *obj, const char *tag);
 
 /* --- handlers (bound in system_builtins) --------------------------------------------------- */

@@ -4,6 +4,7 @@
 #include "interp/values/convert.h"
 #include "interp/io/device.h"
 #include "interp/base/error.h"
+#include "interp/base/pool.h"
 #include "interp/eval/eval.h"
 #include "interp/values/object.h"
 #include "interp/base/strings.h"
@@ -47,7 +48,9 @@ char *arg_text(node *arg, ring *r, object **error)
 
 object *object_with_tag(object *obj, const char *tag)
 {
+    on_refusal release([obj] { object_release(obj); });
+    char *copy = string_dup(tag);   /* first: refused, obj keeps a tag of its own */
     string_free(obj->tag);
-    obj->tag = string_dup(tag);
+    obj->tag = copy;
     return obj;
 }

@@ -33,6 +33,15 @@ static int first_visited(const node *tree)
    which a later check would read as an alias again. */
 static bool left_alias_form = false;
 
+/* The literal's text replaced, the new copy made first: refused, the tree keeps a text of
+   its own, which its release (and the context of the memory error) reads. */
+static void node_set_text(node *literal, const char *text)
+{
+    char *copy = string_dup(text);
+    string_free(literal->text);
+    literal->text = copy;
+}
+
 char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
 {
     for (; tree; tree = first_visited(tree) ? tree->children[0] : nullptr) {
@@ -43,8 +52,7 @@ char *alias_check(node *tree, name_map names, const std::intptr_t *targets)
                 const char *target = index > 0 ? reinterpret_cast<const char *>(targets[index]) : nullptr;
                 if (!target) return string_dup(package->text);
                 if (target[0] != '$') left_alias_form = true;
-                string_free(package->text);
-                package->text = string_dup(target);
+                node_set_text(package, target);
             }
         }
         for (int i = first_visited(tree); i < tree->count; i++)
@@ -68,10 +76,8 @@ char *alias_check_statement(node *statement)
 void pkg_set_self_refs(node *tree, const char *package)
 {
     for (; tree; tree = first_visited(tree) ? tree->children[0] : nullptr) {
-        if (is_qualified_call(tree) && std::strcmp(tree->children[0]->text, "$") == 0) {
-            string_free(tree->children[0]->text);
-            tree->children[0]->text = string_dup(package);
-        }
+        if (is_qualified_call(tree) && std::strcmp(tree->children[0]->text, "$") == 0)
+            node_set_text(tree->children[0], package);
         for (int i = first_visited(tree); i < tree->count; i++) pkg_set_self_refs(tree->children[i], package);
     }
 }

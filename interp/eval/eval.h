@@ -100,6 +100,13 @@ object *eval_call_function_of(const char *package, node *params, node *body, oli
                               ring *r);
 bool    is_library_package(const char *package);
 char   *param_name(const node *param);   /* new copy; "ARGV" for "..." */
+/* A ring just registered under name: when a library function is running and the name is
+   hidden (begins with "_"), the ring is the call's own and leaves ENV when the call ends,
+   however it ends.  Takes name then (true); otherwise the caller keeps it. */
+bool    eval_call_owns_ring(char *name);
+/* Frees the memories kept for the next calls of the same layouts (a cache whose content
+   depends on the calls that ran last): for tests that count the bytes in use. */
+void    eval_call_forget_idle_memories(void);
 
 /* --- calls by name, packages and definitions ------------------------------------------------ */
 /* The package's index, sourcing its file first when it is not loaded; -1 with UNKN_PKG

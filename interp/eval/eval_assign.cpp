@@ -118,7 +118,7 @@ static object *assign_entry(node *target, object *value, ring *r)
     });
     objtype type = container->type;
     if (type != OBJ_LIST && type != OBJ_MAT) {
-        object_release(container);
+        object_release(hand_over(container));   /* the error may be refused: nothing to release twice */
         return cannot_assign("(expected list or matrix)");
     }
     int k = eval_int(target->children[1], r);
@@ -240,8 +240,7 @@ static object *assign_to(node *target, object *value, ring *r)
     if (target->op == ATOM_ID("Comp") && target->count == 2) return assign_entry(target, value, r);
     if (target->op == ATOM_ID(" RecordComp") && target->count == 2)
         return assign_field(target, value, r);
-    node_free(err_statement);
-    err_statement = node_copy(target);
+    err_set_statement(target);
     return error_by_name("BAD_LEFT_EXPR");
 }
 

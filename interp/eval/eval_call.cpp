@@ -208,6 +208,11 @@ static void memory_free(call_memory *frame)
     rum_delete(frame);
 }
 
+void eval_call_forget_idle_memories(void)
+{
+    while (idle_count > 0) memory_free(idle_memories[--idle_count]);
+}
+
 /* The memory of a finished call: kept when it still has its layout (the oldest idle one
    makes room), freed otherwise. */
 static void memory_done(call_memory *frame, bool kept_layout)
@@ -344,13 +349,52 @@ bool is_library_package(const char *package)
     return package && std::strncmp(package, "$vemra/", 7) == 0 && std::strcmp(package, "$vemra/user") != 0;
 }
 
+/* --- the library's private rings ---------------------------------------------------------------
+ * A ring that a library function defines under a hidden name (Elim's "_Elim#N": a name
+ * beginning with "_", which listings leave out) is the call's own: it leaves ENV when the
+ * call ends, however it ends (its last statement, an error, Ctrl-C, refused memory), so
+ * that a computation cut short leaves no ring behind.  The ring itself goes with its last
+ * holder (a release that Ctrl-C put off may hold it a little longer). */
+enum { OWNED_RINGS_MAX = 64 };
+static char *owned_rings[OWNED_RINGS_MAX];   /* owned names, the innermost call's last */
+static int   owned_count = 0;
+static int   library_depth = 0;              /* library calls running */
+
+bool eval_call_owns_ring(char *name)
+{
+    if (library_depth == 0 || name[0] != '_' || owned_count == OWNED_RINGS_MAX) return false;
+    owned_rings[owned_count++] = name;
+    return true;
+}
+
+/* The rings owned above mark leave ENV.  Asks for no memory: it also runs while a refusal
+   unwinds. */
+static void drop_owned_rings(int mark)
+{
+    while (owned_count > mark) {
+        char *name = owned_rings[--owned_count];
+        object **slot = env_find_slot(ring_env, name);
+        const ring *owned = slot && (*slot)->type == OBJ_RING ? (const ring *)(*slot)->value : nullptr;
+        if (owned && owned != cur_ring && !owned->locked) env_remove(&ring_env, name);
+        string_free(name);
+    }
+}
+
 /* A library function runs untraced, and an error out of it shows the user's statement as
    its context: the library's inner statements mean nothing to the user. */
 static object *library_call(node *params, node *body, call_arguments args, node *call, ring *r)
 {
     int trace = option_on(panel_general, opt_trace);
     if (trace) panel_set_option(panel_general, opt_trace, 0);
+    int owned_mark = owned_count;
+    library_depth++;
+    on_refusal leave([owned_mark] {
+        library_depth--;
+        drop_owned_rings(owned_mark);
+    });
     object *result = call_function(params, body, args, call, r);
+    library_depth--;
+    drop_owned_rings(owned_mark);   /* the call's memory, which may hold their values, is gone */
     if (trace) panel_set_option(panel_general, opt_trace, 1);
     if (result->type == OBJ_ERROR) {
         node_free(err_statement);

@@ -199,8 +199,7 @@ static bool is_call_form(int op)
 static object *undefined_variable(const node *var)
 {
     object *error = error_by_name("UNDEF_VAR");
-    node_free(err_detail);
-    err_detail = node_copy(var);
+    err_set_detail_node(var);
     return error;
 }
 
@@ -302,6 +301,7 @@ char *eval_var_name(node *n, ring *r)
     if (child->op == atom_nbs) return string_dup(child->text);
     object *value = eval_pending(child, r);
     if (!value) return nullptr;
+    on_refusal release([value] { object_release(value); });
     char *name = string_dup(value->type == OBJ_STRING ? (const char *)value->value : "");
     object_release(value);
     return name;

@@ -43,17 +43,24 @@ static int hook_id(const object *value, const char *kind)
     return package < 0 ? not_found_id : op_map_lookup(package, name);
 }
 
-/* Calls the hook with the value, passed through a fresh local variable. */
+/* Calls the hook with the value, passed through a fresh local variable; refused memory
+   leaves no variable behind. */
 static object *call_hook(int hook, object *value, ring *r)
 {
     char *name = name_make_unique("PP");
+    node *call = nullptr;
+    on_refusal release([&] {
+        node_free(call);
+        env_remove(&local_memory, name);
+        string_free(name);
+    });
     env_set(&local_memory, name, value);
     node *arg = node_op1(ATOM_ID("Var"), node_literal(name));
-    node *call = node_new(hook, 1, &arg, nullptr);
+    call = node_new(hook, 1, &arg, nullptr);
     object *result = eval_expr_catch(call, r);
-    node_free(call);
+    node_free(hand_over(call));
     env_remove(&local_memory, name);
-    string_free(name);
+    string_free(hand_over(name));
     return result;
 }
 

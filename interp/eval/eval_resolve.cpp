@@ -20,8 +20,7 @@ object *builtin_define(node *call, ring *r)
         object *error = error_by_name("CANNOT_USE_ALIAS");
         err_set_detail(alias);
         string_free(alias);
-        node_free(err_statement);
-        err_statement = node_copy(call);
+        err_set_statement(call);
         return error;
     }
     object *error = define_function(PKG_USER, call, r);
@@ -119,8 +118,7 @@ int fun_appl_resolve(node *call)
         }
         math_error_set(error_by_name("BAD_PARAMS_NUM"));
     }
-    node_free(err_statement);
-    err_statement = node_copy(call);
+    err_set_statement(call);
     return 0;
 }
 

@@ -45,8 +45,7 @@ static void trace_statement(node *statement)
 
 static object *undefined_alias(node *statement, char *alias)
 {
-    node_free(err_statement);
-    err_statement = node_copy(statement);
+    err_set_statement(statement);
     object *error = error_by_name("CANNOT_USE_ALIAS");
     err_set_detail(alias);
     string_free(alias);
@@ -447,8 +446,7 @@ static object *builtin_catch(node *call, ring *r)
         object *stored = eval_assign(call->children[1], caught, r);
         if (stored != caught && stored->type == OBJ_ERROR) {
             object_release(result);
-            node_free(err_statement);
-            err_statement = node_copy(call);
+            err_set_statement(call);
             return stored;
         }
         object_release(stored);

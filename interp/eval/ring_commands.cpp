@@ -125,6 +125,7 @@ static object *ring_define_named(node *call, ring *r, bool make_current)
     object *result = defined->type == OBJ_ERROR
                          ? object_ref(defined)
                          : ring_register_as((ring *)defined->value, name, make_current);
+    if (result == null_object && eval_call_owns_ring(name)) name = nullptr;
     object_release(defined);
     string_free(name);
     return result;

@@ -69,8 +69,10 @@ object *def_destroy(node *call, ring *r)
 object *def_clear(node *call, ring *r)
 {
     if (call->count == 0) {
+        /* made first: refused, the variables stay where they were */
+        named_list fresh = env_new();
         env_free(local_memory);
-        local_memory = env_new();
+        local_memory = fresh;
         env_changed();
         return object_ref(null_object);
     }

@@ -228,7 +228,7 @@ static void terminal_note_text(const device *d, const char *text)
     if (d == cur_output && *text) terminal_line_open = text[std::strlen(text) - 1] != '\n';
 }
 
-/* "Cannot write on NAME (log)" on the error stream, not on OUT: OUT holds the failing log,
+/* "Cannot write on NAME (log)" as an error notice, not on OUT: OUT holds the failing log,
  * and a log's loss must not change what the statements print. */
 static void log_hold_failure(const device *d)
 {
@@ -243,8 +243,7 @@ static void log_report_held(void)
 {
     if (held_log_reports.empty() || terminal_line_open) return;
     dev_flush(cur_output);
-    for (const std::string &report : held_log_reports) std::fputs(report.c_str(), stderr);
-    std::fflush(stderr);
+    for (const std::string &report : held_log_reports) fe_error_notice(report.c_str());
     held_log_reports.clear();
 }
 

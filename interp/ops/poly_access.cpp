@@ -196,7 +196,7 @@ static object *term_list(object *x, term_part part)
     for (const term *t = P(x); t; t = t->next) {
         /* a value per term: a million terms took three seconds */
         if ((i & 1023) == 0 && interrupt_pending()) {
-            object_release(result);
+            object_release(hand_over(result));
             return error_interrupted();
         }
         olist_put(list, i++, term_part_value(t, part, x->ring));

@@ -72,6 +72,14 @@ void fe_create_standard_devices(void)
     dev_ref(cur_output);
 }
 
+/* Not through "stderr", which writes on standard output: a notice must not change what
+   the statements print there. */
+void fe_error_notice(const char *text)
+{
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
 /* --- windows: the terminal has none --------------------------------------------------------- */
 
 device *fe_open_input_window(const char *, int) { return nullptr; }

@@ -282,7 +282,7 @@ static object *set_current_vector(module_rec *M, object *value, ring *r)
         mvec_free(v, r);
         return error_by_name("NOT_RANK_HOM");
     }
-    ev_release(M->cv, r);
+    ev_release(hand_over(M->cv), r);   /* M's holder releases it when the new one is refused */
     M->cv = ev_new(v, r);
     return nullptr;
 }

@@ -228,10 +228,10 @@ static int is_hidden(const char *name) { return name[0] == '_'; }
 static object *field_pair(const named_list_entry *e)
 {
     olist *pair = olist_new(2);
-    on_refusal release([pair] { olist_free(pair); });   /* its slots are null until set */
+    on_refusal release([&pair] { olist_free(pair); });   /* its slots are null until set */
     olist_put(pair, 1, object_new_string(string_dup(e->name)));
     olist_put(pair, 2, object_ref(*e->slot));
-    return object_new_list(pair);
+    return object_new_list(hand_over(pair));   /* taken, also when refused */
 }
 
 olist *env_fields_list(named_list list, int *count, int with_values)

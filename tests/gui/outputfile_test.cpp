@@ -1,11 +1,10 @@
 // Tests of saving the output window to a file and printing it on the window's printer.
-#include "gui/mainwindow/applicationwindow.h"
+#include "file_commands.h"
 #include "gui_fixture.h"
 #include "scripted_prompter.h"
 
 #include <QPrinter>
 #include <QProcess>
-#include <QStatusBar>
 #include <QTemporaryDir>
 
 /* Answers the print set-up with a PDF file, or cancels it. */
@@ -24,17 +23,10 @@ class OutputFileTest : public QObject {
     Q_OBJECT
     QTemporaryDir work;
     ApplicationWindow *window = nullptr;
-    QStatusBar *messageBar = nullptr;
     PrintPrompter prompter;
     QStringList statuses;
 
-    bool saveOutput()
-    {
-        bool result = false;
-        QMetaObject::invokeMethod(window, "saveOutputAs", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, result));
-        return result;
-    }
+    bool saveOutput() { return saveOutputOf(window); }
     static QByteArray read(const QString &path)
     {
         QFile file(path);
@@ -47,11 +39,7 @@ private slots:
         QVERIFY(work.isValid());
         qputenv("VEMRA_GUI_PROPERTIES", work.filePath("properties").toLocal8Bit());
         window = new ApplicationWindow(QDir(work.path()));
-        for (QStatusBar *bar : window->statusBar()->findChildren<QStatusBar *>())
-            if (bar != window->statusBar()) messageBar = bar;
-        QVERIFY(messageBar);
-        connect(messageBar, &QStatusBar::messageChanged, this,
-                [this](const QString &text) { if (!text.isEmpty()) statuses.append(text); });
+        QVERIFY(recordStatuses(window, this, &statuses));
         Prompter::install(&prompter);
         startEngine(globalOutputWindow);
         globalOutputWindow->execInput(QStringLiteral("1 + 1;"));

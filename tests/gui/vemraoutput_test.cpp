@@ -111,6 +111,19 @@ private slots:
         for (const auto &c : cases) QTest::newRow(c.second) << c.first << QString::fromLatin1(c.second);
     }
 
+    // A log dropped for failing writes is named in the window, on a line of its own after
+    // the line it interrupted: a desktop user never sees the standard error.
+    void droppedLogIsNamedInTheWindow()
+    {
+        const QString commands = QStringLiteral(
+            "D := OpenDevice(2, 1, \"/dev/full\", \"w\"); OpenLog(D);\n"
+            "For I := 1 To 3 Do Print I; EndFor; 8; Close(D);");
+        output->execInput(commands);
+        QVERIFY(waitUntilIdle(output));
+        QCOMPARE(output->text(), commands + QStringLiteral("\n123\nCannot write on /dev/full (log)\n")
+                                     + rule + QStringLiteral("8\n") + rule);
+    }
+
     void formatElapsedTime()
     {
         QFETCH(int, ms);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -199,6 +200,38 @@ TEST(pool, DISABLED_refused_requests_throw)
     mpz_mul_2exp(z, z, 1000);   /* the integer still works */
     EXPECT_EQ(mpz_sizeinbase(z, 2), 1014u);
     mpz_clear(z);
+}
+
+/* The pool has no lock.  A request the heap refuses on a thread that does not run the
+ * interpreter (the graphical program's windows ask through the same operator new) is
+ * refused without touching the classes; the interpreter's own gives their idle blocks back
+ * first.  Disabled here, run by its own ctest entry as the test above. */
+TEST(pool, DISABLED_only_the_interpreters_thread_trims)
+{
+    rum_init();   /* the first in the process: this thread is the interpreter's */
+    rum_prealloc(333, 200);
+    const int idle = rum_class_blocks(333);
+    ASSERT_GT(idle, 0);
+    volatile size_t huge = SIZE_MAX / 2;
+    auto refused = [&] {
+        try {
+            ::operator delete(::operator new(huge));
+        } catch (const std::bad_alloc &) {
+            return true;
+        }
+        return false;
+    };
+    bool window_refused = false;
+    std::thread window([&] { window_refused = refused(); });
+    window.join();
+    EXPECT_TRUE(window_refused);
+    EXPECT_EQ(rum_class_blocks(333), idle) << "a window's request emptied the interpreter's classes";
+    rum_own_thread(false);   /* as the window thread is once it has started the interpreter */
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(rum_class_blocks(333), idle);
+    rum_own_thread(true);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(rum_class_blocks(333), 0) << "the interpreter's refused request gives the idle blocks back";
 }
 
 /* The requests that report a refusal by null are counted and refused on purpose like the

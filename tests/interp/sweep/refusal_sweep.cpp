@@ -10,17 +10,24 @@
  *     reading spends the reserve of the error path instead of failing);
  *   - the case's check prints what it prints where the statement never ran: the target of
  *     an assignment keeps its old value, and a value changed in place holds whole steps;
- *   - the bytes in use are back where they were before the case's set-up, within
- *     LIVE_TOLERANCE, and after the case's last attempt where they were before its first,
- *     within CASE_TOLERANCE;
+ *   - the bytes in use are back exactly where they were before the case's set-up (settled:
+ *     settled_live_bytes), and after the case's last attempt where they were before its
+ *     first: a block of a few bytes that an attempt keeps fails the case;
  *   - the corpus's tail prints what it printed in the fresh session.
  * A crash or a sanitizer report ends the process, which first names the case and the
  * request.  The report gives each case's N, the refusals tried and the time they took.
  *
- * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--show] [--quiet]
+ * Every request of the run is counted, outside the refusals too, so that the pool passes its
+ * classes by: each block is a heap block of its own, which the sanitizer sees taken and
+ * given back (a block released twice into a class would go unseen), and no idle block of
+ * another size than its class stands in for one given back.
+ *
+ * Usage: refusal_sweep CORPUS [--area A[,B...]] [--case TEXT] [--every S] [--only K,...] [--kept] [--leaks] [--show] [--quiet]
  *   --area: only the cases of these areas; --case: only cases whose name contains TEXT;
- *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests alone; --kept: the stacks that took what an attempt
- *   leaves in use (sanitized builds); --show: each case's printouts without a refusal.
+ *   --every: every S-th request only (a quick look; the tests use 1); --only: these requests
+ *   alone; --kept: the stacks that took what an attempt leaves in use, and of the blocks from
+ *   before it that it gave back (sanitized builds); --leaks: a leak check after every
+ *   attempt; --show: each case's printouts without a refusal.
  */
 #include <malloc.h>
 #include <unistd.h>
@@ -37,11 +44,13 @@
 #include <string>
 #include <vector>
 
+#include "algebra/groebner/gb_accum.h"
 #include "exact/ff.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
 #include "interp/base/pool.h"
 #include "interp/base/strings.h"
+#include "interp/eval/eval.h"
 #include "interp/eval/panel.h"
 #include "interp/eval/startup.h"
 #include "interp/eval/toplevel.h"
@@ -65,13 +74,6 @@ enum : long {
     FULL_SWEEP = 2000,      /* every request up to this one is refused in turn */
     SPREAD = 1000,          /* requests above it, spread evenly over the rest of the range */
     TAIL_KS = 100,          /* and the last requests, each of them */
-    /* What an attempt may leave in use: the interpreter's caches change as statements
-       run (the idle memories of the last sixteen function layouts, a call node rewritten
-       on its first run): a refusal in a call frees its memory, which the next call makes
-       again.  A leak of one value of the corpus is larger; smaller ones add up over a
-       case's attempts, and the whole case may leave no more than the same again. */
-    LIVE_TOLERANCE = 8192,
-    CASE_TOLERANCE = 8192,
     FAILURES_SHOWN = 4,     /* per case: later failures are only counted */
 };
 
@@ -153,6 +155,8 @@ struct kept_table {
     bool on = false;
     int  count = 0;
     const volatile void *blocks[1 << 16];
+    int  gone = 0;                            /* blocks from before the attempt it freed */
+    const volatile void *gone_blocks[1 << 12];
 } kept;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -169,6 +173,7 @@ void kept_on_free(const volatile void *block)
             kept.blocks[i] = kept.blocks[--kept.count];
             return;
         }
+    if (kept.gone < (int)(sizeof kept.gone_blocks / sizeof kept.gone_blocks[0])) kept.gone_blocks[kept.gone++] = block;
 }
 
 bool idle_in_pool(const volatile void *block)
@@ -188,6 +193,8 @@ void kept_show(void)
             shown++;
         }
     std::fprintf(stderr, "%d blocks kept\n", shown);
+    for (int i = 0; i < kept.gone; i++) __asan_describe_address((void *)kept.gone_blocks[i]);
+    std::fprintf(stderr, "%d blocks from before given back\n", kept.gone);
 }
 #else
 void kept_show(void) {}
@@ -195,9 +202,6 @@ void kept_show(void) {}
 bool show_kept = false;
 bool show_runs = false;   /* --show: each case's printouts without a refusal */
 bool leaks_each = false;  /* --leaks: a leak check after every attempt (slow) */
-/* --no-pool: every request counted, none refused, outside the refusals too, so that the
-   pool passes its classes by and a leak report names the stack that made the block. */
-bool no_pool = false;
 
 /* The statements of d as the terminal program runs them: each read, run and its value
  * printed; the end of the text ends them (it does not quit). */
@@ -219,17 +223,17 @@ void run_device(device *d)
 
 /* Runs the text and returns what it printed; with refuse_at > 0 the requests from that
  * one on are refused (until the reserve is let go), and *made is set to the requests the
- * text made (counted when refuse_at is LONG_MAX). */
+ * text made.  The requests are counted before and after, none refused (see above). */
 void run_into(std::string &printed, const std::string &text, long refuse_at = 0, long *made = nullptr)
 {
     device *capture = dev_new_ostring("capture", PROTO_VEMRAL);
     dev_multi_remove(dev_log, cur_output);
     dev_multi_add(dev_log, capture);
     device *input = dev_new_istring("", string_dup(text.c_str()), PROTO_VEMRAL);
-    if (refuse_at || no_pool) mem_refuse_from(refuse_at ? refuse_at : LONG_MAX);
+    mem_refuse_from(refuse_at ? refuse_at : LONG_MAX);
     run_device(input);
     if (made) *made = mem_requests_counted();
-    mem_refuse_from(no_pool ? LONG_MAX : 0);
+    mem_refuse_from(LONG_MAX);
     mem_reserve_take();   /* a refused statement took it back already; one refused in its reading did not */
     dev_release(input);
     dev_multi_remove(dev_log, capture);
@@ -246,11 +250,19 @@ std::string run(const std::string &text, long refuse_at = 0, long *made = nullpt
 }
 
 /* The bytes in use once the last value printed (It) is let go: a check that prints a value
-   keeps it there.  The exact library's tables of recent primes are a cache of up to 12 MB
-   that a run fills whenever its random choices meet a new prime: not counted. */
+ * keeps it there.  The caches whose content follows the computations that ran last,
+ * refused or not, are not counted: freed here, the memories the interpreter keeps for the
+ * next calls of the last sixteen function layouts (a refusal in a call frees its memory,
+ * which the next call makes again), and the Groebner engine's table of reducers and the
+ * packed reduction's arrays, kept from one reduction to the next (a refused run gives them
+ * back); subtracted, the exact library's tables of recent primes, up to 12 MB that a run
+ * fills whenever its random choices meet a new prime. */
 long settled_live_bytes(void)
 {
     run("It := Null;");
+    eval_call_forget_idle_memories();
+    gb_reducers_forget();
+    gb_packed_release(0);
     return live_bytes() - (long)FFtables_idle_bytes();
 }
 
@@ -372,7 +384,7 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     for (long k : ks) {
         current_k = k;
         long before = settled_live_bytes();
-        kept.count = 0;
+        kept.count = kept.gone = 0;
         kept.on = show_kept;
         run(c.setup);
         run_into(printed, c.refuse, k);
@@ -400,7 +412,7 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
             show_failure(c, k, n, "the check", check_wanted, checked, &shown);
             ok = false;
         }
-        if ((kept_bytes > LIVE_TOLERANCE || kept_bytes < -LIVE_TOLERANCE) && c.known.empty()) {
+        if (kept_bytes != 0 && c.known.empty()) {
             show_failure(c, k, n, "bytes in use " + std::to_string(kept_bytes) + " from before the set-up", "", "",
                          &shown);
             ok = false;
@@ -416,7 +428,7 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     if (!c.known.empty() && case_kept != 0)
         std::printf("KEPT %s / %s: bytes in use %ld after all attempts (known: %s)\n", c.area.c_str(), c.name.c_str(),
                     case_kept, c.known.c_str());
-    else if (case_kept > CASE_TOLERANCE || case_kept < -CASE_TOLERANCE) {
+    else if (case_kept != 0) {
         show_failure(c, 0, n, "bytes in use " + std::to_string(case_kept) + " after all attempts", "", "", &shown);
         failures++;
     }
@@ -465,7 +477,6 @@ int main(int argc, char **argv)
         else if (arg == "--kept") show_kept = true;
         else if (arg == "--show") show_runs = true;
         else if (arg == "--leaks") leaks_each = true;
-        else if (arg == "--no-pool") no_pool = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;
@@ -482,6 +493,10 @@ int main(int argc, char **argv)
 #endif
     std::signal(SIGSEGV, died_on_signal);
     std::signal(SIGABRT, died_on_signal);
+    /* The report's buffer, which the first line printed would take from the heap in the
+       middle of a case's count */
+    static char report_buffer[BUFSIZ];
+    std::setvbuf(stdout, report_buffer, _IOFBF, sizeof report_buffer);
     /* The corpus writes files of its own (a text to Source): in a directory of the run's,
        never the tree the test was started in. */
     char scratch[] = "/tmp/refusal_sweep.XXXXXX";
@@ -490,6 +505,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (fe_init() != 0) return 2;
+    mem_refuse_from(LONG_MAX);   /* every request counted from here on (see above) */
     run(startup_text);
     run(c.begin);
     std::string tail_fresh = run(c.tail);

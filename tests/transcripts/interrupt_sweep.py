@@ -5,12 +5,13 @@ Each family runs its set-up (which gives V the value 5), then its statement agai
 again in the same session; each run gets a real SIGINT once it has had a given processor
 time: early, at 0.2, 1 and 3 seconds (a family whose fault showed only now and then is
 signalled more often), and late, at about half and nine tenths of the time the statement takes
-to its end, so that a loop that looks at the poll only in its first steps is found too.
-That time is measured first, in a process of its own that runs the statement once
-unsignalled, up to the family's cap (LATE_CAP by default): a statement still running at
-its cap gets its signal there instead, and no other late one (a run that is signalled
-later than it ends, being faster than the measured one, is timed anew and the signal
-tried again).  Each time "ERROR: Interrupted" and its context must come within a second
+to its end (or at the parts of it that the family names), so that a loop that looks at
+the poll only in its first steps is found too.  That time is measured first, in a
+process of its own that runs the statement once unsignalled, up to the family's cap
+(LATE_CAP by default): a statement still running at its cap gets its signal there
+instead, and no other late one.  Each late signal comes in a new process too, where the
+statement runs as it did when timed (a run that is signalled later than it ends, being
+faster than the measured one, is timed anew and the signal tried again).  Each time "ERROR: Interrupted" and its context must come within a second
 of processor time after the signal (the program's own time, as interrupt_check.cpu_seconds
 reads it: the load of the machine does not count; with --sanitized, two seconds: see
 SANITIZED_ALLOWED_CPU), V must still be 5 and the session must go on.  A statement that
@@ -24,7 +25,7 @@ still comes in the middle of its work.
 With --measure each statement runs once to its end (or to the cap), and its processor
 seconds are printed.  Without FAMILY names every family runs.  A family is a row of
 FAMILIES: its name, set-up and statement, and where they differ from the defaults its
-early delays and its cap on the late ones.
+early delays, its cap on the late ones and the parts of its time where the late ones come.
 """
 import argparse, os, shutil, signal, subprocess, sys, tempfile, time
 from collections import namedtuple
@@ -33,8 +34,8 @@ from gb_interrupt_check import NAMES, cyclic, katsura
 from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
-# Late signals, as parts of the statement's whole processor time: a little past half, so
-# that dense's comes inside the long merge that begins near its middle.
+# Late signals, as parts of the statement's whole processor time: a little past half, and
+# near the end.  A family whose longest loop has a known place adds a signal inside it.
 LATE = (0.55, 0.9)
 ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
 # The sanitized build runs the same code two to three times slower, and keeps books of its
@@ -158,10 +159,12 @@ def monomials(seed, count, n, degree):
     return "[%s]" % ", ".join(out)
 
 
-class Family(namedtuple("Family", "name setup statement delays late_cap", defaults=(DELAYS, None))):
+class Family(namedtuple("Family", "name setup statement delays late_cap late",
+                        defaults=(DELAYS, None, LATE))):
     """name, set-up, the long statement (assigns V, or prints), the delays of its early
-    signals, and the cap on the timing of its late ones (None: the build's default).
-    {scratch} in the set-up or the statement is the test's scratch folder."""
+    signals, the cap on the timing of its late ones (None: the build's default), and the
+    parts of the statement's time where the late ones come.  {scratch} in the set-up or
+    the statement is the test's scratch folder."""
 
 
 FAMILIES = [
@@ -243,12 +246,16 @@ FAMILIES = [
     ("sourcing",
      "",
      'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
-    # timed to its end (30 to 40 s in a Release build): its late signals come while the
-    # halves of its runs are merged, and in the last merges, seconds of work each that a
-    # merge without its polls spends deaf to Ctrl-C
+    # Its terms come in runs, one for each power of x (x^4097 and x^4096 share the first),
+    # summed pairwise as a binary counter: with 4097 runs the 4096th sets off a merge of all
+    # the terms so far, and the last run's merge with them follows, seconds without a poll
+    # between two runs from about two thirds of the statement's time on.  A coefficient of
+    # Z/(32003) takes no memory of its own, so that the merges are most of the work.
+    # The late signals at 0.7, 0.85 and at the whole time measured (a faster run is timed
+    # anew, see late_signal) come inside those merges on a fast and on a loaded machine.
     ("dense",
-     "Use R ::= Q[x[1..8]];",
-     "V := DensePoly(30);", DELAYS, 60.0),
+     "Use R ::= Z/(32003)[x,y,z];",
+     "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.7, 0.85, 1.0)),
 ]
 
 
@@ -341,21 +348,43 @@ def time_statement(vemra, family, scratch, cap, allowed):
         stop(proc)
 
 
-def late_signal(proc, out, statement, fraction, took, allowed):
-    """The signal at fraction of the statement's time; a run that ends before it, faster
-    than the one timed, is timed in turn and the signal tried again.  The problem or None,
-    and the statement's time as now known."""
+def session_goes_on(proc):
+    """The problem, or None: the session must still answer, and end with status 0."""
+    try:
+        rest, _ = proc.communicate(b"X := 7; X + 1;\n", timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        return "the session did not end"
+    if "8" not in rest.decode(errors="replace").splitlines():
+        return "the session did not go on:\n" + rest.decode(errors="replace")[-2000:]
+    if proc.returncode != 0:
+        return "exit status %d" % proc.returncode
+    return None
+
+
+def late_signal(vemra, family, scratch, fraction, took, allowed):
+    """The signal at fraction of the statement's time, in a session of its own as the timing
+    had: a session that has run and freed the statement before gets its memory back
+    scattered, and runs the statement up to twice as slowly, so that a part of the time
+    measured in a fresh one would come early in its work.  A run that ends before the
+    signal, faster than the one timed, is timed in turn and the signal tried again in a new
+    session.  The problem or None, and the statement's time as now known."""
+    setup, statement = setup_text(family, scratch)
     for attempt in range(3):
         delay = fraction * took
-        problem, spent, ended = one_signal(proc, out, statement, delay, allowed)
-        if ended is None:
-            report("%.1f s (%g of %.1f s)" % (delay, fraction, took), spent)
-            return (None if problem is None else "signal at %.1f s: %s" % (delay, problem)), took
-        took = min(took, ended)
-        send(proc, 'V := 5; PrintLn "reset";\n')
-        if out.until([b"reset\n"], WAIT) is None:
-            return "the session did not go on after the statement ended", took
-        out.text, out.seen = out.text[out.seen:], 0
+        proc, out = start(vemra, setup)
+        try:
+            if out.until([b"started\n"], WAIT) is None:
+                return "the set-up did not finish:\n" + out.since(0)[-2000:], took
+            problem, spent, ended = one_signal(proc, out, statement, delay, allowed)
+            if ended is None:
+                report("%.1f s (%g of %.1f s)" % (delay, fraction, took), spent)
+                problem = problem or session_goes_on(proc)
+                if problem:
+                    return "signal at %.1f s: %s\n--- output:\n%s" % (delay, problem, out.since(0)[-2000:]), took
+                return None, took
+            took = min(took, ended)
+        finally:
+            stop(proc)
     return "the statement ended before its signal at %g of its time three times" % fraction, took
 
 
@@ -376,25 +405,20 @@ def run_family(vemra, family, scratch, sanitized=False):
             if problem:
                 problems.append("signal at %.1f s: %s" % (delay, problem))
                 break
-        for fraction in LATE if took is not None and not problems else ():
-            problem, took = late_signal(proc, out, statement, fraction, took, allowed)
+        if not problems:
+            problem = session_goes_on(proc)
             if problem:
                 problems.append(problem)
-                break
-        if not problems:
-            try:
-                rest, _ = proc.communicate(b"X := 7; X + 1;\n", timeout=WAIT)
-            except subprocess.TimeoutExpired:
-                return ["the session did not end"]
-            if "8" not in rest.decode(errors="replace").splitlines():
-                problems.append("the session did not go on:\n" + rest.decode(errors="replace")[-2000:])
-            elif proc.returncode != 0:
-                problems.append("exit status %d" % proc.returncode)
     finally:
         stop(proc)
     if problems:
         problems[-1] += "\n--- output:\n" + out.since(0)[-2000:]
-    return problems
+        return problems
+    for fraction in family.late if took is not None else ():
+        problem, took = late_signal(vemra, family, scratch, fraction, took, allowed)
+        if problem:
+            return [problem]
+    return []
 
 
 def measure(vemra, family, scratch, cap):

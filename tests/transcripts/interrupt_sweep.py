@@ -252,7 +252,8 @@ FAMILIES = [
     # between two runs from about two thirds of the statement's time on.  A coefficient of
     # Z/(32003) takes no memory of its own, so that the merges are most of the work.
     # The late signals at 0.7, 0.85 and at the whole time measured (a faster run is timed
-    # anew, see late_signal) come inside those merges on a fast and on a loaded machine.
+    # anew, see late_signal) aim at those merges; the processor time of a run varies by up
+    # to 1.7 times on a loaded machine, so that one of them may come before the merges.
     ("dense",
      "Use R ::= Z/(32003)[x,y,z];",
      "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.7, 0.85, 1.0)),

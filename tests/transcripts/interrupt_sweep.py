@@ -159,12 +159,15 @@ def monomials(seed, count, n, degree):
     return "[%s]" % ", ".join(out)
 
 
-class Family(namedtuple("Family", "name setup statement delays late_cap late",
-                        defaults=(DELAYS, None, LATE))):
+class Family(namedtuple("Family", "name setup statement delays late_cap late allowed",
+                        defaults=(DELAYS, None, LATE, None))):
     """name, set-up, the long statement (assigns V, or prints), the delays of its early
-    signals, the cap on the timing of its late ones (None: the build's default), and the
-    parts of the statement's time where the late ones come.  {scratch} in the set-up or
-    the statement is the test's scratch folder."""
+    signals, the cap on the timing of its late ones (None: the build's default), the
+    parts of the statement's time where the late ones come, and the processor seconds
+    allowed from a signal to the error in a Release build where a family's polls answer
+    well within the default (None: ALLOWED_CPU; the sanitized build allows twice as much,
+    at least SANITIZED_ALLOWED_CPU).  {scratch} in the set-up or the statement is the
+    test's scratch folder."""
 
 
 FAMILIES = [
@@ -251,12 +254,17 @@ FAMILIES = [
     # the terms so far, and the last run's merge with them follows, seconds without a poll
     # between two runs from about two thirds of the statement's time on.  A coefficient of
     # Z/(32003) takes no memory of its own, so that the merges are most of the work.
-    # The late signals at 0.7, 0.85 and at the whole time measured (a faster run is timed
-    # anew, see late_signal) aim at those merges; the processor time of a run varies by up
-    # to 1.7 times on a loaded machine, so that one of them may come before the merges.
+    # The late signals from 0.55 to 0.7, at 0.85 and at the whole time measured (a faster
+    # run is timed anew, see late_signal) aim at those merges; the processor time of a run
+    # varies by up to 1.7 times on a loaded machine, so that they may all miss them.
+    # The merges poll every few thousand terms and answer within a hundredth of a second;
+    # without their polls a merge of millions of terms runs for tenths of a second deaf to
+    # Ctrl-C: 0.15 s allowed, so that a signal in most of such a merge fails the family.
+    # Without the merge polls the family failed in 4 of 7 runs on a quiet machine: it
+    # catches their loss often, not always.
     ("dense",
      "Use R ::= Z/(32003)[x,y,z];",
-     "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.7, 0.85, 1.0)),
+     "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.6, 0.65, 0.7, 0.85, 1.0), 0.15),
 ]
 
 
@@ -321,7 +329,7 @@ def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
         return "the statement changed V", spent, None
     out.text, out.seen = out.text[out.seen:], 0   # the printouts are long: keep what is new
     if spent > allowed:
-        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, allowed), spent, None
+        return "the error came %.2f s of processor time after the signal (%.2f s allowed)" % (spent, allowed), spent, None
     return None, spent, None
 
 
@@ -390,7 +398,9 @@ def late_signal(vemra, family, scratch, fraction, took, allowed):
 
 
 def run_family(vemra, family, scratch, sanitized=False):
-    allowed = SANITIZED_ALLOWED_CPU if sanitized else ALLOWED_CPU
+    allowed = family.allowed or ALLOWED_CPU
+    if sanitized:
+        allowed = max(2 * allowed, SANITIZED_ALLOWED_CPU)
     cap = family.late_cap or (SANITIZED_LATE_CAP if sanitized else LATE_CAP)
     took, problems = time_statement(vemra, family, scratch, cap, allowed)
     if problems:

@@ -251,9 +251,10 @@ FAMILIES = [
      'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
     # Its terms come in runs, one for each power of x (x^4097 and x^4096 share the first),
     # summed pairwise as a binary counter: with 4097 runs the 4096th sets off a merge of all
-    # the terms so far, and the last run's merge with them follows, seconds without a poll
-    # between two runs from about two thirds of the statement's time on.  A coefficient of
-    # Z/(32003) takes no memory of its own, so that the merges are most of the work.
+    # the terms so far, and the last run's merge with them follows, the longest stretches
+    # without a poll between two runs, from about two thirds of the statement's time on.  A
+    # coefficient of Z/(32003) takes no memory of its own, so that the merges are most of
+    # the work.
     # The late signals from 0.55 to 0.7, at 0.85 and at the whole time measured (a faster
     # run is timed anew, see late_signal) aim at those merges; the processor time of a run
     # varies by up to 1.7 times on a loaded machine, so that they may all miss them.

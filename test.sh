@@ -4,7 +4,8 @@
 # widget and xvemra tests (a stack frame used after its return is reported too).  The
 # benchmarks are compiled too (not run), so that they keep building.  The transcripts of
 # memory that runs out need a limit on the address space, which the sanitizer's heap
-# ignores: a Release build of vemra alone, in build-release/, runs them (ctest -L memory).
+# ignores: a Release build of vemra alone, in build-release/, runs them (ctest -L memory),
+# and the tests of the time Ctrl-C takes, whose limit of a second holds there (-L interrupt).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
@@ -18,5 +19,5 @@ status=0
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" || status=$?
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMRA_GUI=OFF
 cmake --build build-release --target vemra
-ctest --test-dir build-release -L memory --output-on-failure -j "$(nproc)" || status=$?
+ctest --test-dir build-release -L 'memory|interrupt' --output-on-failure -j "$(nproc)" || status=$?
 exit "$status"

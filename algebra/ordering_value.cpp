@@ -22,7 +22,7 @@ olist *ordmat_to_matrix(const ordmat *m)
         row = interrupt_pending() ? nullptr : olist_new(m->n);   /* 8000 rows take seconds */
         if (!row) {
             if (!math_error) math_error_interrupted();
-            olist_free(rows);   /* the rows from r on are still empty */
+            olist_free_later(rows);   /* millions of entries; the rows from r on are still empty */
             return nullptr;
         }
         for (int j = 0; j < m->n; j++) olist_put(row, j + 1, object_new_int(ordmat_row(m, r)[j]));

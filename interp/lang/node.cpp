@@ -211,8 +211,9 @@ void node_free_tree(node *n)
     node_free_one(n);
     for (unsigned count = 1; waiting; count++) {
         if (count % 4096 == 0 && interrupt_pending()) {
+            freeing = false;   /* as in object_free: a release run at once frees, not queues */
             release_later(node_free_queue, hand_over(waiting), nullptr);
-            break;
+            return;
         }
         node *next = waiting;
         waiting = reinterpret_cast<node *>(next->text);

@@ -272,8 +272,12 @@ void object_free(object *obj)
     object_free_one(obj);
     for (unsigned count = 1; waiting; count++) {
         if (count % 4096 == 0 && interrupt_pending()) {
+            /* no longer freeing before the hand-over: a release that runs at once (no slot
+               left) frees the queue through calls of its own, where it would otherwise join
+               the queue again, whole, at each 4096 values freed */
+            freeing = false;
             release_later(object_free_queue, hand_over(waiting), nullptr);
-            break;
+            return;
         }
         object *next = waiting;
         waiting = reinterpret_cast<object *>(next->tag);

@@ -89,6 +89,11 @@ void olist_free(olist *list)
     olist_block_free(list);
 }
 
+void olist_free_later(olist *list)
+{
+    if (list) release_later(olist_free_from, list, nullptr);   /* from entry 0 */
+}
+
 /* Every maker below returns null with TOO_BIG pending for a size beyond a count, as
  * olist_new does; a block the system refuses throws, and the maker frees what it had made
  * on the way.  A copy and a fill set every slot at once, so they take the block uncleared

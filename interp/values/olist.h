@@ -24,6 +24,10 @@ struct olist {
 olist  *olist_new(int n);               /* n null slots; null and TOO_BIG when too large, or
                                            INTERRUPTED while millions of slots are cleared */
 void    olist_free(olist *list);        /* releases the elements; null is ignored */
+/* Frees list once the interrupted statement's error has been printed (release_later): the
+   interruption of a loop that filled a list of lists.  olist_free looks at the flag every
+   4096 entries of each list, so it would free thousands of whole rows first. */
+void    olist_free_later(olist *list);
 olist  *olist_copy(const olist *list);  /* elements shared */
 olist  *olist_fill(int n, object *obj); /* n references to obj */
 olist  *olist_of_olists(int n, int m);  /* n LISTs of m null slots each */

@@ -20,22 +20,30 @@ class Output:
     the text after the last mark found is kept (for output of hundreds of megabytes)."""
     def __init__(self, proc, keep=True):
         self.proc, self.keep, self.text, self.seen = proc, keep, b"", 0
+        self.marks, self.scanned = None, 0   # the marks last searched for, and how far
 
     def until(self, marks, seconds):
         """Reads until one of marks appears or seconds pass (or the output ends); returns
         the mark found first, or None."""
         deadline = time.time() + seconds
+        longest = max(len(m) for m in marks)
         while True:
-            found = [(self.text.find(m, self.seen), m) for m in marks]
+            # text searched before for these marks is not searched again: a statement that
+            # prints for seconds is read a chunk at a time, and searching the whole of it
+            # after each chunk kept the reader busy while the process waited on the pipe
+            start = self.seen if self.marks != marks else max(self.seen, self.scanned)
+            found = [(self.text.find(m, start), m) for m in marks]
             found = [(at, m) for at, m in found if at >= 0]
             if found:
                 at, mark = min(found)
                 self.seen = at + len(mark)
+                self.marks = None
                 return mark
+            self.marks, self.scanned = marks, max(self.seen, len(self.text) - longest + 1)
             if not self.keep:
-                longest = max(len(m) for m in marks)
                 cut = max(self.seen, len(self.text) - longest)
                 self.text, self.seen = self.text[cut:], 0
+                self.scanned = max(0, self.scanned - cut)
             left = deadline - time.time()
             if left <= 0:
                 return None

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Ctrl-C in every family of long loops: one long statement each, signalled again and again.
 
-Each family runs its set-up (which gives V the value 5), then its statement three times in
-the same session; each run gets a real SIGINT once it has had 0.2, 1 and 3 seconds of
-processor time (a family whose fault showed only now and then is signalled more often).
-Each time "ERROR: Interrupted" and its context must come within a second of processor time
-after the signal (the program's own time, as interrupt_check.cpu_seconds reads it: the load
-of the machine does not count; with --sanitized, two seconds: see SANITIZED_ALLOWED_CPU),
-V must still be 5 and the session must go on.  A statement
-that ends before its signal tests nothing: the case fails and says so.  Every statement
+Each family runs its set-up (which gives V the value 5), then its statement again and
+again in the same session; each run gets a real SIGINT once it has had a given processor
+time: early, at 0.2, 1 and 3 seconds (a family whose fault showed only now and then is
+signalled more often), and late, at about half and nine tenths of the time the statement takes
+to its end (or at the parts of it that the family names), so that a loop that looks at
+the poll only in its first steps is found too.  That time is measured first, in a
+process of its own that runs the statement once unsignalled, up to the family's cap
+(LATE_CAP by default): a statement still running at its cap gets its signal there
+instead, and no other late one.  Each late signal comes in a new process too, where the
+statement runs as it did when timed (a run that is signalled later than it ends, being
+faster than the measured one, is timed anew and the signal tried again).  Each time "ERROR: Interrupted" and its context must come within a second
+of processor time after the signal (the program's own time, as interrupt_check.cpu_seconds
+reads it: the load of the machine does not count; with --sanitized, two seconds: see
+SANITIZED_ALLOWED_CPU), V must still be 5 and the session must go on.  A statement that
+ends before an early signal tests nothing: the case fails and says so.  Every statement
 runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
 still comes in the middle of its work.
 
@@ -16,14 +23,20 @@ still comes in the middle of its work.
     interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
 
 With --measure each statement runs once to its end (or to the cap), and its processor
-seconds are printed.  Without FAMILY names every family runs.
+seconds are printed.  Without FAMILY names every family runs.  A family is a row of
+FAMILIES: its name, set-up and statement, and where they differ from the defaults its
+early delays, its cap on the late ones and the parts of its time where the late ones come.
 """
 import argparse, os, shutil, signal, subprocess, sys, tempfile, time
+from collections import namedtuple
 
 from gb_interrupt_check import NAMES, cyclic, katsura
 from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
+# Late signals, as parts of the statement's whole processor time: a little past half, and
+# near the end.  A family whose longest loop has a known place adds a signal inside it.
+LATE = (0.55, 0.9)
 ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the error
 # The sanitized build runs the same code two to three times slower, and keeps books of its
 # own: the shadow of a quarter-gigabyte block (the Berlekamp matrix of degree 8191), 33 MB
@@ -31,6 +44,12 @@ ALLOWED_CPU = 1.0          # seconds of processor time from the signal to the er
 # loaded cores the longest waits seen there were 1.0-1.5 s (factor_zp at 0.2 s, gbm at
 # 0.2 s, det at 3 s), where the Release build answers the same signals within 0.75 s.
 SANITIZED_ALLOWED_CPU = 2.0
+# The processor seconds a statement is timed for its late signals, at most; one that runs
+# longer is signalled at the cap.  Timing costs the statement's time, and its late signals
+# about one and a half times that again: most statements run for minutes (the sanitized
+# build runs two to three times slower, hence its cap).  A family may set its own.
+LATE_CAP = 8.0
+SANITIZED_LATE_CAP = 12.0
 WAIT = 600                 # seconds of wall time: only a statement that never answers meets it
 ERROR = b"ERROR: Interrupted\nCONTEXT: "
 FINISHED = b"finished\n"
@@ -149,8 +168,17 @@ def monomials(seed, count, n, degree):
     return "[%s]" % ", ".join(out)
 
 
-# name, set-up, the long statement (assigns V, or prints), and the delays of its signals when
-# not DELAYS.  {scratch} is the test's scratch folder.
+class Family(namedtuple("Family", "name setup statement delays late_cap late allowed",
+                        defaults=(DELAYS, None, LATE, None))):
+    """name, set-up, the long statement (assigns V, or prints), the delays of its early
+    signals, the cap on the timing of its late ones (None: the build's default), the
+    parts of the statement's time where the late ones come, and the processor seconds
+    allowed from a signal to the error in a Release build where a family's polls answer
+    well within the default (None: ALLOWED_CPU; the sanitized build allows twice as much,
+    at least SANITIZED_ALLOWED_CPU).  {scratch} in the set-up or the statement is the
+    test's scratch folder."""
+
+
 FAMILIES = [
     # the repeated points were looked for by comparing every pair: 8 10^8 comparisons
     # before the first look at the poll
@@ -236,9 +264,23 @@ FAMILIES = [
     ("sourcing",
      "",
      'Source "{scratch}/statements.vem";', (0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0)),
+    # Its terms come in runs, one for each power of x (x^4097 and x^4096 share the first),
+    # summed pairwise as a binary counter: with 4097 runs the 4096th sets off a merge of all
+    # the terms so far, and the last run's merge with them follows, the longest stretches
+    # without a poll between two runs, from about two thirds of the statement's time on.  A
+    # coefficient of Z/(32003) takes no memory of its own, so that the merges are most of
+    # the work.
+    # The late signals from 0.55 to 0.7, at 0.85 and at the whole time measured (a faster
+    # run is timed anew, see late_signal) aim at those merges; the processor time of a run
+    # varies by up to 1.7 times on a loaded machine, so that they may all miss them.
+    # The merges poll every few thousand terms and answer within a hundredth of a second;
+    # without their polls a merge of millions of terms runs for tenths of a second deaf to
+    # Ctrl-C: 0.15 s allowed, so that a signal in most of such a merge fails the family.
+    # Without the merge polls the family failed in 4 of 7 runs on a quiet machine: it
+    # catches their loss often, not always.
     ("dense",
-     "Use R ::= Q[x[1..8]];",
-     "V := DensePoly(30);"),
+     "Use R ::= Z/(32003)[x,y,z];",
+     "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.6, 0.65, 0.7, 0.85, 1.0), 0.15),
 ]
 
 
@@ -247,10 +289,9 @@ def family_key(name):
 
 
 def setup_text(family, scratch):
-    name, setup, statement = family[:3]
-    if family_key(name) == "sourcing":
+    if family_key(family.name) == "sourcing":
         source_file(scratch)
-    return setup.replace("{scratch}", scratch), statement.replace("{scratch}", scratch)
+    return family.setup.replace("{scratch}", scratch), family.statement.replace("{scratch}", scratch)
 
 
 def start(vemra, setup):
@@ -265,70 +306,146 @@ def send(proc, text):
     proc.stdin.flush()
 
 
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
-    """Runs the statement, signals it after delay seconds of its processor time: the problem,
-    or None and the processor seconds from the signal to the error."""
+    """Runs the statement, signals it after delay seconds of its processor time.  Returns the
+    problem or None; the processor seconds from the signal to the error, or None; and when
+    the statement ended before its signal (the problem says so), the processor seconds it
+    took, else None."""
     send(proc, '%s\nPrintLn "finished";\n' % statement)
+    began = cpu_seconds(proc.pid)
     early = work_for(proc, out, delay, [FINISHED], WAIT)
     if early == FINISHED:
-        return "the statement ended before its signal at %.1f s: make it longer" % delay, None
+        return "the statement ended before its signal at %.1f s: make it longer" % delay, None, \
+               cpu_seconds(proc.pid) - began
     if early:
-        return "the statement %s before its signal" % early.decode() if isinstance(early, bytes) else early, None
+        return "the statement %s before its signal" % early.decode() if isinstance(early, bytes) else early, None, None
     at_signal = cpu_seconds(proc.pid)
     proc.send_signal(signal.SIGINT)
     mark = out.until([ERROR, FINISHED], WAIT)
     spent = cpu_seconds(proc.pid) - at_signal
     if mark is None:
-        return "no error within %d s of the signal" % WAIT, None
+        return "no error within %d s of the signal" % WAIT, None, None
     if mark == FINISHED:
-        return "the statement ran to its end after the signal: the interruption was lost", None
+        return "the statement ran to its end after the signal: the interruption was lost", None, None
     if out.until([b"\n"], WAIT) is None:
-        return "the error's context did not end", None
+        return "the error's context did not end", None, None
     context = out.text[out.text.rfind(b"CONTEXT: ", 0, out.seen):out.seen]
-    if context.startswith(b"CONTEXT: PrintLn"):
-        return "the statement ended just before its signal: make it longer", None
+    if context.startswith(b"CONTEXT: PrintLn"):   # its time: a little less
+        return "the statement ended just before its signal: make it longer", None, at_signal - began
     if out.until([FINISHED], WAIT) is None:
-        return "the session did not go on after the error", spent
+        return "the session did not go on after the error", spent, None
     send(proc, 'If Type(V) = INT Then PrintLn "@V ", V; Else PrintLn "@V changed"; EndIf;\n')
     if out.until([b"@V "], WAIT) is None or out.until([b"\n"], WAIT) is None or out.text[out.seen - 2:out.seen] != b"5\n":
-        return "the statement changed V", spent
+        return "the statement changed V", spent, None
     out.text, out.seen = out.text[out.seen:], 0   # the printouts are long: keep what is new
     if spent > allowed:
-        return "the error came %.2f s of processor time after the signal (%.1f s allowed)" % (spent, allowed), spent
-    return None, spent
+        return "the error came %.2f s of processor time after the signal (%.2f s allowed)" % (spent, allowed), spent, None
+    return None, spent, None
+
+
+def report(label, spent):
+    print("  signal at %s: %s" % (label, "-" if spent is None else "error after %.2f s" % spent), flush=True)
+
+
+def time_statement(vemra, family, scratch, cap, allowed):
+    """The statement's processor seconds, run once in a process of its own (stopped at
+    once, so that its result is never freed), and the problems; (None, problems) when it
+    ran to its cap, where it was signalled as at any other delay."""
+    setup, statement = setup_text(family, scratch)
+    proc, out = start(vemra, setup)
+    try:
+        if out.until([b"started\n"], WAIT) is None:
+            return None, ["timing: the set-up did not finish:\n" + out.since(0)[-2000:]]
+        problem, spent, took = one_signal(proc, out, statement, cap, allowed)
+        if took is not None:
+            print("  timed: %.1f s" % took, flush=True)
+            return took, []
+        report("its cap, %.1f s" % cap, spent)
+        return None, ["signal at its cap, %.1f s: %s\n--- output:\n%s" % (cap, problem, out.since(0)[-2000:])] \
+            if problem else []
+    finally:
+        stop(proc)
+
+
+def session_goes_on(proc):
+    """The problem, or None: the session must still answer, and end with status 0."""
+    try:
+        rest, _ = proc.communicate(b"X := 7; X + 1;\n", timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        return "the session did not end"
+    if "8" not in rest.decode(errors="replace").splitlines():
+        return "the session did not go on:\n" + rest.decode(errors="replace")[-2000:]
+    if proc.returncode != 0:
+        return "exit status %d" % proc.returncode
+    return None
+
+
+def late_signal(vemra, family, scratch, fraction, took, allowed):
+    """The signal at fraction of the statement's time, in a session of its own as the timing
+    had: a session that has run and freed the statement before gets its memory back
+    scattered, and runs the statement up to twice as slowly, so that a part of the time
+    measured in a fresh one would come early in its work.  A run that ends before the
+    signal, faster than the one timed, is timed in turn and the signal tried again in a new
+    session.  The problem or None, and the statement's time as now known."""
+    setup, statement = setup_text(family, scratch)
+    for attempt in range(3):
+        delay = fraction * took
+        proc, out = start(vemra, setup)
+        try:
+            if out.until([b"started\n"], WAIT) is None:
+                return "the set-up did not finish:\n" + out.since(0)[-2000:], took
+            problem, spent, ended = one_signal(proc, out, statement, delay, allowed)
+            if ended is None:
+                report("%.1f s (%g of %.1f s)" % (delay, fraction, took), spent)
+                problem = problem or session_goes_on(proc)
+                if problem:
+                    return "signal at %.1f s: %s\n--- output:\n%s" % (delay, problem, out.since(0)[-2000:]), took
+                return None, took
+            took = min(took, ended)
+        finally:
+            stop(proc)
+    return "the statement ended before its signal at %g of its time three times" % fraction, took
 
 
 def run_family(vemra, family, scratch, sanitized=False):
+    allowed = family.allowed or ALLOWED_CPU
+    if sanitized:
+        allowed = max(2 * allowed, SANITIZED_ALLOWED_CPU)
+    cap = family.late_cap or (SANITIZED_LATE_CAP if sanitized else LATE_CAP)
+    took, problems = time_statement(vemra, family, scratch, cap, allowed)
+    if problems:
+        return problems
     setup, statement = setup_text(family, scratch)
-    allowed = SANITIZED_ALLOWED_CPU if sanitized else ALLOWED_CPU
     proc, out = start(vemra, setup)
-    problems = []
     try:
         if out.until([b"started\n"], WAIT) is None:
             return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
-        for delay in (family[3] if len(family) > 3 else DELAYS):
-            problem, spent = one_signal(proc, out, statement, delay, allowed)
-            print("  signal at %.1f s: %s" % (delay, "-" if spent is None else "error after %.2f s" % spent),
-                  flush=True)
+        for delay in family.delays:
+            problem, spent, _ = one_signal(proc, out, statement, delay, allowed)
+            report("%.1f s" % delay, spent)
             if problem:
                 problems.append("signal at %.1f s: %s" % (delay, problem))
                 break
         if not problems:
-            try:
-                rest, _ = proc.communicate(b"X := 7; X + 1;\n", timeout=WAIT)
-            except subprocess.TimeoutExpired:
-                return ["the session did not end"]
-            if "8" not in rest.decode(errors="replace").splitlines():
-                problems.append("the session did not go on:\n" + rest.decode(errors="replace")[-2000:])
-            elif proc.returncode != 0:
-                problems.append("exit status %d" % proc.returncode)
+            problem = session_goes_on(proc)
+            if problem:
+                problems.append(problem)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     if problems:
         problems[-1] += "\n--- output:\n" + out.since(0)[-2000:]
-    return problems
+        return problems
+    for fraction in family.late if took is not None else ():
+        problem, took = late_signal(vemra, family, scratch, fraction, took, allowed)
+        if problem:
+            return [problem]
+    return []
 
 
 def measure(vemra, family, scratch, cap):
@@ -348,9 +465,7 @@ def measure(vemra, family, scratch, cap):
                 return "ended with status %d" % proc.returncode
         return "> %7.2f s cpu" % (cpu_seconds(proc.pid) - cpu)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def main():
@@ -361,9 +476,10 @@ def main():
     parser.add_argument("--cap", type=float, default=60, help="seconds a measurement may take")
     parser.add_argument("--sanitized", action="store_true", help="VEMRA is the sanitized build")
     args = parser.parse_intermixed_args()
+    families = [Family(*row) for row in FAMILIES]
     wanted = [f.lower() for f in args.families]
-    chosen = [f for f in FAMILIES if not wanted or family_key(f[0]) in wanted]
-    unknown = set(wanted) - {family_key(f[0]) for f in FAMILIES}
+    chosen = [f for f in families if not wanted or family_key(f.name) in wanted]
+    unknown = set(wanted) - {family_key(f.name) for f in families}
     if unknown:
         sys.exit("no family named %s" % ", ".join(sorted(unknown)))
     scratch = tempfile.mkdtemp(prefix="interrupt_sweep.")
@@ -372,10 +488,10 @@ def main():
         for family in chosen:
             began = time.time()
             if args.measure:
-                print("%-60s %s" % (family[0], measure(args.vemra, family, scratch, args.cap)), flush=True)
+                print("%-60s %s" % (family.name, measure(args.vemra, family, scratch, args.cap)), flush=True)
                 continue
-            print(family[0], flush=True)
-            failures += ["%s: %s" % (family[0], p) for p in run_family(args.vemra, family, scratch, args.sanitized)]
+            print(family.name, flush=True)
+            failures += ["%s: %s" % (family.name, p) for p in run_family(args.vemra, family, scratch, args.sanitized)]
             print("  (%.1f s)" % (time.time() - began), flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

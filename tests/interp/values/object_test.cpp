@@ -1,7 +1,10 @@
 // Tests of the value record: type names, shared values, reference counting, normalisation.
 #include <new>
+#include <vector>
 
+#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
+#include "interp/base/release_later.h"
 #include "tests/interp/base/live_bytes.h"
 #include "tests/interp/values/value_fixture.h"
 
@@ -232,4 +235,53 @@ TEST_F(ObjectTest, simplify_refused_takes_its_argument_and_keeps_nothing)
         }
         object_release(other);
     }
+}
+
+/* --- freeing while Ctrl-C is pending -------------------------------------------------- */
+
+static void release_nothing(void *, void *) {}
+
+/* Every slot of the release after the error taken: a release handed over now runs at once. */
+static void take_every_release_slot(void)
+{
+    for (int i = 0; i < 1000; i++) release_later(release_nothing, nullptr, nullptr);
+}
+
+/* A list node of count literals, each holding a reference to value. */
+static node *literals_holding(int count, object *value)
+{
+    std::vector<node *> children(count);
+    for (node *&child : children) {
+        child = node_literal("1");
+        child->literal_value = object_ref(value);
+    }
+    return node_new(atom_list, count, children.data(), nullptr);
+}
+
+/* Freed while Ctrl-C is pending and with no slot left for later, a value of thousands of
+ * values is freed there and then, all of it before the call returns.  Its queue once
+ * joined itself again, whole, at each 4096 values freed: quadratic (a partial matrix of
+ * 6000 rows took minutes), and what was left waited for some later free.  The values and
+ * the literals hold a ring or a value each, whose count shows what is still held. */
+TEST_F(ObjectTest, freeing_under_an_interruption_with_no_slot_left_frees_everything)
+{
+    enum { ENTRIES = 10000 };
+    ring *r = ring_new("Held", 2, 0, ring_q, nullptr, nullptr, 1, 1);
+    olist *list = olist_new(ENTRIES);
+    for (int i = 1; i <= ENTRIES; i++) olist_put(list, i, object_new_poly(nullptr, r));
+    object *shared = make_string("held by every literal");
+    node *tree = literals_holding(ENTRIES, shared);
+    take_every_release_slot();
+    interrupt_flag = 1;
+    object_release(object_new_list(list));
+    node_free(tree);
+    int ring_holders = r->refcount, literal_holders = shared->refcount;
+    interrupt_flag = 0;
+    object_release(make_string("frees what may still wait"));
+    node_free(node_literal("the same for nodes"));
+    release_later_run();
+    EXPECT_EQ(ring_holders, 1);
+    EXPECT_EQ(literal_holders, 1);
+    ring_release(r);
+    object_release(shared);
 }

@@ -35,8 +35,7 @@ char    *bigint_decimal_in_pieces(mpz_srcptr z, size_t piece_digits, size_t long
 template <class Set> mpz_ptr bigint_made(Set set)
 {
     mpz_ptr z = bigint_new();
-    on_refusal release([z] { bigint_free(z); });
-    set(z);
+    undo_if_refused([&] { set(z); }, [z] { bigint_free(z); });
     return z;
 }
 
@@ -53,8 +52,7 @@ int      bigrat_is_integer(mpq_srcptr q);
 template <class Set> mpq_ptr bigrat_made(Set set)
 {
     mpq_ptr q = bigrat_new();
-    on_refusal release([q] { bigrat_free(q); });
-    set(q);
+    undo_if_refused([&] { set(q); }, [q] { bigrat_free(q); });
     return q;
 }
 int      bigrat_greater(mpq_srcptr a, mpq_srcptr b);

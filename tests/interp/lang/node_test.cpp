@@ -191,7 +191,9 @@ TEST_F(nodes, makers_refused_keep_nothing)
         long refused;
         node *made = made_after_refusals(c.make, &refused);
         EXPECT_GT(refused, 0);
-        if (c.expected) EXPECT_TRUE(same_tree(made, c.expected));
+        if (c.expected) {
+            EXPECT_TRUE(same_tree(made, c.expected));
+        }
         node_free(made);
     }
     EXPECT_TRUE(same_tree(tree, kept));

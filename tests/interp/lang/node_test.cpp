@@ -176,10 +176,7 @@ TEST_F(nodes, makers_refused_keep_nothing)
     };
     const maker_case cases[] = {
         {"copy of a chain", [=] { return node_copy(tree); }, tree},
-        {"node taking its children", [] {
-             node *kids[3] = {node_literal("p"), node_int(1), node_string("q")};
-             return node_new(atom_list, 3, kids, nullptr);
-         }, nullptr},
+        {"node taking its child", [=] { return node_noindent(node_copy(tree)); }, nullptr},
         {"binding of a field", [] { return node_bind("field", node_string("value")); }, nullptr},
         {"call", [] {
              node *one[1] = {node_literal("y")};

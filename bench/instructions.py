@@ -3,7 +3,7 @@
 and the working tree.  A count moves by a tenth of a percent where a timing on a shared
 machine moves by tens of percents, so a change of one percent shows.
 
-    bench/instructions.py [--base bcb8314] [--only loop,fib] [--jobs 3]
+    bench/instructions.py [--base COMMIT] [--only loop,fib] [--jobs 3]
     bench/instructions.py --list
 
 Each statement runs as a whole process, `vemra` reading it on its standard input under
@@ -18,13 +18,14 @@ library and ending.  For every other row the table gives
   - the ratio of the working tree over the base, of the raw counts and of the counts less
     start-up, rounded to two decimals: 1.02x is 2 % more instructions.
 
-The base commit is built in a worktree of its own outside the source tree (by default
-`bench-base/COMMIT` beside the main checkout, `--base-dir` to choose), in its `build-rel/`;
-the working tree in its `build-rel/`.  Both are configured as Release builds without tests
-and without the graphical program when their folder has no build yet, and brought up to date
-with ninja before counting.  Each build runs with its own package library.  A statement
-whose output differs between the two builds is named under the table: a speed change keeps
-every printed result.
+The base commit (by default HEAD: what the uncommitted change costs) is built in a
+worktree of its own outside the source tree (by default `bench-base/COMMIT` beside the
+main checkout, `--base-dir` to choose), in its `build-rel/`; the working tree in its
+`build-rel/`.  Both are configured as Release builds without tests and without the
+graphical program when their folder has no build yet, and brought up to date with ninja
+before counting.  Each build runs with its own package library.  A statement whose output
+differs between the two builds is named under the table: a speed change keeps every
+printed result.
 """
 import argparse
 import concurrent.futures
@@ -189,7 +190,7 @@ def ratio(head, base):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--base', default='bcb8314', help='the base commit (default bcb8314)')
+    parser.add_argument('--base', default='HEAD', help='the base commit (default HEAD)')
     parser.add_argument('--base-dir', help='where base worktrees are made (default: bench-base beside the '
                                            'main checkout)')
     parser.add_argument('--only', default='', help='comma-separated statement names (start-up always runs)')
@@ -220,7 +221,7 @@ def main():
         results = {key: run.result() for key, run in runs.items()}
     print('instructions (callgrind) of the base %s (%s) and of the working tree; less start-up = '
           'the raw count minus the same build\'s start-up row; ratio = working tree over base'
-          % (args.base, base_tree))
+          % (args.base, os.path.basename(base_tree)))
     print('%-10s %15s %15s %7s %15s %15s %7s' % ('statement', 'base raw', 'head raw', 'ratio',
                                                  'base less s-u', 'head less s-u', 'ratio'))
     start = [results[('start-up', side)][0] for side in (0, 1)]

@@ -10,7 +10,8 @@
 #include "interp/base/strings.h"
 
 /* --- big integers ------------------------------------------------------------------ */
-/* A maker below frees what it took when GNU MP is refused the number's limbs. */
+/* A maker below frees what it took when GNU MP is refused the number's limbs (through
+   handlers: numbers are made by the million). */
 
 mpz_ptr bigint_new(void)
 {
@@ -26,20 +27,27 @@ void bigint_free(mpz_ptr z)
     rum_delete(z);
 }
 
+/* A copy and an integer of a word are made with their limbs in one call (GNU MP's init
+   and set in turn would grow the number a second time); a refused limb leaves the record
+   alone to free. */
 mpz_ptr bigint_copy(mpz_srcptr z)
 {
-    return bigint_made([z](mpz_ptr copy) { mpz_set(copy, z); });
+    mpz_ptr copy = rum_new<__mpz_struct>();
+    undo_if_refused([=] { mpz_init_set(copy, z); }, [copy] { rum_delete(copy); });
+    return copy;
 }
 
 mpz_ptr bigint_from_int(long n)
 {
-    return bigint_made([n](mpz_ptr z) { mpz_set_si(z, n); });
+    mpz_ptr z = rum_new<__mpz_struct>();
+    undo_if_refused([=] { mpz_init_set_si(z, n); }, [z] { rum_delete(z); });
+    return z;
 }
 
 mpz_ptr bigint_from_bigrat(mpq_ptr q)
 {
-    on_refusal release([q] { bigrat_free(q); });   /* released also when refused */
-    mpz_ptr z = bigint_copy(mpq_numref(q));
+    /* q is released also when refused */
+    mpz_ptr z = undo_if_refused([q] { return bigint_copy(mpq_numref(q)); }, [q] { bigrat_free(q); });
     bigrat_free(q);
     return z;
 }
@@ -90,8 +98,7 @@ node *bigint_to_node(mpz_srcptr z)
 mpq_ptr bigrat_new(void)
 {
     mpq_ptr q = rum_new<__mpq_struct>();
-    on_refusal release([q] { rum_delete(q); });   /* the denominator's limb */
-    mpq_init(q);
+    undo_if_refused([q] { mpq_init(q); }, [q] { rum_delete(q); });   /* the denominator's limb */
     return q;
 }
 
@@ -114,8 +121,8 @@ mpq_ptr bigrat_from_int(long n)
 
 mpq_ptr bigrat_from_bigint(mpz_ptr z)
 {
-    on_refusal release([z] { bigint_free(z); });   /* released also when refused */
-    mpq_ptr q = bigrat_new_from_mpz(z);
+    /* z is released also when refused */
+    mpq_ptr q = undo_if_refused([z] { return bigrat_new_from_mpz(z); }, [z] { bigint_free(z); });
     bigint_free(z);
     return q;
 }

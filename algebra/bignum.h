@@ -44,8 +44,7 @@ inline void bigint_reserve(mpz_ptr z, size_t limbs)
 template <class Set> mpz_ptr bigint_made(Set set)
 {
     mpz_ptr z = bigint_new();
-    on_refusal release([z] { bigint_free(z); });
-    set(z);
+    undo_if_refused([&] { set(z); }, [z] { bigint_free(z); });
     return z;
 }
 
@@ -62,8 +61,7 @@ int      bigrat_is_integer(mpq_srcptr q);
 template <class Set> mpq_ptr bigrat_made(Set set)
 {
     mpq_ptr q = bigrat_new();
-    on_refusal release([q] { bigrat_free(q); });
-    set(q);
+    undo_if_refused([&] { set(q); }, [q] { bigrat_free(q); });
     return q;
 }
 int      bigrat_greater(mpq_srcptr a, mpq_srcptr b);

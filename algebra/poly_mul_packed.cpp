@@ -240,7 +240,9 @@ static poly *dense_product(const packed_factor<Sums, uint64_t> &outer, const pac
         for (size_t k = high - low; k-- > 0 && !interrupted;) {
             if (Sums::is_zero(acc[k])) continue;
             coeff c;
-            if (sums.take(acc[k], &c, r)) result.append_with(c, [&] { return box_pp(box, low + k, r->nvars); });
+            /* by value: a reference to k would keep the scan's index out of a register */
+            if (sums.take(acc[k], &c, r))
+                result.append_with(c, [box, index = low + k, n = r->nvars] { return box_pp(box, index, n); });
         }
         high = low;
     }

@@ -2,7 +2,7 @@
 """Speed of the core against the peers, same run: polynomial products and powers, the
 interpreter loop, recursive Fib and exact linear algebra.
 
-    bench/core_bench.py [--vemra build-rel/vemra] [--runs 5] [--only dense_q,fib25] [--no-install]
+    bench/core_bench.py [--vemra PROGRAM] [--runs 5] [--only dense_q,fib25] [--no-install]
     bench/core_bench.py --list
 
 Every task runs as a whole process of each system on the same input: vemra reading a
@@ -11,13 +11,16 @@ program (bench/core_bench_flint.c, compiled against libflint-dev on the fly) rea
 shared input files.  What is compared is the computation alone: each system also runs the
 task's "setup" script, the same script without the timed step (start-up, reading or
 typing in the inputs, building the factors of a product), and the computation time is
-the median wall time of the full script minus the median wall time of the setup.  The
-systems alternate run by run (ours, then each peer, setup and full script each), so a
-shared machine's drift reaches all alike.  The table shows both medians, the difference,
-our difference over each peer's (the ratio) and the least and greatest ratio of the
-steps of one run (the range: wide on a busy machine).  Use a Release build
-(-DCMAKE_BUILD_TYPE=Release -DVEMRA_BENCH=ON -DVEMRA_TESTS=OFF) on a quiet machine; on a
-busy one raise --runs.
+the median processor time (user and system, from the system's account of the finished
+process) of the full script minus that of the setup: what the process itself used,
+whatever else the machine runs.  The systems alternate run by run (ours, then each peer,
+setup and full script each), so a shared machine's drift reaches all alike.  The table
+shows both medians, the difference, our difference over each peer's (the ratio) and the
+least and greatest ratio of the steps of one run (the range: wide on a busy machine).
+Use a Release build (-DCMAKE_BUILD_TYPE=Release -DVEMRA_BENCH=ON -DVEMRA_TESTS=OFF) on a
+quiet machine; on a busy one raise --runs.  The program is build-rel/vemra, or, where
+there is no build-rel/, build/vemra, the Release build that setup.sh makes; --vemra
+names another.
 
 Missing peers are installed from Debian's packages with apt-get (singular, pari-gp,
 libflint-dev) unless --no-install; the script says which peers ran.  Inputs come from
@@ -27,10 +30,10 @@ import argparse
 import os
 import shutil
 import statistics
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -189,16 +192,23 @@ def command_of(system, script, programs, scratch):
     return [programs['vemra']], path
 
 
-def wall(command, stdin_path, cwd):
+def children_time():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command, stdin_path, cwd):
+    """The processor time of one run of command (the runs go one at a time, so the
+    children's account grows by this run's alone), and its output."""
     with open(stdin_path or os.devnull) as stdin:
-        start = time.perf_counter()
+        start = children_time()
         done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd)
-        elapsed = time.perf_counter() - start
+        elapsed = children_time() - start
     return elapsed, done.stdout.decode(errors='replace')
 
 
 def measure(systems, runs, programs, scratch):
-    """For each (system, setup, step): its setup and full wall times, run by run, and its
+    """For each (system, setup, step): its setup and full processor times, run by run, and its
     last output.  Each run times every system in turn, setup then full script, so that a
     drift of a shared machine's speed reaches all of them alike."""
     commands, times = [], []
@@ -208,8 +218,8 @@ def measure(systems, runs, programs, scratch):
         times.append({'setups': [], 'fulls': [], 'output': ''})
     for _ in range(runs):
         for (setup_cmd, full_cmd), got in zip(commands, times):
-            got['setups'].append(wall(*setup_cmd, scratch)[0])
-            elapsed, got['output'] = wall(*full_cmd, scratch)
+            got['setups'].append(timed(*setup_cmd, scratch)[0])
+            elapsed, got['output'] = timed(*full_cmd, scratch)
             got['fulls'].append(elapsed)
     return times
 
@@ -232,9 +242,18 @@ def last_result(output):
     return lines[-1][:40] if lines else ''
 
 
+def default_vemra():
+    """build-rel/vemra, the benchmarks' build; where there is no build-rel/, build/vemra, the
+    build setup.sh makes."""
+    top = os.path.dirname(HERE)
+    folder = 'build-rel' if os.path.isdir(os.path.join(top, 'build-rel')) else 'build'
+    return os.path.join(top, folder, 'vemra')
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--vemra', default=os.path.join(HERE, '..', 'build-rel', 'vemra'))
+    parser.add_argument('--vemra', default=default_vemra(), help='the program (default: build-rel/vemra, else '
+                                                                  'build/vemra)')
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--only', default='', help='comma-separated task names')
     parser.add_argument('--no-install', action='store_true', help='never apt-get a missing peer')
@@ -246,9 +265,11 @@ def main():
             print('%-10s %s' % (name, what))
         return
     chosen = [t for t in all_tasks if not args.only or t[0] in args.only.split(',')]
+    if not os.path.isfile(args.vemra):
+        sys.exit('no program %s: build one (setup.sh builds build/vemra) or name it with --vemra' % args.vemra)
     present = ensure_peers(not args.no_install)
     print('peers: ' + ', '.join('%s %s' % (p, 'ran' if ok else 'missing (not run)') for p, ok in present.items()))
-    print('times: median wall of %d runs, the systems alternating run by run; setup = start-up and inputs, '
+    print('times: median processor time of %d runs, the systems alternating run by run; setup = start-up and inputs, '
           'step = full - setup; ratio = our step over the peer\'s, of the medians and (range) run by run'
           % args.runs)
     print('%-10s %-9s %9s %9s %9s %8s %11s  %s' % ('task', 'system', 'setup s', 'full s', 'step s', 'ratio', 'range',

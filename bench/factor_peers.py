@@ -7,7 +7,7 @@ Usage: python3 bench/factor_peers.py [BUILD_DIR] [FILTER]
   FILTER     a regular expression on the input names (default: all)
 The inputs are read from $VEMRA_BENCH_INPUTS, else /work/shared/bench-inputs; the peer's
 side (bench/factor_peers_flint.c) is compiled against libflint-dev on the fly."""
-import json, os, re, subprocess, sys, tempfile
+import argparse, json, os, re, subprocess, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INPUTS = os.environ.get("VEMRA_BENCH_INPUTS", "/work/shared/bench-inputs")
@@ -25,8 +25,11 @@ def ours(build, folder, name):
     return runs[0]["cpu_time"] * unit, ""
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build-rel"
-    pattern = re.compile(sys.argv[2] if len(sys.argv) > 2 else ".")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build-rel", metavar="BUILD_DIR")
+    parser.add_argument("filter", nargs="?", default=".", metavar="FILTER")
+    args = parser.parse_args()
+    build, pattern = args.build, re.compile(args.filter)
     peer = os.path.join(tempfile.mkdtemp(), "factor_peers_flint")
     subprocess.run(["cc", "-O2", "-o", peer, os.path.join(HERE, "factor_peers_flint.c"), "-lflint", "-lgmp"],
                    check=True)

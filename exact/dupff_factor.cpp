@@ -1,5 +1,6 @@
 // Factorisation over the current prime field: factor lists, squarefree
 // decomposition with p-th roots, and Berlekamp's algorithm.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -282,7 +283,9 @@ int FFmat_nullspace(FFelem **out, int nrows, int ncols, FFelem *M)
         return -1;   /* refused */
     }
     bool stopped = false;   /* the copy of a degree of 8191 fills half a gigabyte */
-    for (size_t i = 0; i < (size_t)nrows * ncols && !(stopped = ExactPollAt((long)i)); i++) W[i] = M[i];
+    size_t entries = (size_t)nrows * ncols;
+    for (size_t i = 0; i < entries && !(stopped = ExactPollAt((long)i)); i += EXACT_POLL_SPAN)
+        std::copy(M + i, M + std::min(entries, i + EXACT_POLL_SPAN), W + i);
     uint32_t p = FF_current.p;
     int free_columns = 0;
     for (int j = 0; j < ncols; j++) {

@@ -18,6 +18,8 @@ exact_poll_fn ExactSetPoll(exact_poll_fn f);
 int ExactPoll(void);
 
 /* The poll for a pass over a dense record whose steps are cheap (a coefficient each):
- * asks at every 2^14-th index, so a pass over ten million coefficients answers within a
- * millisecond and a short one costs a single call. */
-inline int ExactPollAt(long i) { return (i & 0x3fff) == 0 && ExactPoll(); }
+ * asks at every EXACT_POLL_SPAN-th index, so a pass over ten million coefficients answers
+ * within a millisecond and a short one costs a single call.  A plain copy is best done in
+ * spans, with the poll between them: one inside would keep it from being vectorised. */
+enum { EXACT_POLL_SPAN = 1 << 14 };
+inline int ExactPollAt(long i) { return (i & (EXACT_POLL_SPAN - 1)) == 0 && ExactPoll(); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <new>
 
 /*
  * The pool serves the many small records of the interpreter (values, nodes, power
@@ -209,6 +210,20 @@ private:
     Undo undo_;
     int  unwinding_;
 };
+
+/* The same undo as a handler, for the paths run by the million (numbers, values, nodes,
+ * calls): what work returns, or, when work is refused memory, undo run and the refusal
+ * passed on.  A guard asks the runtime for the exceptions under way when it is made and
+ * again when it goes; a handler costs nothing until a refusal comes. */
+template <class Work, class Undo> inline decltype(auto) undo_if_refused(Work work, Undo undo)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        undo();
+        throw;
+    }
+}
 
 /* A pointer that an on_refusal guard would free, handed to a receiver that takes it also
    when it is refused (the value constructors do): the guard then frees nothing. */

@@ -50,8 +50,7 @@ static int eval_pair(node *call, ring *r, argument_evaluator evaluate, object **
         *error = *a;
         return 0;
     }
-    on_refusal release_a([a] { object_release(*a); });
-    *b = evaluate(call, 1, r);
+    *b = undo_if_refused([=] { return evaluate(call, 1, r); }, [a] { object_release(*a); });
     if ((*b)->type == OBJ_ERROR) {
         *error = *b;
         object_release(*a);
@@ -65,11 +64,10 @@ static object *pair_handler(node *call, ring *r, argument_evaluator evaluate,
 {
     object *a, *b, *error;
     if (!eval_pair(call, r, evaluate, &a, &b, &error)) return error;
-    on_refusal release([&] {
+    object *result = undo_if_refused([=] { return op(a, b); }, [=] {
         object_release(a);
         object_release(b);
     });
-    object *result = op(a, b);
     object_release(a);
     object_release(b);
     return result;
@@ -80,8 +78,7 @@ static object *single_handler(node *call, ring *r, argument_evaluator evaluate,
 {
     object *a = evaluate(call, 0, r);
     if (a->type == OBJ_ERROR) return a;
-    on_refusal release([a] { object_release(a); });
-    object *result = op(a);
+    object *result = undo_if_refused([=] { return op(a); }, [a] { object_release(a); });
     object_release(a);
     return result;
 }
@@ -192,16 +189,9 @@ static object *operation_result(object *result)
     return error_by_name("INTERRUPTED");
 }
 
-/* a + b, a - b or a * b alone, the commonest chain, with the chain's rules: a sum of
-   numbers and polynomials is the sum with the negated right operand. */
-static object *single_operation(node *call, ring *r)
+/* single_operation once a is in hand; a and b are null once given up. */
+static object *single_operation_of(node *call, ring *r, object *&a, object *&b)
 {
-    object *a = eval_expr(call->children[0], r), *b = nullptr;
-    if (a->type == OBJ_ERROR) return a;
-    on_refusal release([&] {
-        object_release(a);
-        object_release(b);
-    });
     b = eval_expr(call->children[1], r);
     if (b->type == OBJ_ERROR) {
         object_release(a);
@@ -242,27 +232,23 @@ static object *single_operation(node *call, ring *r)
     return operation_result(result);
 }
 
-static object *chain_handler(node *call, ring *r)
+/* a + b, a - b or a * b alone, the commonest chain, with the chain's rules: a sum of
+   numbers and polynomials is the sum with the negated right operand. */
+static object *single_operation(node *call, ring *r)
 {
-    if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
-    /* a first operand of another shape than a binary operation continues no chain */
-    if (call->children[0]->count != 2 || !node_continues_chain(call, call->children[0]))
-        return single_operation(call, r);
-    short_list<node *> chain;
-    chain.push_back(call);
-    while (node_continues_chain(chain.back(), chain.back()->children[0]))
-        chain.push_back(chain.back()->children[0]);
-    short_list<object *> terms;
-    object *first = eval_expr(chain.back()->children[0], r);
-    if (first->type == OBJ_ERROR) return first;
-    object *operand = nullptr;   /* in hand between its evaluation and its use */
-    on_refusal release([&] {
-        for (object *t : terms) object_release(t);
-        object_release(first);
-        object_release(operand);
+    object *a = eval_expr(call->children[0], r), *b = nullptr;
+    if (a->type == OBJ_ERROR) return a;
+    return undo_if_refused([&] { return single_operation_of(call, r, a, b); }, [&] {
+        object_release(a);
+        object_release(b);
     });
-    terms.push_back(first);
-    first = nullptr;
+}
+
+/* The chain's operations once its first operand is the first term; every value in hand
+   is in terms or operand (null once given up). */
+static object *chain_evaluated(node *call, ring *r, short_list<node *> &chain, short_list<object *> &terms,
+                               object *&operand)
+{
     bool regroup = call->op != ATOM_ID(" MULT") && sums_regroup(terms[0]);
     object *failure = nullptr;
     for (size_t at = chain.size(); at-- > 0 && !failure;) {
@@ -321,6 +307,27 @@ static object *chain_handler(node *call, ring *r)
     return sum_regrouped(terms);
 }
 
+static object *chain_handler(node *call, ring *r)
+{
+    if (call->count != 2) return error_by_name("BAD_PARAMS_NUM");
+    /* a first operand of another shape than a binary operation continues no chain */
+    if (call->children[0]->count != 2 || !node_continues_chain(call, call->children[0]))
+        return single_operation(call, r);
+    short_list<node *> chain;
+    chain.push_back(call);
+    while (node_continues_chain(chain.back(), chain.back()->children[0]))
+        chain.push_back(chain.back()->children[0]);
+    short_list<object *> terms;
+    object *first = eval_expr(chain.back()->children[0], r);
+    if (first->type == OBJ_ERROR) return first;
+    terms.push_back(first);   /* the first of the inline slots: never refused */
+    object *operand = nullptr;   /* in hand between its evaluation and its use */
+    return undo_if_refused([&] { return chain_evaluated(call, r, chain, terms, operand); }, [&] {
+        for (object *t : terms) object_release(t);
+        object_release(operand);
+    });
+}
+
 static object *bi_sum(node *call, ring *r)      { return chain_handler(call, r); }
 static object *bi_subtract(node *call, ring *r) { return chain_handler(call, r); }
 static object *bi_mult(node *call, ring *r)     { return chain_handler(call, r); }
@@ -333,20 +340,19 @@ static object *division_handler(node *call, ring *r, object *(*op)(object *, obj
 {
     object *a, *b, *error;
     if (!eval_pair(call, r, eval_plain, &a, &b, &error)) return error;
-    on_refusal release([&] {
+    object *result = undo_if_refused([=] {
+        if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
+            int zero = object_is_zero(b);
+            if (math_error) return math_error_take();
+            if (zero) return with_context(error_by_name("DIV_BY_ZERO"), call);
+        }
+        return op(a, b);
+    }, [=] {
         object_release(a);
         object_release(b);
     });
-    object *result = nullptr;
-    if (b->type != OBJ_IDEAL && b->type != OBJ_MODULE && b->type != OBJ_LIST) {
-        int zero = object_is_zero(b);
-        if (math_error) result = math_error_take();
-        else if (zero) result = with_context(error_by_name("DIV_BY_ZERO"), call);
-    }
-    if (!result) result = op(a, b);
     object_release(a);
     object_release(b);
-    a = b = nullptr;
     return result;
 }
 
@@ -373,14 +379,10 @@ static object *bi_pow(node *call, ring *r)
     if (math_error) return math_error_take();
     object *base = eval_expr(call->children[0], r);
     if (base->type == OBJ_ERROR) return base;
-    object *result = nullptr;
-    on_refusal release([&] {
-        object_release(base);
-        object_release(result);
-    });
-    result = power_of_magnitude(base, n);
-    object_release(hand_over(base));
-    if (n < 0 && result->type != OBJ_ERROR) ops_inverse(&result);
+    object *result = undo_if_refused([=] { return power_of_magnitude(base, n); }, [base] { object_release(base); });
+    object_release(base);
+    if (n < 0 && result->type != OBJ_ERROR)
+        undo_if_refused([&result] { ops_inverse(&result); }, [&result] { object_release(result); });
     return result;
 }
 

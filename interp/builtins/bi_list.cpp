@@ -25,8 +25,9 @@
 
 static object *list_from_values(std::vector<object *> &values)
 {
-    on_refusal release([&values] { args_release(values); });
-    olist *list = olist_new((int)values.size());
+    /* a handler, not a guard: every list literal comes here */
+    olist *list = undo_if_refused([&values] { return olist_new((int)values.size()); },
+                                  [&values] { args_release(values); });
     if (!list) {
         args_release(values);
         return math_error_take();

@@ -74,12 +74,13 @@ olist *eval_args_from(node *call, int first, ring *r)
     olist *args = olist_new(call->count > first ? call->count - first : 0);
     if (!args) args = olist_new(0);
     args->count = 0;
-    on_refusal release([&args] { olist_free(args); });
-    for (int i = first; i < call->count; i++) {
-        object *value = eval_argument(call, i, r);
-        if (!value) break;
-        args = olist_append(args, value);
-    }
+    undo_if_refused([&] {
+        for (int i = first; i < call->count; i++) {
+            object *value = eval_argument(call, i, r);
+            if (!value) break;
+            args = olist_append(args, value);
+        }
+    }, [&args] { olist_free(args); });
     return args;
 }
 
@@ -273,9 +274,57 @@ static object *call_function(node *params, node *body, call_arguments args, node
     object *result = nullptr;
     named_list caller = local_memory;
     const node *caller_statement = eval_running_statement();
-    /* A refused allocation outside the body (which catches its own) leaves the call: the
-       caller's memory comes back, and the arguments and the call's memory go. */
-    on_refusal leave([&] {
+    try {
+        unsigned long long layout = with_arguments ? params_layout(params) : 0;
+        frame = memory_of_layout(layout);
+        if (args.values) bind_values(params, args.values, args.count, frame);
+        else bind_params(params, args.list, &frame->memory);
+        named_list memory = frame->memory;
+        bool kept_layout = false;
+        if (math_error) {
+            result = math_error_take();
+        } else {
+            local_memory = memory;
+            env_changed();
+            if (with_arguments) local_layout = layout;
+            result = run_body(body, r);
+            kept_layout = with_arguments && local_memory == memory && local_layout == layout;
+            if (interrupt_pending() && result->type != OBJ_ERROR) {
+                /* a Catch in the body may have stored the interruption: the caller still
+                   ends with it */
+                object_release(result);
+                result = nullptr;
+                result = error_interrupted();
+            }
+            if (result == break_marker || math_error) err_record_statement();
+            eval_set_running_statement(caller_statement);   /* the body may go with the call */
+            memory = frame->memory = local_memory;   /* Clear in the body may have replaced it */
+            local_memory = caller;
+            env_changed();
+            local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
+            if (call) write_back_var_params(params, call, args.list, memory, r);
+            if (math_error && result->type != OBJ_ERROR) {
+                object_release(result);
+                result = math_error_take();
+            }
+            if (result == break_marker) {
+                object_release(result);
+                result = nullptr;
+                result = error_by_name("BREAK_WITHOUT_LOOP");
+            }
+        }
+        release_arguments(args);
+        args = {nullptr, nullptr, 0};
+        memory_done(frame, kept_layout);
+        frame = nullptr;
+        call_depth--;
+        free_retired_bodies();
+        object *answer = result;
+        result = nullptr;
+        return answer;
+    } catch (const std::bad_alloc &) {
+        /* A refused allocation outside the body (which catches its own) leaves the call:
+           the caller's memory comes back, and the arguments and the call's memory go. */
         if (local_memory != caller) {
             if (frame) frame->memory = local_memory;
             local_memory = caller;
@@ -287,54 +336,8 @@ static object *call_function(node *params, node *body, call_arguments args, node
         release_arguments(args);
         if (frame) memory_free(frame);
         call_depth--;
-    });
-    unsigned long long layout = with_arguments ? params_layout(params) : 0;
-    frame = memory_of_layout(layout);
-    if (args.values) bind_values(params, args.values, args.count, frame);
-    else bind_params(params, args.list, &frame->memory);
-    named_list memory = frame->memory;
-    bool kept_layout = false;
-    if (math_error) {
-        result = math_error_take();
-    } else {
-        local_memory = memory;
-        env_changed();
-        if (with_arguments) local_layout = layout;
-        result = run_body(body, r);
-        kept_layout = with_arguments && local_memory == memory && local_layout == layout;
-        if (interrupt_pending() && result->type != OBJ_ERROR) {
-            /* a Catch in the body may have stored the interruption: the caller still
-               ends with it */
-            object_release(result);
-            result = nullptr;
-            result = error_interrupted();
-        }
-        if (result == break_marker || math_error) err_record_statement();
-        eval_set_running_statement(caller_statement);   /* the body may go with the call */
-        memory = frame->memory = local_memory;   /* Clear in the body may have replaced it */
-        local_memory = caller;
-        env_changed();
-        local_layout = caller_layout;   /* nothing reaches the caller's memory meanwhile */
-        if (call) write_back_var_params(params, call, args.list, memory, r);
-        if (math_error && result->type != OBJ_ERROR) {
-            object_release(result);
-            result = math_error_take();
-        }
-        if (result == break_marker) {
-            object_release(result);
-            result = nullptr;
-            result = error_by_name("BREAK_WITHOUT_LOOP");
-        }
+        throw;
     }
-    release_arguments(args);
-    args = {nullptr, nullptr, 0};
-    memory_done(frame, kept_layout);
-    frame = nullptr;
-    call_depth--;
-    free_retired_bodies();
-    object *answer = result;
-    result = nullptr;
-    return answer;
 }
 
 object *eval_call_user_function(node *params, node *body, olist *args, node *call, ring *r)
@@ -388,11 +391,11 @@ static object *library_call(node *params, node *body, call_arguments args, node 
     if (trace) panel_set_option(panel_general, opt_trace, 0);
     int owned_mark = owned_count;
     library_depth++;
-    on_refusal leave([owned_mark] {
-        library_depth--;
-        drop_owned_rings(owned_mark);
-    });
-    object *result = call_function(params, body, args, call, r);
+    object *result = undo_if_refused([&] { return call_function(params, body, args, call, r); },
+                                     [owned_mark] {
+                                         library_depth--;
+                                         drop_owned_rings(owned_mark);
+                                     });
     library_depth--;
     drop_owned_rings(owned_mark);   /* the call's memory, which may hold their values, is gone */
     if (trace) panel_set_option(panel_general, opt_trace, 1);
@@ -438,14 +441,13 @@ object *eval_user_call(node *call, ring *r)
         /* the arguments as eval_args_list evaluates them, kept in an array */
         object *values[MAX_PLAIN_PARAMS];
         int count = 0;
-        {
-            on_refusal release([&] { release_arguments({nullptr, values, count}); });
+        undo_if_refused([&] {
             for (; count < call->count; count++) {
                 object *value = eval_argument(call, count, r);
                 if (!value) break;
                 values[count] = value;
             }
-        }
+        }, [&] { release_arguments({nullptr, values, count}); });
         if (math_error) {
             release_arguments({nullptr, values, count});
             return math_error_take();

@@ -221,8 +221,8 @@ static bool eval_operands(node *first, node *second, ring *r, object **a, object
 {
     *a = eval_pending(first, r);
     if (!*a) return false;
-    on_refusal release([a] { object_release(*a); });
-    *b = eval_pending(second, r);
+    /* handlers, not guards: conditions run in every loop */
+    *b = undo_if_refused([=] { return eval_pending(second, r); }, [a] { object_release(*a); });
     if (!*b) object_release(*a);
     return *b != nullptr;
 }
@@ -233,17 +233,19 @@ static int compare(node *first, node *second, ring *r, bool less, bool or_equal)
 {
     object *a, *b;
     if (!eval_operands(first, second, r, &a, &b)) return 0;
-    on_refusal release([a, b] {
-        object_release(a);
-        object_release(b);
-    });
     long x, y;   /* untagged integers of a word: what ops_less and ops_equal find */
     int truth;
     if (!a->tag && !b->tag && !math_error && ops_integer_word(a, &x) && ops_integer_word(b, &y)) {
         truth = less ? x < y || (or_equal && x == y) : x == y;
     } else {
-        truth = less ? ops_less(a, b) : ops_equal(a, b);
-        if (!truth && or_equal && !math_error && a->type != OBJ_MODULE) truth = ops_equal(a, b);
+        truth = undo_if_refused([=] {
+            int found = less ? ops_less(a, b) : ops_equal(a, b);
+            if (!found && or_equal && !math_error && a->type != OBJ_MODULE) found = ops_equal(a, b);
+            return found;
+        }, [=] {
+            object_release(a);
+            object_release(b);
+        });
     }
     object_release(a);
     object_release(b);

@@ -138,10 +138,8 @@ static object *statement_run(node *statement)
     }
     if (option_on(panel_general, opt_trace)) trace_statement(statement);
     object *result = run_handler(statement);
-    if (result->type == OBJ_ERROR) {   /* the statement's copy refused: the error goes */
-        on_refusal drop([result] { object_release(result); });
-        err_record_statement();
-    }
+    if (result->type == OBJ_ERROR)   /* the statement's copy refused: the error goes */
+        undo_if_refused(err_record_statement, [result] { object_release(result); });
     return result;
 }
 

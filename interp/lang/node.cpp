@@ -3,11 +3,11 @@
 
 #include "interp/values/object.h"
 #include "interp/ops/opmap.h"
-#include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 #include "interp/base/release_later.h"
 #include "interp/base/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -77,37 +77,36 @@ node *node_alloc(void)
     return n;
 }
 
+/* Nodes are made by the million (a package's functions, every printout): the refusals of
+   the constructors are handlers, not guards. */
 node *node_new_borrowing(int op, int count, node **children, const char *text)
 {
     node *n = node_alloc();
-    on_refusal undo([n] { rum_delete(n); });   /* its text or children refused */
     n->op = op;
-    if (op == atom_nbs) {
-        n->text = string_dup(text ? text : "");
-        return n;
-    }
-    if (children && count > 0) {
-        n->children = children_alloc(count);
-        for (int i = 0; i < count; i++) n->children[i] = children[i];
-        n->count = count;
-    }
+    undo_if_refused([=] {
+        if (op == atom_nbs) {
+            n->text = string_dup(text ? text : "");
+        } else if (children && count > 0) {
+            n->children = children_alloc(count);
+            for (int i = 0; i < count; i++) n->children[i] = children[i];
+            n->count = count;
+        }
+    }, [n] { rum_delete(n); });   /* its text or children refused */
     return n;
 }
 
 node *node_new(int op, int count, node **children, const char *text)
 {
-    on_refusal undo([=] {
+    return undo_if_refused([=] { return node_new_borrowing(op, count, children, text); }, [=] {
         for (int i = 0; children && i < count; i++) node_free(children[i]);
     });
-    return node_new_borrowing(op, count, children, text);
 }
 
 /* A node made around a child not yet given to it: the child is freed when that node is
    refused, as node_new frees the children it is given. */
 static node *node_literal_beside(const char *text, node *child)
 {
-    on_refusal undo([child] { node_free(child); });
-    return node_literal(text);
+    return undo_if_refused([text] { return node_literal(text); }, [child] { node_free(child); });
 }
 
 node *node_literal(const char *text) { return node_new(atom_nbs, 0, nullptr, text); }
@@ -155,14 +154,25 @@ node *node_fun_appl_op(int index, int count, node **args)
 
 /* --- operations ------------------------------------------------------------------------- */
 
-/* n with its children copied, child 0 replaced by first when first is given. */
+/* n with its children copied, child 0 replaced by first when first is given (taken, also
+   when refused).  The copies go straight into the new node's array, whose slots not yet
+   filled stay null, so that a refused copy frees the node with what it holds. */
 static node *node_copy_with_first(const node *n, node *first)
 {
     if (n->op == atom_nbs || n->count == 0) return node_new(n->op, 0, nullptr, n->text);
-    on_refusal undo([&first] { node_free(first); });   /* taken also when refused */
-    return node_of_children(n->op, n->count, [n, &first](int i) {
-        return i == 0 && first ? hand_over(first) : node_copy(n->children[i]);
+    node *copy = nullptr;
+    undo_if_refused([&] {
+        copy = node_new_borrowing(n->op, 0, nullptr, nullptr);
+        copy->children = children_alloc(n->count);
+        std::fill_n(copy->children, n->count, nullptr);
+        copy->count = n->count;
+        for (int i = 0; i < n->count; i++)
+            copy->children[i] = i == 0 && first ? hand_over(first) : node_copy(n->children[i]);
+    }, [&] {
+        node_free(copy);
+        node_free(first);
     });
+    return copy;
 }
 
 node *node_copy(const node *n)
@@ -209,17 +219,8 @@ void node_free_tree(node *n)
     }
     freeing = true;
     node_free_one(n);
-    for (unsigned count = 1; waiting; count++) {
-        if (count % 4096 == 0 && interrupt_pending()) {
-            freeing = false;   /* as in object_free: a release run at once frees, not queues */
-            release_later(node_free_queue, hand_over(waiting), nullptr);
-            return;
-        }
-        node *next = waiting;
-        waiting = reinterpret_cast<node *>(next->text);
-        next->text = nullptr;
-        node_free_one(next);
-    }
+    release_queue(waiting, [](node *next) -> char *& { return next->text; }, [](node *next) { node_free_one(next); },
+                  node_free_queue, freeing);
     freeing = false;
 }
 

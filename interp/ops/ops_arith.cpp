@@ -142,8 +142,8 @@ static object *promote_and_apply(ops_binary op, object *a, object *b)
     ring *r = result_ring(a, b);
     object *converted = object_cast(object_ref(convert_right ? b : a), convert_right ? a->type : b->type, r);
     if (converted->type == OBJ_ERROR) return converted;
-    on_refusal release([converted] { object_release(converted); });
-    object *result = convert_right ? binary(op, a, converted) : binary(op, converted, b);
+    object *result = undo_if_refused([=] { return convert_right ? binary(op, a, converted) : binary(op, converted, b); },
+                                     [converted] { object_release(converted); });
     object_release(converted);
     return result;
 }

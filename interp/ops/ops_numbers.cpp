@@ -68,9 +68,10 @@ static void euclid(mpz_ptr q, mpz_ptr r, mpz_srcptr a, mpz_srcptr b)
 {
     mpz_t magnitude;
     mpz_init(magnitude);
-    on_refusal release([&magnitude] { mpz_clear(magnitude); });
-    mpz_abs(magnitude, b);
-    mpz_fdiv_qr(q, r, a, magnitude);
+    undo_if_refused([&] {
+        mpz_abs(magnitude, b);
+        mpz_fdiv_qr(q, r, a, magnitude);
+    }, [&magnitude] { mpz_clear(magnitude); });
     if (mpz_sgn(b) < 0) mpz_neg(q, q);
     mpz_clear(magnitude);
 }
@@ -81,18 +82,19 @@ static object *bigint_euclid(mpz_srcptr a, mpz_srcptr b, int want_quotient)
 {
     if (mpz_sgn(b) == 0) return ops_fail("DIV_BY_ZERO");
     mpz_ptr q = bigint_new(), r = nullptr;
-    on_refusal release([&] {
+    undo_if_refused([&] {
+        r = bigint_new();
+        euclid(q, r, a, b);
+    }, [&] {
         bigint_free(q);
         bigint_free(r);
     });
-    r = bigint_new();
-    euclid(q, r, a, b);
     if (want_quotient) {
-        bigint_free(hand_over(r));
-        return object_new_bigint(hand_over(q));
+        bigint_free(r);
+        return object_new_bigint(q);
     }
-    bigint_free(hand_over(q));
-    return object_new_bigint(hand_over(r));
+    bigint_free(q);
+    return object_new_bigint(r);
 }
 
 static object *bigint_div(object *a, object *b) { return bigint_euclid(bigint_of(a), bigint_of(b), 1); }
@@ -114,10 +116,8 @@ static object *integer_inverse(mpz_srcptr n)
 {
     if (mpz_sgn(n) == 0) return ops_fail("DIV_BY_ZERO");
     mpz_t one;
-    mpz_init(one);
-    on_refusal release([&one] { mpz_clear(one); });
-    mpz_set_ui(one, 1);
-    object *result = integer_quotient(one, n);
+    mpz_init_set_ui(one, 1);
+    object *result = undo_if_refused([&] { return integer_quotient(one, n); }, [&one] { mpz_clear(one); });
     mpz_clear(one);
     return result;
 }
@@ -158,11 +158,9 @@ static object *int_negate(object *a)              { return object_new_integer(-(
 static object *int_through_bigint(object *(*f)(mpz_srcptr, mpz_srcptr, int), object *a, object *b, int flag)
 {
     mpz_t x, y;
-    mpz_inits(x, y, nullptr);
-    on_refusal release([&] { mpz_clears(x, y, nullptr); });
-    mpz_set_si(x, word_of(a));
-    mpz_set_si(y, word_of(b));
-    object *result = f(x, y, flag);
+    mpz_init_set_si(x, word_of(a));
+    undo_if_refused([&] { mpz_init_set_si(y, word_of(b)); }, [&x] { mpz_clear(x); });
+    object *result = undo_if_refused([&] { return f(x, y, flag); }, [&] { mpz_clears(x, y, nullptr); });
     mpz_clear(x);
     mpz_clear(y);
     return result;
@@ -177,8 +175,7 @@ static object *int_mod(object *a, object *b)      { return int_through_bigint(bi
 static object *int_power(object *a, int n)
 {
     object *big = object_new_bigint(bigint_from_int(word_of(a)));
-    on_refusal release([big] { object_release(big); });
-    object *result = bigint_power(big, n);
+    object *result = undo_if_refused([=] { return bigint_power(big, n); }, [big] { object_release(big); });
     object_release(big);
     return result;
 }
@@ -186,10 +183,8 @@ static object *int_power(object *a, int n)
 static object *int_inverse(object *a)
 {
     mpz_t n;
-    mpz_init(n);
-    on_refusal release([&n] { mpz_clear(n); });
-    mpz_set_si(n, word_of(a));
-    object *result = integer_inverse(n);
+    mpz_init_set_si(n, word_of(a));
+    object *result = undo_if_refused([&] { return integer_inverse(n); }, [&n] { mpz_clear(n); });
     mpz_clear(n);
     return result;
 }

@@ -33,13 +33,12 @@ object *object_wrap(int type, intptr_t payload, ring *r)
 }
 
 /* What object_wrap makes of a type that needs no ring, field by field: the integers are
-   made too often to go through the general checks. */
+   made too often to go through the general checks, or through a guard. */
 static object *wrap_number(objtype type, intptr_t payload)
 {
-    on_refusal release([&] {   /* the payload was to be taken */
+    object *obj = undo_if_refused([] { return rum_new<object>(); }, [=] {   /* the payload was to be taken */
         if (type == OBJ_BIGINT) bigint_free((mpz_ptr)payload);
     });
-    object *obj = rum_new<object>();
     obj->tag = nullptr;
     obj->type = type;
     obj->ring = nullptr;

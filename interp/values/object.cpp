@@ -10,7 +10,6 @@
 #include "interp/io/device.h"
 #include "interp/base/error.h"
 #include "interp/base/frontend.h"
-#include "interp/base/interrupt.h"
 #include "interp/values/named_list.h"
 #include "interp/lang/node.h"
 #include "interp/values/olist.h"
@@ -160,11 +159,11 @@ const object_payload_ops *object_payload(objtype type)
 
 /* --- creation, duplication and release ---------------------------------------------- */
 
+/* Values are made by the million: the refusals here are handlers, not guards. */
 object *object_new(int type, const char *tag, ring *r)
 {
     object *obj = rum_new<object>();
-    on_refusal drop([obj] { rum_delete(obj); });
-    obj->tag = tag ? string_dup(tag) : nullptr;
+    obj->tag = tag ? undo_if_refused([tag] { return string_dup(tag); }, [obj] { rum_delete(obj); }) : nullptr;
     obj->type = OBJ_NULL;
     obj->ring = nullptr;
     obj->value = 0;
@@ -200,11 +199,11 @@ object *object_duplicate(const object *obj)
 {
     if (!obj) return nullptr;
     object *copy = object_new(obj->type, obj->tag, obj->ring);
-    on_refusal release([copy] {   /* the record without a payload */
-        object_clear(copy);
-        object_release(copy);
-    });
-    object_set_duplicate_value(copy, obj->value, obj->ring);
+    undo_if_refused([=] { object_set_duplicate_value(copy, obj->value, obj->ring); },
+                    [copy] {   /* the record without a payload */
+                        object_clear(copy);
+                        object_release(copy);
+                    });
     return copy;
 }
 
@@ -251,9 +250,20 @@ object *object_move_record(object *obj)
  * release after the statement's error. */
 static void object_free_queue(void *what, void *);
 
+static object *waiting_values = nullptr;   /* the last to join; linked by tag */
+
+/* The queue, emptied in turn.  Kept out of object_free: a value that holds no others (a
+   number, most of all) never gets here, and should not pay for the registers it takes. */
+[[gnu::noinline]] static void object_free_waiting(bool &freeing)
+{
+    /* object_free_one through a lambda: its address taken, it would no longer be inlined
+       into object_free */
+    release_queue(waiting_values, [](object *value) -> char *& { return value->tag; },
+                  [](object *value) { object_free_one(value); }, object_free_queue, freeing);
+}
+
 void object_free(object *obj)
 {
-    static object *waiting = nullptr;   /* the last to join; linked by tag */
     static bool freeing = false;
     if (!obj) return;
     if (obj->refcount != 0) {
@@ -264,26 +274,13 @@ void object_free(object *obj)
     }
     if (freeing) {
         string_free(obj->tag);
-        obj->tag = reinterpret_cast<char *>(waiting);
-        waiting = obj;
+        obj->tag = reinterpret_cast<char *>(waiting_values);
+        waiting_values = obj;
         return;
     }
     freeing = true;
     object_free_one(obj);
-    for (unsigned count = 1; waiting; count++) {
-        if (count % 4096 == 0 && interrupt_pending()) {
-            /* no longer freeing before the hand-over: a release that runs at once (no slot
-               left) frees the queue through calls of its own, where it would otherwise join
-               the queue again, whole, at each 4096 values freed */
-            freeing = false;
-            release_later(object_free_queue, hand_over(waiting), nullptr);
-            return;
-        }
-        object *next = waiting;
-        waiting = reinterpret_cast<object *>(next->tag);
-        next->tag = nullptr;
-        object_free_one(next);
-    }
+    if (waiting_values) object_free_waiting(freeing);
     freeing = false;
 }
 

@@ -75,16 +75,21 @@ static void olist_free_from(void *what, void *context)
 }
 
 /* Millions of entries take seconds: an interruption that comes meanwhile leaves the rest
- * to the release after the statement's error. */
+ * to the release after the statement's error.  The poll comes between runs of entries, so
+ * that the run is all the inner loop does. */
+enum { OLIST_FREE_RUN = 4096 };
+
 void olist_free(olist *list)
 {
     if (!list) return;
-    for (int i = 0; i < list->count; i++) {
-        if (i % 4096 == 4095 && interrupt_pending()) {
+    int i = 0;
+    for (int stop = OLIST_FREE_RUN - 1;; stop += OLIST_FREE_RUN) {
+        for (int end = std::min(stop, list->count); i < end; i++) object_release(list->items[i]);
+        if (i == list->count) break;
+        if (interrupt_pending()) {
             release_later(olist_free_from, list, reinterpret_cast<void *>((intptr_t)i));
             return;
         }
-        object_release(list->items[i]);
     }
     olist_block_free(list);
 }

@@ -4,7 +4,12 @@
 #include "interp/base/pool.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
 #include <string>
+
+#include "tests/interp/base/refused_in_turn.h"
+#include "tests/interp/interpreter_fixture.h"
 
 class nodes : public ::testing::Test {
 protected:
@@ -139,4 +144,56 @@ TEST(dlist, pop_and_concat)
     EXPECT_EQ(joined->head, nullptr);
     EXPECT_EQ(joined->tail, nullptr);
     dlist_free(joined);
+}
+
+/* Same operators, texts and shapes all the way down. */
+static bool same_tree(const node *a, const node *b)
+{
+    if (!a || !b) return a == b;
+    if (a->op != b->op || a->count != b->count) return false;
+    if ((a->text || b->text) && (!a->text || !b->text || std::strcmp(a->text, b->text) != 0)) return false;
+    for (int i = 0; i < a->count; i++)
+        if (!same_tree(a->children[i], b->children[i])) return false;
+    return true;
+}
+
+/* Copies and constructors refused at each request in turn: the nodes they were given are
+ * freed with their work, the tree copied stays whole, and nothing is kept. */
+TEST_F(nodes, makers_refused_keep_nothing)
+{
+    interpreter_start_once();   /* the operators of chains */
+    int sum = op_map_lookup(PKG_BUILTIN, " SUM"), subtract = op_map_lookup(PKG_BUILTIN, " SUBTRACT");
+    node *args[2] = {node_literal("x"), node_int(2)};
+    /* a + F(x, 2) - b + "c": a chain down the first children, with a call inside */
+    node *tree = node_op2(sum, node_op2(subtract, node_op2(sum, node_literal("a"), node_fun_appl("F", 2, args)),
+                                        node_literal("b")),
+                          node_string("c"));
+    node *kept = node_copy(tree);
+    struct maker_case {
+        const char *name;
+        std::function<node *()> make;
+        const node *expected;   /* or null: any node */
+    };
+    const maker_case cases[] = {
+        {"copy of a chain", [=] { return node_copy(tree); }, tree},
+        {"node taking its child", [=] { return node_noindent(node_copy(tree)); }, nullptr},
+        {"binding of a field", [] { return node_bind("field", node_string("value")); }, nullptr},
+        {"call", [] {
+             node *one[1] = {node_literal("y")};
+             return node_fun_appl("G", 1, one);
+         }, nullptr},
+    };
+    for (const maker_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        long refused;
+        node *made = made_after_refusals(c.make, &refused);
+        EXPECT_GT(refused, 0);
+        if (c.expected) {
+            EXPECT_TRUE(same_tree(made, c.expected));
+        }
+        node_free(made);
+    }
+    EXPECT_TRUE(same_tree(tree, kept));
+    node_free(tree);
+    node_free(kept);
 }

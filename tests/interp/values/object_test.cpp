@@ -1,11 +1,17 @@
 // Tests of the value record: type names, shared values, reference counting, normalisation.
+#include <cstring>
+#include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "algebra/bignum.h"
 #include "interp/base/interrupt.h"
 #include "interp/base/pool.h"
 #include "interp/base/release_later.h"
+#include "interp/ops/ops.h"
 #include "tests/interp/base/live_bytes.h"
+#include "tests/interp/base/refused_in_turn.h"
 #include "tests/interp/values/value_fixture.h"
 
 using ObjectTest = Values;
@@ -284,4 +290,55 @@ TEST_F(ObjectTest, freeing_under_an_interruption_with_no_slot_left_frees_everyth
     EXPECT_EQ(literal_holders, 1);
     ring_release(r);
     object_release(shared);
+}
+
+/* The digits of an integer value, machine or big. */
+static std::string integer_text(const object *x)
+{
+    if (x->type == OBJ_INT) return std::to_string((int)x->value);
+    mpz_srcptr z = (mpz_srcptr)x->value;
+    std::string text(mpz_sizeinbase(z, 10) + 2, '\0');
+    mpz_get_str(text.data(), 10, z);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+/* The makers of numbers and their values, refused at each request in turn: each takes what
+ * it was given (freed with the rest of its work), the values it reads stay as they were,
+ * and nothing is kept.  The value made once no request is refused is checked. */
+TEST_F(ObjectTest, number_makers_refused_keep_nothing)
+{
+    const char *digits = "-123456789012345678901234567890123456789";
+    object *big = make_bigint(digits);
+    object *tagged = object_duplicate(big);
+    tagged->tag = string_dup("money");
+    object *seven = object_new_int(7), *minus_two = object_new_int(-2);
+    mpz_srcptr z = (mpz_srcptr)big->value;
+    struct maker_case {
+        const char *name;
+        std::function<object *()> make;
+        std::string value;
+    };
+    const maker_case cases[] = {
+        {"INT of a word", [] { return object_new_bigint(bigint_from_int(1234567890123L)); }, "1234567890123"},
+        {"copy of a big INT", [=] { return object_new_bigint(bigint_copy(z)); }, digits},
+        {"numerator of a rational", [=] { return object_new_bigint(bigint_from_bigrat(bigrat_new_from_mpz(z))); },
+         digits},
+        {"rational of an integer", [=] { return object_new_bigint(bigint_from_bigrat(bigrat_from_bigint(bigint_copy(z)))); },
+         digits},
+        {"duplicate of a tagged value", [=] { return object_duplicate(tagged); }, digits},
+        {"sum of big INTs", [=] { return ops_add(big, big); }, "-246913578024691357802469135780246913578"},
+        {"Div of machine INTs", [=] { return ops_div(seven, minus_two); }, "-3"},
+    };
+    for (const maker_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        long refused;
+        object *made = made_after_refusals(c.make, &refused);
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(integer_text(made), c.value);
+        object_release(made);
+    }
+    EXPECT_EQ(integer_text(tagged), digits);
+    EXPECT_STREQ(tagged->tag, "money");
+    for (object *value : {big, tagged, seven, minus_two}) object_release(value);
 }

@@ -20,18 +20,21 @@ class Output:
     the text after the last mark found is kept (for output of hundreds of megabytes)."""
     def __init__(self, proc, keep=True):
         self.proc, self.keep, self.text, self.seen = proc, keep, b"", 0
-        self.marks, self.scanned = None, 0   # the marks last searched for, and how far
+        self.marks, self.scanned, self.searched = None, 0, 0   # the marks last searched for, how
+                                                                # far, and the text's length then
 
     def until(self, marks, seconds):
         """Reads until one of marks appears or seconds pass (or the output ends); returns
         the mark found first, or None."""
         deadline = time.time() + seconds
-        longest = max(len(m) for m in marks)
+        longest = max((len(m) for m in marks), default=1)
         while True:
             # text searched before for these marks is not searched again: a statement that
             # prints for seconds is read a chunk at a time, and searching the whole of it
             # after each chunk kept the reader busy while the process waited on the pipe
-            start = self.seen if self.marks != marks else max(self.seen, self.scanned)
+            # (a caller that cut the text itself leaves it shorter than it was searched)
+            again = self.marks == marks and len(self.text) >= self.searched
+            start = max(self.seen, self.scanned) if again else self.seen
             found = [(self.text.find(m, start), m) for m in marks]
             found = [(at, m) for at, m in found if at >= 0]
             if found:
@@ -40,10 +43,11 @@ class Output:
                 self.marks = None
                 return mark
             self.marks, self.scanned = marks, max(self.seen, len(self.text) - longest + 1)
+            self.searched = len(self.text)
             if not self.keep:
                 cut = max(self.seen, len(self.text) - longest)
                 self.text, self.seen = self.text[cut:], 0
-                self.scanned = max(0, self.scanned - cut)
+                self.scanned, self.searched = max(0, self.scanned - cut), len(self.text)
             left = deadline - time.time()
             if left <= 0:
                 return None

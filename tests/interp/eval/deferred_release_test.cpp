@@ -10,6 +10,8 @@
 #include <string>
 
 #include "interp/base/interrupt.h"
+#include "interp/base/release_later.h"
+#include "interp/eval/startup.h"
 #include "tests/interp/eval/session_fixture.h"
 
 #if defined(VEMRA_POLL_SWEEP)
@@ -74,6 +76,22 @@ TEST_P(deferred_release, needs_nothing_of_a_ring_made_for_the_computation)
         EXPECT_EQ(printed.find("ERROR: Interrupted\nCONTEXT: "), 0u) << printed;
         EXPECT_EQ(run("PrintLn G;"), run("PrintLn \"old\";"));
     }
+}
+
+/* A text sourced at the top level (each command of the graphical program) keeps the flag
+ * raised after its interrupted statement, for the text's reader; the release after the
+ * error runs with the flag down, as at the terminal's top level, or it hands its rest over
+ * again at each 4,096 records, one call deeper each time. */
+static int flag_at_release = -1;
+
+TEST_F(deferred_release, runs_with_the_flag_down_after_a_sourced_text)
+{
+    release_later([](void *, void *) { flag_at_release = interrupt_flag; }, nullptr, nullptr);
+    interrupt_at_poll(3);
+    interp_source_string("For I := 1 To 100000 Do EndFor;");
+    interrupt_at_poll(0);
+    EXPECT_EQ(flag_at_release, 0);
+    interrupt_flag = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(rings, deferred_release, ::testing::ValuesIn(deferred_cases),

@@ -332,6 +332,10 @@ def one_signal(proc, out, statement, delay, allowed=ALLOWED_CPU):
     if mark is None:
         return "no error within %d s of the signal" % WAIT, None, None
     if mark == FINISHED:
+        if spent <= allowed:
+            # a late signal that came after the statement's last look at the flag: it ended
+            # within the time allowed, and is timed as ending at the signal
+            return "the statement ended just after its signal: make it longer", None, at_signal - began
         return "the statement ran to its end after the signal: the interruption was lost", None, None
     if out.until([b"\n"], WAIT) is None:
         return "the error's context did not end", None, None

@@ -391,13 +391,13 @@ static object *library_call(node *params, node *body, call_arguments args, node 
     if (trace) panel_set_option(panel_general, opt_trace, 0);
     int owned_mark = owned_count;
     library_depth++;
-    object *result = undo_if_refused([&] { return call_function(params, body, args, call, r); },
-                                     [owned_mark] {
-                                         library_depth--;
-                                         drop_owned_rings(owned_mark);
-                                     });
-    library_depth--;
-    drop_owned_rings(owned_mark);   /* the call's memory, which may hold their values, is gone */
+    /* once the call's memory, which may hold their values, is gone; also when refused */
+    auto leave = [owned_mark] {
+        library_depth--;
+        drop_owned_rings(owned_mark);
+    };
+    object *result = undo_if_refused([&] { return call_function(params, body, args, call, r); }, leave);
+    leave();
     if (trace) panel_set_option(panel_general, opt_trace, 1);
     if (result->type == OBJ_ERROR) {
         node_free(err_statement);

@@ -458,14 +458,7 @@ int eval_sourced(node *statement)
     run_guarded(sourced_run, statement);
     eval_set_running_statement(enclosing);
     node_free(statement);
-    if (!enclosing) {   /* a Source statement's error comes first */
-        /* The flag stays up for the text's reader, which stops at it, but not for the
-           release: an interrupted release hands its rest to the next one, which would then
-           run at once, a level deeper for each 4,096 records freed. */
-        int raised = interrupt_flag.exchange(0);
-        release_later_run();
-        if (raised) interrupt_flag = 1;
-    }
+    if (!enclosing) release_later_run();   /* a Source statement's error comes first */
     memory_give_back_if_due(!enclosing);
     return interrupt_flag ? SOURCE_INTERRUPTED : 0;
 }

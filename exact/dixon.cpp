@@ -230,8 +230,9 @@ static void from_digits(mpz_t z, uint64_t p, int k, const uint64_t *digits)
 }
 
 /* Column c of X over d from the digits: component i is rebuilt from z_i d modulo M, whose
- * denominator divides det A / d, and the common denominator d grows by it. Result 0
- * when a component does not come out (not expected: the bounds hold). */
+ * denominator divides det A / d, and the common denominator d grows by it. Result 1; 0
+ * when a component does not come out (not expected: the bounds hold); -1 when the poll
+ * stopped it. */
 static int reconstruct_column(zmat *X, int c, mpz_t d, const std::vector<uint64_t> &digits, int steps,
                               uint64_t p, long den_bits)
 {
@@ -247,7 +248,10 @@ static int reconstruct_column(zmat *X, int c, mpz_t d, const std::vector<uint64_
     mpz_ui_pow_ui(M, p, (unsigned long)steps);
     mpz_set_ui(d, 1);
     int ok = 1;
-    for (int i = 0; ok && i < n; i++) {
+    for (int i = 0; ok > 0 && i < n; i++) {
+        /* a component's reconstruction works on numbers of the whole lifting's size: with
+           hundreds of them it is seconds of the solver's last work */
+        if (ExactPoll()) { ok = -1; break; }
         from_digits(z, p, steps, &digits[(size_t)i * steps]);
         mpz_mul(z, z, d);
         mpz_mod(z, z, M);
@@ -256,7 +260,7 @@ static int reconstruct_column(zmat *X, int c, mpz_t d, const std::vector<uint64_
         mpz_mul(uv->rows[i][1], uv->rows[i][1], d);
         mpz_set(d, uv->rows[i][1]);
     }
-    for (int i = 0; ok && i < n; i++) {
+    for (int i = 0; ok > 0 && i < n; i++) {
         mpz_divexact(z, d, uv->rows[i][1]);
         mpz_mul(X->rows[i][c], uv->rows[i][0], z);
     }
@@ -317,7 +321,8 @@ int ZZdixon_solve(zmat *X, mpz_t *d, const zmat *A, const zmat *B, const WPlu *F
         const int steps = lifting_steps(row_logs, H, B, c, F->p);
         digits.assign((size_t)n * steps, 0);
         if (!lift_column(digits, steps, A, &W, B, c, F)) return -1;
-        if (!reconstruct_column(X, c, d[c], digits, steps, F->p, den_bits)) return 0;
+        int made = reconstruct_column(X, c, d[c], digits, steps, F->p, den_bits);
+        if (made <= 0) return made;
     }
     return 1;
 }

@@ -134,12 +134,13 @@ static long bits(const mpz_t z) { return (long)mpz_sizeinbase(z, 2); }
 
 /* Column c of X from the residues modulo M, under a common denominator D that grows
  * component by component; h bounds the bits of numerators and denominators.
- * Result 0 when a component does not come out small enough. */
+ * Result 0 when a component does not come out small enough, or the poll stopped it. */
 static int reconstruct_column(mmsolver *s, int c, long h, mpz_t D, mpz_t t)
 {
     long e_max = -999999;
     mpz_set_ui(D, 1);
     for (int i = 0; i < s->Z->nrows; i++) {
+        if (ExactPoll()) return 0;   /* the solver's loop then stops for the poll */
         mpq_ptr x = s->X->rows[i][c];
         if (mpz_sgn(s->Z->rows[i][c]) == 0) { mpq_set_ui(x, 0, 1); continue; }
         long k = h - bits(D) - 1;
@@ -205,7 +206,8 @@ static zmat *scale_rows(const QQmat *A)
 
 /* 1 when column c of X solves the system exactly. Reconstruction gives the smallest
  * fractions that fit the residues, which are the solution only with high
- * probability: this makes sure. N is an n x 1 scratch, D, t, rhs scratch integers. */
+ * probability: this makes sure. N is an n x 1 scratch, D, t, rhs scratch integers.
+ * 0 also when the poll stopped it. */
 static int check_column(mmsolver *s, int c, zmat *N, mpz_t D, mpz_t t, mpz_t rhs)
 {
     const int n = s->A->ncols;
@@ -216,6 +218,7 @@ static int check_column(mmsolver *s, int c, zmat *N, mpz_t D, mpz_t t, mpz_t rhs
         mpz_mul(N->rows[j][0], N->rows[j][0], mpq_numref(s->X->rows[j][c]));
     }
     for (int i = 0; i < s->A->nrows; i++) {
+        if (ExactPoll()) return 0;
         /* l_i D (A x)_i den(b_i) against l_i D num(b_i) */
         mpz_set_ui(t, 0);
         for (int j = 0; j < n; j++) mpz_addmul(t, s->A_scaled->rows[i][j], N->rows[j][0]);
@@ -391,17 +394,20 @@ static void scaled_column(zmat *Bi, mpz_t e, const zmat *S, const QQmat *B, int 
     }
 }
 
-/* X := Y / (d e) column by column, in lowest terms. */
-static void solution_from_lifting(QQmat *X, const zmat *Y, mpz_t *d, const mpz_t *e)
+/* X := Y / (d e) column by column, in lowest terms; 0 when the poll stopped it (each
+   component's gcd is of the size of the whole lifting). */
+static int solution_from_lifting(QQmat *X, const zmat *Y, mpz_t *d, const mpz_t *e)
 {
     for (int c = 0; c < X->ncols; c++) {
         mpz_mul(d[c], d[c], e[c]);
         for (int i = 0; i < X->nrows; i++) {
+            if (ExactPoll()) return 0;
             mpz_set(mpq_numref(X->rows[i][c]), Y->rows[i][c]);
             mpz_set(mpq_denref(X->rows[i][c]), d[c]);
             mpq_canonicalize(X->rows[i][c]);
         }
     }
+    return 1;
 }
 
 /* Solves a square system that is non-singular modulo a word prime by p-adic lifting
@@ -428,7 +434,7 @@ static int solve_padic(QQmat *X, const QQmat *A, const QQmat *B)
         result = WPlu_find(&F, &As, SOLVE_PADIC_PRIMES, zmat_hadamard_log(&As));
         for (int c = 0; result > 0 && c < r; c++) scaled_column(Bi, aux->rows[1][c], S, B, c, aux->rows[2][c]);
         if (result > 0) result = ZZdixon_solve(Y, aux->rows[0], &As, Bi, &F);
-        if (result > 0) solution_from_lifting(X, Y, aux->rows[0], aux->rows[1]);
+        if (result > 0 && !solution_from_lifting(X, Y, aux->rows[0], aux->rows[1])) result = -1;
     }
     WPlu_clear(&F);
     for (zmat **Z : {&S, &Bi, &Y, &aux}) zmat_free(ExactHandOver(*Z));

@@ -216,6 +216,13 @@ FAMILIES = [
      "P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..350] | I In 1..350];"
      " B := [[Mod(I^65 + 3, P) | I In 1..350]];",
      "V := LinSol(M, B);"),
+    # the lifting's solution rebuilt and put in lowest terms, hundreds of components on
+    # numbers of its whole size, took the last seconds of the statement unpolled: a system
+    # small enough to be timed, signalled in that last part of its work
+    ("linsol_end",
+     "P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..280] | I In 1..280];"
+     " B := [[Mod(I^65 + 3, P) | I In 1..280]];",
+     "V := LinSol(M, B);", DELAYS, None, (0.55, 0.7, 0.8)),
     ("det",
      "P := 10^100 + 7; M := Mat([[Mod((I + 19)^50 * (J + 3)^37 + I^3 * J^45 + J^71, P) | J In 1..250] | I In 1..250]);",
      "V := Det(M);"),

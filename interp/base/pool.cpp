@@ -687,6 +687,16 @@ void mem_trim(void)
 
 bool mem_trim_due(void) { return released_since_trim >= MEM_TRIM_RELEASED; }
 
+void mem_trim_waive(void) { released_since_trim = 0; }
+
+bool mem_space_limited(void)
+{
+    struct rlimit limit;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA})
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+    return false;
+}
+
 /* True when there were idle blocks to give back (a retry may then succeed); never on a
    thread that does not run the interpreter. */
 static bool heap_reclaim(void)

@@ -167,6 +167,11 @@ void mem_trim(void);
    much on its way, left the heap's end where its work had pushed it. */
 enum : size_t { MEM_TRIM_RELEASED = size_t(4) << 20 };
 bool mem_trim_due(void);
+/* The releases counted so far are let go without a trim. */
+void mem_trim_waive(void);
+/* True when a limit is set on the process's address space or data (ulimit -v, ulimit -d):
+   room the heap keeps free counts against it. */
+bool mem_space_limited(void);
 
 /* --- refusals on purpose (tests) ------------------------------------------------------
  * From the n-th request on (counting pool takes and heap requests, GNU MP's included),

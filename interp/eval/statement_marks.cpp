@@ -56,7 +56,15 @@ void memory_give_back(void)
  * hold the records it reads without a reference. */
 void memory_give_back_if_due(bool between_statements)
 {
-    if (refused_since_given_back || mem_trim_due()) memory_give_back();
+    /* Without a limit on the address space the room a statement freed stays with the heap,
+       which gives the system the pages at its end by itself and hands the rest to the next
+       statement: a trim would join every small block freed (a tenth of the time of a list
+       comprehension over a range) to give back room that nothing counts. */
+    if (refused_since_given_back) memory_give_back();
+    else if (mem_trim_due()) {
+        if (mem_space_limited()) memory_give_back();
+        else mem_trim_waive();
+    }
     if (!between_statements || !renew_pending) return;
     if (env_renew(&local_memory) > 0) memory_give_back();
     renew_pending = false;

@@ -64,9 +64,10 @@ object *error_no_memory(void);
 /* The session's free memory goes back to the system, its address space included: the
  * shared values that only the session's tables hold, the pool's idle blocks and the room
  * at the heap's end.  error_no_memory calls it; memory_give_back_if_due at the end of a
- * statement that met a refusal or released much memory calls it again, when what the
- * statement's frames still held has been freed too, and between statements (at the top
- * level, or in a text sourced there) also makes the session's variables again after it. */
+ * statement that met a refusal, or released much memory under a limit on the address
+ * space (mem_space_limited), calls it again, when what the statement's frames still held
+ * has been freed too, and between statements (at the top level, or in a text sourced
+ * there) also makes the session's variables again after it. */
 void memory_give_back(void);
 void memory_give_back_if_due(bool between_statements);
 

@@ -18,6 +18,12 @@ extern long interrupt_poll_raise_at;   /* 0: off */
 void interrupt_poll_counted(void);
 void interrupt_at_poll(long k);
 long interrupt_polls_counted(void);
+/* While the polls are counted and the gaps are on, the processor time of the thread between
+ * two polls is measured: interrupt_poll_gaps(true) starts from now, and
+ * interrupt_poll_longest_gap() answers the longest stretch without a poll since, the one
+ * up to now included (a loop that never polls shows, whenever a signal would come). */
+void   interrupt_poll_gaps(bool on);
+double interrupt_poll_longest_gap(void);
 #endif
 
 /* The poll every long loop calls: a relaxed load, cheap enough for an inner loop.  A loop

@@ -284,7 +284,9 @@ FAMILIES = [
     # without their polls a merge of millions of terms runs for tenths of a second deaf to
     # Ctrl-C: 0.15 s allowed, so that a signal in most of such a merge fails the family.
     # Without the merge polls the family failed in 4 of 7 runs on a quiet machine: it
-    # catches their loss often, not always.
+    # catches their loss often, not always (a loaded machine stretches a run's processor
+    # time up to 2.5 times).  The poll sweep's DensePoly(1500) catches it every time: it
+    # measures the longest stretch between two polls (@deaf in sweep/poll_corpus.txt).
     ("dense",
      "Use R ::= Z/(32003)[x,y,z];",
      "V := DensePoly(4097);", DELAYS, 60.0, (0.55, 0.6, 0.65, 0.7, 0.85, 1.0), 0.15),

@@ -23,6 +23,9 @@
  *   - the corpus's tail prints what it printed in the fresh session.
  * A crash or a sanitizer report ends the process, which first names the case and the
  * request.  The report gives each case's N, the refusals tried and the time they took.
+ * A case of the poll sweep may also bound the processor time its statement runs between
+ * two polls (@deaf), measured in a run not interrupted: a loop that lost its poll fails
+ * it wherever in the statement it runs, where a signal timed from outside may miss it.
  *
  * Every request of the run is counted, outside the refusals too, so that the pool passes its
  * classes by: each block is a heap block of its own, which the sanitizer sees taken and
@@ -116,6 +119,8 @@ struct sweep_case {
                               are reported, not counted as failures; all else is checked */
     std::string polls;     /* the poll sweep's polls, for a case whose polls vary between
                               runs: "K, K, ...", a negative K counting back from the last (-1) */
+    std::string deaf;      /* the poll sweep's: the most processor seconds its statement may
+                              run without a poll, in a run not interrupted */
 };
 
 struct corpus {
@@ -127,7 +132,7 @@ struct corpus {
 /* --- the corpus ------------------------------------------------------------------------- */
 
 /* Lines "@area A", "@case NAME", "@once", "@setup", "@refuse", "@check", "@cleanup",
-   "@done", "@known", "@polls", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
+   "@done", "@known", "@polls", "@deaf", "@begin", "@tail" begin a field (its text may follow on the same line); the lines after
    it, up to the next field, continue it.  Lines beginning with "#" are comments. */
 bool corpus_read(const char *path, corpus *c)
 {
@@ -150,7 +155,7 @@ bool corpus_read(const char *path, corpus *c)
             continue;
         }
         if (key == "case") {
-            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", "", "", ""});
+            c->cases.push_back(sweep_case{area, rest, "", "", "", "", "", "", "", "", ""});
             field = nullptr;
             continue;
         }
@@ -165,6 +170,7 @@ bool corpus_read(const char *path, corpus *c)
         else if (k && key == "done") field = &k->done;
         else if (k && key == "known") field = &k->known;
         else if (k && key == "polls") field = &k->polls;
+        else if (k && key == "deaf") field = &k->deaf;
         else {
             std::fprintf(stderr, "%s: unknown field %s\n", path, line.c_str());
             return false;
@@ -256,6 +262,8 @@ const bool poll_switch = true;
 const bool poll_switch = false;
 void interrupt_at_poll(long) {}
 long interrupt_polls_counted(void) { return 0; }
+void interrupt_poll_gaps(bool) {}
+double interrupt_poll_longest_gap(void) { return 0; }
 #endif
 
 /* Runs the text and returns what it printed; with refuse_at > 0 the requests from that
@@ -430,9 +438,13 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     run(c.cleanup);
     long n = 0, fewest = LONG_MAX, most = 0;
     std::string unrefused, check_unrefused;
+    double deaf = 0;   /* the longest stretch without a poll, in the last run */
     for (int warm = 0; warm < (polls ? 3 : 2); warm++) {   /* the first run fills caches for good */
         run(c.setup);
+        interrupt_poll_gaps(polls && !c.deaf.empty());
         unrefused = run(c.refuse, LONG_MAX, &n);
+        deaf = interrupt_poll_longest_gap();
+        interrupt_poll_gaps(false);
         check_unrefused = run(c.check);
         run(c.cleanup);
         if (warm == 0) continue;
@@ -452,6 +464,15 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
                     once_printed.c_str(), unrefused.c_str(), check_fresh.c_str(), check_unrefused.c_str());
     int shown = 0;
     long failures = 0, absorbed = 0;
+    /* A loop that lost its poll may still end at once when interrupted at any of the other
+       polls: the time it runs without one shows it, however late in the statement it is. */
+    if (polls && !c.deaf.empty() && deaf > std::stod(c.deaf)) {
+        char what[160];
+        std::snprintf(what, sizeof what, "%.3f s of processor time without a poll (at most %g s)", deaf,
+                      std::stod(c.deaf));
+        show_failure(c, 0, n, what, "", "", &shown);
+        failures++;
+    }
     std::vector<long> ks = !only_ks.empty()              ? only_ks
                            : polls && !c.polls.empty() ? polls_listed(c.polls, n)
                                                        : requests_to_refuse(n, every);

@@ -557,6 +557,9 @@ void DUPFFexpt3mod(DUPFF dst, DUPFF f, int n, DUPFF m)
     if (dst->maxdeg < 2 * m->deg - 2) { report_error(ERR_DEST_TOO_SMALL); dst->deg = -1; return; }
     if (n == 1) { DUPFFassign(dst, f); return; }
     DUPFFexpt3mod(dst, f, n / 2, m);
+    /* a product modulo m of a degree of thousands takes a tenth of a second, and a power
+       a dozen of them: stopped by the poll, dst is zero, and the caller's poll stops too */
+    if (ExactPoll()) { dst->deg = -1; return; }
     DUPFFmulmod(dst, dst, dst, m);
     if (n & 1) DUPFFmulmod(dst, dst, f, m);
 }

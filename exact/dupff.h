@@ -98,7 +98,7 @@ DUPFF DUPFFexgcd(DUPFF *s, DUPFF *t, DUPFF f, DUPFF g);
 /* dst = f*g mod m; dst may be f or g but not m (error 13). */
 void DUPFFmulmod(DUPFF dst, DUPFF f, DUPFF g, DUPFF m);
 /* dst = f^n mod m for n >= 1 (error 12 otherwise), deg f < deg m; dst must hold
- * 2 deg m - 2 and be distinct from f and m. */
+ * 2 deg m - 2 and be distinct from f and m.  Zero when the poll stopped it. */
 void DUPFFexpt3mod(DUPFF dst, DUPFF f, int n, DUPFF m);
 
 /* ==================================================================================== */

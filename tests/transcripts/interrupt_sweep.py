@@ -17,7 +17,9 @@ reads it: the load of the machine does not count; with --sanitized, two seconds:
 SANITIZED_ALLOWED_CPU), V must still be 5 and the session must go on.  A statement that
 ends before an early signal tests nothing: the case fails and says so.  Every statement
 runs well over ten seconds in the sanitized build (see --measure), so the signal at 3 s
-still comes in the middle of its work.
+still comes in the middle of its work; in the Release build a few run for about three
+seconds, and an early signal later than EARLY_SHARE of the time measured is left to the
+late ones.
 
     interrupt_sweep.py VEMRA [--sanitized] FAMILY...
     interrupt_sweep.py VEMRA --measure [--cap SECONDS] [FAMILY...]
@@ -34,6 +36,7 @@ from gb_interrupt_check import NAMES, cyclic, katsura
 from interrupt_check import Output, cpu_seconds, vemra_env, work_for
 
 DELAYS = (0.2, 1.0, 3.0)   # seconds of the statement's processor time before each signal
+EARLY_SHARE = 0.8          # of the time measured: a later early signal is left to the late ones
 # Late signals, as parts of the statement's whole processor time: a little past half, and
 # near the end.  A family whose longest loop has a known place adds a signal inside it.
 LATE = (0.55, 0.9)
@@ -440,6 +443,11 @@ def run_family(vemra, family, scratch, sanitized=False):
         if out.until([b"started\n"], WAIT) is None:
             return ["the set-up did not finish:\n" + out.since(0)[-2000:]]
         for delay in family.delays:
+            if took is not None and delay > EARLY_SHARE * took:
+                # the Release build runs some statements in about three seconds, and a
+                # loaded machine's in less or more: the late signals cover the end
+                report("%.1f s (the statement takes %.1f s)" % (delay, took), None)
+                continue
             problem, spent, _ = one_signal(proc, out, statement, delay, allowed)
             report("%.1f s" % delay, spent)
             if problem:

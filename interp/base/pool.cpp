@@ -67,15 +67,15 @@ static size_t slab_block_size(const void *block)
 }
 
 /* Reserves the address range once (no memory is committed yet); false when none.  A
- * reservation counts against a limit on the address space, and the heap must not lose
- * it: under such a limit there are no slabs. */
+ * reservation counts against a limit on the address space, and the pages a slab has used
+ * against a limit on data, and the heap must not lose them: under such a limit there are
+ * no slabs. */
 static bool slab_reserve(void)
 {
     static bool tried = false;
     if (tried) return slab_base != 0;
     tried = true;
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
+    if (mem_space_limited()) return false;
     for (size_t pieces = SLAB_PIECES; pieces >= 512; pieces /= 8) {
         size_t bytes = pieces * SLAB_PIECE;
         void *range = mmap(nullptr, bytes + SLAB_PIECE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -647,17 +647,20 @@ static void rum_trim(void)
  * they lie near the heap's end and keep it there.  They are taken out with others of their
  * size (which come from the free room, lower down) and freed again lowest address first:
  * the cache then keeps the lowest blocks of each size, and the others join the free room.
- * More are taken than the cache holds, so that it is empty before the first is freed. */
-enum { CACHE_SMALLEST = 24, CACHE_LARGEST = 1032, CACHE_SPACING = 16, CACHE_TAKES = 16 };
+ * More of the size are taken than the cache holds, so that it is empty before the first is
+ * freed: a request may be given a block a little larger, whole (one that would leave too
+ * little to split), which goes to another size's cache, so such blocks are not counted. */
+enum { CACHE_SMALLEST = 24, CACHE_LARGEST = 1032, CACHE_SPACING = 16, CACHE_TAKES = 16, CACHE_TRIES = 48 };
 
 static void heap_cache_settle(void)
 {
-    void *taken[((CACHE_LARGEST - CACHE_SMALLEST) / CACHE_SPACING + 1) * CACHE_TAKES];
+    void *taken[((CACHE_LARGEST - CACHE_SMALLEST) / CACHE_SPACING + 1) * CACHE_TRIES];
     int count = 0;
     for (size_t size = CACHE_SMALLEST; size <= CACHE_LARGEST; size += CACHE_SPACING) {
-        for (int i = 0; i < CACHE_TAKES; i++) {
+        for (int exact = 0, tries = 0; exact < CACHE_TAKES && tries < CACHE_TRIES; tries++) {
             void *block = std::malloc(size);
             if (!block) break;
+            exact += malloc_usable_size(block) == size;
             taken[count++] = block;
         }
     }

@@ -325,6 +325,9 @@ static void random_subalgebra_element(DUPFF v, const FFelem *basis, int rank, in
         memset(v->coeffs, 0, (size_t)n * sizeof(FFelem));
         v->coeffs[0] = (FFelem)((unsigned)rand() % p);
         for (int k = 1; k < rank; k++) {
+            /* thousands of rows of thousands of words: half a second for x^8191 - x;
+               stopped by the poll, v is zero and the caller's poll stops too */
+            if ((k & 255) == 0 && ExactPoll()) { v->deg = -1; return; }
             FFelem e = (FFelem)((unsigned)rand() % p);
             DUPFFrow_addmul(v->coeffs, basis + (size_t)k * n, 0, n - 1, e);
         }
@@ -358,7 +361,9 @@ static DUPFF split_candidate(DUPFF v, DUPFF g, uint32_t j)
 static int split_pass(DUPFFlist list, DUPFF v, uint32_t j, int count, int rank)
 {
     DUPFFlist found = nullptr;
-    for (DUPFFlist node = list; node != nullptr && count < rank; node = node->next) {
+    /* a pass over thousands of factors reduces v, of the whole degree, by each: seconds for
+       x^8191 - x; stopped by the poll, the caller's poll stops too */
+    for (DUPFFlist node = list; node != nullptr && count < rank && !ExactPoll(); node = node->next) {
         DUPFF g = node->poly, w = split_candidate(v, g, j);
         if (w == nullptr) continue;
         if (w->deg > 0 && w->deg < g->deg) {

@@ -139,6 +139,12 @@ def source_file(scratch):
     return path
 
 
+def modular_system(n):
+    """M, n x n, and B, one right-hand side, of residues modulo a 151-digit P."""
+    return ("P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..%d] | I In 1..%d];"
+            " B := [[Mod(I^65 + 3, P) | I In 1..%d]];" % (n, n, n))
+
+
 def matrix(seed, rows, cols, digits):
     numbers = Numbers(seed)
     return "[%s]" % ", ".join("[%s]" % ", ".join(str(numbers.integer(digits)) for _ in range(cols))
@@ -215,17 +221,11 @@ FAMILIES = [
          random_poly(8, degree_at_most(30, 3), 3), random_poly(9, degree_at_most(30, 3), 3),
          random_poly(10, degree_at_most(30, 3), 3)),
      "V := GCD(F, G);"),
-    ("linsol",
-     "P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..350] | I In 1..350];"
-     " B := [[Mod(I^65 + 3, P) | I In 1..350]];",
-     "V := LinSol(M, B);"),
+    ("linsol", modular_system(350), "V := LinSol(M, B);"),
     # the lifting's solution rebuilt and put in lowest terms, hundreds of components on
     # numbers of its whole size, took the last seconds of the statement unpolled: a system
     # small enough to be timed, signalled in that last part of its work
-    ("linsol_end",
-     "P := 10^150 + 7; M := [[Mod((I + 17)^60 * (J + 5)^41 + I * J^55 + I^77, P) | J In 1..280] | I In 1..280];"
-     " B := [[Mod(I^65 + 3, P) | I In 1..280]];",
-     "V := LinSol(M, B);", DELAYS, None, (0.55, 0.7, 0.8)),
+    ("linsol_end", modular_system(280), "V := LinSol(M, B);", DELAYS, None, (0.55, 0.7, 0.8)),
     ("det",
      "P := 10^100 + 7; M := Mat([[Mod((I + 19)^50 * (J + 3)^37 + I^3 * J^45 + J^71, P) | J In 1..250] | I In 1..250]);",
      "V := Det(M);"),

@@ -466,10 +466,10 @@ void sweep_one(const sweep_case &c, const std::string &tail, const std::string &
     long failures = 0, absorbed = 0;
     /* A loop that lost its poll may still end at once when interrupted at any of the other
        polls: the time it runs without one shows it, however late in the statement it is. */
-    if (polls && !c.deaf.empty() && deaf > std::stod(c.deaf)) {
+    const double deaf_most = c.deaf.empty() ? 0 : std::stod(c.deaf);
+    if (polls && !c.deaf.empty() && deaf > deaf_most) {
         char what[160];
-        std::snprintf(what, sizeof what, "%.3f s of processor time without a poll (at most %g s)", deaf,
-                      std::stod(c.deaf));
+        std::snprintf(what, sizeof what, "%.3f s of processor time without a poll (at most %g s)", deaf, deaf_most);
         show_failure(c, 0, n, what, "", "", &shown);
         failures++;
     }
